@@ -1,0 +1,10 @@
+// Declared so the interfaces that name it compile; the stand-in offers no
+// behaviour behind it.
+#ifndef CEF_INCLUDE_CEF_DISPLAY_HANDLER_H_
+#define CEF_INCLUDE_CEF_DISPLAY_HANDLER_H_
+
+#include "include/cef_base.h"
+
+class CefDisplayHandler : public virtual CefBaseRefCounted {};
+
+#endif  // CEF_INCLUDE_CEF_DISPLAY_HANDLER_H_

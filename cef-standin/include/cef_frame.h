@@ -1,0 +1,18 @@
+// A frame of a browser; the stand-in's browsers have their main frame only.
+#ifndef CEF_INCLUDE_CEF_FRAME_H_
+#define CEF_INCLUDE_CEF_FRAME_H_
+
+#include "include/cef_base.h"
+
+class CefBrowser;
+
+class CefFrame : public virtual CefBaseRefCounted {
+ public:
+  virtual bool IsValid() = 0;
+  virtual void LoadURL(const CefString& url) = 0;
+  virtual bool IsMain() = 0;
+  virtual CefString GetURL() = 0;
+  virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
+};
+
+#endif  // CEF_INCLUDE_CEF_FRAME_H_

@@ -1,0 +1,288 @@
+// Plain C types of the CEF API: settings, geometry, input and status enums.
+#ifndef CEF_INCLUDE_INTERNAL_CEF_TYPES_H_
+#define CEF_INCLUDE_INTERNAL_CEF_TYPES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "include/internal/cef_string_types.h"
+#include "include/internal/cef_types_linux.h"
+
+extern "C" {
+
+typedef uint32_t cef_color_t;
+
+typedef enum {
+  LOGSEVERITY_DEFAULT = 0,
+  LOGSEVERITY_VERBOSE = 1,
+  LOGSEVERITY_DEBUG = LOGSEVERITY_VERBOSE,
+  LOGSEVERITY_INFO = 2,
+  LOGSEVERITY_WARNING = 3,
+  LOGSEVERITY_ERROR = 4,
+  LOGSEVERITY_FATAL = 5,
+  LOGSEVERITY_DISABLE = 99,
+} cef_log_severity_t;
+
+typedef enum {
+  LOG_ITEMS_DEFAULT = 0,
+  LOG_ITEMS_NONE = 1,
+  LOG_ITEMS_FLAG_PROCESS_ID = 1 << 1,
+  LOG_ITEMS_FLAG_THREAD_ID = 1 << 2,
+  LOG_ITEMS_FLAG_TIME_STAMP = 1 << 3,
+  LOG_ITEMS_FLAG_TICK_COUNT = 1 << 4,
+} cef_log_items_t;
+
+typedef enum {
+  STATE_DEFAULT = 0,
+  STATE_ENABLED,
+  STATE_DISABLED,
+} cef_state_t;
+
+typedef struct _cef_settings_t {
+  size_t size;
+  int no_sandbox;
+  cef_string_t browser_subprocess_path;
+  cef_string_t framework_dir_path;
+  cef_string_t main_bundle_path;
+  int multi_threaded_message_loop;
+  int external_message_pump;
+  int windowless_rendering_enabled;
+  int command_line_args_disabled;
+  cef_string_t cache_path;
+  cef_string_t root_cache_path;
+  int persist_session_cookies;
+  cef_string_t user_agent;
+  cef_string_t user_agent_product;
+  cef_string_t locale;
+  cef_string_t log_file;
+  cef_log_severity_t log_severity;
+  cef_log_items_t log_items;
+  cef_string_t javascript_flags;
+  cef_string_t resources_dir_path;
+  cef_string_t locales_dir_path;
+  int remote_debugging_port;
+  int uncaught_exception_stack_size;
+  cef_color_t background_color;
+  cef_string_t accept_language_list;
+  cef_string_t cookieable_schemes_list;
+  int cookieable_schemes_exclude_defaults;
+  cef_string_t chrome_policy_id;
+  int chrome_app_icon_id;
+  int disable_signal_handlers;
+} cef_settings_t;
+
+typedef struct _cef_browser_settings_t {
+  size_t size;
+  int windowless_frame_rate;
+  cef_string_t standard_font_family;
+  cef_string_t fixed_font_family;
+  cef_string_t default_encoding;
+  int default_font_size;
+  int minimum_font_size;
+  cef_state_t remote_fonts;
+  cef_state_t javascript;
+  cef_state_t image_loading;
+  cef_state_t webgl;
+  cef_color_t background_color;
+} cef_browser_settings_t;
+
+typedef enum {
+  TID_UI = 0,
+  TID_FILE_BACKGROUND,
+  TID_FILE_USER_VISIBLE,
+  TID_FILE_USER_BLOCKING,
+  TID_PROCESS_LAUNCHER,
+  TID_IO,
+  TID_RENDERER,
+  TID_NUM_VALUES,
+} cef_thread_id_t;
+
+typedef enum {
+  PID_BROWSER = 0,
+  PID_RENDERER,
+} cef_process_id_t;
+
+typedef enum {
+  CEF_RUNTIME_STYLE_DEFAULT = 0,
+  CEF_RUNTIME_STYLE_CHROME = 1,
+  CEF_RUNTIME_STYLE_ALLOY = 2,
+} cef_runtime_style_t;
+
+typedef struct _cef_rect_t {
+  int x;
+  int y;
+  int width;
+  int height;
+} cef_rect_t;
+
+typedef struct _cef_size_t {
+  int width;
+  int height;
+} cef_size_t;
+
+typedef struct _cef_range_t {
+  uint32_t from;
+  uint32_t to;
+} cef_range_t;
+
+typedef struct _cef_screen_info_t {
+  size_t size;
+  float device_scale_factor;
+  int depth;
+  int depth_per_component;
+  int is_monochrome;
+  cef_rect_t rect;
+  cef_rect_t available_rect;
+} cef_screen_info_t;
+
+typedef struct _cef_mouse_event_t {
+  int x;
+  int y;
+  uint32_t modifiers;
+} cef_mouse_event_t;
+
+typedef enum {
+  MBT_LEFT = 0,
+  MBT_MIDDLE,
+  MBT_RIGHT,
+} cef_mouse_button_type_t;
+
+typedef enum {
+  EVENTFLAG_NONE = 0,
+  EVENTFLAG_CAPS_LOCK_ON = 1 << 0,
+  EVENTFLAG_SHIFT_DOWN = 1 << 1,
+  EVENTFLAG_CONTROL_DOWN = 1 << 2,
+  EVENTFLAG_ALT_DOWN = 1 << 3,
+  EVENTFLAG_LEFT_MOUSE_BUTTON = 1 << 4,
+  EVENTFLAG_MIDDLE_MOUSE_BUTTON = 1 << 5,
+  EVENTFLAG_RIGHT_MOUSE_BUTTON = 1 << 6,
+  EVENTFLAG_COMMAND_DOWN = 1 << 7,
+  EVENTFLAG_NUM_LOCK_ON = 1 << 8,
+} cef_event_flags_t;
+
+typedef enum {
+  PET_VIEW = 0,
+  PET_POPUP,
+} cef_paint_element_type_t;
+
+typedef enum {
+  TT_LINK = 0,
+  TT_EXPLICIT = 1,
+  TT_AUTO_SUBFRAME = 3,
+  TT_MANUAL_SUBFRAME = 4,
+  TT_FORM_SUBMIT = 7,
+  TT_RELOAD = 8,
+} cef_transition_type_t;
+
+// Chromium's net error numbers (the subset this API surface names).
+typedef enum {
+  ERR_NONE = 0,
+  ERR_IO_PENDING = -1,
+  ERR_FAILED = -2,
+  ERR_ABORTED = -3,
+  ERR_INVALID_ARGUMENT = -4,
+  ERR_INVALID_HANDLE = -5,
+  ERR_FILE_NOT_FOUND = -6,
+  ERR_TIMED_OUT = -7,
+  ERR_ACCESS_DENIED = -10,
+  ERR_CONNECTION_CLOSED = -100,
+  ERR_CONNECTION_RESET = -101,
+  ERR_CONNECTION_REFUSED = -102,
+  ERR_CONNECTION_ABORTED = -103,
+  ERR_CONNECTION_FAILED = -104,
+  ERR_NAME_NOT_RESOLVED = -105,
+  ERR_INTERNET_DISCONNECTED = -106,
+  ERR_ADDRESS_UNREACHABLE = -109,
+  ERR_INVALID_URL = -300,
+  ERR_DISALLOWED_URL_SCHEME = -301,
+  ERR_UNKNOWN_URL_SCHEME = -302,
+} cef_errorcode_t;
+
+typedef enum {
+  CEF_WOD_UNKNOWN = 0,
+  CEF_WOD_CURRENT_TAB,
+  CEF_WOD_SINGLETON_TAB,
+  CEF_WOD_NEW_FOREGROUND_TAB,
+  CEF_WOD_NEW_BACKGROUND_TAB,
+  CEF_WOD_NEW_POPUP,
+  CEF_WOD_NEW_WINDOW,
+} cef_window_open_disposition_t;
+
+typedef struct _cef_popup_features_t {
+  size_t size;
+  int x;
+  int xSet;
+  int y;
+  int ySet;
+  int width;
+  int widthSet;
+  int height;
+  int heightSet;
+  int isPopup;
+} cef_popup_features_t;
+
+typedef enum {
+  CEF_HORIZONTAL_ALIGNMENT_LEFT = 0,
+  CEF_HORIZONTAL_ALIGNMENT_CENTER,
+  CEF_HORIZONTAL_ALIGNMENT_RIGHT,
+} cef_horizontal_alignment_t;
+
+typedef enum {
+  CEF_THS_FLAG_NONE = 0,
+  CEF_THS_FLAG_ENABLED = 1 << 0,
+  CEF_THS_FLAG_ORIENTATION = 1 << 1,
+  CEF_THS_FLAG_ORIGIN = 1 << 2,
+  CEF_THS_FLAG_ALPHA = 1 << 3,
+} cef_touch_handle_state_flags_t;
+
+typedef struct _cef_touch_handle_state_t {
+  size_t size;
+  int touch_handle_id;
+  uint32_t flags;
+  int enabled;
+  cef_horizontal_alignment_t orientation;
+  int mirror_vertical;
+  int mirror_horizontal;
+  int origin_x;
+  int origin_y;
+  float alpha;
+} cef_touch_handle_state_t;
+
+typedef enum {
+  DRAG_OPERATION_NONE = 0,
+  DRAG_OPERATION_COPY = 1,
+  DRAG_OPERATION_LINK = 2,
+  DRAG_OPERATION_GENERIC = 4,
+  DRAG_OPERATION_PRIVATE = 8,
+  DRAG_OPERATION_MOVE = 16,
+  DRAG_OPERATION_DELETE = 32,
+  DRAG_OPERATION_EVERY = 0x7fffffff,
+} cef_drag_operations_mask_t;
+
+typedef enum {
+  CEF_TEXT_INPUT_MODE_DEFAULT = 0,
+  CEF_TEXT_INPUT_MODE_NONE,
+  CEF_TEXT_INPUT_MODE_TEXT,
+  CEF_TEXT_INPUT_MODE_TEL,
+  CEF_TEXT_INPUT_MODE_URL,
+  CEF_TEXT_INPUT_MODE_EMAIL,
+  CEF_TEXT_INPUT_MODE_NUMERIC,
+  CEF_TEXT_INPUT_MODE_DECIMAL,
+  CEF_TEXT_INPUT_MODE_SEARCH,
+} cef_text_input_mode_t;
+
+// Linux window information.
+typedef struct _cef_window_info_t {
+  size_t size;
+  cef_string_t window_name;
+  cef_rect_t bounds;
+  cef_window_handle_t parent_window;
+  int windowless_rendering_enabled;
+  int shared_texture_enabled;
+  int external_begin_frame_enabled;
+  cef_window_handle_t window;
+  cef_runtime_style_t runtime_style;
+} cef_window_info_t;
+}
+
+#endif  // CEF_INCLUDE_INTERNAL_CEF_TYPES_H_

@@ -1,0 +1,393 @@
+#include "browser_impl.h"
+
+#include <cmath>
+
+#include "log.h"
+#include "probe_record.h"
+#include "runtime.h"
+
+namespace standin {
+namespace {
+
+// The main frame: a view on its browser, made fresh for each caller.
+class MainFrame : public CefFrame {
+ public:
+  explicit MainFrame(CefRefPtr<BrowserImpl> browser)
+      : browser_(std::move(browser)) {}
+
+  // CefFrame methods:
+  bool IsValid() override { return browser_->IsValid(); }
+  void LoadURL(const CefString& url) override {
+    browser_->LoadURL(url.ToString());
+  }
+  bool IsMain() override { return true; }
+  CefString GetURL() override { return browser_->GetURL(); }
+  CefRefPtr<CefBrowser> GetBrowser() override { return browser_.get(); }
+
+ private:
+  CefRefPtr<BrowserImpl> browser_;
+
+  IMPLEMENT_REFCOUNTING(MainFrame);
+};
+
+std::string RectText(const CefRect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+         std::to_string(r.width) + "," + std::to_string(r.height);
+}
+
+std::string MouseText(const CefMouseEvent& e) {
+  return "x=" + std::to_string(e.x) + " y=" + std::to_string(e.y) +
+         " modifiers=" + std::to_string(e.modifiers);
+}
+
+int ToPixels(int length, float scale) {
+  return static_cast<int>(std::lround(length * static_cast<double>(scale)));
+}
+
+// Popup widget of standin:popup, in view coordinates.
+const CefRect kPopupRect(10, 10, 100, 60);
+
+}  // namespace
+
+bool BrowserImpl::Create(const CefWindowInfo& window_info,
+                         CefRefPtr<CefClient> client, const std::string& url,
+                         const CefBrowserSettings& settings) {
+  Runtime& runtime = Runtime::Get();
+  if (!runtime.IsRunning()) {
+    SLOG_ERROR << "CreateBrowser: CEF is not initialized";
+    return false;
+  }
+  if (!client) {
+    SLOG_ERROR << "CreateBrowser: the client is null";
+    return false;
+  }
+  if (!window_info.windowless_rendering_enabled ||
+      !runtime.WindowlessRenderingEnabled()) {
+    SLOG_ERROR << "CreateBrowser: windowless rendering is off (the stand-in "
+                  "creates windowless browsers only)";
+    return false;
+  }
+  probe::RecordCreate(window_info, settings, url);
+  const int frame_rate = settings.windowless_frame_rate;
+  return runtime.PostUi([client, url, frame_rate] {
+    Runtime& runtime = Runtime::Get();
+    CefRefPtr<BrowserImpl> browser =
+        new BrowserImpl(runtime.NextBrowserId(), client, frame_rate);
+    runtime.AddBrowser(browser);
+    browser->OnCreated(url);
+  });
+}
+
+BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client, int frame_rate)
+    : id_(id), frame_rate_(frame_rate), client_(std::move(client)) {}
+
+void BrowserImpl::Queue(const std::string& call, std::function<void()> work) {
+  probe::RecordCall(id_, call);
+  CefRefPtr<BrowserImpl> self(this);
+  Runtime::Get().PostUi([self, work = std::move(work)] {
+    if (self->valid_)
+      work();
+  });
+}
+
+void BrowserImpl::Reload() {
+  Queue("Reload", [this] { Navigate(GetURL()); });
+}
+
+void BrowserImpl::ReloadIgnoreCache() {
+  Queue("ReloadIgnoreCache", [this] { Navigate(GetURL()); });
+}
+
+bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
+  return that && that->GetIdentifier() == id_;
+}
+
+CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
+  return new MainFrame(this);
+}
+
+void BrowserImpl::CloseBrowser(bool force_close) {
+  Queue("CloseBrowser force=" + std::to_string(force_close),
+        [this, force_close] { CloseNow(force_close); });
+}
+
+bool BrowserImpl::TryCloseBrowser() {
+  if (!valid_)
+    return true;
+  CloseBrowser(false);
+  return false;
+}
+
+CefRefPtr<CefClient> BrowserImpl::GetClient() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return client_;
+}
+
+void BrowserImpl::WasResized() {
+  Queue("WasResized", [this] {
+    if (UpdateGeometry() && page_loaded_) {
+      RenderContent();
+      PaintView();
+    }
+  });
+}
+
+void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event,
+                                      MouseButtonType type, bool mouseUp,
+                                      int clickCount) {
+  const int x = event.x;
+  const int y = event.y;
+  Queue("SendMouseClickEvent " + MouseText(event) +
+            " button=" + std::to_string(type) + " up=" + std::to_string(mouseUp) +
+            " count=" + std::to_string(clickCount),
+        [this, x, y, type, mouseUp] {
+          if (type == MBT_LEFT && !mouseUp)
+            PressAt(x, y);
+        });
+}
+
+void BrowserImpl::SendMouseMoveEvent(const CefMouseEvent& event,
+                                     bool mouseLeave) {
+  Queue("SendMouseMoveEvent " + MouseText(event) +
+            " leave=" + std::to_string(mouseLeave),
+        [] {});
+}
+
+void BrowserImpl::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX,
+                                      int deltaY) {
+  Queue("SendMouseWheelEvent " + MouseText(event) +
+            " dx=" + std::to_string(deltaX) + " dy=" + std::to_string(deltaY),
+        [] {});
+}
+
+void BrowserImpl::LoadURL(const std::string& url) {
+  Queue("LoadURL url=" + url, [this, url] { Navigate(url); });
+}
+
+std::string BrowserImpl::GetURL() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return url_;
+}
+
+void BrowserImpl::OnCreated(const std::string& url) {
+  CefRefPtr<CefClient> client = GetClient();
+  if (CefRefPtr<CefLifeSpanHandler> life_span = client->GetLifeSpanHandler())
+    life_span->OnAfterCreated(this);
+  CefRefPtr<BrowserImpl> self(this);
+  Runtime::Get().PostUi([self, url] {
+    if (self->valid_)
+      self->Navigate(url);
+  });
+}
+
+void BrowserImpl::CloseNow(bool force) {
+  if (!valid_)
+    return;
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefLifeSpanHandler> life_span =
+      client ? client->GetLifeSpanHandler() : nullptr;
+  // A windowless browser has no window to keep open, so DoClose's answer
+  // cannot stop the close.
+  if (!force && life_span)
+    life_span->DoClose(this);
+  valid_ = false;
+  ++generation_;
+  if (life_span)
+    life_span->OnBeforeClose(this);
+  life_span = nullptr;
+
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    client_.swap(client);
+  }
+  client = nullptr;  // Outside the lock: the client's destructor may call us.
+  frame_.clear();
+  popup_frame_.clear();
+  Runtime::Get().RemoveBrowser(this);
+}
+
+CefRefPtr<CefRenderHandler> BrowserImpl::RenderHandler() {
+  CefRefPtr<CefClient> client = GetClient();
+  return client ? client->GetRenderHandler() : nullptr;
+}
+
+void BrowserImpl::Navigate(const std::string& url) {
+  const std::string shown = url.empty() ? "about:blank" : url;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    url_ = shown;
+  }
+  ++generation_;
+  page_ = Page::FromUrl(shown, frame_rate_);
+  popup_shown_ = false;
+
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
+  CefRefPtr<CefFrame> frame = GetMainFrame();
+  loading_ = true;
+  if (load) {
+    load->OnLoadingStateChange(this, true, false, false);
+    load->OnLoadStart(this, frame, TT_EXPLICIT);
+  }
+  page_loaded_ = true;
+  if (page_.error != ERR_NONE) {
+    if (load)
+      load->OnLoadError(this, frame, page_.error, NetErrorText(page_.error),
+                        shown);
+    page_ = Page{Page::Kind::kPlain, kErrorPageGrey};
+    RenderContent();
+    PaintView();
+  } else {
+    RenderContent();
+    PaintView();
+    if (load)
+      load->OnLoadEnd(this, frame, 200);
+  }
+  loading_ = false;
+  if (load)
+    load->OnLoadingStateChange(this, false, false, false);
+
+  if (page_.kind == Page::Kind::kAnimate) {
+    next_frame_due_ = TaskQueue::Clock::now();
+    AnimationFrame(generation_);
+  }
+}
+
+bool BrowserImpl::UpdateGeometry() {
+  CefRefPtr<CefRenderHandler> handler = RenderHandler();
+  if (!handler)
+    return false;
+  CefRect view;
+  handler->GetViewRect(this, view);
+  CefScreenInfo info;
+  const bool has_info = handler->GetScreenInfo(this, info);
+  CefRect root;
+  const bool has_root = handler->GetRootScreenRect(this, root);
+
+  probe::RecordCall(id_, "GetViewRect -> " + RectText(view));
+  probe::RecordCall(
+      id_, "GetScreenInfo -> " +
+               (has_info ? "scale=" + std::to_string(info.device_scale_factor) +
+                               " depth=" + std::to_string(info.depth) +
+                               " depth_per_component=" +
+                               std::to_string(info.depth_per_component) +
+                               " monochrome=" +
+                               std::to_string(info.is_monochrome) +
+                               " rect=" + RectText(info.rect) +
+                               " available=" + RectText(info.available_rect)
+                         : std::string("false")));
+  probe::RecordCall(id_, "GetRootScreenRect -> " +
+                             (has_root ? RectText(root) : std::string("false")));
+
+  scale_ = has_info && info.device_scale_factor > 0 ? info.device_scale_factor
+                                                    : 1.0f;
+  const int width = ToPixels(view.width, scale_);
+  const int height = ToPixels(view.height, scale_);
+  const bool changed = !geometry_known_ || width != pixel_width_ ||
+                       height != pixel_height_;
+  geometry_known_ = true;
+  pixel_width_ = width;
+  pixel_height_ = height;
+  return changed;
+}
+
+void BrowserImpl::RenderContent() {
+  if (!geometry_known_)
+    UpdateGeometry();
+  if (pixel_width_ <= 0 || pixel_height_ <= 0) {
+    frame_.clear();
+    return;
+  }
+  frame_.assign(static_cast<size_t>(pixel_width_) * pixel_height_, page_.color);
+}
+
+void BrowserImpl::PaintView() {
+  if (frame_.empty() ||
+      frame_.size() != static_cast<size_t>(pixel_width_) * pixel_height_) {
+    SLOG_ERROR << "browser " << id_ << ": a view of " << pixel_width_ << "x"
+               << pixel_height_ << " pixels cannot be painted";
+    return;
+  }
+  if (CefRefPtr<CefRenderHandler> handler = RenderHandler()) {
+    handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, pixel_width_, pixel_height_)},
+                     frame_.data(), pixel_width_, pixel_height_);
+  }
+}
+
+void BrowserImpl::PressAt(int x, int y) {
+  if (!page_loaded_ || frame_.empty())
+    return;
+  if (page_.kind == Page::Kind::kPopup) {
+    TogglePopup();
+    return;
+  }
+  const int cx = ToPixels(x, scale_);
+  const int cy = ToPixels(y, scale_);
+  for (int py = cy - 2; py <= cy + 2; ++py) {
+    for (int px = cx - 2; px <= cx + 2; ++px) {
+      if (px >= 0 && py >= 0 && px < pixel_width_ && py < pixel_height_)
+        frame_[static_cast<size_t>(py) * pixel_width_ + px] = kBlack;
+    }
+  }
+  PaintView();
+}
+
+void BrowserImpl::TogglePopup() {
+  CefRefPtr<CefRenderHandler> handler = RenderHandler();
+  if (!handler)
+    return;
+  if (popup_shown_) {
+    popup_shown_ = false;
+    handler->OnPopupShow(this, false);
+    PaintView();
+    return;
+  }
+  popup_shown_ = true;
+  handler->OnPopupShow(this, true);
+  handler->OnPopupSize(this, kPopupRect);
+  int screen_x = 0;
+  int screen_y = 0;
+  const bool converted =
+      handler->GetScreenPoint(this, kPopupRect.x, kPopupRect.y, screen_x, screen_y);
+  probe::RecordCall(id_, "GetScreenPoint 10,10 -> " +
+                             (converted ? std::to_string(screen_x) + "," +
+                                              std::to_string(screen_y)
+                                        : std::string("false")));
+  const int width = ToPixels(kPopupRect.width, scale_);
+  const int height = ToPixels(kPopupRect.height, scale_);
+  popup_frame_.assign(static_cast<size_t>(width) * height, kPopupColor);
+  handler->OnPaint(this, PET_POPUP, {CefRect(0, 0, width, height)},
+                   popup_frame_.data(), width, height);
+}
+
+void BrowserImpl::AnimationFrame(uint64_t generation) {
+  if (generation != generation_ || !valid_)
+    return;
+  if (!frame_.empty()) {
+    ++frame_counter_;
+    frame_[0] = 0xFF000000u | (frame_counter_ & 0x00FFFFFFu);
+    PaintView();
+  }
+  const auto interval = std::chrono::nanoseconds(1'000'000'000 / page_.fps);
+  const auto now = TaskQueue::Clock::now();
+  next_frame_due_ += interval;
+  // After a stall (a slow OnPaint), go on from now instead of bursting.
+  if (next_frame_due_ + interval < now)
+    next_frame_due_ = now;
+  CefRefPtr<BrowserImpl> self(this);
+  Runtime::Get().PostUi(
+      [self, generation] { self->AnimationFrame(generation); },
+      next_frame_due_ - now);
+}
+
+}  // namespace standin
+
+bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo,
+                                   CefRefPtr<CefClient> client,
+                                   const CefString& url,
+                                   const CefBrowserSettings& settings,
+                                   CefRefPtr<CefDictionaryValue>,
+                                   CefRefPtr<CefRequestContext>) {
+  return standin::BrowserImpl::Create(windowInfo, std::move(client),
+                                      url.ToString(), settings);
+}

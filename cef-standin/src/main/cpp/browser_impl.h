@@ -1,0 +1,109 @@
+// One windowless browser of the simulated engine. Its CefBrowser and
+// CefBrowserHost methods may be called from any thread: they record the call
+// and queue the work for the UI thread, where all page state lives and every
+// client handler is called, in call order.
+#ifndef CEF_STANDIN_SRC_BROWSER_IMPL_H_
+#define CEF_STANDIN_SRC_BROWSER_IMPL_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
+#include "page.h"
+#include "task_queue.h"
+
+namespace standin {
+
+class BrowserImpl : public CefBrowser, public CefBrowserHost {
+ public:
+  // Any thread: validates and queues the creation. False (logged) when the
+  // browser cannot be created.
+  static bool Create(const CefWindowInfo& window_info,
+                     CefRefPtr<CefClient> client, const std::string& url,
+                     const CefBrowserSettings& settings);
+
+  BrowserImpl(const BrowserImpl&) = delete;
+  BrowserImpl& operator=(const BrowserImpl&) = delete;
+
+  // CefBrowser methods:
+  bool IsValid() override { return valid_; }
+  CefRefPtr<CefBrowserHost> GetHost() override { return this; }
+  bool IsLoading() override { return loading_; }
+  void Reload() override;
+  void ReloadIgnoreCache() override;
+  int GetIdentifier() override { return id_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override;
+  CefRefPtr<CefFrame> GetMainFrame() override;
+
+  // CefBrowserHost methods:
+  CefRefPtr<CefBrowser> GetBrowser() override { return this; }
+  void CloseBrowser(bool force_close) override;
+  bool TryCloseBrowser() override;
+  CefRefPtr<CefClient> GetClient() override;
+  void WasResized() override;
+  void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type,
+                           bool mouseUp, int clickCount) override;
+  void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
+  void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX,
+                           int deltaY) override;
+
+  // For the main frame; any thread.
+  void LoadURL(const std::string& url);
+  std::string GetURL();
+
+  // UI thread: OnBeforeClose, then the browser drops its client and acts on
+  // nothing more.
+  void CloseNow(bool force);
+
+ private:
+  BrowserImpl(int id, CefRefPtr<CefClient> client, int frame_rate);
+
+  // Records |call| and runs |work| on the UI thread while the browser lives.
+  void Queue(const std::string& call, std::function<void()> work);
+
+  // UI thread only from here on.
+  void OnCreated(const std::string& url);
+  void Navigate(const std::string& url);
+  bool UpdateGeometry();
+  void RenderContent();
+  void PaintView();
+  void PressAt(int x, int y);
+  void TogglePopup();
+  void AnimationFrame(uint64_t generation);
+  CefRefPtr<CefRenderHandler> RenderHandler();
+
+  const int id_;
+  const int frame_rate_;  // windowless_frame_rate; 0 means CEF's 30.
+  std::atomic<bool> valid_{true};
+  std::atomic<bool> loading_{false};
+
+  // Guards |client_| and |url_|, which other threads read.
+  std::mutex mutex_;
+  CefRefPtr<CefClient> client_;
+  std::string url_;
+
+  // UI thread only.
+  Page page_;
+  bool page_loaded_ = false;
+  bool geometry_known_ = false;
+  float scale_ = 1.0f;
+  int pixel_width_ = 0;
+  int pixel_height_ = 0;
+  std::vector<uint32_t> frame_;
+  bool popup_shown_ = false;
+  std::vector<uint32_t> popup_frame_;
+  uint64_t generation_ = 0;  // Bumped by navigation and close.
+  uint32_t frame_counter_ = 0;
+  TaskQueue::Clock::time_point next_frame_due_{};
+
+  IMPLEMENT_REFCOUNTING(BrowserImpl);
+};
+
+}  // namespace standin
+
+#endif  // CEF_STANDIN_SRC_BROWSER_IMPL_H_

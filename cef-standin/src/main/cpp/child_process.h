@@ -1,0 +1,53 @@
+// A helper process started the way CEF starts its helpers: standard input
+// from /dev/null and standard output on our stderr, so it can never write
+// into an embedder's protocol stream. Its end is collected by a thread of its
+// own and reported at ERROR when it failed.
+#ifndef CEF_STANDIN_SRC_CHILD_PROCESS_H_
+#define CEF_STANDIN_SRC_CHILD_PROCESS_H_
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace standin {
+
+class ChildProcess {
+ public:
+  // Null when the process could not be started (already logged).
+  static std::unique_ptr<ChildProcess> Start(
+      const std::vector<std::string>& argv);
+
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // Waits up to |kExitGrace| for the child, kills it after that.
+  ~ChildProcess();
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  static constexpr std::chrono::seconds kExitGrace{5};
+
+  ChildProcess(pid_t pid, std::string path);
+  void Reap();
+
+  const pid_t pid_;
+  const std::string path_;
+
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  // Guarded by |mutex_|: the child has ended. It may not be reaped yet, so
+  // its pid cannot have been reused.
+  bool exited_ = false;
+
+  std::thread reaper_;
+};
+
+}  // namespace standin
+
+#endif  // CEF_STANDIN_SRC_CHILD_PROCESS_H_

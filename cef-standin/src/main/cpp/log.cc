@@ -1,0 +1,150 @@
+#include "log.h"
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "include/base/cef_logging.h"
+
+namespace standin {
+namespace {
+
+// Severity numbers of cef_log: -n is VLOG(n).
+constexpr int kInfo = 0;
+constexpr int kFatal = 3;
+
+std::atomic<int> g_min_level{kInfo};
+std::atomic<int> g_vlog_level{0};
+
+// Guards the descriptor; held for exactly one write of one line.
+std::mutex g_fd_mutex;
+int g_fd = STDERR_FILENO;
+
+std::string LevelName(int severity) {
+  switch (severity) {
+    case 0:
+      return "INFO";
+    case 1:
+      return "WARNING";
+    case 2:
+      return "ERROR";
+    case 3:
+      return "FATAL";
+  }
+  return severity < 0 ? "VERBOSE" + std::to_string(-severity) : "UNKNOWN";
+}
+
+std::string FormatLine(const char* file, int line, int severity,
+                       const char* message) {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char stamp[32];
+  std::snprintf(stamp, sizeof(stamp), "%02d%02d/%02d%02d%02d.%06ld",
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, static_cast<long>(now.tv_usec));
+  const char* base = file ? std::strrchr(file, '/') : nullptr;
+  base = base ? base + 1 : (file ? file : "");
+
+  std::string out = "[" + std::to_string(getpid()) + ":" +
+                    std::to_string(syscall(SYS_gettid)) + ":" + stamp + ":" +
+                    LevelName(severity) + ":" + base + "(" +
+                    std::to_string(line) + ")] " + (message ? message : "");
+  out += '\n';
+  return out;
+}
+
+void WriteWhole(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+void ConfigureLog(const std::string& log_file, cef_log_severity_t severity) {
+  int min_level = kInfo;
+  int vlog_level = 0;
+  switch (severity) {
+    case LOGSEVERITY_VERBOSE:
+      min_level = -1;
+      vlog_level = 1;
+      break;
+    case LOGSEVERITY_WARNING:
+      min_level = 1;
+      break;
+    case LOGSEVERITY_ERROR:
+      min_level = 2;
+      break;
+    case LOGSEVERITY_FATAL:
+      min_level = kFatal;
+      break;
+    case LOGSEVERITY_DISABLE:
+      min_level = 99;
+      break;
+    default:
+      break;
+  }
+  g_min_level = min_level;
+  g_vlog_level = vlog_level;
+
+  int fd = STDERR_FILENO;
+  if (!log_file.empty()) {
+    fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                0644);
+    if (fd < 0)
+      fd = STDERR_FILENO;
+  }
+  std::lock_guard<std::mutex> lock(g_fd_mutex);
+  if (g_fd != STDERR_FILENO)
+    ::close(g_fd);
+  g_fd = fd;
+}
+
+bool LogIsOn(int severity) {
+  return severity >= kFatal || (severity < 0 ? -severity <= g_vlog_level
+                                             : severity >= g_min_level);
+}
+
+LogLine::~LogLine() {
+  cef_log(file_, line_, severity_, stream_.str().c_str());
+}
+
+}  // namespace standin
+
+extern "C" {
+
+int cef_get_min_log_level() {
+  return standin::g_min_level;
+}
+
+int cef_get_vlog_level(const char*, size_t) {
+  return standin::g_vlog_level;
+}
+
+void cef_log(const char* file, int line, int severity, const char* message) {
+  std::string text = standin::FormatLine(file, line, severity, message);
+  {
+    std::lock_guard<std::mutex> lock(standin::g_fd_mutex);
+    standin::WriteWhole(standin::g_fd, text);
+  }
+  if (severity >= standin::kFatal)
+    std::abort();
+}
+
+}  // extern "C"

@@ -1,0 +1,254 @@
+#include "runtime.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+
+#include "browser_impl.h"
+#include "log.h"
+#include "probe_record.h"
+
+namespace standin {
+namespace {
+
+class FunctionTask : public CefTask {
+ public:
+  explicit FunctionTask(std::function<void()> work) : work_(std::move(work)) {}
+
+  // CefTask methods:
+  void Execute() override { work_(); }
+
+ private:
+  std::function<void()> work_;
+
+  IMPLEMENT_REFCOUNTING(FunctionTask);
+};
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+Runtime& Runtime::Get() {
+  static Runtime* runtime = new Runtime();  // Never destroyed: threads outlive main.
+  return *runtime;
+}
+
+bool Runtime::CheckSettings(const CefSettings& settings) const {
+  if (state_ != State::kNotStarted) {
+    SLOG_ERROR << "CefInitialize: CEF can be initialized only once per process";
+    return false;
+  }
+  for (const auto* member : {&settings.resources_dir_path,
+                             &settings.locales_dir_path}) {
+    const std::string path = CefString(member).ToString();
+    if (!path.empty() && !IsDirectory(path)) {
+      SLOG_ERROR << "CefInitialize: " << path << " is not a directory ("
+                 << (member == &settings.resources_dir_path
+                         ? "resources_dir_path"
+                         : "locales_dir_path")
+                 << ")";
+      return false;
+    }
+  }
+  if (settings.multi_threaded_message_loop) {
+    SLOG_ERROR << "CefInitialize: multi_threaded_message_loop is not supported";
+    return false;
+  }
+  if (settings.external_message_pump) {
+    SLOG_ERROR << "CefInitialize: external_message_pump is not supported";
+    return false;
+  }
+  return true;
+}
+
+bool Runtime::Initialize(const CefMainArgs& args, const CefSettings& settings,
+                         CefRefPtr<CefApp> application) {
+  probe::RecordSettings(settings);
+  if (!CheckSettings(settings))
+    return false;
+
+  ConfigureLog(CefString(&settings.log_file).ToString(), settings.log_severity);
+
+  CefRefPtr<CommandLine> command_line = new CommandLine();
+  command_line->InitFromArgv(args.argc, args.argv);
+  if (application)
+    application->OnBeforeCommandLineProcessing(CefString(), command_line.get());
+  probe::RecordCommandLine(command_line->GetCommandLineString().ToString());
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    app_ = application;
+    command_line_ = command_line;
+  }
+
+  windowless_enabled_ = settings.windowless_rendering_enabled != 0;
+  ui_thread_ = std::this_thread::get_id();
+  ui_queue_.Open();
+  StartWorker();
+  state_ = State::kRunning;
+
+  const std::string helper = CefString(&settings.browser_subprocess_path).ToString();
+  if (!helper.empty())
+    child_ = ChildProcess::Start({helper, "--type=utility"});
+  return true;
+}
+
+void Runtime::Shutdown() {
+  if (state_ != State::kRunning) {
+    SLOG_ERROR << "CefShutdown: CEF is not initialized";
+    return;
+  }
+  if (!CurrentlyOn(TID_UI)) {
+    SLOG_ERROR << "CefShutdown must be called on the UI thread";
+    return;
+  }
+  // Closing may run client code that posts; the queue is still open then.
+  std::vector<CefRefPtr<BrowserImpl>> open = browsers_;
+  for (auto& browser : open)
+    browser->CloseNow(true);
+  open.clear();
+
+  state_ = State::kShutDown;
+  ui_queue_.Close();
+  StopWorker();
+  child_.reset();
+  browsers_.clear();
+
+  CefRefPtr<CefApp> app;
+  CefRefPtr<CommandLine> command_line;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    app.swap(app_);
+    command_line.swap(command_line_);
+  }
+  ui_thread_ = std::thread::id();
+  // |app| and |command_line| are released here, outside the lock.
+}
+
+void Runtime::StartWorker() {
+  worker_queue_.Open();
+  worker_ = std::thread([this] {
+    worker_thread_ = std::this_thread::get_id();
+    worker_queue_.Run();
+  });
+}
+
+void Runtime::StopWorker() {
+  // Quit from inside the worker's own loop, so it cannot be missed.
+  worker_queue_.Post(new FunctionTask([this] { worker_queue_.Quit(); }));
+  worker_.join();
+  worker_queue_.Close();
+  worker_thread_ = std::thread::id();
+}
+
+bool Runtime::CurrentlyOn(CefThreadId thread) const {
+  const std::thread::id self = std::this_thread::get_id();
+  switch (thread) {
+    case TID_UI:
+      return IsRunning() && ui_thread_.load() == self;
+    case TID_FILE_BACKGROUND:
+    case TID_FILE_USER_VISIBLE:
+    case TID_FILE_USER_BLOCKING:
+    case TID_PROCESS_LAUNCHER:
+    case TID_IO:
+      return IsRunning() && worker_thread_.load() == self;
+    default:
+      return false;
+  }
+}
+
+bool Runtime::Post(CefThreadId thread, CefRefPtr<CefTask> task,
+                   TaskQueue::Clock::duration delay) {
+  if (!IsRunning())
+    return false;
+  switch (thread) {
+    case TID_UI:
+      return ui_queue_.Post(std::move(task), delay);
+    case TID_FILE_BACKGROUND:
+    case TID_FILE_USER_VISIBLE:
+    case TID_FILE_USER_BLOCKING:
+    case TID_PROCESS_LAUNCHER:
+    case TID_IO:
+      return worker_queue_.Post(std::move(task), delay);
+    default:
+      return false;
+  }
+}
+
+bool Runtime::PostUi(std::function<void()> work,
+                     TaskQueue::Clock::duration delay) {
+  return Post(TID_UI, new FunctionTask(std::move(work)), delay);
+}
+
+CefRefPtr<CefCommandLine> Runtime::GlobalCommandLine() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return command_line_.get();
+}
+
+void Runtime::AddBrowser(CefRefPtr<BrowserImpl> browser) {
+  browsers_.push_back(std::move(browser));
+}
+
+void Runtime::RemoveBrowser(BrowserImpl* browser) {
+  for (auto it = browsers_.begin(); it != browsers_.end(); ++it) {
+    if (it->get() == browser) {
+      CefRefPtr<BrowserImpl> keep = *it;  // Released after the erase.
+      browsers_.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace standin
+
+using standin::Runtime;
+
+bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
+                   CefRefPtr<CefApp> application, void*) {
+  return Runtime::Get().Initialize(args, settings, std::move(application));
+}
+
+void CefShutdown() {
+  Runtime::Get().Shutdown();
+}
+
+void CefRunMessageLoop() {
+  if (!Runtime::Get().CurrentlyOn(TID_UI)) {
+    SLOG_ERROR << "CefRunMessageLoop must be called on the UI thread";
+    return;
+  }
+  Runtime::Get().ui_queue().Run();
+}
+
+void CefDoMessageLoopWork() {
+  if (!Runtime::Get().CurrentlyOn(TID_UI)) {
+    SLOG_ERROR << "CefDoMessageLoopWork must be called on the UI thread";
+    return;
+  }
+  Runtime::Get().ui_queue().RunReady();
+}
+
+void CefQuitMessageLoop() {
+  if (!Runtime::Get().CurrentlyOn(TID_UI)) {
+    SLOG_ERROR << "CefQuitMessageLoop must be called on the UI thread";
+    return;
+  }
+  if (!Runtime::Get().ui_queue().Quit())
+    SLOG_VERBOSE << "CefQuitMessageLoop: no message loop is running";
+}
+
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+  return Runtime::Get().Post(threadId, std::move(task));
+}
+
+bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task,
+                        int64_t delay_ms) {
+  return Runtime::Get().Post(threadId, std::move(task),
+                             std::chrono::milliseconds(delay_ms));
+}
+
+bool CefCurrentlyOn(CefThreadId threadId) {
+  return Runtime::Get().CurrentlyOn(threadId);
+}

@@ -1,0 +1,78 @@
+// The process-wide state of the stand-in: started once, shut down once. The
+// UI thread is the thread that initialised it; the IO and file threads share
+// one worker thread.
+#ifndef CEF_STANDIN_SRC_RUNTIME_H_
+#define CEF_STANDIN_SRC_RUNTIME_H_
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "command_line.h"
+#include "include/cef_app.h"
+#include "task_queue.h"
+
+namespace standin {
+
+class BrowserImpl;
+
+class Runtime {
+ public:
+  static Runtime& Get();
+
+  bool Initialize(const CefMainArgs& args, const CefSettings& settings,
+                  CefRefPtr<CefApp> application);
+  void Shutdown();
+
+  bool IsRunning() const { return state_ == State::kRunning; }
+  bool WindowlessRenderingEnabled() const { return windowless_enabled_; }
+  bool CurrentlyOn(CefThreadId thread) const;
+  bool Post(CefThreadId thread, CefRefPtr<CefTask> task,
+            TaskQueue::Clock::duration delay = {});
+  // Runs |work| on the UI thread; false when CEF is not running.
+  bool PostUi(std::function<void()> work, TaskQueue::Clock::duration delay = {});
+
+  TaskQueue& ui_queue() { return ui_queue_; }
+  CefRefPtr<CefCommandLine> GlobalCommandLine();
+
+  // UI thread only.
+  int NextBrowserId() { return next_browser_id_++; }
+  void AddBrowser(CefRefPtr<BrowserImpl> browser);
+  void RemoveBrowser(BrowserImpl* browser);
+
+ private:
+  enum class State { kNotStarted, kRunning, kShutDown };
+
+  Runtime() = default;
+  bool CheckSettings(const CefSettings& settings) const;
+  void StartWorker();
+  void StopWorker();
+
+  std::atomic<State> state_{State::kNotStarted};
+  std::atomic<std::thread::id> ui_thread_{};
+  std::atomic<std::thread::id> worker_thread_{};
+  std::atomic<bool> windowless_enabled_{false};
+
+  TaskQueue ui_queue_;
+  TaskQueue worker_queue_;
+  std::thread worker_;
+
+  // Guards |app_| and |command_line_|, which any thread may ask for.
+  std::mutex mutex_;
+  CefRefPtr<CefApp> app_;
+  CefRefPtr<CommandLine> command_line_;
+
+  // Set and reset on the UI thread only.
+  std::unique_ptr<ChildProcess> child_;
+  std::vector<CefRefPtr<BrowserImpl>> browsers_;
+  int next_browser_id_ = 1;
+};
+
+}  // namespace standin
+
+#endif  // CEF_STANDIN_SRC_RUNTIME_H_

@@ -1,0 +1,125 @@
+#include "BrowserClient.h"
+
+#include "include/base/cef_logging.h"
+
+namespace ondrel {
+namespace {
+
+CefMouseEvent mouseEvent(int x, int y, uint32_t modifiers) {
+  CefMouseEvent event;
+  event.x = x;
+  event.y = y;
+  event.modifiers = modifiers;
+  return event;
+}
+
+}  // namespace
+
+BrowserClient::BrowserClient(CefRefPtr<CefRenderHandler> renderHandler)
+    : renderHandler(std::move(renderHandler)) {}
+
+BrowserClient::~BrowserClient() {
+  VLOG(1) << "destroying BrowserClient";
+}
+
+CefRefPtr<CefBrowser> BrowserClient::storedBrowser() const {
+  std::lock_guard<std::mutex> lock(browserLock);
+  return browser;
+}
+
+void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
+  CefRefPtr<CefBrowser> stored;
+  {
+    std::lock_guard<std::mutex> lock(browserLock);
+    // A second browser for this client is not taken: the first one stays.
+    if (!browser)
+      browser = created;
+    stored = browser;
+  }
+  LOG(INFO) << "browser created: " << stored->GetIdentifier();
+  stored->GetHost()->WasResized();
+}
+
+void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading,
+                                         bool, bool) {
+  LOG(INFO) << "OnLoadingStateChange, isLoading = " << (isLoading ? 1 : 0);
+}
+
+void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                TransitionType) {
+  LOG(INFO) << "OnLoadStart";
+}
+
+void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                              int httpStatusCode) {
+  LOG(INFO) << "OnLoadEnd, httpStatusCode = " << httpStatusCode;
+}
+
+void BrowserClient::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                ErrorCode, const CefString& errorText,
+                                const CefString&) {
+  LOG(INFO) << "OnLoadError: " << errorText.ToString();
+}
+
+bool BrowserClient::isBrowserAvailable() const {
+  return storedBrowser() != nullptr;
+}
+
+void BrowserClient::wasResized() {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->WasResized();
+}
+
+void BrowserClient::closeBrowser() {
+  CefRefPtr<CefBrowser> closing;
+  {
+    std::lock_guard<std::mutex> lock(browserLock);
+    closing.swap(browser);
+  }
+  // CEF finishes the close later; nobody waits for it.
+  if (closing)
+    closing->GetHost()->CloseBrowser(true);
+}
+
+void BrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave) {
+  VLOG(1) << "sendMouseMoveEvent";
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SendMouseMoveEvent(mouseEvent(x, y, 0), mouseLeave);
+}
+
+void BrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY) {
+  VLOG(1) << "sendMouseWheelEvent";
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SendMouseWheelEvent(mouseEvent(x, y, 0), deltaX, deltaY);
+}
+
+void BrowserClient::sendMouseClickEvent(int x, int y, bool mouseUp,
+                                        int clickCount) {
+  VLOG(1) << "sendMouseClickEvent";
+  if (CefRefPtr<CefBrowser> current = storedBrowser()) {
+    current->GetHost()->SendMouseClickEvent(
+        mouseEvent(x, y, EVENTFLAG_LEFT_MOUSE_BUTTON), MBT_LEFT, mouseUp,
+        clickCount);
+  }
+}
+
+void BrowserClient::reload(bool ignoreCache) {
+  VLOG(1) << "reloading current browser page";
+  CefRefPtr<CefBrowser> current = storedBrowser();
+  if (!current)
+    return;
+  if (!ignoreCache) {
+    current->Reload();
+    return;
+  }
+  VLOG(1) << "reload ignores cache";
+  current->ReloadIgnoreCache();
+}
+
+void BrowserClient::loadURL(const CefString& url) {
+  VLOG(1) << "navigating to new page: " << url.ToString();
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetMainFrame()->LoadURL(url);
+}
+
+}  // namespace ondrel

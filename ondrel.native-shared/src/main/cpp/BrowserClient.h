@@ -1,0 +1,73 @@
+// CEF's client for one windowless browser, shared by both ways of embedding.
+// It hands CEF the embedder's render handler, keeps the browser once CEF has
+// created it, logs load events, and forwards resize, input, reload,
+// navigation and close from the embedder. Before the browser exists (and
+// after closeBrowser) the operations do nothing.
+#ifndef ONDREL_NATIVE_SHARED_BROWSERCLIENT_H_
+#define ONDREL_NATIVE_SHARED_BROWSERCLIENT_H_
+
+#include <mutex>
+
+#include "include/cef_client.h"
+
+namespace ondrel {
+
+class BrowserClient : public CefClient,
+                      public CefLifeSpanHandler,
+                      public CefLoadHandler {
+ public:
+  explicit BrowserClient(CefRefPtr<CefRenderHandler> renderHandler);
+  BrowserClient(const BrowserClient&) = delete;
+  BrowserClient& operator=(const BrowserClient&) = delete;
+  ~BrowserClient() override;
+
+  // CefClient methods:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override {
+    return renderHandler;
+  }
+
+  // CefLifeSpanHandler methods:
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
+
+  // CefLoadHandler methods:
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading,
+                            bool canGoBack, bool canGoForward) override;
+  void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                   TransitionType transition_type) override;
+  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                 int httpStatusCode) override;
+  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                   ErrorCode errorCode, const CefString& errorText,
+                   const CefString& failedUrl) override;
+
+  // For the embedding layers, on any of their threads. CEF is called
+  // directly: its browser methods may be called from any thread.
+  bool isBrowserAvailable() const;
+  void wasResized();
+  void closeBrowser();
+  void sendMouseMoveEvent(int x, int y, bool mouseLeave);
+  void sendMouseWheelEvent(int x, int y, int deltaX, int deltaY);
+  void sendMouseClickEvent(int x, int y, bool mouseUp, int clickCount);
+  void reload(bool ignoreCache);
+  void loadURL(const CefString& url);
+
+ private:
+  // The stored browser, or null; a reference taken under |browserLock|.
+  CefRefPtr<CefBrowser> storedBrowser() const;
+
+  const CefRefPtr<CefRenderHandler> renderHandler;
+
+  // Written on CEF's UI thread (OnAfterCreated) and by closeBrowser on the
+  // embedder's thread; read by every operation. CEF is never called while
+  // the lock is held.
+  mutable std::mutex browserLock;
+  CefRefPtr<CefBrowser> browser;  // Guarded by |browserLock|.
+
+  IMPLEMENT_REFCOUNTING(BrowserClient);
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_SHARED_BROWSERCLIENT_H_

@@ -1,0 +1,70 @@
+#include "CefUtil.h"
+
+#include "ClientApp.h"
+#include "include/base/cef_callback.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_app.h"
+#include "include/wrapper/cef_closure_task.h"
+
+namespace ondrel {
+namespace {
+
+// Joins as a file system does, without normalising: "/a//b" stays as it is.
+std::string joinPath(const std::string& directory, const std::string& name) {
+  if (!name.empty() && name.front() == '/')
+    return name;
+  if (directory.empty() || directory.back() == '/')
+    return directory + name;
+  return directory + "/" + name;
+}
+
+}  // namespace
+
+bool CefUtil::initialize(const std::string& extractionDir) {
+  // The process's own arguments are not CEF's business.
+  CefMainArgs mainArgs;
+  CefRefPtr<ClientApp> app = new ClientApp();
+
+  bool started;
+  {
+    CefSettings settings;
+    settings.windowless_rendering_enabled = true;
+    settings.log_severity = LOGSEVERITY_VERBOSE;
+    const std::string resources = joinPath(extractionDir, "resources");
+    CefString(&settings.browser_subprocess_path) =
+        joinPath(extractionDir, "helper.sh");
+    CefString(&settings.log_file) = joinPath(extractionDir, "debug.log");
+    CefString(&settings.resources_dir_path) = resources;
+    CefString(&settings.locales_dir_path) = joinPath(resources, "locales");
+
+    started = CefInitialize(mainArgs, settings, app.get(), nullptr);
+  }
+  if (started)
+    LOG(INFO) << "CEF initialized";
+  // CEF keeps its own reference for as long as it needs the application.
+  app = nullptr;
+  return started;
+}
+
+void CefUtil::runMessageLoop() {
+  LOG(INFO) << "running message loop...";
+  CefRunMessageLoop();
+  LOG(INFO) << "message loop ended";
+}
+
+void CefUtil::quitMessageLoop() {
+  // CEF takes the quit on its UI thread only.
+  CefPostTask(TID_UI, base::BindOnce(&CefQuitMessageLoop));
+}
+
+void CefUtil::doMessageLoopWork() {
+  CefDoMessageLoopWork();
+}
+
+void CefUtil::shutdown() {
+  LOG(INFO) << "CEF shutdown...";
+  CefShutdown();
+  LOG(INFO) << "CEF shutdown complete...";
+}
+
+}  // namespace ondrel

@@ -1,0 +1,32 @@
+// The process-wide lifecycle of CEF: start it from an extraction directory,
+// run, pump or quit its message loop, shut it down.
+//
+// initialize, runMessageLoop, doMessageLoopWork and shutdown must be called
+// on one and the same thread, which becomes CEF's UI thread; quitMessageLoop
+// may be called from any thread.
+#ifndef ONDREL_NATIVE_SHARED_CEFUTIL_H_
+#define ONDREL_NATIVE_SHARED_CEFUTIL_H_
+
+#include <string>
+
+namespace ondrel {
+
+class CefUtil {
+ public:
+  CefUtil() = delete;
+
+  // |extractionDir| holds helper.sh, resources/ and resources/locales/; CEF
+  // writes debug.log there. True when CEF started.
+  static bool initialize(const std::string& extractionDir);
+  // Blocks until quitMessageLoop.
+  static void runMessageLoop();
+  static void quitMessageLoop();
+  // One pass of pending work; never blocks.
+  static void doMessageLoopWork();
+  // After the message loop has ended.
+  static void shutdown();
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_SHARED_CEFUTIL_H_

@@ -1,0 +1,14 @@
+#include "ClientApp.h"
+
+namespace ondrel {
+
+void ClientApp::OnBeforeCommandLineProcessing(
+    const CefString& process_type, CefRefPtr<CefCommandLine> command_line) {
+  // Child processes keep the command line the browser process gave them.
+  if (!process_type.empty())
+    return;
+  if (!command_line->HasSwitch("disable-seccomp-filter-sandbox"))
+    command_line->AppendSwitch("disable-seccomp-filter-sandbox");
+}
+
+}  // namespace ondrel

@@ -1,0 +1,144 @@
+#include "BrowserManager.h"
+
+#include <stdexcept>
+
+#include "PayloadFields.h"
+#include "RenderHandler.h"
+#include "include/cef_browser.h"
+
+namespace ondrel {
+namespace {
+
+using BrowserCommandFn = void (*)(BrowserClient& client,
+                                  const std::string& payload,
+                                  std::string& response);
+
+struct BrowserCommand {
+  const char* prefix;
+  BrowserCommandFn run;
+};
+
+// Every field is converted before the client is called, so a bad field
+// leaves the browser untouched.
+constexpr BrowserCommand kBrowserCommands[] = {
+    {"browser_ready_",
+     [](BrowserClient& client, const std::string&, std::string& response) {
+       response = client.isBrowserAvailable() ? "true" : "false";
+     }},
+    {"browser_evt-resized_",
+     [](BrowserClient& client, const std::string&, std::string&) {
+       client.wasResized();
+     }},
+    {"browser_evt-mousemove_",
+     [](BrowserClient& client, const std::string& payload, std::string&) {
+       const auto f = requireFields(payload, ',', 3, "x,y,leave");
+       const int x = toInt(f[0]);
+       const int y = toInt(f[1]);
+       client.sendMouseMoveEvent(x, y, toFlag(f[2]));
+     }},
+    {"browser_evt-mousewheel_",
+     [](BrowserClient& client, const std::string& payload, std::string&) {
+       const auto f = requireFields(payload, ',', 4, "x,y,deltaX,deltaY");
+       const int x = toInt(f[0]);
+       const int y = toInt(f[1]);
+       const int deltaX = toInt(f[2]);
+       const int deltaY = toInt(f[3]);
+       client.sendMouseWheelEvent(x, y, deltaX, deltaY);
+     }},
+    {"browser_evt-mouseclick_",
+     [](BrowserClient& client, const std::string& payload, std::string&) {
+       const auto f = requireFields(payload, ',', 4, "x,y,up,clickCount");
+       const int x = toInt(f[0]);
+       const int y = toInt(f[1]);
+       const int clickCount = toInt(f[3]);
+       client.sendMouseClickEvent(x, y, toFlag(f[2]), clickCount);
+     }},
+    {"browser_reload_",
+     [](BrowserClient& client, const std::string& payload, std::string&) {
+       client.reload(toFlag(payload));
+     }},
+    {"browser_load-url_",
+     [](BrowserClient& client, const std::string& payload, std::string&) {
+       client.loadURL(CefString(payload));
+     }},
+};
+
+}  // namespace
+
+BrowserManager::BrowserManager(IPCHandler& ipcHandler) : ipcHandler(ipcHandler) {
+  ipcHandler.registerCommand(
+      "browsercreate", [this](const std::string& payload, std::string& response) {
+        createBrowser(payload, response);
+      });
+  ipcHandler.registerCommand(
+      "browserclose", [this](const std::string& payload, std::string& response) {
+        closeBrowser(payload, response);
+      });
+}
+
+BrowserManager::~BrowserManager() {
+  ipcHandler.unregisterCommand("browsercreate");
+  ipcHandler.unregisterCommand("browserclose");
+}
+
+void BrowserManager::createBrowser(const std::string& payload, std::string&) {
+  const auto fields = requireFields(payload, '|', 4, "id|path|size|url");
+  const std::string& id = fields[0];
+  const std::string& path = fields[1];
+  const uint64_t size = toSize(fields[2]);
+  const std::string& url = fields[3];
+
+  // Mapped first: a file that cannot be used changes nothing.
+  CefRefPtr<RenderHandler> renderHandler =
+      new RenderHandler(ipcHandler, id, path, size);
+
+  // A browser still open under this id would paint into a file the peer no
+  // longer reads and could never be reached again.
+  closeOpenBrowser(id);
+
+  CefRefPtr<BrowserClient> client = new BrowserClient(renderHandler);
+  CefWindowInfo windowInfo;
+  windowInfo.SetAsWindowless(0);
+  CefBrowserSettings settings;
+  // Asynchronous: "browser_ready_" tells the peer when the browser exists.
+  CefBrowserHost::CreateBrowser(windowInfo, client, CefString(url), settings,
+                                nullptr, nullptr);
+
+  browsers[id] = client;
+  registerBrowserCommands(id, client);
+}
+
+void BrowserManager::closeBrowser(const std::string& payload, std::string&) {
+  if (!closeOpenBrowser(payload))
+    throw std::out_of_range("no browser open with id " + payload);
+}
+
+bool BrowserManager::closeOpenBrowser(const std::string& id) {
+  unregisterBrowserCommands(id);
+  auto it = browsers.find(id);
+  if (it == browsers.end())
+    return false;
+  CefRefPtr<BrowserClient> client = it->second;
+  client->closeBrowser();
+  browsers.erase(it);
+  return true;
+}
+
+void BrowserManager::registerBrowserCommands(
+    const std::string& id, const CefRefPtr<BrowserClient>& client) {
+  for (const BrowserCommand& command : kBrowserCommands) {
+    ipcHandler.registerCommand(
+        command.prefix + id,
+        [client, run = command.run](const std::string& payload,
+                                    std::string& response) {
+          run(*client, payload, response);
+        });
+  }
+}
+
+void BrowserManager::unregisterBrowserCommands(const std::string& id) {
+  for (const BrowserCommand& command : kBrowserCommands)
+    ipcHandler.unregisterCommand(command.prefix + id);
+}
+
+}  // namespace ondrel

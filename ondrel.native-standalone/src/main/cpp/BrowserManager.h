@@ -1,0 +1,47 @@
+// Creates, drives and closes browsers on the peer's commands.
+//
+//   "browsercreate"  id|frame buffer file|file size|url
+//   "browserclose"   id
+//
+// and, while a browser is open, its seven per-browser commands named by a
+// prefix and the browser id ("browser_ready_" + id, ...). All handlers run on
+// the reader thread, one at a time; none waits for the peer.
+#ifndef ONDREL_NATIVE_STANDALONE_BROWSERMANAGER_H_
+#define ONDREL_NATIVE_STANDALONE_BROWSERMANAGER_H_
+
+#include <map>
+#include <string>
+
+#include "BrowserClient.h"
+#include "IPCHandler.h"
+
+namespace ondrel {
+
+class BrowserManager {
+ public:
+  explicit BrowserManager(IPCHandler& ipcHandler);
+  BrowserManager(const BrowserManager&) = delete;
+  BrowserManager& operator=(const BrowserManager&) = delete;
+  // Leaves the browsers and their commands to the channel and CEF: it runs
+  // after the reader thread has ended and CEF has shut down.
+  virtual ~BrowserManager();
+
+  void createBrowser(const std::string& payload, std::string& response);
+  void closeBrowser(const std::string& payload, std::string& response);
+
+ private:
+  void registerBrowserCommands(const std::string& id,
+                               const CefRefPtr<BrowserClient>& client);
+  void unregisterBrowserCommands(const std::string& id);
+  // Unregisters the id's commands, then closes its browser; false when none
+  // was open.
+  bool closeOpenBrowser(const std::string& id);
+
+  IPCHandler& ipcHandler;  // Not owned.
+  // Open browsers by id. Reader thread only (and the destructor after it).
+  std::map<std::string, CefRefPtr<BrowserClient>> browsers;
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_STANDALONE_BROWSERMANAGER_H_

@@ -1,0 +1,195 @@
+#include "IPCHandler.h"
+
+#include <exception>
+#include <iostream>
+#include <limits>
+#include <utility>
+#include <stdexcept>
+#include <vector>
+
+namespace ondrel {
+namespace {
+
+constexpr char kChannelClosed[] = "channel closed";
+
+void reportError(const std::string& line) {
+  std::cerr << line << std::endl;
+}
+
+// An error text must stay on its line.
+std::string oneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n')
+      c = ' ';
+  }
+  return text;
+}
+
+void discardLine(std::istream& in) {
+  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+
+}  // namespace
+
+IPCHandler::IPCHandler() : IPCHandler(std::cin, std::cout) {}
+
+IPCHandler::IPCHandler(std::istream& in, std::ostream& out)
+    : in(in), out(out) {}
+
+IPCHandler::~IPCHandler() {
+  // Discarding the promises wakes any holder of their futures with a broken
+  // promise instead of leaving it waiting.
+  pendingRequests.clear();
+}
+
+void IPCHandler::registerCommand(const std::string& name,
+                                 CommandHandler handler) {
+  CommandHandler replaced;
+  std::unique_lock<std::shared_mutex> lock(commandHandlersLock);
+  replaced = std::exchange(commandHandlers[name], std::move(handler));
+  lock.unlock();
+  // |replaced| goes here, outside the lock: it may own the last reference
+  // to something whose destructor registers or unregisters.
+}
+
+void IPCHandler::unregisterCommand(const std::string& name) {
+  CommandHandler removed;
+  std::unique_lock<std::shared_mutex> lock(commandHandlersLock);
+  auto it = commandHandlers.find(name);
+  if (it == commandHandlers.end())
+    return;
+  removed = std::move(it->second);
+  commandHandlers.erase(it);
+}
+
+bool IPCHandler::writeLine(const std::string& line) {
+  std::lock_guard<std::recursive_mutex> lock(outputLock);
+  if (outputFailed)
+    return false;
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  out.flush();
+  if (out)
+    return true;
+  // The peer has stopped reading; ignoring SIGPIPE lets us see it here.
+  outputFailed = true;
+  reportError("failed to write to the peer, closing the channel");
+  return false;
+}
+
+void IPCHandler::closeRequestsLocked() {
+  requestsClosed = true;
+  for (auto& [id, promise] : pendingRequests)
+    promise.set_exception(
+        std::make_exception_ptr(std::runtime_error(kChannelClosed)));
+  pendingRequests.clear();
+}
+
+void IPCHandler::closeRequests() {
+  std::lock_guard<std::mutex> lock(pendingRequestsLock);
+  closeRequestsLocked();
+}
+
+std::future<std::string> IPCHandler::sendCommand(const std::string& name,
+                                                 const std::string& payload) {
+  const std::string id = std::to_string(nextRequestId.fetch_add(1));
+  std::lock_guard<std::mutex> lock(pendingRequestsLock);
+  if (requestsClosed) {
+    std::promise<std::string> failed;
+    failed.set_exception(
+        std::make_exception_ptr(std::runtime_error(kChannelClosed)));
+    return failed.get_future();
+  }
+  std::promise<std::string>& promise = pendingRequests[id];
+  promise = std::promise<std::string>();
+  // Taken before the line goes out, so the answer always finds its waiter.
+  std::future<std::string> future = promise.get_future();
+  if (!writeLine(":" + id + "|" + name + "|" + payload + "\n"))
+    closeRequestsLocked();
+  return future;
+}
+
+void IPCHandler::run() {
+  while (!outputFailed) {
+    char start;
+    if (!(in >> start)) {
+      if (in.eof() || in.bad())
+        break;
+      in.clear();
+      discardLine(in);
+      continue;
+    }
+    if (start == ':') {
+      std::string id, name, payload;
+      std::getline(in, id, '|');
+      std::getline(in, name, '|');
+      std::getline(in, payload);
+      if (name == "exit")
+        break;
+      handleCommand(id, name, payload);
+    } else if (start == '>') {
+      const bool error = in.peek() == '!';
+      if (error)
+        in.get();
+      std::string id, payload;
+      std::getline(in, id, '|');
+      std::getline(in, payload);
+      handleResponse(id, error, payload);
+    } else {
+      reportError(std::string("received unexpected start character on input: ") +
+                  start);
+      discardLine(in);
+    }
+  }
+  // Nobody reads responses any more: wake every waiter now.
+  closeRequests();
+}
+
+void IPCHandler::handleCommand(const std::string& id, const std::string& name,
+                               const std::string& payload) {
+  CommandHandler handler;
+  {
+    std::shared_lock<std::shared_mutex> lock(commandHandlersLock);
+    auto it = commandHandlers.find(name);
+    if (it != commandHandlers.end())
+      handler = it->second;
+  }
+  if (!handler) {
+    reportError("received unknown command (no handler registered): " + name);
+    if (!writeLine(">!" + id + "|no handler registered for command\n"))
+      closeRequests();
+    return;
+  }
+
+  std::string line;
+  try {
+    std::string response;
+    handler(payload, response);
+    line = ">" + id + "|" + response + "\n";
+  } catch (const std::exception& e) {
+    reportError("command " + name + " failed: " + e.what());
+    line = ">!" + id + "|" + oneLine(e.what()) + "\n";
+  } catch (...) {
+    reportError("command " + name + " failed");
+    line = ">!" + id + "|unknown error\n";
+  }
+  if (!writeLine(line))
+    closeRequests();
+}
+
+void IPCHandler::handleResponse(const std::string& id, bool error,
+                                const std::string& payload) {
+  std::lock_guard<std::mutex> lock(pendingRequestsLock);
+  auto it = pendingRequests.find(id);
+  if (it == pendingRequests.end()) {
+    reportError("received response with unknown ID: " + id);
+    return;
+  }
+  if (error)
+    it->second.set_exception(
+        std::make_exception_ptr(std::runtime_error(payload)));
+  else
+    it->second.set_value(payload);
+  pendingRequests.erase(it);
+}
+
+}  // namespace ondrel

@@ -1,0 +1,87 @@
+// The host's line protocol with the Java peer, on standard input and output.
+//
+//   command         ":" id "|" name "|" payload LF
+//   response        ">" id "|" payload LF
+//   error response  ">!" id "|" error text LF
+//
+// The reader thread runs run(): it dispatches each command of the peer to the
+// handler registered under its name and writes the handler's response, and it
+// delivers the peer's responses to the requests this side sent. Any thread may
+// register handlers and send requests. No lock of the channel is held while a
+// handler runs or while a requester waits.
+#ifndef ONDREL_NATIVE_STANDALONE_IPCHANDLER_H_
+#define ONDREL_NATIVE_STANDALONE_IPCHANDLER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <iosfwd>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+namespace ondrel {
+
+// (payload, response): the handler fills the response, or throws to answer
+// with an error response carrying the exception's message.
+using CommandHandler =
+    std::function<void(const std::string& payload, std::string& response)>;
+
+class IPCHandler {
+ public:
+  // Standard input and output.
+  IPCHandler();
+  IPCHandler(std::istream& in, std::ostream& out);
+  IPCHandler(const IPCHandler&) = delete;
+  IPCHandler& operator=(const IPCHandler&) = delete;
+  // Fails the requests still pending with a broken promise.
+  ~IPCHandler();
+
+  void registerCommand(const std::string& name, CommandHandler handler);
+  void unregisterCommand(const std::string& name);
+
+  // Writes the request and returns at once. The future yields the response's
+  // payload, or throws: the peer's error text for an error response, "channel
+  // closed" once the channel has stopped reading or cannot write.
+  std::future<std::string> sendCommand(const std::string& name,
+                                       const std::string& payload);
+
+  // The read loop: returns on "exit", at the end of input, on a hard read
+  // error, or once the output has failed. Reader thread, once.
+  void run();
+
+ private:
+  void handleCommand(const std::string& id, const std::string& name,
+                     const std::string& payload);
+  void handleResponse(const std::string& id, bool error,
+                      const std::string& payload);
+  // Writes one whole line and flushes; false when the output has failed.
+  bool writeLine(const std::string& line);
+  // Ends every pending request with "channel closed"; later requests fail at
+  // once. Needs |pendingRequestsLock|.
+  void closeRequestsLocked();
+  void closeRequests();
+
+  std::istream& in;
+  std::ostream& out;
+
+  std::map<std::string, CommandHandler> commandHandlers;
+  std::shared_mutex commandHandlersLock;  // Guards |commandHandlers|.
+
+  std::atomic<uint64_t> nextRequestId{0};
+
+  // Guards |pendingRequests| and |requestsClosed|. Taken before
+  // |outputLock|, never after it.
+  std::mutex pendingRequestsLock;
+  std::map<std::string, std::promise<std::string>> pendingRequests;
+  bool requestsClosed = false;
+
+  std::recursive_mutex outputLock;  // Held while one line is written.
+  std::atomic<bool> outputFailed{false};
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_STANDALONE_IPCHANDLER_H_

@@ -1,0 +1,52 @@
+#include "MainThreadQueue.h"
+
+#include "CefUtil.h"
+
+namespace ondrel {
+
+void MainThreadQueue::post(Task task) {
+  std::lock_guard<std::mutex> lock(mutex);
+  tasks.push_back(std::move(task));
+  wake.notify_one();
+}
+
+void MainThreadQueue::requestExit() {
+  bool quitLoop;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    exitRequested.store(true);
+    wake.notify_one();
+    quitLoop = messageLoopRunning;
+  }
+  // The quit is a task for CEF's UI thread: it ends the loop even when the
+  // loop is only about to start.
+  if (quitLoop)
+    CefUtil::quitMessageLoop();
+}
+
+void MainThreadQueue::runUntilExit() {
+  while (!exitRequested.load()) {
+    std::unique_lock<std::mutex> lock(mutex);
+    wake.wait(lock, [this] { return exitRequested.load() || !tasks.empty(); });
+    if (exitRequested.load())
+      break;
+    Task task = std::move(tasks.front());
+    tasks.pop_front();
+    lock.unlock();
+    task();
+  }
+}
+
+void MainThreadQueue::runMessageLoop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (exitRequested.load())
+      return;
+    messageLoopRunning = true;
+  }
+  CefUtil::runMessageLoop();
+  std::lock_guard<std::mutex> lock(mutex);
+  messageLoopRunning = false;
+}
+
+}  // namespace ondrel

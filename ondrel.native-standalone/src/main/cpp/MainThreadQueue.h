@@ -1,0 +1,46 @@
+// The host's main-thread task queue. CEF's UI thread is the main thread, so
+// every call CEF wants there (running or pumping its message loop) is queued
+// by a command handler on the reader thread and run here, one task at a time,
+// in arrival order, never while the queue's mutex is held.
+#ifndef ONDREL_NATIVE_STANDALONE_MAINTHREADQUEUE_H_
+#define ONDREL_NATIVE_STANDALONE_MAINTHREADQUEUE_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace ondrel {
+
+class MainThreadQueue {
+ public:
+  using Task = std::function<void()>;
+
+  MainThreadQueue() = default;
+  MainThreadQueue(const MainThreadQueue&) = delete;
+  MainThreadQueue& operator=(const MainThreadQueue&) = delete;
+
+  // Any thread.
+  void post(Task task);
+  // Reader thread, when its read loop has ended. Also quits CEF's message
+  // loop if a task is running it: no further "cefquitmsgloop" can arrive.
+  void requestExit();
+
+  // Main thread: runs tasks until requestExit; sleeps while there are none.
+  // Tasks still queued then are dropped.
+  void runUntilExit();
+  // Main thread, as a task: runs CEF's message loop unless exit was requested.
+  void runMessageLoop();
+
+ private:
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Task> tasks;                  // Guarded by |mutex|.
+  bool messageLoopRunning = false;         // Guarded by |mutex|.
+  std::atomic<bool> exitRequested{false};  // Stored under |mutex|.
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_STANDALONE_MAINTHREADQUEUE_H_

@@ -1,0 +1,59 @@
+#include "MemoryMappedFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace ondrel {
+namespace {
+
+// Closes the descriptor and keeps errno as the failed call left it.
+void closeKeepingErrno(int fd) {
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+}
+
+void* mapFile(const std::string& path, uint64_t size) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0)
+    throw MemoryMappedFile::createLastErrorException("failed to open buffer file");
+
+  // A mapping past the end of the file would crash the first large frame
+  // with SIGBUS instead of failing here.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) < size) {
+    ::close(fd);
+    throw std::system_error(
+        EINVAL, std::generic_category(),
+        "failed to map file into memory: the file holds " +
+            std::to_string(info.st_size) + " bytes, less than the " +
+            std::to_string(size) + " bytes to map");
+  }
+
+  void* buffer = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  closeKeepingErrno(fd);
+  if (buffer == MAP_FAILED)
+    throw MemoryMappedFile::createLastErrorException(
+        "failed to map file into memory");
+  return buffer;
+}
+
+}  // namespace
+
+MemoryMappedFile::MemoryMappedFile(const std::string& path, uint64_t size)
+    : size(size), buffer(mapFile(path, size)) {}
+
+MemoryMappedFile::~MemoryMappedFile() {
+  ::munmap(buffer, size);
+}
+
+std::system_error MemoryMappedFile::createLastErrorException(
+    const std::string& text) {
+  return std::system_error(errno, std::generic_category(), text);
+}
+
+}  // namespace ondrel

@@ -1,0 +1,36 @@
+// A frame buffer file created by the Java peer, mapped shared and writable
+// for the life of the object. The host never creates, resizes or deletes it.
+#ifndef ONDREL_NATIVE_STANDALONE_MEMORYMAPPEDFILE_H_
+#define ONDREL_NATIVE_STANDALONE_MEMORYMAPPEDFILE_H_
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace ondrel {
+
+class MemoryMappedFile {
+ public:
+  // Maps the first |size| bytes of the existing file at |path|. Throws a
+  // std::system_error when the file cannot be opened, is shorter than
+  // |size|, or cannot be mapped.
+  MemoryMappedFile(const std::string& path, uint64_t size);
+  MemoryMappedFile(const MemoryMappedFile&) = delete;
+  MemoryMappedFile& operator=(const MemoryMappedFile&) = delete;
+  ~MemoryMappedFile();
+
+  // "text: <description of errno>", carrying errno in the generic category.
+  static std::system_error createLastErrorException(const std::string& text);
+
+  void* getBuffer() { return buffer; }
+  const void* getBuffer() const { return buffer; }
+  uint64_t getSize() const { return size; }
+
+ private:
+  const uint64_t size;
+  void* buffer;
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_STANDALONE_MEMORYMAPPEDFILE_H_
