@@ -196,11 +196,14 @@ void BrowserImpl::CloseNow(bool force) {
     life_span->OnBeforeClose(this);
   life_span = nullptr;
 
+  CefRefPtr<CefClient> dropped;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    client_.swap(client);
+    dropped.swap(client_);
   }
-  client = nullptr;  // Outside the lock: the client's destructor may call us.
+  // Released outside the lock: the client's destructor may call us.
+  dropped = nullptr;
+  client = nullptr;
   frame_.clear();
   popup_frame_.clear();
   Runtime::Get().RemoveBrowser(this);

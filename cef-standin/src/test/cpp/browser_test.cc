@@ -1,0 +1,326 @@
+// The simulated browsers: creation, loads, geometry, paint, input, closing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "RecordingRenderHandler.h"
+#include "TestSupport.h"
+#include "include/cef_app.h"
+#include "include/cef_client.h"
+#include "standin_probe.h"
+
+namespace {
+
+using ondrel::testing::bgra;
+using ondrel::testing::pumpUntil;
+using ondrel::testing::RecordingRenderHandler;
+using ondrel::testing::TempDir;
+
+// Records life-span and load events into the render handler's event list,
+// so one list shows the order of everything CEF called.
+class RecordingClient : public CefClient,
+                        public CefLifeSpanHandler,
+                        public CefLoadHandler {
+ public:
+  explicit RecordingClient(CefRefPtr<RecordingRenderHandler> render)
+      : render(render) {}
+
+  CefRefPtr<RecordingRenderHandler> render;
+  CefRefPtr<CefBrowser> browser;
+  bool closed = false;
+
+  // CefClient methods:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override { return render; }
+
+  // CefLifeSpanHandler methods:
+  void OnAfterCreated(CefRefPtr<CefBrowser> created) override {
+    browser = created;
+    add("OnAfterCreated " + std::to_string(created->GetIdentifier()));
+  }
+  bool DoClose(CefRefPtr<CefBrowser>) override {
+    add("DoClose");
+    return false;
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override {
+    add("OnBeforeClose");
+    closed = true;
+    browser = nullptr;
+  }
+
+  // CefLoadHandler methods:
+  void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool loading, bool, bool) override {
+    add("OnLoadingStateChange " + std::to_string(loading));
+  }
+  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                   TransitionType type) override {
+    add("OnLoadStart main=" + std::to_string(frame->IsMain()) +
+        " type=" + std::to_string(type));
+  }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int status) override {
+    add("OnLoadEnd " + std::to_string(status));
+  }
+  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, ErrorCode code,
+                   const CefString& text, const CefString& url) override {
+    add("OnLoadError " + std::to_string(code) + " " + text.ToString() + " " +
+        url.ToString());
+  }
+
+ private:
+  void add(const std::string& event) { render->events.push_back(event); }
+
+  IMPLEMENT_REFCOUNTING(RecordingClient);
+};
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CefSettings settings;
+    settings.windowless_rendering_enabled = true;
+    CefString(&settings.log_file) = dir.file("debug.log");
+    ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  }
+  void TearDown() override {
+    client = nullptr;
+    CefShutdown();
+  }
+
+  // Creates a browser on |url| and pumps until its first paint.
+  void open(const std::string& url, int frameRate = 0) {
+    client = new RecordingClient(render);
+    CefWindowInfo info;
+    info.SetAsWindowless(0);
+    CefBrowserSettings settings;
+    settings.windowless_frame_rate = frameRate;
+    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, url, settings, nullptr,
+                                              nullptr));
+    ASSERT_TRUE(pumpUntil([&] { return !render->paints.empty(); }));
+  }
+
+  // Runs |action| and pumps until |count| more paints have arrived.
+  void expectPaints(size_t count, const std::function<void()>& action) {
+    const size_t before = render->paints.size();
+    action();
+    ASSERT_TRUE(pumpUntil([&] { return render->paints.size() >= before + count; }));
+  }
+
+  TempDir dir;
+  CefRefPtr<RecordingRenderHandler> render = new RecordingRenderHandler();
+  CefRefPtr<RecordingClient> client;
+};
+
+TEST_F(BrowserTest, CreateLoadAndCloseHappenInCefsOrder) {
+  open("standin:color/ff0000");
+  ASSERT_TRUE(pumpUntil([&] { return !client->browser->IsLoading() &&
+                                     render->events.back() == "OnLoadingStateChange 0"; }));
+  client->browser->GetHost()->CloseBrowser(false);
+  ASSERT_TRUE(pumpUntil([&] { return client->closed; }));
+
+  EXPECT_EQ(render->events, (std::vector<std::string>{
+                                "OnAfterCreated 1",
+                                "OnLoadingStateChange 1",
+                                "OnLoadStart main=1 type=1",
+                                "GetViewRect",
+                                "GetScreenInfo",
+                                "GetRootScreenRect",
+                                "OnPaint view 800x600",
+                                "OnLoadEnd 200",
+                                "OnLoadingStateChange 0",
+                                "DoClose",
+                                "OnBeforeClose",
+                            }));
+  EXPECT_EQ(render->paints[0].pixel(0, 0), bgra(0x00, 0x00, 0xFF, 0xFF));
+  EXPECT_EQ(render->paints[0].pixel(799, 599), bgra(0x00, 0x00, 0xFF, 0xFF));
+}
+
+TEST_F(BrowserTest, ClosedBrowserCallsNoHandlerAndDropsTheClient) {
+  open("about:blank");
+  CefRefPtr<CefBrowser> browser = client->browser;
+  browser->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(pumpUntil([&] { return client->closed; }));
+  EXPECT_FALSE(browser->IsValid());
+  EXPECT_EQ(browser->GetHost()->GetClient(), nullptr);
+  EXPECT_TRUE(client->HasOneRef());  // Only the test's reference is left.
+
+  const size_t events = render->events.size();
+  browser->GetHost()->WasResized();
+  browser->GetMainFrame()->LoadURL("standin:color/00ff00");
+  browser->Reload();
+  for (int i = 0; i < 20; ++i)
+    CefDoMessageLoopWork();
+  EXPECT_EQ(render->events.size(), events);
+  EXPECT_EQ(render->events.back(), "OnBeforeClose");  // No DoClose when forced.
+}
+
+struct FailedLoad {
+  const char* url;
+  int code;
+  const char* text;
+};
+
+TEST_F(BrowserTest, FailedLoadsReportTheNetErrorAndPaintTheErrorPage) {
+  open("about:blank");
+  const FailedLoad cases[] = {
+      {"standin:error/ERR_CONNECTION_REFUSED", -102, "net::ERR_CONNECTION_REFUSED"},
+      {"standin:error/ERR_ABORTED", -3, "net::ERR_ABORTED"},
+      {"standin:error/ERR_INTERNET_DISCONNECTED", -106, "net::ERR_INTERNET_DISCONNECTED"},
+      {"standin:error/NO_SUCH_ERROR", -2, "net::ERR_FAILED"},
+      {"https://example.invalid:8080/page", -105, "net::ERR_NAME_NOT_RESOLVED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    render->events.clear();
+    expectPaints(1, [&] { client->browser->GetMainFrame()->LoadURL(c.url); });
+    ASSERT_TRUE(pumpUntil([&] { return render->events.back() == "OnLoadingStateChange 0"; }));
+    EXPECT_EQ(render->events,
+              (std::vector<std::string>{
+                  "OnLoadingStateChange 1", "OnLoadStart main=1 type=1",
+                  "OnLoadError " + std::to_string(c.code) + " " + c.text + " " + c.url,
+                  "OnPaint view 800x600", "OnLoadingStateChange 0"}));
+    EXPECT_EQ(render->paints.back().pixel(400, 300), bgra(0xE0, 0xE0, 0xE0, 0xFF));
+    EXPECT_EQ(client->browser->GetMainFrame()->GetURL().ToString(), c.url);
+  }
+}
+
+TEST_F(BrowserTest, FrameIsTheViewTimesTheScaleFactor) {
+  render->viewRect = CefRect(0, 0, 100, 50);
+  render->scale = 2;
+  open("about:blank");
+  EXPECT_EQ(render->paints.back().width, 200);
+  EXPECT_EQ(render->paints.back().height, 100);
+
+  render->viewRect = CefRect(0, 0, 101, 51);
+  render->scale = 1.5f;
+  expectPaints(1, [&] { client->browser->GetHost()->WasResized(); });
+  EXPECT_EQ(render->paints.back().width, 152);  // 151.5 rounded
+  EXPECT_EQ(render->paints.back().height, 77);  // 76.5 rounded
+  EXPECT_EQ(render->paints.back().pixel(151, 76), bgra(0xFF, 0xFF, 0xFF, 0xFF));
+}
+
+TEST_F(BrowserTest, ResizeToTheSameSizeDoesNotRepaint) {
+  open("about:blank");
+  const size_t paints = render->paints.size();
+  client->browser->GetHost()->WasResized();
+  ASSERT_TRUE(pumpUntil([&] { return render->events.back() == "GetRootScreenRect"; }));
+  for (int i = 0; i < 5; ++i)
+    CefDoMessageLoopWork();
+  EXPECT_EQ(render->paints.size(), paints);
+}
+
+TEST_F(BrowserTest, LeftPressDrawsABlackMarkerAtThePressedPoint) {
+  render->viewRect = CefRect(0, 0, 100, 100);
+  render->scale = 2;
+  open("standin:color/00ff00");
+  CefMouseEvent event;
+  event.x = 10;
+  event.y = 20;
+  // A release and a right press draw nothing.
+  client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, true, 1);
+  client->browser->GetHost()->SendMouseClickEvent(event, MBT_RIGHT, false, 1);
+  expectPaints(1, [&] {
+    client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, false, 1);
+  });
+  ASSERT_EQ(render->paints.size(), 2u);
+  const auto& frame = render->paints.back();
+  const uint32_t black = bgra(0, 0, 0, 0xFF);
+  const uint32_t green = bgra(0, 0xFF, 0, 0xFF);
+  for (int y = 38; y <= 42; ++y) {
+    for (int x = 18; x <= 22; ++x)
+      EXPECT_EQ(frame.pixel(x, y), black) << x << "," << y;
+  }
+  EXPECT_EQ(frame.pixel(17, 40), green);
+  EXPECT_EQ(frame.pixel(23, 40), green);
+  EXPECT_EQ(frame.pixel(20, 37), green);
+  EXPECT_EQ(frame.pixel(20, 43), green);
+
+  EXPECT_EQ(standin::probe::Calls(1)[3],
+            "SendMouseClickEvent x=10 y=20 modifiers=0 button=0 up=1 count=1");
+}
+
+TEST_F(BrowserTest, ZeroSizedViewIsNotPainted) {
+  render->viewRect = CefRect(0, 0, 0, 600);
+  client = new RecordingClient(render);
+  CefWindowInfo info;
+  info.SetAsWindowless(0);
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, "about:blank",
+                                            CefBrowserSettings(), nullptr, nullptr));
+  ASSERT_TRUE(pumpUntil([&] { return !render->events.empty() &&
+                                     render->events.back() == "OnLoadingStateChange 0"; }));
+  EXPECT_TRUE(render->paints.empty());
+  EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")), "cannot be painted").size(), 1u);
+}
+
+TEST_F(BrowserTest, PopupPageShowsAndHidesAPopupWidget) {
+  render->scale = 2;
+  open("standin:popup");
+  CefMouseEvent event;
+  event.x = 50;
+  event.y = 50;
+  render->events.clear();
+  expectPaints(1, [&] {
+    client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, false, 1);
+  });
+  EXPECT_EQ(render->events,
+            (std::vector<std::string>{"OnPopupShow 1", "OnPopupSize 10,10,100,60",
+                                      "GetScreenPoint 10,10", "OnPaint popup 200x120"}));
+  render->events.clear();
+  expectPaints(1, [&] {
+    client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, false, 1);
+  });
+  EXPECT_EQ(render->events,
+            (std::vector<std::string>{"OnPopupShow 0", "OnPaint view 1600x1200"}));
+}
+
+TEST_F(BrowserTest, AnimatedPageChangesEveryFrameAtFullHdFast) {
+  render->viewRect = CefRect(0, 0, 1920, 1080);
+  render->keepPixels = false;
+  open("standin:animate?fps=1000");
+  const auto start = std::chrono::steady_clock::now();
+  const size_t first = render->paints.size();
+  pumpUntil([] { return false; }, std::chrono::milliseconds(1000));
+  const double seconds = std::chrono::duration<double>(
+                             std::chrono::steady_clock::now() - start).count();
+  const double fps = (render->paints.size() - first) / seconds;
+  EXPECT_GE(fps, 500) << fps;
+
+  render->keepPixels = true;
+  expectPaints(2, [] {});
+  const auto& paints = render->paints;
+  EXPECT_NE(paints[paints.size() - 1].pixel(0, 0), paints[paints.size() - 2].pixel(0, 0));
+}
+
+TEST_F(BrowserTest, AnimationStopsWhenTheBrowserNavigatesAway) {
+  open("standin:animate?fps=200");
+  expectPaints(3, [] {});
+  expectPaints(1, [&] { client->browser->GetMainFrame()->LoadURL("about:blank"); });
+  ASSERT_TRUE(pumpUntil([&] { return render->events.back() == "OnLoadingStateChange 0"; }));
+  const size_t paints = render->paints.size();
+  pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(render->paints.size(), paints);
+}
+
+TEST_F(BrowserTest, CreateBrowserRefusesWhatItCannotServe) {
+  CefWindowInfo windowless;
+  windowless.SetAsWindowless(0);
+  CefWindowInfo windowed;
+  CefRefPtr<RecordingClient> recording = new RecordingClient(render);
+  EXPECT_FALSE(CefBrowserHost::CreateBrowser(windowless, nullptr, "about:blank",
+                                             CefBrowserSettings(), nullptr, nullptr));
+  EXPECT_FALSE(CefBrowserHost::CreateBrowser(windowed, recording, "about:blank",
+                                             CefBrowserSettings(), nullptr, nullptr));
+  EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")), ":ERROR:").size(), 2u);
+  EXPECT_TRUE(standin::probe::Creates().empty());
+}
+
+TEST_F(BrowserTest, ShutdownClosesOpenBrowsers) {
+  open("about:blank");
+  CefRefPtr<CefBrowser> browser = client->browser;
+  CefShutdown();
+  EXPECT_TRUE(client->closed);
+  EXPECT_FALSE(browser->IsValid());
+  CefSettings settings;  // TearDown's shutdown must find nothing to do.
+  ASSERT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+}
+
+}  // namespace

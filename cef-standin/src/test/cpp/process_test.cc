@@ -1,0 +1,223 @@
+// Process roles, start-up checks, the log, and the helper launch.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "TestSupport.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_app.h"
+#include "standin_probe.h"
+
+namespace {
+
+using ondrel::testing::linesWith;
+using ondrel::testing::readFile;
+using ondrel::testing::TempDir;
+
+int executeWith(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& arg : args)
+    argv.push_back(arg.data());
+  return CefExecuteProcess(CefMainArgs(static_cast<int>(argv.size()), argv.data()),
+                           nullptr, nullptr);
+}
+
+TEST(ExecuteProcess, ResultDependsOnTheProcessType) {
+  EXPECT_EQ(executeWith({"prog"}), -1);
+  EXPECT_EQ(executeWith({"prog", "--lang=en", "url"}), -1);
+  EXPECT_EQ(executeWith({"prog", "--type=utility"}), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(executeWith({"prog", "--type=gpu-process"}), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("gpu-process"),
+            std::string::npos);
+}
+
+struct RefusedSettings {
+  const char* name;
+  void (*apply)(CefSettings& settings, const TempDir& dir);
+  const char* reason;
+};
+
+TEST(Initialize, RefusesUnusableSettingsWithAnError) {
+  const RefusedSettings cases[] = {
+      {"missing resources",
+       [](CefSettings& s, const TempDir& d) {
+         CefString(&s.resources_dir_path) = d.file("no-such-dir");
+       },
+       "is not a directory (resources_dir_path)"},
+      {"locales is a file",
+       [](CefSettings& s, const TempDir& d) {
+         ondrel::testing::writeFile(d.file("file"), "x");
+         CefString(&s.locales_dir_path) = d.file("file");
+       },
+       "is not a directory (locales_dir_path)"},
+      {"multi-threaded loop",
+       [](CefSettings& s, const TempDir&) { s.multi_threaded_message_loop = 1; },
+       "multi_threaded_message_loop is not supported"},
+      {"external pump",
+       [](CefSettings& s, const TempDir&) { s.external_message_pump = 1; },
+       "external_message_pump is not supported"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    CefSettings settings;
+    settings.windowless_rendering_enabled = true;
+    CefString(&settings.log_file) = dir.file("debug.log");
+    c.apply(settings, dir);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(errors, ":ERROR:").size(), 1u) << errors;
+    EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+  }
+}
+
+TEST(Initialize, WorksOncePerProcess) {
+  TempDir dir;
+  CefSettings settings;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  CefShutdown();
+  EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  EXPECT_EQ(linesWith(readFile(dir.file("debug.log")), "only once per process").size(),
+            2u);
+}
+
+TEST(Log, LinesHaveChromiumsShapeAndDefaultLevelSkipsVerbose) {
+  TempDir dir;
+  CefSettings settings;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  LOG(INFO) << "an info line";
+  LOG(WARNING) << "a warning";
+  LOG(ERROR) << "an error";
+  VLOG(1) << "a verbose line";
+  CefShutdown();
+
+  const auto written = ondrel::testing::lines(readFile(dir.file("debug.log")));
+  const std::regex shape(
+      R"(\[\d+:\d+:\d{4}/\d{6}\.\d{6}:(INFO|WARNING|ERROR):process_test\.cc\(\d+\)\] .*)");
+  std::vector<std::string> ours;
+  for (const auto& line : written) {
+    if (line.find("process_test.cc") != std::string::npos) {
+      EXPECT_TRUE(std::regex_match(line, shape)) << line;
+      ours.push_back(line.substr(line.find("] ") + 2));
+    }
+  }
+  EXPECT_EQ(ours, (std::vector<std::string>{"an info line", "a warning", "an error"}));
+}
+
+TEST(Log, VerboseSeverityWritesVlogOne) {
+  TempDir dir;
+  CefSettings settings;
+  settings.log_severity = LOGSEVERITY_VERBOSE;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  VLOG(1) << "level one";
+  VLOG(2) << "level two";
+  CefShutdown();
+  const std::string log = readFile(dir.file("debug.log"));
+  EXPECT_EQ(linesWith(log, ":VERBOSE1:process_test.cc(").size(), 1u);
+  EXPECT_TRUE(linesWith(log, "level two").empty());
+}
+
+TEST(Log, WarningSeveritySkipsInfo) {
+  TempDir dir;
+  CefSettings settings;
+  settings.log_severity = LOGSEVERITY_WARNING;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  LOG(INFO) << "not written";
+  LOG(WARNING) << "written";
+  CefShutdown();
+  const std::string log = readFile(dir.file("debug.log"));
+  EXPECT_TRUE(linesWith(log, "not written").empty());
+  EXPECT_EQ(linesWith(log, "written").size(), 1u);
+}
+
+TEST(Log, BeforeInitializeLinesGoToStderr) {
+  testing::internal::CaptureStderr();
+  LOG(WARNING) << "early line";
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(linesWith(errors, ":WARNING:process_test.cc(").size(), 1u) << errors;
+}
+
+TEST(Helper, GetsUtilityTypeAndStdoutOnStderr) {
+  TempDir dir;
+  const std::string script = dir.file("helper.sh");
+  const std::string seen = dir.file("seen");
+  ondrel::testing::writeFile(
+      script, "#!/bin/sh\necho \"$@\" > '" + seen +
+                  "'\n[ /proc/self/fd/1 -ef /proc/self/fd/2 ] || exit 7\n"
+                  "echo to-stdout\nexit 0\n");
+  ::chmod(script.c_str(), 0755);
+  CefSettings settings;
+  CefString(&settings.browser_subprocess_path) = script;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  testing::internal::CaptureStdout();
+  CefShutdown();  // Waits for the helper.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(readFile(seen), "--type=utility\n");
+  EXPECT_TRUE(linesWith(readFile(dir.file("debug.log")), "child process").empty());
+}
+
+TEST(Helper, HelperThatFailsIsReported) {
+  TempDir dir;
+  const std::string script = dir.file("helper.sh");
+  ondrel::testing::writeFile(script, "#!/bin/sh\nexit 3\n");
+  ::chmod(script.c_str(), 0755);
+  CefSettings settings;
+  CefString(&settings.browser_subprocess_path) = script;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  CefShutdown();
+  const auto errors = linesWith(readFile(dir.file("debug.log")), ":ERROR:");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("child process " + script), std::string::npos);
+  EXPECT_NE(errors[0].find("failed with exit code 3"), std::string::npos);
+}
+
+TEST(Helper, HelperThatCannotStartIsReported) {
+  TempDir dir;
+  CefSettings settings;
+  CefString(&settings.browser_subprocess_path) = dir.file("missing.sh");
+  CefString(&settings.log_file) = dir.file("debug.log");
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  CefShutdown();
+  const auto errors = linesWith(readFile(dir.file("debug.log")), ":ERROR:");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("failed to start: No such file or directory"),
+            std::string::npos);
+}
+
+TEST(Initialize, CommandLineAndSettingsReachTheProbe) {
+  class AddSwitch : public CefApp {
+   public:
+    void OnBeforeCommandLineProcessing(const CefString& type,
+                                       CefRefPtr<CefCommandLine> line) override {
+      EXPECT_TRUE(type.empty());
+      line->AppendSwitchWithValue("extra", "1");
+    }
+    IMPLEMENT_REFCOUNTING(AddSwitch);
+  };
+  TempDir dir;
+  CefSettings settings;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  CefString(&settings.locale) = "de-DE";
+  std::vector<std::string> args = {"prog", "--flag"};
+  std::vector<char*> argv = {args[0].data(), args[1].data()};
+  ASSERT_TRUE(CefInitialize(CefMainArgs(2, argv.data()), settings, new AddSwitch(),
+                            nullptr));
+  EXPECT_EQ(standin::probe::CommandLine(), "prog --flag --extra=1");
+  EXPECT_EQ(CefCommandLine::GetGlobalCommandLine()->GetSwitchValue("extra").ToString(),
+            "1");
+  EXPECT_EQ(standin::probe::Settings()["locale"], "de-DE");
+  EXPECT_EQ(standin::probe::Settings()["size"], "440");
+  CefShutdown();
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "include/cef_app.h"
+
+namespace ondrel::testing {
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "ondrel-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ExtractionDir::ExtractionDir() {
+  const std::string command =
+      "'" + outputDir() + "/prepare-extraction-dir.sh' '" + path().string() + "'";
+  if (std::system(command.c_str()) != 0)
+    throw std::runtime_error("prepare-extraction-dir.sh failed");
+}
+
+std::string ExtractionDir::debugLog() const {
+  return readFile(file("debug.log"));
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    result.push_back(line);
+  return result;
+}
+
+std::vector<std::string> linesWith(const std::string& text,
+                                   const std::string& needle) {
+  std::vector<std::string> result;
+  for (const auto& line : lines(text)) {
+    if (line.find(needle) != std::string::npos)
+      result.push_back(line);
+  }
+  return result;
+}
+
+bool pumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    CefDoMessageLoopWork();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+std::string outputDir() {
+  return ONDREL_OUTPUT_DIR;
+}
+
+}  // namespace ondrel::testing

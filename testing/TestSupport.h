@@ -1,0 +1,51 @@
+// Helpers shared by the C++ tests: temporary folders, files, and pumping the
+// stand-in CEF's message loop on the test's own (UI) thread.
+#ifndef ONDREL_TESTING_TESTSUPPORT_H_
+#define ONDREL_TESTING_TESTSUPPORT_H_
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ondrel::testing {
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// An extraction directory made by the build's prepare-extraction-dir.sh.
+class ExtractionDir : public TempDir {
+ public:
+  ExtractionDir();
+  std::string debugLog() const;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+std::vector<std::string> lines(const std::string& text);
+// The lines of |text| that contain |needle|.
+std::vector<std::string> linesWith(const std::string& text, const std::string& needle);
+
+// Runs CefDoMessageLoopWork on this thread until |condition| holds.
+bool pumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The build's output folder: the deliverables and prepare-extraction-dir.sh.
+std::string outputDir();
+
+}  // namespace ondrel::testing
+
+#endif  // ONDREL_TESTING_TESTSUPPORT_H_
