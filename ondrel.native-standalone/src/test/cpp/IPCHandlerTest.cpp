@@ -1,0 +1,216 @@
+// The line protocol channel over in-memory streams.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "IPCHandler.h"
+#include "TestSupport.h"
+#include "utils.h"
+
+namespace {
+
+using ondrel::CommandHandler;
+using ondrel::IPCHandler;
+
+struct ChannelCase {
+  const char* name;
+  const char* input;
+  const char* output;
+  const char* stderrLine;  // A line standard error must hold, or "".
+};
+
+class Channel {
+ public:
+  explicit Channel(const std::string& input) : in(input), channel(in, out) {
+    channel.registerCommand("echo", [this](const std::string& p, std::string& r) {
+      payloads.push_back(p);
+      r = "got:" + p;
+    });
+    channel.registerCommand("empty", [](const std::string&, std::string&) {});
+    channel.registerCommand("fail", [](const std::string&, std::string&) {
+      throw std::invalid_argument("stoi");
+    });
+    channel.registerCommand("exit", [this](const std::string&, std::string&) {
+      exitHandlerCalled = true;
+    });
+  }
+
+  // Runs the read loop; returns what went to standard error.
+  std::string run() {
+    testing::internal::CaptureStderr();
+    channel.run();
+    return testing::internal::GetCapturedStderr();
+  }
+
+  std::istringstream in;
+  std::ostringstream out;
+  IPCHandler channel;
+  std::vector<std::string> payloads;
+  bool exitHandlerCalled = false;
+};
+
+TEST(Channel, ReadsCommandsAsTheLineFormatSays) {
+  const ChannelCase cases[] = {
+      {"plain", ":1|echo|a\n", ">1|got:a\n", ""},
+      {"blank lines and indentation", "\n\n  \t:1|echo|a\n \n", ">1|got:a\n", ""},
+      {"exit ends reading", ":5|exit|\n:6|echo|x\n", "", ""},
+      {"exit with a payload", ":5|exit|abc\n:6|echo|x\n", "", ""},
+      {"exit with a carriage return", ":5|exit|\r\n:6|echo|x\n", "", ""},
+      {"bars in the payload", ":1|echo|a|b||c\n", ">1|got:a|b||c\n", ""},
+      {"carriage return stays in the payload", ":1|echo|a\r\n", ">1|got:a\r\n", ""},
+      {"one bar runs into the next line", ":1|echo\n:2|echo|x\n",
+       ">!1|no handler registered for command\n",
+       "received unknown command (no handler registered): echo\n:2"},
+      {"unknown start character", "x junk\n:1|echo|a\n", ">1|got:a\n",
+       "received unexpected start character on input: x"},
+      {"unknown command", ":7|nosuch|x\n:8|echo|y\n",
+       ">!7|no handler registered for command\n>8|got:y\n",
+       "received unknown command (no handler registered): nosuch"},
+      {"failing handler answers with its error and reading goes on",
+       ":3|fail|\n:4|echo|b\n", ">!3|stoi\n>4|got:b\n", "command fail failed: stoi"},
+      {"empty response", ":9|empty|zzz\n", ">9|\n", ""},
+      {"any id text comes back unchanged", ":c 1/x|echo|\n", ">c 1/x|got:\n", ""},
+      {"cut-off last line keeps what was read", ":1|echo|abc", ">1|got:abc\n", ""},
+      {"cut-off name", ":1|ech", ">!1|no handler registered for command\n",
+       "received unknown command (no handler registered): ech"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel channel(c.input);
+    const std::string errors = channel.run();
+    EXPECT_EQ(channel.out.str(), c.output);
+    if (*c.stderrLine)
+      EXPECT_NE(errors.find(c.stderrLine), std::string::npos) << errors;
+    else
+      EXPECT_EQ(errors, "");
+    EXPECT_FALSE(channel.exitHandlerCalled);
+  }
+}
+
+TEST(Channel, ResponsesReachTheirRequestsOnly) {
+  Channel channel(">0|0,0,800,600\n>!1|bad thing|with bar\n>7|stray\n>0|again\n");
+  auto first = channel.channel.sendCommand("browser_getViewRect_b1", "");
+  auto second = channel.channel.sendCommand("browser_getScreenPoint_b1", "-3,7");
+  EXPECT_EQ(channel.out.str(),
+            ":0|browser_getViewRect_b1|\n:1|browser_getScreenPoint_b1|-3,7\n");
+
+  const std::string errors = channel.run();
+  EXPECT_EQ(first.get(), "0,0,800,600");
+  try {
+    second.get();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "bad thing|with bar");
+  }
+  EXPECT_NE(errors.find("received response with unknown ID: 7\n"), std::string::npos);
+  EXPECT_NE(errors.find("received response with unknown ID: 0\n"), std::string::npos);
+}
+
+TEST(Channel, EndOfInputFailsPendingAndLaterRequests) {
+  Channel channel("");
+  auto pending = channel.channel.sendCommand("browser_onPaint_b1", "800,600");
+  channel.run();
+  ASSERT_EQ(pending.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_THROW(
+      {
+        try {
+          pending.get();
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "channel closed");
+          throw;
+        }
+      },
+      std::runtime_error);
+  auto later = channel.channel.sendCommand("browser_getViewRect_b1", "");
+  ASSERT_EQ(later.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_THROW(later.get(), std::runtime_error);
+}
+
+TEST(Channel, DestructionBreaksPendingPromises) {
+  std::future<std::string> orphan;
+  {
+    std::istringstream in;
+    std::ostringstream out;
+    IPCHandler channel(in, out);
+    orphan = channel.sendCommand("x", "");
+  }
+  EXPECT_THROW(orphan.get(), std::future_error);
+}
+
+TEST(Channel, RequestIdsRiseFromZeroAcrossThreadsAndLinesStayWhole) {
+  Channel channel("");
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t) {
+    senders.emplace_back([&channel, t] {
+      for (int i = 0; i < 250; ++i)
+        channel.channel.sendCommand("req" + std::to_string(t), "p,q");
+    });
+  }
+  for (auto& sender : senders)
+    sender.join();
+
+  std::set<int> ids;
+  for (const auto& line : ondrel::testing::lines(channel.out.str())) {
+    const auto fields = ondrel::utils::split(line, '|');
+    ASSERT_EQ(fields.size(), 3u) << line;
+    ASSERT_EQ(fields[0][0], ':');
+    ASSERT_EQ(fields[2], "p,q");
+    ids.insert(std::stoi(fields[0].substr(1)));
+  }
+  ASSERT_EQ(ids.size(), 1000u);
+  EXPECT_EQ(*ids.begin(), 0);
+  EXPECT_EQ(*ids.rbegin(), 999);
+}
+
+TEST(Channel, HandlerMayUnregisterItselfAndRegisterOthers) {
+  Channel channel(":1|once|\n:2|once|\n:3|later|\n");
+  auto& ipc = channel.channel;
+  ipc.registerCommand("once", [&ipc](const std::string&, std::string& r) {
+    ipc.unregisterCommand("once");
+    ipc.registerCommand("later", [](const std::string&, std::string& r2) { r2 = "L"; });
+    r = "O";
+  });
+  channel.run();
+  EXPECT_EQ(channel.out.str(),
+            ">1|O\n>!2|no handler registered for command\n>3|L\n");
+}
+
+TEST(Channel, FailedOutputEndsReadingAndFailsRequests) {
+  std::istringstream in(":1|echo|a\n:2|echo|b\n");
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);  // The peer has gone.
+  IPCHandler channel(in, out);
+  int calls = 0;
+  channel.registerCommand("echo", [&calls](const std::string&, std::string&) { ++calls; });
+  testing::internal::CaptureStderr();
+  channel.run();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ondrel::testing::linesWith(errors, "failed to write").size(), 1u);
+  EXPECT_THROW(channel.sendCommand("x", "").get(), std::runtime_error);
+}
+
+struct SplitCase {
+  const char* text;
+  std::vector<std::string> pieces;
+};
+
+TEST(Split, CutsAtTheSeparatorAndDropsOnlyATrailingEmptyPiece) {
+  const SplitCase cases[] = {
+      {"a,b,c", {"a", "b", "c"}},
+      {"a,,b", {"a", "", "b"}},
+      {",a", {"", "a"}},
+      {"a,b,", {"a", "b"}},
+      {",", {""}},
+      {",,", {"", ""}},
+      {"", {}},
+      {"abc", {"abc"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ondrel::utils::split(c.text, ','), c.pieces) << c.text;
+}
+
+}  // namespace
