@@ -65,7 +65,9 @@ constexpr BrowserCommand kBrowserCommands[] = {
 
 }  // namespace
 
-BrowserManager::BrowserManager(IPCHandler& ipcHandler) : ipcHandler(ipcHandler) {
+BrowserManager::BrowserManager(IPCHandler& ipcHandler,
+                               std::shared_future<void> runtimeStarted)
+    : ipcHandler(ipcHandler), runtimeStarted(std::move(runtimeStarted)) {
   ipcHandler.registerCommand(
       "browsercreate", [this](const std::string& payload, std::string& response) {
         createBrowser(payload, response);
@@ -95,6 +97,11 @@ void BrowserManager::createBrowser(const std::string& payload, std::string&) {
   // A browser still open under this id would paint into a file the peer no
   // longer reads and could never be reached again.
   closeOpenBrowser(id);
+
+  // CEF refuses browsers before it has started; the peer cannot tell when
+  // that is, so the command waits for it (a few milliseconds at most).
+  if (runtimeStarted.valid())
+    runtimeStarted.wait();
 
   CefRefPtr<BrowserClient> client = new BrowserClient(renderHandler);
   CefWindowInfo windowInfo;

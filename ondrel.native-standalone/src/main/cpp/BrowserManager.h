@@ -9,6 +9,7 @@
 #ifndef ONDREL_NATIVE_STANDALONE_BROWSERMANAGER_H_
 #define ONDREL_NATIVE_STANDALONE_BROWSERMANAGER_H_
 
+#include <future>
 #include <map>
 #include <string>
 
@@ -19,7 +20,10 @@ namespace ondrel {
 
 class BrowserManager {
  public:
-  explicit BrowserManager(IPCHandler& ipcHandler);
+  // |runtimeStarted| becomes ready once CEF's initialisation has returned:
+  // a browser asked for earlier waits for it instead of being refused.
+  explicit BrowserManager(IPCHandler& ipcHandler,
+                          std::shared_future<void> runtimeStarted = {});
   BrowserManager(const BrowserManager&) = delete;
   BrowserManager& operator=(const BrowserManager&) = delete;
   // Leaves the browsers and their commands to the channel and CEF: it runs
@@ -38,6 +42,7 @@ class BrowserManager {
   bool closeOpenBrowser(const std::string& id);
 
   IPCHandler& ipcHandler;  // Not owned.
+  const std::shared_future<void> runtimeStarted;
   // Open browsers by id. Reader thread only (and the destructor after it).
   std::map<std::string, CefRefPtr<BrowserClient>> browsers;
 };

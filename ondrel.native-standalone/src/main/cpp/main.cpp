@@ -7,6 +7,7 @@
 // reads the protocol and runs every command handler.
 #include <csignal>
 #include <exception>
+#include <future>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -61,13 +62,16 @@ int main(int argc, char* argv[]) {
   ondrel::IPCHandler channel;
   ondrel::MainThreadQueue queue;
   registerLifecycleCommands(channel, queue);
+  std::promise<void> runtimeStarted;
   {
-    ondrel::BrowserManager browserManager(channel);
+    ondrel::BrowserManager browserManager(channel,
+                                          runtimeStarted.get_future().share());
     std::thread reader(readCommands, std::ref(channel), std::ref(queue));
 
     // The result does not matter here: without CEF the commands still get
     // their answers, and the peer sees no browser become ready.
     ondrel::CefUtil::initialize(extractionDir);
+    runtimeStarted.set_value();
     queue.runUntilExit();
     ondrel::CefUtil::shutdown();
     reader.join();

@@ -1,0 +1,135 @@
+// The host program over real pipes: usage, the lifecycle commands, stopping.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "HostProcess.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace ondrel::testing;
+
+// Every line the host writes to stdout is a protocol line.
+void expectOnlyProtocolLines(const HostProcess& host) {
+  const std::regex protocolLine(R"((:[^|\n]*\|[^|\n]*\||>!?[^|\n]*\|)[^\n]*)");
+  for (const auto& line : lines(host.output()))
+    EXPECT_TRUE(std::regex_match(line, protocolLine)) << line;
+}
+
+TEST(HostUsage, WrongArgumentCountIsAUsageError) {
+  const std::vector<std::vector<std::string>> cases = {{}, {"a", "b"}};
+  for (const auto& args : cases) {
+    HostProcess host(args);
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(host.readLine(1s), std::nullopt);
+    EXPECT_EQ(host.output(), "");
+    EXPECT_EQ(host.errors(),
+              "usage: " + outputDir() + "/ondrel.native-standalone cefExtractionDir\n");
+  }
+}
+
+TEST(HostLifecycle, WorkedExampleOfTheChannel) {
+  ExtractionDir dir;
+  createFrameFile(dir.file("b1.frame"), 800 * 600 * 4);
+  HostProcess host({dir.path().string()});
+  host.send(":0|cefstartmsgloop|");
+  EXPECT_EQ(host.readLine(), ">0|");
+  host.send(":1|browsercreate|1|" + dir.file("b1.frame") + "|1920000|about:blank");
+  // The browser's first request may overtake the response to browsercreate.
+  std::vector<std::string> got = {host.readLine().value_or("none"),
+                                  host.readLine().value_or("none")};
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{":0|browser_getViewRect_1|", ">1|"}));
+  host.send(">0|0,0,800,600");
+  host.send(":7|nosuch|x");
+  Peer peer(host);
+  peer.waitFor([](const Request& r) { return r.name == "browser_onPaint_1"; });
+  EXPECT_NE(host.output().find(">!7|no handler registered for command\n"),
+            std::string::npos);
+  host.send(":8|cefquitmsgloop|");
+  host.send(":9|exit|");
+  EXPECT_TRUE(peer.waitFor([](const Request&) { return false; }, 3s) == std::nullopt);
+  EXPECT_EQ(host.wait(), 0);
+  EXPECT_NE(host.errors().find("received unknown command (no handler registered): nosuch"),
+            std::string::npos);
+  expectOnlyProtocolLines(host);
+}
+
+TEST(HostLifecycle, QuitThenExitEndsCleanly) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  Peer peer(host);
+  createFrameFile(dir.file("f"), 800 * 600 * 4);
+  EXPECT_EQ(peer.command("cefstartmsgloop", "").payload, "");
+  // A painted frame shows the loop is running.
+  EXPECT_EQ(peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|standin:color/123456").payload, "");
+  ASSERT_TRUE(peer.waitForPaint("b"));
+  EXPECT_EQ(peer.command("cefquitmsgloop", "").payload, "");
+  host.send(":x|exit|");
+  EXPECT_EQ(host.wait(), 0);
+  EXPECT_EQ(host.readLine(1s), std::nullopt);
+
+  const std::string log = dir.debugLog();
+  const std::vector<std::string> expected = {
+      ":INFO:CefUtil.cpp(", "] CEF initialized",     "] running message loop...",
+      "] message loop ended", "] CEF shutdown...", "] CEF shutdown complete..."};
+  for (const auto& text : expected)
+    EXPECT_FALSE(linesWith(log, text).empty()) << text << "\n" << log;
+  // helper.sh started ondrel-subprocess, which ran and ended cleanly.
+  EXPECT_TRUE(linesWith(log, "child process").empty()) << log;
+  expectOnlyProtocolLines(host);
+}
+
+TEST(HostLifecycle, EndOfInputWhileTheLoopRunsEndsPromptly) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  Peer peer(host);
+  createFrameFile(dir.file("f"), 800 * 600 * 4);
+  peer.command("cefstartmsgloop", "");
+  peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|about:blank");
+  ASSERT_TRUE(peer.waitForPaint("b"));  // The loop is running.
+  host.closeInput();
+  EXPECT_EQ(host.wait(5s), 0);
+  EXPECT_FALSE(linesWith(dir.debugLog(), "CEF shutdown complete...").empty());
+}
+
+TEST(HostLifecycle, EndOfInputWithQueuedWorkEndsPromptly) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  for (int i = 0; i < 50; ++i)
+    host.send(":" + std::to_string(i) + "|cefdomsgloopwork|");
+  host.send(":s|cefstartmsgloop|");
+  host.closeInput();
+  EXPECT_EQ(host.wait(5s), 0);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(host.readLine(), ">" + std::to_string(i) + "|");
+  EXPECT_EQ(host.readLine(), ">s|");
+}
+
+TEST(HostLifecycle, FailingCommandAnswersWithItsErrorAndReadingGoesOn) {
+  ExtractionDir dir;
+  createFrameFile(dir.file("f"), 64);
+  HostProcess host({dir.path().string()});
+  Peer peer(host);
+  const Response failed = peer.command("browsercreate", "b1|" + dir.file("f") + "|lots|about:blank");
+  EXPECT_TRUE(failed.error);
+  EXPECT_EQ(failed.payload, "stoul");
+  EXPECT_EQ(peer.command("cefdomsgloopwork", "").payload, "");
+  EXPECT_NE(host.errors().find("browsercreate"), std::string::npos);
+  host.closeInput();
+  EXPECT_EQ(host.wait(), 0);
+}
+
+TEST(HostLifecycle, PeerThatStopsReadingEndsTheHost) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  Peer peer(host);
+  peer.command("cefstartmsgloop", "");
+  host.closeOutput();
+  host.send(":1|cefdomsgloopwork|");  // Its answer cannot be written.
+  EXPECT_EQ(host.wait(5s), 0);
+  EXPECT_EQ(linesWith(host.errors(), "failed to write").size(), 1u);
+}
+
+}  // namespace

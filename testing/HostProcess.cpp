@@ -1,0 +1,278 @@
+#include "HostProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "TestSupport.h"
+
+extern char** environ;
+
+namespace ondrel::testing {
+namespace {
+
+std::vector<std::string> splitOnce(const std::string& text, char separator,
+                                   size_t pieces) {
+  std::vector<std::string> result;
+  size_t start = 0;
+  while (result.size() + 1 < pieces) {
+    const size_t end = text.find(separator, start);
+    if (end == std::string::npos)
+      break;
+    result.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  result.push_back(text.substr(start));
+  return result;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+HostProcess::HostProcess(const std::vector<std::string>& args) {
+  char pattern[] = "/tmp/ondrel-host-stderr-XXXXXX";
+  const int errorsFd = mkstemp(pattern);
+  if (errorsFd < 0)
+    throw std::runtime_error("mkstemp failed");
+  errorsFile_ = pattern;
+
+  int toHost[2];
+  int fromHost[2];
+  if (pipe2(toHost, O_CLOEXEC) != 0 || pipe2(fromHost, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, toHost[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fromHost[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errorsFd, STDERR_FILENO);
+
+  const std::string program = outputDir() + "/ondrel.native-standalone";
+  std::vector<std::string> argv_storage = {program};
+  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : argv_storage)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int error =
+      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(toHost[0]);
+  ::close(fromHost[1]);
+  ::close(errorsFd);
+  if (error != 0)
+    throw std::runtime_error("cannot start the host: " + std::string(strerror(error)));
+  input_ = toHost[1];
+  stdout_ = fromHost[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+HostProcess::~HostProcess() {
+  if (!exitCode_) {
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  closeInput();
+  closeOutput();
+  ::unlink(errorsFile_.c_str());
+}
+
+bool HostProcess::send(const std::string& line) {
+  const std::string text = line + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(input_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> HostProcess::readLine(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const size_t end = buffer_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffer_.substr(0, end);
+      buffer_.erase(0, end + 1);
+      return line;
+    }
+    if (stdout_ < 0)
+      return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return std::nullopt;
+    pollfd fd{stdout_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+      continue;
+    char chunk[65536];
+    const ssize_t n = ::read(stdout_, chunk, sizeof(chunk));
+    if (n <= 0) {
+      closeOutput();
+      continue;
+    }
+    buffer_.append(chunk, static_cast<size_t>(n));
+    output_.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+void HostProcess::closeInput() {
+  if (input_ >= 0)
+    ::close(input_);
+  input_ = -1;
+}
+
+void HostProcess::closeOutput() {
+  if (stdout_ >= 0)
+    ::close(stdout_);
+  stdout_ = -1;
+}
+
+std::optional<int> HostProcess::wait(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!exitCode_) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline)
+      return std::nullopt;
+    std::this_thread::sleep_for(5ms);
+  }
+  return exitCode_;
+}
+
+void HostProcess::kill() {
+  ::kill(pid_, SIGKILL);
+}
+
+std::string HostProcess::errors() const {
+  return readFile(errorsFile_);
+}
+
+Peer::Peer(HostProcess& host) : host_(host) {
+  answer = [this](const Request& request) { return defaultAnswer(request); };
+}
+
+std::string Peer::defaultAnswer(const Request& request) const {
+  if (startsWith(request.name, "browser_getViewRect_"))
+    return viewRect;
+  if (startsWith(request.name, "browser_onPaint_"))
+    return "";
+  return "null";
+}
+
+void Peer::mapFrames(const std::string& browserId, const std::string& path) {
+  frameFiles_[browserId] = path;
+}
+
+bool Peer::handleNextLine(std::chrono::milliseconds timeout,
+                          std::optional<Response>* responseFor,
+                          const std::string& commandId) {
+  const std::optional<std::string> line = host_.readLine(timeout);
+  if (!line)
+    return false;
+  if (startsWith(*line, ">")) {
+    const bool error = startsWith(*line, ">!");
+    const auto fields = splitOnce(line->substr(error ? 2 : 1), '|', 2);
+    if (responseFor && fields[0] == commandId)
+      *responseFor = Response{error, fields.size() > 1 ? fields[1] : ""};
+    return true;
+  }
+  const auto fields = splitOnce(line->substr(1), '|', 3);
+  if (fields.size() < 3)
+    throw std::runtime_error("host wrote a malformed line: " + *line);
+  Request request{fields[0], fields[1], fields[2], {}};
+
+  const std::string paintPrefix = "browser_onPaint_";
+  if (startsWith(request.name, paintPrefix)) {
+    auto file = frameFiles_.find(request.name.substr(paintPrefix.size()));
+    if (file != frameFiles_.end()) {
+      const size_t comma = request.payload.find(',');
+      const uint64_t bytes = std::stoull(request.payload) *
+                             std::stoull(request.payload.substr(comma + 1)) * 4;
+      const int fd = ::open(file->second.c_str(), O_RDONLY);
+      struct stat info {};
+      ::fstat(fd, &info);
+      const size_t length = static_cast<size_t>(info.st_size);
+      void* mapping = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+      ::close(fd);
+      const auto* pixels = static_cast<const uint8_t*>(mapping);
+      request.frame.assign(pixels, pixels + std::min<uint64_t>(bytes, length));
+      ::munmap(mapping, length);
+    }
+  }
+
+  std::string reply;
+  try {
+    reply = ">" + request.id + "|" + answer(request);
+  } catch (const ErrorAnswer& error) {
+    reply = ">!" + request.id + "|" + error.text;
+  }
+  requests.push_back(std::move(request));
+  host_.send(reply);
+  return true;
+}
+
+Response Peer::command(const std::string& name, const std::string& payload,
+                       std::chrono::milliseconds timeout) {
+  const std::string id = "c" + std::to_string(nextId_++);
+  if (!host_.send(":" + id + "|" + name + "|" + payload))
+    throw std::runtime_error("the host does not read");
+  std::optional<Response> response;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!response) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !handleNextLine(left, &response, id))
+      throw std::runtime_error("no response to " + name);
+  }
+  return *response;
+}
+
+std::optional<Request> Peer::waitFor(const std::function<bool(const Request&)>& match,
+                                     std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  size_t seen = requests.size();
+  for (;;) {
+    for (; seen < requests.size(); ++seen) {
+      if (match(requests[seen]))
+        return requests[seen];
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !handleNextLine(left, nullptr, ""))
+      return std::nullopt;
+  }
+}
+
+std::optional<Request> Peer::waitForPaint(const std::string& browserId,
+                                          std::chrono::milliseconds timeout) {
+  const std::string name = "browser_onPaint_" + browserId;
+  return waitFor([&name](const Request& r) { return r.name == name; }, timeout);
+}
+
+void createFrameFile(const std::string& path, uint64_t size, uint8_t fill) {
+  writeFile(path, std::string(size, static_cast<char>(fill)));
+}
+
+}  // namespace ondrel::testing

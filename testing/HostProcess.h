@@ -1,0 +1,116 @@
+// The real ondrel.native-standalone over real pipes, and a test peer that
+// speaks its line protocol as the Java side does: it answers the host's
+// requests and reads painted frames from its own mapping of the frame
+// buffer files.
+#ifndef ONDREL_TESTING_HOSTPROCESS_H_
+#define ONDREL_TESTING_HOSTPROCESS_H_
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ondrel::testing {
+
+using namespace std::chrono_literals;
+
+class HostProcess {
+ public:
+  // Starts the host of the build's output folder with |args|.
+  explicit HostProcess(const std::vector<std::string>& args);
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+  ~HostProcess();  // Kills the host if it still runs.
+
+  // Writes |line| and a line feed; false when the host no longer reads.
+  bool send(const std::string& line);
+  // The next line of the host's stdout, without its line feed; nullopt at
+  // the end of output or after |timeout|.
+  std::optional<std::string> readLine(std::chrono::milliseconds timeout = 10s);
+  void closeInput();
+  void closeOutput();
+  // The exit code, or nullopt when the host is still running after |timeout|.
+  std::optional<int> wait(std::chrono::milliseconds timeout = 10s);
+  void kill();
+  pid_t pid() const { return pid_; }
+
+  std::string errors() const;      // Everything on the host's stderr.
+  const std::string& output() const { return output_; }  // All stdout read.
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int stdout_ = -1;
+  std::string errorsFile_;
+  std::string buffer_;
+  std::string output_;
+  std::optional<int> exitCode_;
+};
+
+struct Request {
+  std::string id;
+  std::string name;
+  std::string payload;
+  std::vector<uint8_t> frame;  // Paint notifications: the pixels read.
+};
+
+struct Response {
+  bool error = false;
+  std::string payload;
+};
+
+// Thrown by an answer function to send an error response with its text.
+struct ErrorAnswer {
+  std::string text;
+};
+
+class Peer {
+ public:
+  explicit Peer(HostProcess& host);
+
+  // Answers every request of the host. The default gives a view of
+  // |viewRect|, "null" for the other geometry requests and an empty
+  // answer to paint notifications.
+  std::function<std::string(const Request&)> answer;
+  std::string viewRect = "0,0,800,600";
+
+  // Sends a command with the peer's next id; handles the host's requests
+  // until the command's response arrives.
+  Response command(const std::string& name, const std::string& payload,
+                   std::chrono::milliseconds timeout = 10s);
+  // Handles the host's requests until one matches; that one is answered
+  // too and returned.
+  std::optional<Request> waitFor(const std::function<bool(const Request&)>& match,
+                                 std::chrono::milliseconds timeout = 10s);
+  std::optional<Request> waitForPaint(const std::string& browserId,
+                                      std::chrono::milliseconds timeout = 10s);
+
+  // The frame buffer file of a browser: paint notifications of that id
+  // carry the pixels read through a mapping of it.
+  void mapFrames(const std::string& browserId, const std::string& path);
+
+  std::vector<Request> requests;  // Every request handled, in order.
+
+ private:
+  // Reads one line and handles it; false at the end of output or timeout.
+  bool handleNextLine(std::chrono::milliseconds timeout,
+                      std::optional<Response>* responseFor,
+                      const std::string& commandId);
+  std::string defaultAnswer(const Request& request) const;
+
+  HostProcess& host_;
+  int nextId_ = 0;
+  std::map<std::string, std::string> frameFiles_;
+};
+
+// A file of |size| bytes filled with |fill|.
+void createFrameFile(const std::string& path, uint64_t size, uint8_t fill = 0);
+
+}  // namespace ondrel::testing
+
+#endif  // ONDREL_TESTING_HOSTPROCESS_H_
