@@ -1,0 +1,159 @@
+// The browser client against the stand-in CEF.
+#include <gtest/gtest.h>
+
+#include "BrowserClient.h"
+#include "CefUtil.h"
+#include "RecordingRenderHandler.h"
+#include "TestSupport.h"
+#include "standin_probe.h"
+
+namespace {
+
+using namespace ondrel::testing;
+using ondrel::BrowserClient;
+
+class BrowserClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ondrel::CefUtil::initialize(dir.path().string())); }
+  void TearDown() override {
+    client = nullptr;
+    ondrel::CefUtil::shutdown();
+  }
+
+  void create(const std::string& url = "about:blank") {
+    CefWindowInfo info;
+    info.SetAsWindowless(0);
+    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, url, CefBrowserSettings(),
+                                              nullptr, nullptr));
+  }
+
+  // The calls browser |id| received after |skip| of them.
+  std::vector<std::string> callsAfter(int id, size_t skip) {
+    auto calls = standin::probe::Calls(id);
+    calls.erase(calls.begin(), calls.begin() + std::min(skip, calls.size()));
+    return calls;
+  }
+
+  std::vector<std::string> logged(const std::string& text) {
+    return linesWith(dir.debugLog(), text);
+  }
+
+  ExtractionDir dir;
+  CefRefPtr<RecordingRenderHandler> render = new RecordingRenderHandler();
+  CefRefPtr<BrowserClient> client = new BrowserClient(render);
+};
+
+TEST_F(BrowserClientTest, WithoutABrowserNothingReachesCefButTheVerboseLines) {
+  EXPECT_FALSE(client->isBrowserAvailable());
+  client->wasResized();
+  client->sendMouseMoveEvent(1, 2, false);
+  client->sendMouseWheelEvent(1, 2, 3, 4);
+  client->sendMouseClickEvent(1, 2, false, 1);
+  client->reload(true);
+  client->loadURL("standin:color/123456");
+  client->closeBrowser();
+  for (int i = 0; i < 5; ++i)
+    ondrel::CefUtil::doMessageLoopWork();
+
+  EXPECT_TRUE(standin::probe::Calls(1).empty());
+  EXPECT_TRUE(render->events.empty());
+  for (const char* text : {"sendMouseMoveEvent", "sendMouseWheelEvent",
+                           "sendMouseClickEvent", "reloading current browser page",
+                           "navigating to new page: standin:color/123456"}) {
+    const auto lines = logged(std::string("] ") + text);
+    ASSERT_EQ(lines.size(), 1u) << text;
+    EXPECT_NE(lines[0].find(":VERBOSE1:BrowserClient.cpp("), std::string::npos);
+  }
+  EXPECT_TRUE(logged("reload ignores cache").empty());
+}
+
+TEST_F(BrowserClientTest, InputReloadAndNavigationReachCefAsMapped) {
+  create();
+  ASSERT_TRUE(pumpUntil([&] { return client->isBrowserAvailable() && !render->paints.empty(); }));
+  const size_t before = standin::probe::Calls(1).size();
+
+  client->sendMouseClickEvent(10, 20, false, 1);
+  client->sendMouseClickEvent(10, 20, true, 2);
+  client->sendMouseMoveEvent(-5, 6, true);
+  client->sendMouseMoveEvent(7, 8, false);
+  client->sendMouseWheelEvent(1, 2, 0, -120);
+  client->reload(false);
+  client->reload(true);
+  client->loadURL("");
+  client->loadURL("standin:color/0000ff");
+
+  EXPECT_EQ(callsAfter(1, before),
+            (std::vector<std::string>{
+                "SendMouseClickEvent x=10 y=20 modifiers=16 button=0 up=0 count=1",
+                "SendMouseClickEvent x=10 y=20 modifiers=16 button=0 up=1 count=2",
+                "SendMouseMoveEvent x=-5 y=6 modifiers=0 leave=1",
+                "SendMouseMoveEvent x=7 y=8 modifiers=0 leave=0",
+                "SendMouseWheelEvent x=1 y=2 modifiers=0 dx=0 dy=-120",
+                "Reload",
+                "ReloadIgnoreCache",
+                "LoadURL url=",
+                "LoadURL url=standin:color/0000ff",
+            }));
+  EXPECT_EQ(logged("] reload ignores cache").size(), 1u);
+  EXPECT_EQ(logged("] navigating to new page: standin:color/0000ff").size(), 1u);
+}
+
+TEST_F(BrowserClientTest, LoadEventsAreLoggedAtInfo) {
+  create("standin:color/00ff00");
+  ASSERT_TRUE(pumpUntil([&] { return !logged("isLoading = 0").empty(); }));
+  client->loadURL("http://nowhere.invalid/");
+  ASSERT_TRUE(pumpUntil([&] { return logged("isLoading = 0").size() == 2; }));
+  client->OnLoadError(nullptr, nullptr, ERR_FAILED, "", "x");
+
+  std::vector<std::string> ours;
+  for (const auto& line : logged(":INFO:BrowserClient.cpp("))
+    ours.push_back(line.substr(line.find("] ") + 2));
+  EXPECT_EQ(ours, (std::vector<std::string>{
+                      "browser created: 1",
+                      "OnLoadingStateChange, isLoading = 1",
+                      "OnLoadStart",
+                      "OnLoadEnd, httpStatusCode = 200",
+                      "OnLoadingStateChange, isLoading = 0",
+                      "OnLoadingStateChange, isLoading = 1",
+                      "OnLoadStart",
+                      "OnLoadError: net::ERR_NAME_NOT_RESOLVED",
+                      "OnLoadingStateChange, isLoading = 0",
+                      "OnLoadError: ",
+                  }));
+}
+
+TEST_F(BrowserClientTest, SecondBrowserForTheSameClientIsNotTaken) {
+  create("standin:color/000001");
+  create("standin:color/000002");
+  ASSERT_TRUE(pumpUntil([&] { return logged("browser created: ").size() == 2; }));
+  EXPECT_EQ(logged("] browser created: 1").size(), 2u);
+  const auto resizes = [](int id) {
+    const auto calls = standin::probe::Calls(id);
+    return std::count(calls.begin(), calls.end(), "WasResized");
+  };
+  EXPECT_EQ(resizes(1), 2);
+  EXPECT_EQ(resizes(2), 0);
+  client->wasResized();
+  EXPECT_EQ(resizes(1), 3);
+}
+
+TEST_F(BrowserClientTest, CloseTwiceClosesOnceAndTheClientGoesWhenAllLetGo) {
+  create();
+  ASSERT_TRUE(pumpUntil([&] { return client->isBrowserAvailable(); }));
+  client->closeBrowser();
+  EXPECT_FALSE(client->isBrowserAvailable());
+  client->closeBrowser();
+  client->reload(false);
+  const auto calls = standin::probe::Calls(1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseBrowser force=1"), 1);
+  EXPECT_EQ(calls.back(), "CloseBrowser force=1");
+
+  ASSERT_TRUE(pumpUntil([&] { return client->HasOneRef(); }));  // CEF let go.
+  EXPECT_TRUE(logged("destroying BrowserClient").empty());
+  client = nullptr;
+  const auto destroyed = logged("] destroying BrowserClient");
+  ASSERT_EQ(destroyed.size(), 1u);
+  EXPECT_NE(destroyed[0].find(":VERBOSE1:BrowserClient.cpp("), std::string::npos);
+}
+
+}  // namespace
