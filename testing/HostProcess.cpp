@@ -252,11 +252,12 @@ Response Peer::command(const std::string& name, const std::string& payload,
 std::optional<Request> Peer::waitFor(const std::function<bool(const Request&)>& match,
                                      std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  size_t seen = requests.size();
   for (;;) {
-    for (; seen < requests.size(); ++seen) {
-      if (match(requests[seen]))
-        return requests[seen];
+    for (size_t i = consumed_; i < requests.size(); ++i) {
+      if (match(requests[i])) {
+        consumed_ = i + 1;
+        return requests[i];
+      }
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

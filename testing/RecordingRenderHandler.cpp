@@ -5,8 +5,7 @@
 namespace ondrel::testing {
 
 uint32_t Paint::pixel(int x, int y) const {
-  const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-  return bgra(p[0], p[1], p[2], p[3]);
+  return pixelAt(pixels, width, x, y);
 }
 
 bool RecordingRenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect&) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "include/cef_render_handler.h"
 
 namespace ondrel::testing {
@@ -47,11 +48,6 @@ class RecordingRenderHandler : public CefRenderHandler {
  private:
   IMPLEMENT_REFCOUNTING(RecordingRenderHandler);
 };
-
-// The B, G, R, A bytes of a pixel packed as 0xBBGGRRAA, for readable tests.
-constexpr uint32_t bgra(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
-  return (uint32_t{b} << 24) | (uint32_t{g} << 16) | (uint32_t{r} << 8) | a;
-}
 
 }  // namespace ondrel::testing
 

@@ -76,6 +76,11 @@ bool pumpUntil(const std::function<bool()>& condition,
   return true;
 }
 
+uint32_t pixelAt(const std::vector<uint8_t>& frame, int width, int x, int y) {
+  const uint8_t* p = &frame.at((static_cast<size_t>(y) * width + x) * 4 + 3) - 3;
+  return bgra(p[0], p[1], p[2], p[3]);
+}
+
 std::string outputDir() {
   return ONDREL_OUTPUT_DIR;
 }

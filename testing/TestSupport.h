@@ -4,6 +4,7 @@
 #define ONDREL_TESTING_TESTSUPPORT_H_
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +43,14 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& n
 // Runs CefDoMessageLoopWork on this thread until |condition| holds.
 bool pumpUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The B, G, R, A bytes of a pixel packed as 0xBBGGRRAA, for readable tests.
+constexpr uint32_t bgra(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+  return (uint32_t{b} << 24) | (uint32_t{g} << 16) | (uint32_t{r} << 8) | a;
+}
+
+// Pixel (x, y) of a BGRA frame |width| pixels wide, as bgra() packs it.
+uint32_t pixelAt(const std::vector<uint8_t>& frame, int width, int x, int y);
 
 // The build's output folder: the deliverables and prepare-extraction-dir.sh.
 std::string outputDir();
