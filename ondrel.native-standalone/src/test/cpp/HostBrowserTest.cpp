@@ -29,7 +29,10 @@ class HostBrowserTest : public ::testing::Test {
   // Creates browser |id| on |url| with a frame buffer file of |size| bytes.
   Response create(const std::string& id, const std::string& url,
                   uint64_t size = kViewBytes) {
-    const std::string path = dir.file(id + ".frame");
+    // A new file each time: a closed browser may still write to the old one,
+    // which must therefore keep its length.
+    const std::string path = dir.file(id + "-" + std::to_string(files++) + ".frame");
+    frameFile[id] = path;
     createFrameFile(path, size);
     peer.mapFrames(id, path);
     return peer.command("browsercreate", id + "|" + path + "|" + std::to_string(size) +
@@ -76,6 +79,8 @@ class HostBrowserTest : public ::testing::Test {
   HostProcess host{{dir.path().string()}};
   Peer peer{host};
   int paintsFailed = 0;
+  int files = 0;
+  std::map<std::string, std::string> frameFile;  // The latest file of each id.
 };
 
 TEST_F(HostBrowserTest, FirstFrameArrivesInTheFileWithItsGeometryRequests) {
@@ -104,9 +109,13 @@ TEST(HostBrowserPumped, ReadyTurnsTrueOnceCefHasCreatedTheBrowser) {
   // Without message-loop work CEF creates nothing.
   ASSERT_FALSE(peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|about:blank").error);
   EXPECT_EQ(peer.command("browser_ready_b", "").payload, "false");
-  for (int i = 0; i < 3; ++i)
+  // A pass runs after its command was answered: pump until the browser is up.
+  bool ready = false;
+  for (int pass = 0; pass < 500 && !ready; ++pass) {
     peer.command("cefdomsgloopwork", "");
-  EXPECT_EQ(peer.command("browser_ready_b", "").payload, "true");
+    ready = peer.command("browser_ready_b", "").payload == "true";
+  }
+  EXPECT_TRUE(ready);
   host.closeInput();
   EXPECT_EQ(host.wait(), 0);
 }
@@ -193,7 +202,7 @@ TEST_F(HostBrowserTest, ResizeScaleAndFileSizeShapeTheFrames) {
   Request frame = paint("b1");
   EXPECT_EQ(frame.payload, "400,300");
   // A smaller frame leaves the rest of the file as the last one left it.
-  const std::string bytes = readFile(dir.file("b1.frame"));
+  const std::string bytes = readFile(frameFile["b1"]);
   const std::vector<uint8_t> file(bytes.begin(), bytes.end());
   ASSERT_EQ(file.size(), fileSize);
   EXPECT_EQ(pixelAt(file, 400, 399, 299), bgra(0xFF, 0, 0, 0xFF));
@@ -214,7 +223,7 @@ TEST_F(HostBrowserTest, ResizeScaleAndFileSizeShapeTheFrames) {
   frame = paint("b1");
   EXPECT_EQ(frame.payload, "1200,800");
   EXPECT_EQ(frame.frame.size(), fileSize);
-  const std::string written = readFile(dir.file("b1.frame"));
+  const std::string written = readFile(frameFile["b1"]);
   EXPECT_EQ(written.size(), fileSize);
   EXPECT_EQ(static_cast<uint8_t>(written[fileSize - 4]), 0xFF);  // blue, written
   EXPECT_EQ(waitForCalls(1, "GetRootScreenRect", 3).back(), "GetRootScreenRect -> false");
@@ -343,7 +352,7 @@ TEST_F(HostBrowserTest, ClosedBrowserLosesItsCommandsAndItsIdCanComeBack) {
   ASSERT_FALSE(calls(1).empty());
   EXPECT_EQ(callsLike(1, "CloseBrowser"), (std::vector<std::string>{"CloseBrowser force=1"}));
   // The file stays, holding the last frame.
-  const std::string file = readFile(dir.file("b1.frame"));
+  const std::string file = readFile(frameFile["b1"]);
   ASSERT_EQ(file.size(), kViewBytes);
   EXPECT_EQ(static_cast<uint8_t>(file[2]), 0xFF);
 
