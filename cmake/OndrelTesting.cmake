@@ -22,3 +22,32 @@ function(ondrel_add_gtest name)
     PROPERTIES TIMEOUT 120
     DISCOVERY_TIMEOUT 30)
 endfunction()
+
+# JUnit 5 from Debian's junit5 package, run by its console launcher.
+find_package(Java 17 REQUIRED COMPONENTS Runtime Development)
+include(UseJava)
+find_jar(JUNIT_JUPITER_API_JAR NAMES junit-jupiter-api PATHS /usr/share/java REQUIRED)
+find_jar(JUNIT_CONSOLE_JAR NAMES junit-platform-console-standalone PATHS /usr/share/java
+  REQUIRED)
+find_jar(APIGUARDIAN_JAR NAMES apiguardian-api PATHS /usr/share/java)
+
+# ondrel_add_junit(NAME SOURCES ... CLASSES ...): one JVM per test class,
+# since CEF starts only once per process.
+function(ondrel_add_junit name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;CLASSES" ${ARGN})
+  add_jar(${name}
+    SOURCES ${ARG_SOURCES}
+    INCLUDE_JARS ondrel_java "${JUNIT_JUPITER_API_JAR}" ${APIGUARDIAN_JAR}
+    OUTPUT_DIR "${ONDREL_TEST_DIR}")
+  get_target_property(test_jar ${name} JAR_FILE)
+  get_target_property(ondrel_jar ondrel_java JAR_FILE)
+  foreach(class ${ARG_CLASSES})
+    add_test(NAME ${class}
+      COMMAND "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
+        -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors --fail-if-no-tests
+        --details=tree --class-path "${ondrel_jar}:${test_jar}"
+        --select-class "${class}"
+      WORKING_DIRECTORY "${ONDREL_TEST_DIR}")
+    set_tests_properties(${class} PROPERTIES TIMEOUT 180)
+  endforeach()
+endfunction()

@@ -8,6 +8,7 @@ packages=(
   make
   libgtest-dev
   openjdk-17-jdk-headless
+  junit5
 )
 
 missing=()

@@ -1,6 +1,164 @@
-// Placeholder until the JNI natives land.
-#include <jni.h>
+// The native methods of tiberwick.cef.jni.JNICef and JNIBrowser. Each runs
+// wholly on the calling Java thread; the thread that initialises CEF is its
+// UI thread and must also run the loop and shut down.
+#include "Browser.h"
 
-JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
-  return JNI_VERSION_1_6;
+#include <cstring>
+#include <string>
+
+#include "CefUtil.h"
+#include "JNIHelper.h"
+#include "RenderHandler.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_browser.h"
+
+namespace ondrel {
+namespace {
+
+constexpr jint kJniVersion = 0x10006;
+
+// Java's modified UTF-8 text as a CEF string; empty for null or "".
+CefString toCefString(JNIEnv* env, jstring text) {
+  CefString result;
+  if (!text)
+    return result;
+  const char* chars = env->GetStringUTFChars(text, nullptr);
+  if (chars && *chars)
+    cef_string_utf8_to_utf16(chars, std::strlen(chars), result.GetWritableStruct());
+  if (chars)
+    env->ReleaseStringUTFChars(text, chars);
+  return result;
 }
+
+bool isTrue(jboolean flag) {
+  return flag == JNI_TRUE;
+}
+
+}  // namespace
+
+BrowserClient* getBrowserClientFromHandle(JNIEnv* env, jobject browser) {
+  static const jfieldID handleFieldId = [env, browser] {
+    jclass clazz = env->GetObjectClass(browser);
+    jfieldID field = JNIHelper::ResolveField(env, clazz, "nativeBrowserHandle", "J");
+    env->ExceptionClear();
+    env->DeleteLocalRef(clazz);
+    return field;
+  }();
+  if (!handleFieldId)
+    return nullptr;
+  return reinterpret_cast<BrowserClient*>(env->GetLongField(browser, handleFieldId));
+}
+
+}  // namespace ondrel
+
+using ondrel::BrowserClient;
+using ondrel::getBrowserClientFromHandle;
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+  JNIHelper::Initialize(vm);
+  return ondrel::kJniVersion;
+}
+
+JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNICef_initializeNative(
+    JNIEnv* env, jclass, jstring extractionDir) {
+  if (!extractionDir)
+    return JNI_FALSE;
+  const char* chars = env->GetStringUTFChars(extractionDir, nullptr);
+  if (!chars)
+    return JNI_FALSE;
+  const std::string dir = chars;
+  env->ReleaseStringUTFChars(extractionDir, chars);
+  return ondrel::CefUtil::initialize(dir) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_runMessageLoop(JNIEnv*, jclass) {
+  ondrel::CefUtil::runMessageLoop();
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_doMessageLoopWork(JNIEnv*, jclass) {
+  ondrel::CefUtil::doMessageLoopWork();
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_shutdownNative(JNIEnv*, jclass) {
+  ondrel::CefUtil::shutdown();
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_quitMessageLoop(JNIEnv*, jclass) {
+  ondrel::CefUtil::quitMessageLoop();
+}
+
+JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
+    JNIEnv* env, jclass, jstring url, jobject renderCallback) {
+  const CefString cefUrl = ondrel::toCefString(env, url);
+  CefRefPtr<ondrel::RenderHandler> renderHandler =
+      new ondrel::RenderHandler(env, renderCallback);
+
+  CefWindowInfo windowInfo;
+  windowInfo.SetAsWindowless(0);
+  CefBrowserSettings settings;
+  CefRefPtr<BrowserClient> client = new BrowserClient(renderHandler);
+  // Asynchronous: isReady tells Java when the browser exists.
+  CefBrowserHost::CreateBrowser(windowInfo, client, cefUrl, settings, nullptr, nullptr);
+
+  // The handle's own reference, given back by closeBrowser.
+  client->AddRef();
+  return reinterpret_cast<jlong>(client.get());
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_closeBrowser(JNIEnv* env,
+                                                                      jobject browser) {
+  BrowserClient* client = getBrowserClientFromHandle(env, browser);
+  if (!client)
+    return;
+  LOG(INFO) << "closing Browser";
+  client->closeBrowser();
+  client->Release();
+}
+
+JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNIBrowser_isReady(JNIEnv* env,
+                                                                     jobject browser) {
+  BrowserClient* client = getBrowserClientFromHandle(env, browser);
+  return client && client->isBrowserAvailable() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_wasResized(JNIEnv* env,
+                                                                    jobject browser) {
+  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+    client->wasResized();
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_sendMouseMoveEvent(
+    JNIEnv* env, jobject browser, jint x, jint y, jboolean mouseLeave) {
+  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+    client->sendMouseMoveEvent(x, y, ondrel::isTrue(mouseLeave));
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_sendMouseWheelEvent(
+    JNIEnv* env, jobject browser, jint x, jint y, jint deltaX, jint deltaY) {
+  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+    client->sendMouseWheelEvent(x, y, deltaX, deltaY);
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(
+    JNIEnv* env, jobject browser, jint x, jint y, jboolean mouseUp, jint clickCount) {
+  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+    client->sendMouseClickEvent(x, y, ondrel::isTrue(mouseUp), clickCount);
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_reload(JNIEnv* env, jobject browser,
+                                                                jboolean ignoreCache) {
+  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+    client->reload(ondrel::isTrue(ignoreCache));
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_loadURL(JNIEnv* env, jobject browser,
+                                                                 jstring url) {
+  // Converted and released before the handle is read.
+  const CefString cefUrl = ondrel::toCefString(env, url);
+  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+    client->loadURL(cefUrl);
+}
+
+}  // extern "C"

@@ -1,0 +1,244 @@
+#include "RenderHandler.h"
+
+#include <climits>
+#include <cstring>
+#include <exception>
+
+#include "JNIHelper.h"
+#include "JavaCalls.h"
+#include "include/base/cef_logging.h"
+
+namespace ondrel {
+namespace {
+
+// Method or field IDs found on the class of |object|; null (logged, the
+// lookup's exception cleared) when it lacks them.
+jmethodID methodOf(JNIEnv* env, jobject object, const char* name,
+                   const char* descriptor) {
+  LocalRef<jclass> clazz(env, env->GetObjectClass(object));
+  jmethodID method = JNIHelper::ResolveMethod(env, clazz.get(), name, descriptor);
+  env->ExceptionClear();
+  return method;
+}
+
+jfieldID fieldOf(JNIEnv* env, jobject object, const char* name,
+                 const char* descriptor) {
+  LocalRef<jclass> clazz(env, env->GetObjectClass(object));
+  jfieldID field = JNIHelper::ResolveField(env, clazz.get(), name, descriptor);
+  env->ExceptionClear();
+  return field;
+}
+
+}  // namespace
+
+RenderHandler::RenderHandler(JNIEnv* env, jobject renderCallback)
+    : renderCallback(env->NewGlobalRef(renderCallback)),
+      byteBufferClass(nullptr),
+      allocateDirectMID(nullptr),
+      rectXField(nullptr),
+      rectYField(nullptr),
+      rectWidthField(nullptr),
+      rectHeightField(nullptr) {
+  LocalRef<jclass> byteBuffer(env, JNIHelper::ResolveClass(env, "java/nio/ByteBuffer"));
+  env->ExceptionClear();
+  if (byteBuffer) {
+    byteBufferClass = static_cast<jclass>(env->NewGlobalRef(byteBuffer.get()));
+    allocateDirectMID = env->GetStaticMethodID(byteBufferClass, "allocateDirect",
+                                               "(I)Ljava/nio/ByteBuffer;");
+    env->ExceptionClear();
+  }
+  if (!allocateDirectMID)
+    LOG(ERROR) << "allocateDirect method not found";
+
+  LocalRef<jclass> rectangle(env, JNIHelper::ResolveClass(env, "tiberwick/cef/Rectangle"));
+  env->ExceptionClear();
+  if (rectangle) {
+    rectXField = JNIHelper::ResolveField(env, rectangle.get(), "x", "I");
+    rectYField = JNIHelper::ResolveField(env, rectangle.get(), "y", "I");
+    rectWidthField = JNIHelper::ResolveField(env, rectangle.get(), "width", "I");
+    rectHeightField = JNIHelper::ResolveField(env, rectangle.get(), "height", "I");
+    env->ExceptionClear();
+  }
+}
+
+RenderHandler::~RenderHandler() {
+  VLOG(1) << "destroying RenderHandler";
+  try {
+    // The last reference may go on a CEF thread the VM does not know yet.
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    env->DeleteGlobalRef(renderCallback);
+    if (byteBufferClass)
+      env->DeleteGlobalRef(byteBufferClass);
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "releasing the render callback failed: " << e.what();
+  }
+}
+
+CefRect RenderHandler::convertJavaRect(JNIEnv* env, jobject rectangle) {
+  if (!rectXField || !rectYField || !rectWidthField || !rectHeightField)
+    throw JavaCallFailed("the fields of tiberwick.cef.Rectangle are unknown");
+  return CefRect(env->GetIntField(rectangle, rectXField),
+                 env->GetIntField(rectangle, rectYField),
+                 env->GetIntField(rectangle, rectWidthField),
+                 env->GetIntField(rectangle, rectHeightField));
+}
+
+void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
+  LOG(INFO) << "GetViewRect";
+  try {
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    static const jmethodID getViewRectMID =
+        methodOf(env, renderCallback, "getViewRect", "()Ltiberwick/cef/Rectangle;");
+    LocalRef<jobject> answer(
+        env, env->CallObjectMethod(renderCallback,
+                                   requireNonNull(getViewRectMID, "getViewRect")));
+    throwIfJavaFailed(env, "getViewRect");
+    CefRect view = convertJavaRect(env, requireNonNull(answer.get(), "getViewRect's answer"));
+    if (view.width == 0 || view.height == 0) {
+      ++view.width;
+      ++view.height;
+      LOG(WARNING) << "zero-sized view rect, enlarging to avoid crash of renderer";
+    }
+    rect = view;
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "failed to retrieve view rect: " << e.what();
+    rect = CefRect(0, 0, 1, 1);
+  }
+}
+
+bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect& rect) {
+  LOG(INFO) << "GetRootScreenRect";
+  try {
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    static const jmethodID getRootScreenRectMID = methodOf(
+        env, renderCallback, "getRootScreenRect", "()Ltiberwick/cef/Rectangle;");
+    LocalRef<jobject> answer(
+        env, env->CallObjectMethod(
+                 renderCallback, requireNonNull(getRootScreenRectMID, "getRootScreenRect")));
+    throwIfJavaFailed(env, "getRootScreenRect");
+    if (!answer)
+      return false;
+    rect = convertJavaRect(env, answer.get());
+    return true;
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "failed to retrieve root screen rect: " << e.what();
+    return false;
+  }
+}
+
+bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>, CefScreenInfo& screen_info) {
+  LOG(INFO) << "GetScreenInfo";
+  try {
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    static const jmethodID getScreenInfoMID = methodOf(
+        env, renderCallback, "getScreenInfo", "()Ltiberwick/cef/ScreenInfo;");
+    LocalRef<jobject> info(
+        env, env->CallObjectMethod(renderCallback,
+                                   requireNonNull(getScreenInfoMID, "getScreenInfo")));
+    throwIfJavaFailed(env, "getScreenInfo");
+    if (!info)
+      return false;
+
+    static const jfieldID scaleFactorField = fieldOf(env, info.get(), "deviceScaleFactor", "F");
+    static const jfieldID depthField = fieldOf(env, info.get(), "colorDepth", "I");
+    static const jfieldID depthPerComponentField =
+        fieldOf(env, info.get(), "colorDepthPerComponent", "I");
+    static const jfieldID monochromeField = fieldOf(env, info.get(), "isMonochrome", "Z");
+    static const jfieldID rectField =
+        fieldOf(env, info.get(), "rect", "Ltiberwick/cef/Rectangle;");
+    static const jfieldID rectAvailableField =
+        fieldOf(env, info.get(), "availableRect", "Ltiberwick/cef/Rectangle;");
+
+    LocalRef<jobject> screen(
+        env, env->GetObjectField(info.get(), requireNonNull(rectField, "ScreenInfo.rect")));
+    LocalRef<jobject> available(
+        env, env->GetObjectField(info.get(), requireNonNull(rectAvailableField,
+                                                            "ScreenInfo.availableRect")));
+    const CefRect screenRect =
+        convertJavaRect(env, requireNonNull(screen.get(), "ScreenInfo.rect's value"));
+    const CefRect availableRect = convertJavaRect(
+        env, requireNonNull(available.get(), "ScreenInfo.availableRect's value"));
+    const jboolean monochrome = env->GetBooleanField(
+        info.get(), requireNonNull(monochromeField, "ScreenInfo.isMonochrome"));
+    const jint depthPerComponent = env->GetIntField(
+        info.get(),
+        requireNonNull(depthPerComponentField, "ScreenInfo.colorDepthPerComponent"));
+    const jint depth =
+        env->GetIntField(info.get(), requireNonNull(depthField, "ScreenInfo.colorDepth"));
+    const jfloat scale = env->GetFloatField(
+        info.get(), requireNonNull(scaleFactorField, "ScreenInfo.deviceScaleFactor"));
+
+    screen_info.Set(scale, depth, depthPerComponent, monochrome == JNI_TRUE, screenRect,
+                    availableRect);
+    return true;
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "failed to retrieve screen info: " << e.what();
+    return false;
+  }
+}
+
+bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY,
+                                   int& screenX, int& screenY) {
+  try {
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    static const jmethodID getScreenPointMID = methodOf(
+        env, renderCallback, "getScreenPoint", "(II)Ltiberwick/cef/Point;");
+    LocalRef<jobject> point(
+        env, env->CallObjectMethod(renderCallback,
+                                   requireNonNull(getScreenPointMID, "getScreenPoint"),
+                                   static_cast<jint>(viewX), static_cast<jint>(viewY)));
+    throwIfJavaFailed(env, "getScreenPoint");
+    if (!point)
+      return false;
+    static const jfieldID xField = fieldOf(env, point.get(), "x", "I");
+    static const jfieldID yField = fieldOf(env, point.get(), "y", "I");
+    const jint x = env->GetIntField(point.get(), requireNonNull(xField, "Point.x"));
+    const jint y = env->GetIntField(point.get(), requireNonNull(yField, "Point.y"));
+    screenX = x;
+    screenY = y;
+    return true;
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "failed to get screen point: " << e.what();
+    return false;
+  }
+}
+
+void RenderHandler::OnPaint(CefRefPtr<CefBrowser>, PaintElementType, const RectList&,
+                            const void* buffer, int width, int height) {
+  VLOG(1) << "OnPaint";
+  try {
+    const int64_t bytes = width > 0 && height > 0 ? int64_t{width} * height * 4 : 0;
+    if (bytes > INT_MAX) {
+      LOG(ERROR) << "a frame of " << width << "x" << height
+                 << " pixels does not fit a direct buffer, dropped";
+      return;
+    }
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    static const jmethodID onPaintMID =
+        methodOf(env, renderCallback, "onPaint", "(Ljava/nio/ByteBuffer;II)V");
+    LocalRef<jobject> frame(
+        env, env->CallStaticObjectMethod(
+                 requireNonNull(byteBufferClass, "java.nio.ByteBuffer"),
+                 requireNonNull(allocateDirectMID, "allocateDirect"),
+                 static_cast<jint>(bytes)));
+    throwIfJavaFailed(env, "allocateDirect");
+    void* pixels = env->GetDirectBufferAddress(
+        requireNonNull(frame.get(), "allocateDirect's buffer"));
+    std::memcpy(requireNonNull(pixels, "the direct buffer's address"), buffer,
+                static_cast<size_t>(bytes));
+    // The Java side owns the buffer from here on.
+    env->CallVoidMethod(renderCallback, requireNonNull(onPaintMID, "onPaint"), frame.get(),
+                        static_cast<jint>(width), static_cast<jint>(height));
+    throwIfJavaFailed(env, "onPaint");
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "frame dropped: " << e.what();
+  }
+}
+
+void RenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser>, PaintElementType,
+                                       const RectList&, const CefAcceleratedPaintInfo&) {
+  VLOG(1) << "OnAcceleratedPaint";
+  LOG(WARNING) << "OnAcceleratedPaint not implemented!";
+}
+
+}  // namespace ondrel

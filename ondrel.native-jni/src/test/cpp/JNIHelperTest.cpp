@@ -1,0 +1,156 @@
+// Thread attachment and lookups inside a real JVM created through libjvm,
+// with the stand-in CEF logging to an extraction directory's debug.log.
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <sstream>
+#include <thread>
+
+#include "CefUtil.h"
+#include "JNIHelper.h"
+#include "TestSupport.h"
+#include "standin_probe.h"
+
+extern "C" {
+jint JNI_OnLoad(JavaVM* vm, void* reserved);
+jlong Java_tiberwick_cef_jni_JNIBrowser_createBrowser(JNIEnv*, jclass, jstring, jobject);
+jboolean Java_tiberwick_cef_jni_JNIBrowser_isReady(JNIEnv*, jobject);
+void Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(JNIEnv*, jobject, jint, jint,
+                                                           jboolean, jint);
+void Java_tiberwick_cef_jni_JNIBrowser_closeBrowser(JNIEnv*, jobject);
+}
+
+namespace {
+
+using namespace ondrel::testing;
+
+std::string threadId() {
+  std::ostringstream id;
+  id << std::this_thread::get_id();
+  return id.str();
+}
+
+class JvmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ondrel::CefUtil::initialize(dir.path().string()));
+    std::string classPath = "-Djava.class.path=" + outputDir() + "/ondrel.jar";
+    JavaVMOption options[] = {{classPath.data(), nullptr}};
+    JavaVMInitArgs args{JNI_VERSION_1_6, 1, options, JNI_FALSE};
+    ASSERT_EQ(JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
+    ASSERT_EQ(JNI_OnLoad(vm, nullptr), 0x10006);
+  }
+  void TearDown() override { ondrel::CefUtil::shutdown(); }
+
+  size_t logged(const std::string& text) { return linesWith(dir.debugLog(), text).size(); }
+
+  // Thread.currentThread().getName() and isDaemon() as |threadEnv| sees them.
+  static std::pair<std::string, bool> javaThread(JNIEnv* threadEnv) {
+    jclass thread = threadEnv->FindClass("java/lang/Thread");
+    jobject current = threadEnv->CallStaticObjectMethod(
+        thread, threadEnv->GetStaticMethodID(thread, "currentThread", "()Ljava/lang/Thread;"));
+    auto name = static_cast<jstring>(threadEnv->CallObjectMethod(
+        current, threadEnv->GetMethodID(thread, "getName", "()Ljava/lang/String;")));
+    const bool daemon = threadEnv->CallBooleanMethod(
+        current, threadEnv->GetMethodID(thread, "isDaemon", "()Z"));
+    const char* chars = threadEnv->GetStringUTFChars(name, nullptr);
+    std::string text = chars;
+    threadEnv->ReleaseStringUTFChars(name, chars);
+    return {text, daemon};
+  }
+
+  ExtractionDir dir;
+  JavaVM* vm = nullptr;
+  JNIEnv* env = nullptr;
+};
+
+TEST_F(JvmTest, NativeThreadIsAttachedOnceAsANamedDaemon) {
+  std::string id;
+  std::pair<std::string, bool> seen;
+  JNIEnv* first = nullptr;
+  JNIEnv* second = nullptr;
+  size_t linesAfterFirst = 0;
+  std::thread native([&] {
+    id = threadId();
+    first = JNIHelper::GetJNIEnv(true);
+    linesAfterFirst = logged("Thread ");
+    second = JNIHelper::GetJNIEnv(true);
+    seen = javaThread(first);
+  });
+  native.join();
+
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(seen.first, "C++ Thread id: " + id);
+  EXPECT_TRUE(seen.second);
+  EXPECT_EQ(logged(":INFO:JNIHelper.cpp("), 2u);
+  EXPECT_EQ(logged("] Thread " + id + " was automatically attached to JVM!"), 1u);
+  EXPECT_EQ(logged("] Thread 'C++ Thread id: " + id + "' sucessfully attached to JVM."), 1u);
+  EXPECT_EQ(logged("Thread "), linesAfterFirst);
+}
+
+TEST_F(JvmTest, JavaThreadIsNotAttachedAgain) {
+  EXPECT_EQ(JNIHelper::GetJNIEnv(true), env);
+  EXPECT_TRUE(JNIHelper::IsThreadAttached());
+  EXPECT_EQ(logged("attached to JVM"), 0u);
+}
+
+TEST_F(JvmTest, FreshThreadWithoutAutomaticAttachmentGetsNothing) {
+  JNIEnv* got = env;
+  std::thread([&got] { got = JNIHelper::GetJNIEnv(false); }).join();
+  EXPECT_EQ(got, nullptr);
+}
+
+TEST_F(JvmTest, SecondInitializeKeepsTheFirstVm) {
+  JNIHelper::Initialize(reinterpret_cast<JavaVM*>(0x1234));
+  EXPECT_EQ(JNIHelper::jvm.load(), vm);
+  EXPECT_EQ(logged(":WARNING:JNIHelper.cpp("), 1u);
+  EXPECT_EQ(logged("] JNIHelper already initialized"), 1u);
+}
+
+TEST_F(JvmTest, FailedLookupsAreLoggedAndAnswerNull) {
+  EXPECT_EQ(JNIHelper::ResolveClass(env, "no/such/Type"), nullptr);
+  env->ExceptionClear();
+  jclass string = JNIHelper::ResolveClass(env, "java/lang/String");
+  ASSERT_NE(string, nullptr);
+  EXPECT_EQ(JNIHelper::ResolveMethod(env, string, "nope", "()V"), nullptr);
+  env->ExceptionClear();
+  EXPECT_EQ(JNIHelper::ResolveField(env, string, "nope", "I"), nullptr);
+  env->ExceptionClear();
+  EXPECT_NE(JNIHelper::ResolveMethod(env, string, "length", "()I"), nullptr);
+
+  EXPECT_EQ(logged(":ERROR:JNIHelper.cpp("), 3u);
+  EXPECT_EQ(logged("] Failed to resolve class no/such/Type"), 1u);
+  EXPECT_EQ(logged("] Failed to resolve Method nope ( ()V)"), 1u);
+  EXPECT_EQ(logged("] Failed to resolve Field nope ( I )"), 1u);
+}
+
+// Any object will do as a render callback: its missing methods take the
+// failure path, and the browser still takes input.
+TEST_F(JvmTest, ClickFlagIsTrueOnlyForOne) {
+  jclass objectClass = env->FindClass("java/lang/Object");
+  jobject callback = env->AllocObject(objectClass);
+  jclass browserClass = env->FindClass("tiberwick/cef/jni/JNIBrowser");
+  ASSERT_NE(browserClass, nullptr);
+  jobject browser = env->AllocObject(browserClass);
+  const jlong handle = Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
+      env, browserClass, env->NewStringUTF("about:blank"), callback);
+  env->SetLongField(browser, env->GetFieldID(browserClass, "nativeBrowserHandle", "J"),
+                    handle);
+  ASSERT_TRUE(pumpUntil([&] {
+    return Java_tiberwick_cef_jni_JNIBrowser_isReady(env, browser) == JNI_TRUE;
+  }));
+  Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(env, browser, 1, 2, 2, 1);
+  Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(env, browser, 1, 2, JNI_TRUE, 1);
+  const auto calls = standin::probe::Calls(1);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2],
+            "SendMouseClickEvent x=1 y=2 modifiers=16 button=0 up=0 count=1");
+  EXPECT_EQ(calls.back(), "SendMouseClickEvent x=1 y=2 modifiers=16 button=0 up=1 count=1");
+  EXPECT_FALSE(env->ExceptionCheck());
+  EXPECT_TRUE(pumpUntil(
+      [&] { return logged("failed to retrieve view rect: getViewRect is null") > 0; }));
+  Java_tiberwick_cef_jni_JNIBrowser_closeBrowser(env, browser);
+}
+
+}  // namespace
