@@ -253,9 +253,10 @@ std::optional<Request> Peer::waitFor(const std::function<bool(const Request&)>& 
                                      std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    for (size_t i = consumed_; i < requests.size(); ++i) {
-      if (match(requests[i])) {
-        consumed_ = i + 1;
+    for (size_t i = 0; i < requests.size(); ++i) {
+      size_t& cursor = cursors_[requests[i].name];
+      if (i >= cursor && match(requests[i])) {
+        cursor = i + 1;
         return requests[i];
       }
     }

@@ -83,9 +83,9 @@ class Peer {
   // until the command's response arrives.
   Response command(const std::string& name, const std::string& payload,
                    std::chrono::milliseconds timeout = 10s);
-  // The first request after the last one returned here that matches,
-  // handling the host's requests until it comes. Requests that arrived
-  // while a command waited for its response count too.
+  // The first matching request that came after the last one of its name
+  // returned here, handling the host's requests until it comes. Requests
+  // that arrived while a command waited for its response count too.
   std::optional<Request> waitFor(const std::function<bool(const Request&)>& match,
                                  std::chrono::milliseconds timeout = 10s);
   std::optional<Request> waitForPaint(const std::string& browserId,
@@ -106,7 +106,8 @@ class Peer {
 
   HostProcess& host_;
   int nextId_ = 0;
-  size_t consumed_ = 0;  // Requests before this index were returned or passed.
+  // Per request name: requests before this index were returned or passed.
+  std::map<std::string, size_t> cursors_;
   std::map<std::string, std::string> frameFiles_;
 };
 

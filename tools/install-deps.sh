@@ -9,6 +9,9 @@ packages=(
   libgtest-dev
   openjdk-17-jdk-headless
   junit5
+  chromium-headless-shell
+  nlohmann-json3-dev
+  libpng-dev
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "log.h"
+#include "net_errors.h"
+#include "png_frame.h"
 #include "probe_record.h"
 #include "runtime.h"
 
@@ -91,11 +93,18 @@ void BrowserImpl::Queue(const std::string& call, std::function<void()> work) {
 }
 
 void BrowserImpl::Reload() {
-  Queue("Reload", [this] { Navigate(GetURL()); });
+  Queue("Reload", [this] { Reload(false); });
 }
 
 void BrowserImpl::ReloadIgnoreCache() {
-  Queue("ReloadIgnoreCache", [this] { Navigate(GetURL()); });
+  Queue("ReloadIgnoreCache", [this] { Reload(true); });
+}
+
+void BrowserImpl::Reload(bool ignore_cache) {
+  if (showing_chromium_ && chromium_)
+    chromium_->Reload(ignore_cache);
+  else
+    Navigate(GetURL());
 }
 
 bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
@@ -125,7 +134,11 @@ CefRefPtr<CefClient> BrowserImpl::GetClient() {
 
 void BrowserImpl::WasResized() {
   Queue("WasResized", [this] {
-    if (UpdateGeometry() && page_loaded_) {
+    if (!UpdateGeometry())
+      return;
+    if (chromium_)
+      chromium_->Resize(Geometry());
+    if (page_loaded_ && !showing_chromium_) {
       RenderContent();
       PaintView();
     }
@@ -135,29 +148,39 @@ void BrowserImpl::WasResized() {
 void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event,
                                       MouseButtonType type, bool mouseUp,
                                       int clickCount) {
-  const int x = event.x;
-  const int y = event.y;
   Queue("SendMouseClickEvent " + MouseText(event) +
             " button=" + std::to_string(type) + " up=" + std::to_string(mouseUp) +
             " count=" + std::to_string(clickCount),
-        [this, x, y, type, mouseUp] {
-          if (type == MBT_LEFT && !mouseUp)
-            PressAt(x, y);
+        [this, event, type, mouseUp, clickCount] {
+          if (showing_chromium_) {
+            chromium_->Mouse(mouseUp ? "mouseReleased" : "mousePressed", event.x, event.y,
+                             event.modifiers, type, clickCount);
+          } else if (type == MBT_LEFT && !mouseUp) {
+            PressAt(event.x, event.y);
+          }
         });
 }
 
 void BrowserImpl::SendMouseMoveEvent(const CefMouseEvent& event,
                                      bool mouseLeave) {
-  Queue("SendMouseMoveEvent " + MouseText(event) +
-            " leave=" + std::to_string(mouseLeave),
-        [] {});
+  Queue("SendMouseMoveEvent " + MouseText(event) + " leave=" + std::to_string(mouseLeave),
+        [this, event, mouseLeave] {
+          // Leaving is a move outside the view.
+          if (showing_chromium_) {
+            chromium_->Mouse("mouseMoved", mouseLeave ? -1 : event.x,
+                             mouseLeave ? -1 : event.y, event.modifiers, MBT_LEFT, 0);
+          }
+        });
 }
 
 void BrowserImpl::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX,
                                       int deltaY) {
-  Queue("SendMouseWheelEvent " + MouseText(event) +
-            " dx=" + std::to_string(deltaX) + " dy=" + std::to_string(deltaY),
-        [] {});
+  Queue("SendMouseWheelEvent " + MouseText(event) + " dx=" + std::to_string(deltaX) +
+            " dy=" + std::to_string(deltaY),
+        [this, event, deltaX, deltaY] {
+          if (showing_chromium_)
+            chromium_->Wheel(event.x, event.y, event.modifiers, deltaX, deltaY);
+        });
 }
 
 void BrowserImpl::LoadURL(const std::string& url) {
@@ -192,6 +215,10 @@ void BrowserImpl::CloseNow(bool force) {
     life_span->DoClose(this);
   valid_ = false;
   ++generation_;
+  if (chromium_) {
+    chromium_->Close();
+    chromium_.reset();
+  }
   if (life_span)
     life_span->OnBeforeClose(this);
   life_span = nullptr;
@@ -221,8 +248,19 @@ void BrowserImpl::Navigate(const std::string& url) {
     url_ = shown;
   }
   ++generation_;
-  page_ = Page::FromUrl(shown, frame_rate_);
   popup_shown_ = false;
+  if (!Page::IsSimulated(shown)) {
+    NavigateChromium(shown);
+    return;
+  }
+  showing_chromium_ = false;
+  if (chromium_)
+    chromium_->Hide();
+  page_ = Page::FromUrl(shown, frame_rate_);
+  if (page_.error != ERR_NONE) {
+    FailLoad(page_.error, shown);
+    return;
+  }
 
   CefRefPtr<CefClient> client = GetClient();
   CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
@@ -233,19 +271,10 @@ void BrowserImpl::Navigate(const std::string& url) {
     load->OnLoadStart(this, frame, TT_EXPLICIT);
   }
   page_loaded_ = true;
-  if (page_.error != ERR_NONE) {
-    if (load)
-      load->OnLoadError(this, frame, page_.error, NetErrorText(page_.error),
-                        shown);
-    page_ = Page{Page::Kind::kPlain, kErrorPageGrey};
-    RenderContent();
-    PaintView();
-  } else {
-    RenderContent();
-    PaintView();
-    if (load)
-      load->OnLoadEnd(this, frame, 200);
-  }
+  RenderContent();
+  PaintView();
+  if (load)
+    load->OnLoadEnd(this, frame, 200);
   loading_ = false;
   if (load)
     load->OnLoadingStateChange(this, false, false, false);
@@ -254,6 +283,83 @@ void BrowserImpl::Navigate(const std::string& url) {
     next_frame_due_ = TaskQueue::Clock::now();
     AnimationFrame(generation_);
   }
+}
+
+void BrowserImpl::FailLoad(cef_errorcode_t error, const std::string& url) {
+  showing_chromium_ = false;
+  if (chromium_)
+    chromium_->Hide();
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
+  CefRefPtr<CefFrame> frame = GetMainFrame();
+  loading_ = true;
+  if (load) {
+    load->OnLoadingStateChange(this, true, false, false);
+    load->OnLoadStart(this, frame, TT_EXPLICIT);
+    load->OnLoadError(this, frame, error, NetErrorText(error), url);
+  }
+  page_ = Page{Page::Kind::kPlain, kErrorPageGrey};
+  page_loaded_ = true;
+  RenderContent();
+  PaintView();
+  loading_ = false;
+  if (load)
+    load->OnLoadingStateChange(this, false, false, false);
+}
+
+void BrowserImpl::NavigateChromium(const std::string& url) {
+  if (!geometry_known_)
+    UpdateGeometry();
+  if (!Runtime::Get().StartChromium()) {
+    FailLoad(ERR_FAILED, url);
+    return;
+  }
+  if (!chromium_)
+    chromium_ = ChromiumPage::Open(Runtime::Get().Chromium(), *this, Geometry());
+  showing_chromium_ = true;
+  page_loaded_ = true;
+  chromium_->Navigate(url);
+}
+
+ViewGeometry BrowserImpl::Geometry() const {
+  return {view_width_, view_height_, scale_, pixel_width_, pixel_height_};
+}
+
+void BrowserImpl::OnChromiumLoadStart() {
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
+  loading_ = true;
+  if (load) {
+    load->OnLoadingStateChange(this, true, false, false);
+    load->OnLoadStart(this, GetMainFrame(), TT_EXPLICIT);
+  }
+}
+
+void BrowserImpl::OnChromiumLoadStop(std::optional<int> http_status) {
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
+  if (load && http_status)
+    load->OnLoadEnd(this, GetMainFrame(), *http_status);
+  loading_ = false;
+  if (load)
+    load->OnLoadingStateChange(this, false, false, false);
+}
+
+void BrowserImpl::OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
+                                      const std::string& url) {
+  CefRefPtr<CefClient> client = GetClient();
+  if (CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr)
+    load->OnLoadError(this, GetMainFrame(), code, text, url);
+}
+
+void BrowserImpl::OnChromiumFrame(const std::string& base64_png) {
+  if (!showing_chromium_ || pixel_width_ <= 0 || pixel_height_ <= 0)
+    return;
+  if (!DecodePngFrame(base64_png, frame_, pixel_width_, pixel_height_)) {
+    SLOG_WARNING << "browser " << id_ << ": a Chromium frame could not be decoded";
+    return;
+  }
+  PaintView();
 }
 
 bool BrowserImpl::UpdateGeometry() {
@@ -289,6 +395,8 @@ bool BrowserImpl::UpdateGeometry() {
   const bool changed = !geometry_known_ || width != pixel_width_ ||
                        height != pixel_height_;
   geometry_known_ = true;
+  view_width_ = view.width;
+  view_height_ = view.height;
   pixel_width_ = width;
   pixel_height_ = height;
   return changed;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chromium_page.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "page.h"
@@ -19,7 +20,9 @@
 
 namespace standin {
 
-class BrowserImpl : public CefBrowser, public CefBrowserHost {
+class BrowserImpl : public CefBrowser,
+                    public CefBrowserHost,
+                    private ChromiumPageClient {
  public:
   // Any thread: validates and queues the creation. False (logged) when the
   // browser cannot be created.
@@ -66,9 +69,21 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // Records |call| and runs |work| on the UI thread while the browser lives.
   void Queue(const std::string& call, std::function<void()> work);
 
+  // ChromiumPageClient methods (UI thread):
+  void OnChromiumLoadStart() override;
+  void OnChromiumLoadStop(std::optional<int> http_status) override;
+  void OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
+                           const std::string& url) override;
+  void OnChromiumFrame(const std::string& base64_png) override;
+
   // UI thread only from here on.
   void OnCreated(const std::string& url);
   void Navigate(const std::string& url);
+  void NavigateChromium(const std::string& url);
+  void Reload(bool ignore_cache);
+  // The whole failed-load sequence of a simulated page.
+  void FailLoad(cef_errorcode_t error, const std::string& url);
+  ViewGeometry Geometry() const;
   bool UpdateGeometry();
   void RenderContent();
   void PaintView();
@@ -94,10 +109,14 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   float scale_ = 1.0f;
   int pixel_width_ = 0;
   int pixel_height_ = 0;
+  int view_width_ = 0;
+  int view_height_ = 0;
   std::vector<uint32_t> frame_;
   bool popup_shown_ = false;
   std::vector<uint32_t> popup_frame_;
   uint64_t generation_ = 0;  // Bumped by navigation and close.
+  std::shared_ptr<ChromiumPage> chromium_;  // Opened on the first Chromium URL.
+  bool showing_chromium_ = false;
   uint32_t frame_counter_ = 0;
   TaskQueue::Clock::time_point next_frame_due_{};
 

@@ -15,8 +15,8 @@ extern char** environ;
 
 namespace standin {
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(
-    const std::vector<std::string>& argv) {
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv,
+                                                  Options options) {
   std::vector<char*> args;
   for (const auto& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
@@ -27,20 +27,33 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
                                    O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  // dup2 clears close-on-exec on the copies, so only these are inherited.
+  for (const auto& [ours, theirs] : options.inherited)
+    posix_spawn_file_actions_adddup2(&actions, ours, theirs);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (options.own_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
 
   pid_t pid = -1;
-  int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int error = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (error != 0) {
     SLOG_ERROR << "child process " << argv[0]
                << " failed to start: " << std::strerror(error);
     return nullptr;
   }
-  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, argv[0]));
+  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, argv[0], std::move(options)));
 }
 
-ChildProcess::ChildProcess(pid_t pid, std::string path)
-    : pid_(pid), path_(std::move(path)), reaper_([this] { Reap(); }) {}
+ChildProcess::ChildProcess(pid_t pid, std::string path, Options options)
+    : pid_(pid),
+      path_(std::move(path)),
+      options_(std::move(options)),
+      reaper_([this] { Reap(); }) {}
 
 ChildProcess::~ChildProcess() {
   {
@@ -50,6 +63,9 @@ ChildProcess::~ChildProcess() {
                    << ") did not end, killing it";
       ::kill(pid_, SIGKILL);
     }
+    // The child may have left helpers of its own behind.
+    if (options_.own_group)
+      ::kill(-pid_, SIGKILL);
   }
   reaper_.join();
 }
@@ -75,6 +91,8 @@ void ChildProcess::Reap() {
     SLOG_ERROR << "child process " << path_ << " (pid " << pid_
                << ") failed: killed by signal " << WTERMSIG(status);
   }
+  if (options_.on_exit)
+    options_.on_exit();
 }
 
 }  // namespace standin

@@ -9,19 +9,33 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace standin {
 
+struct ChildOptions {
+  // Descriptors of ours and the numbers the child gets them as.
+  std::vector<std::pair<int, int>> inherited;
+  // The child leads a process group of its own, and whatever of that group
+  // is left when the ChildProcess goes is killed with it.
+  bool own_group = false;
+  // Runs on the reaper thread once the child has ended.
+  std::function<void()> on_exit;
+};
+
 class ChildProcess {
  public:
+  using Options = ChildOptions;
+
   // Null when the process could not be started (already logged).
-  static std::unique_ptr<ChildProcess> Start(
-      const std::vector<std::string>& argv);
+  static std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv,
+                                             Options options = {});
 
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -33,11 +47,12 @@ class ChildProcess {
  private:
   static constexpr std::chrono::seconds kExitGrace{5};
 
-  ChildProcess(pid_t pid, std::string path);
+  ChildProcess(pid_t pid, std::string path, Options options);
   void Reap();
 
   const pid_t pid_;
   const std::string path_;
+  const Options options_;
 
   std::mutex mutex_;
   std::condition_variable ended_;

@@ -1,31 +1,12 @@
 #include "page.h"
 
+#include "net_errors.h"
+
 #include <cstdlib>
 #include <string_view>
 
 namespace standin {
 namespace {
-
-struct NetError {
-  cef_errorcode_t code;
-  const char* name;
-};
-
-constexpr NetError kNetErrors[] = {
-    {ERR_FAILED, "ERR_FAILED"},
-    {ERR_ABORTED, "ERR_ABORTED"},
-    {ERR_CONNECTION_REFUSED, "ERR_CONNECTION_REFUSED"},
-    {ERR_NAME_NOT_RESOLVED, "ERR_NAME_NOT_RESOLVED"},
-    {ERR_INTERNET_DISCONNECTED, "ERR_INTERNET_DISCONNECTED"},
-};
-
-cef_errorcode_t NetErrorByName(std::string_view name) {
-  for (const auto& error : kNetErrors) {
-    if (name == error.name)
-      return error.code;
-  }
-  return ERR_FAILED;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -91,7 +72,7 @@ Page Page::FromUrl(const std::string& url, int default_fps) {
     return page;
   }
   if (StartsWith(view, "standin:error/")) {
-    page.error = NetErrorByName(view.substr(14));
+    page.error = NetErrorByName(std::string(view.substr(14)));
     return page;
   }
   if (view == "standin:popup")
@@ -110,12 +91,10 @@ Page Page::FromUrl(const std::string& url, int default_fps) {
   return page;
 }
 
-std::string NetErrorText(cef_errorcode_t error) {
-  for (const auto& known : kNetErrors) {
-    if (known.code == error)
-      return std::string("net::") + known.name;
-  }
-  return "net::ERR_FAILED";
+bool Page::IsSimulated(const std::string& url) {
+  std::string_view view(url);
+  return view.empty() || view == "about:blank" || StartsWith(view, "standin:") ||
+         EndsWith(HostOf(view), ".invalid");
 }
 
 }  // namespace standin

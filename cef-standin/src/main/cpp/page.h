@@ -30,10 +30,10 @@ struct Page {
 
   // |default_fps| is the browser's windowless_frame_rate (0: CEF's 30).
   static Page FromUrl(const std::string& url, int default_fps);
+  // standin: pages, about:blank and .invalid hosts are simulated; every other
+  // URL is Chromium's.
+  static bool IsSimulated(const std::string& url);
 };
-
-// "net::ERR_..." as Chromium names the error.
-std::string NetErrorText(cef_errorcode_t error);
 
 }  // namespace standin
 

@@ -1,11 +1,55 @@
 // CefExecuteProcess: which role this process plays.
-#include <cstdio>
-#include <string>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chromium_locator.h"
 #include "command_line.h"
 #include "include/cef_app.h"
 
 namespace {
+
+// The renderer role carries the real engine: this process becomes Chromium,
+// speaking DevTools on the descriptors 3 and 4 it was given.
+int RunChromium(standin::CommandLine& command_line) {
+  const std::string chromium = standin::FindChromium();
+  if (chromium.empty()) {
+    std::fprintf(stderr, "no Chromium found: install the Debian package %s\n",
+                 standin::kChromiumPackage);
+    return 1;
+  }
+  std::vector<std::string> args = {
+      chromium,
+      "--remote-debugging-pipe",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+  };
+  if (::geteuid() == 0) {
+    std::fprintf(stderr,
+                 "WARNING: running Chromium as root, without its sandbox\n");
+    args.push_back("--no-sandbox");
+  }
+  // The browser process's switches that concern Chromium come along, the
+  // profile folder among them.
+  for (const auto& arg : command_line.Argv()) {
+    if (arg.rfind("--", 0) == 0 && arg.rfind("--type=", 0) != 0 && arg != "--")
+      args.push_back(arg);
+  }
+  std::vector<char*> argv;
+  for (auto& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(chromium.c_str(), argv.data());
+  std::fprintf(stderr, "cannot run %s: %s\n", chromium.c_str(), std::strerror(errno));
+  return 1;
+}
 
 // The stand-in's one child role: a helper that starts and ends cleanly, so
 // an embedder's helper launch path is exercised end to end.
@@ -27,6 +71,8 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
     application->OnBeforeCommandLineProcessing(type, command_line.get());
   if (type == "utility")
     return RunUtilityProcess();
+  if (type == "renderer")
+    return RunChromium(*command_line);
 
   std::fprintf(stderr, "CefExecuteProcess: unsupported process type '%s'\n",
                type.c_str());

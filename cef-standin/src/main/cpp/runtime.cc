@@ -89,9 +89,9 @@ bool Runtime::Initialize(const CefMainArgs& args, const CefSettings& settings,
   StartWorker();
   state_ = State::kRunning;
 
-  const std::string helper = CefString(&settings.browser_subprocess_path).ToString();
-  if (!helper.empty())
-    child_ = ChildProcess::Start({helper, "--type=utility"});
+  helper_path_ = CefString(&settings.browser_subprocess_path).ToString();
+  if (!helper_path_.empty())
+    child_ = ChildProcess::Start({helper_path_, "--type=utility"});
   return true;
 }
 
@@ -109,6 +109,7 @@ void Runtime::Shutdown() {
   for (auto& browser : open)
     browser->CloseNow(true);
   open.clear();
+  chromium_.Shutdown();
 
   state_ = State::kShutDown;
   ui_queue_.Close();
@@ -185,6 +186,20 @@ bool Runtime::PostUi(std::function<void()> work,
 CefRefPtr<CefCommandLine> Runtime::GlobalCommandLine() {
   std::lock_guard<std::mutex> lock(mutex_);
   return command_line_.get();
+}
+
+bool Runtime::StartChromium() {
+  CefRefPtr<CommandLine> command_line;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    command_line = command_line_;
+  }
+  std::vector<std::string> switches;
+  for (const auto& arg : command_line->Argv()) {
+    if (arg.rfind("--", 0) == 0 && arg != "--")
+      switches.push_back(arg);
+  }
+  return chromium_.Start(helper_path_, switches);
 }
 
 void Runtime::AddBrowser(CefRefPtr<BrowserImpl> browser) {

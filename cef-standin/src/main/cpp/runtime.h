@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "chromium_engine.h"
 #include "command_line.h"
 #include "include/cef_app.h"
 #include "task_queue.h"
@@ -42,6 +43,9 @@ class Runtime {
 
   // UI thread only.
   int NextBrowserId() { return next_browser_id_++; }
+  // Starts Chromium on first use; false when it cannot serve pages.
+  bool StartChromium();
+  ChromiumEngine& Chromium() { return chromium_; }
   void AddBrowser(CefRefPtr<BrowserImpl> browser);
   void RemoveBrowser(BrowserImpl* browser);
 
@@ -69,6 +73,8 @@ class Runtime {
 
   // Set and reset on the UI thread only.
   std::unique_ptr<ChildProcess> child_;
+  std::string helper_path_;
+  ChromiumEngine chromium_;
   std::vector<CefRefPtr<BrowserImpl>> browsers_;
   int next_browser_id_ = 1;
 };

@@ -300,8 +300,9 @@ TEST_F(HostBrowserTest, GeometryAnswersAreReadAsTheProtocolSays) {
     EXPECT_EQ(geometry[0], std::string("GetViewRect -> ") + c.expectedView);
     EXPECT_EQ(geometry[1], std::string("GetScreenInfo -> ") + c.expectedInfo);
     EXPECT_EQ(geometry[2], std::string("GetRootScreenRect -> ") + c.expectedRoot);
-    if (*c.logLine)
+    if (*c.logLine) {
       EXPECT_FALSE(linesWith(dir.debugLog(), c.logLine).empty()) << c.logLine;
+    }
     peer.command("browserclose", "g");
   }
   const std::string log = dir.debugLog();

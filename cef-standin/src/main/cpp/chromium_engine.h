@@ -1,0 +1,75 @@
+// Chromium behind the stand-in: one process serves every browser of this
+// process, started on first use the way CEF starts its helpers (the
+// browser_subprocess_path with --type=renderer) and spoken to over its
+// DevTools pipe. A reader thread of its own reads the pipe; replies and
+// events are handled on the UI thread, in order.
+#ifndef CEF_STANDIN_SRC_CHROMIUM_ENGINE_H_
+#define CEF_STANDIN_SRC_CHROMIUM_ENGINE_H_
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "child_process.h"
+
+namespace standin {
+
+using Json = nlohmann::json;
+
+class ChromiumEngine {
+ public:
+  // |error| is empty on success.
+  using Reply = std::function<void(const Json& result, const std::string& error)>;
+  using EventSink = std::function<void(const std::string& method, const Json& params)>;
+
+  ChromiumEngine() = default;
+  ChromiumEngine(const ChromiumEngine&) = delete;
+  ChromiumEngine& operator=(const ChromiumEngine&) = delete;
+  ~ChromiumEngine();
+
+  // UI thread from here on.
+
+  // Starts Chromium through |helper| on first use, passing |switches| on.
+  // False, with one ERROR line, when it cannot run or has gone.
+  bool Start(const std::string& helper, const std::vector<std::string>& switches);
+  // |reply| runs on the UI thread; with an error once Chromium has gone.
+  void Send(const std::string& method, Json params, const std::string& session,
+            Reply reply = nullptr);
+  void Listen(const std::string& session, EventSink sink);
+  void Forget(const std::string& session);
+  // Closes Chromium and waits for it (bounded); removes its profile folder.
+  void Shutdown();
+
+ private:
+  enum class State { kNotStarted, kRunning, kGone };
+
+  bool Launch(const std::string& helper, const std::vector<std::string>& switches);
+  void ReadLoop();  // Reader thread.
+  void ReadMessages();
+  void Dispatch(const Json& message);
+  void OnGone(const std::string& why);
+  void StopReader();
+
+  State state_ = State::kNotStarted;
+  int next_id_ = 1;
+  std::map<int, Reply> pending_;
+  std::map<std::string, EventSink> sinks_;
+  std::unique_ptr<ChildProcess> process_;
+  std::string profile_dir_;
+
+  // Descriptors: set before the reader starts, closed after it has ended.
+  int to_chromium_ = -1;
+  int from_chromium_ = -1;
+  int wake_reader_ = -1;  // An eventfd that ends the reader's wait.
+  std::thread reader_;
+};
+
+}  // namespace standin
+
+#endif  // CEF_STANDIN_SRC_CHROMIUM_ENGINE_H_

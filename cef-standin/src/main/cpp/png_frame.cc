@@ -1,0 +1,86 @@
+#include "png_frame.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "page.h"
+
+namespace standin {
+namespace {
+
+std::vector<uint8_t> DecodeBase64(const std::string& text) {
+  static const auto table = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+      t[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
+    return t;
+  }();
+  std::vector<uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const int8_t value = table[static_cast<uint8_t>(c)];
+    if (value < 0)
+      continue;  // '=' padding and line breaks
+    bits = (bits << 6) | static_cast<uint32_t>(value);
+    if (++count == 4) {
+      out.push_back(static_cast<uint8_t>(bits >> 16));
+      out.push_back(static_cast<uint8_t>(bits >> 8));
+      out.push_back(static_cast<uint8_t>(bits));
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 3) {
+    out.push_back(static_cast<uint8_t>(bits >> 10));
+    out.push_back(static_cast<uint8_t>(bits >> 2));
+  } else if (count == 2) {
+    out.push_back(static_cast<uint8_t>(bits >> 4));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool DecodePngFrame(const std::string& base64_png, std::vector<uint32_t>& frame,
+                    int width, int height) {
+  const std::vector<uint8_t> png = DecodeBase64(base64_png);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+    return false;
+  image.format = PNG_FORMAT_BGRA;
+  const size_t pixels = static_cast<size_t>(width) * height;
+  frame.resize(pixels);
+
+  if (static_cast<int>(image.width) == width && static_cast<int>(image.height) == height) {
+    const bool ok = png_image_finish_read(&image, nullptr, frame.data(), 0, nullptr);
+    png_image_free(&image);
+    return ok;
+  }
+  // Chromium's frame differs from the view: decode, then crop or pad.
+  std::vector<uint32_t> decoded(static_cast<size_t>(image.width) * image.height);
+  const bool ok = png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr);
+  const int columns = std::min<int>(width, static_cast<int>(image.width));
+  const int rows = std::min<int>(height, static_cast<int>(image.height));
+  const int source_width = static_cast<int>(image.width);
+  png_image_free(&image);
+  if (!ok)
+    return false;
+  std::fill(frame.begin(), frame.end(), kWhite);
+  for (int y = 0; y < rows; ++y) {
+    std::memcpy(&frame[static_cast<size_t>(y) * width],
+                &decoded[static_cast<size_t>(y) * source_width],
+                static_cast<size_t>(columns) * 4);
+  }
+  return true;
+}
+
+}  // namespace standin
