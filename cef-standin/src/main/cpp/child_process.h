@@ -27,6 +27,9 @@ struct ChildOptions {
   bool own_group = false;
   // Runs on the reaper thread once the child has ended.
   std::function<void()> on_exit;
+  // Where the child's stderr (and so its stdout) goes: appended to this
+  // file, or our stderr when empty.
+  std::string output_file;
 };
 
 class ChildProcess {

@@ -82,6 +82,7 @@ bool ChromiumEngine::Launch(const std::string& helper,
   ChildProcess::Options options;
   options.inherited = {{commands[0], 3}, {messages[1], 4}};
   options.own_group = true;  // Chromium's own helpers go with it.
+  options.output_file = LogFilePath();  // Chromium logs where CEF does.
   // Its helpers may keep the pipe open after it died: its end tells.
   options.on_exit = [this] { Runtime::Get().PostUi([this] { OnGone("it ended"); }); };
   process_ = ChildProcess::Start(argv, std::move(options));

@@ -27,6 +27,7 @@ std::atomic<int> g_vlog_level{0};
 // Guards the descriptor; held for exactly one write of one line.
 std::mutex g_fd_mutex;
 int g_fd = STDERR_FILENO;
+std::string g_path;  // Guarded by |g_fd_mutex|.
 
 std::string LevelName(int severity) {
   switch (severity) {
@@ -114,6 +115,12 @@ void ConfigureLog(const std::string& log_file, cef_log_severity_t severity) {
   if (g_fd != STDERR_FILENO)
     ::close(g_fd);
   g_fd = fd;
+  g_path = fd == STDERR_FILENO ? std::string() : log_file;
+}
+
+std::string LogFilePath() {
+  std::lock_guard<std::mutex> lock(g_fd_mutex);
+  return g_path;
 }
 
 bool LogIsOn(int severity) {

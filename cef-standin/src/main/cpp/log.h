@@ -16,6 +16,9 @@ void ConfigureLog(const std::string& log_file, cef_log_severity_t severity);
 
 bool LogIsOn(int severity);
 
+// The log file lines go to; empty when they go to stderr.
+std::string LogFilePath();
+
 class LogLine {
  public:
   LogLine(const char* file, int line, int severity)

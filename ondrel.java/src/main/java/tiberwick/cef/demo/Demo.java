@@ -1,0 +1,201 @@
+package tiberwick.cef.demo;
+
+import java.awt.image.BufferedImage;
+import java.io.IOException;
+import java.net.URISyntaxException;
+import java.nio.ByteBuffer;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import javax.imageio.ImageIO;
+import tiberwick.cef.Browser;
+import tiberwick.cef.FrameListener;
+import tiberwick.cef.SizedView;
+import tiberwick.cef.inprocess.InProcessRuntime;
+import tiberwick.cef.standalone.StandaloneHost;
+
+/**
+ * Renders a web page through ondrel and writes the frame as a PNG file, or
+ * shows it live in a window.
+ */
+public final class Demo {
+    static final String USAGE = "usage: demo [URL] [--size WIDTHxHEIGHT] [--mode standalone|jni]"
+            + " [--out FILE.png] [--window] [--native OUTPUT_DIR]";
+    private static final long QUIET_MILLIS = 700;
+    private static final long WAIT_MILLIS = 30_000;
+
+    record Options(String url, int width, int height, boolean jni, boolean window, Path out,
+            Path nativeDir) {
+    }
+
+    private Demo() {
+    }
+
+    public static void main(String[] args) {
+        System.exit(run(args));
+    }
+
+    /** Runs the demo; 0 on success, else 1 after one line on stderr. */
+    public static int run(String[] args) {
+        try {
+            Options options = parse(args);
+            if (options.window()) {
+                DemoWindow.show(options);
+                return 0;
+            }
+            BufferedImage image = render(options);
+            ImageIO.write(image, "png", options.out().toFile());
+            System.out.println("wrote " + options.out().toAbsolutePath() + " (" + image.getWidth()
+                    + "x" + image.getHeight() + ", " + options.url() + ")");
+            return 0;
+        } catch (Exception e) {
+            System.err.println("demo failed: " + e.getMessage());
+            return 1;
+        }
+    }
+
+    static Options parse(String[] args) throws IOException {
+        String url = null;
+        int width = 1280;
+        int height = 720;
+        boolean jni = false;
+        boolean window = false;
+        Path out = Path.of("ondrel-demo.png");
+        Path nativeDir = null;
+        List<String> rest = new ArrayList<>(List.of(args));
+        while (!rest.isEmpty()) {
+            String arg = rest.remove(0);
+            switch (arg) {
+                case "--size" -> {
+                    String[] size = value(rest, arg).split("x");
+                    try {
+                        width = Integer.parseInt(size[0]);
+                        height = Integer.parseInt(size[1]);
+                    } catch (RuntimeException e) {
+                        throw new IllegalArgumentException("--size wants WIDTHxHEIGHT: " + arg);
+                    }
+                    if (width <= 0 || height <= 0) {
+                        throw new IllegalArgumentException("--size must be positive");
+                    }
+                }
+                case "--mode" -> {
+                    String mode = value(rest, arg);
+                    if (!mode.equals("jni") && !mode.equals("standalone")) {
+                        throw new IllegalArgumentException("--mode is standalone or jni, not " + mode);
+                    }
+                    jni = mode.equals("jni");
+                }
+                case "--window" -> window = true;
+                case "--out" -> out = Path.of(value(rest, arg));
+                case "--native" -> nativeDir = Path.of(value(rest, arg));
+                default -> {
+                    if (arg.startsWith("--") || url != null) {
+                        throw new IllegalArgumentException(USAGE);
+                    }
+                    url = arg;
+                }
+            }
+        }
+        if (nativeDir == null) {
+            nativeDir = jarFolder();
+        }
+        if (url == null) {
+            Path page = nativeDir.resolve("demo/index.html");
+            if (!Files.exists(page)) {
+                throw new IOException("the demo page is missing: " + page);
+            }
+            url = page.toUri().toString();
+        }
+        return new Options(url, width, height, jni, window, out, nativeDir);
+    }
+
+    private static String value(List<String> rest, String option) {
+        if (rest.isEmpty()) {
+            throw new IllegalArgumentException(option + " needs a value; " + USAGE);
+        }
+        return rest.remove(0);
+    }
+
+    /** The folder of the jar this class came from: the native output folder. */
+    private static Path jarFolder() throws IOException {
+        try {
+            return Path.of(Demo.class.getProtectionDomain().getCodeSource().getLocation().toURI())
+                    .getParent();
+        } catch (URISyntaxException e) {
+            throw new IOException("cannot tell where ondrel.jar is", e);
+        }
+    }
+
+    /** Keeps a copy of the latest frame and tells when painting has stopped. */
+    static final class LatestFrame implements FrameListener {
+        private BufferedImage image;
+        private long lastFrameAt;
+
+        @Override
+        public synchronized void onFrame(ByteBuffer pixels, int width, int height) {
+            image = toImage(pixels, width, height);
+            lastFrameAt = System.nanoTime();
+            notifyAll();
+        }
+
+        /** The frame once no new one came for a quiet while. */
+        synchronized BufferedImage awaitStill() throws InterruptedException {
+            long deadline = System.nanoTime() + WAIT_MILLIS * 1_000_000;
+            for (;;) {
+                long now = System.nanoTime();
+                if (image != null && now - lastFrameAt >= QUIET_MILLIS * 1_000_000) {
+                    return image;
+                }
+                if (now > deadline) {
+                    if (image != null) {
+                        return image;  // Still painting (an animation): take the latest.
+                    }
+                    throw new IllegalStateException("no frame arrived within " + WAIT_MILLIS
+                            + " ms");
+                }
+                long waitMillis = image == null ? 100
+                        : QUIET_MILLIS - (now - lastFrameAt) / 1_000_000 + 1;
+                wait(Math.max(1, waitMillis));
+            }
+        }
+    }
+
+    static BufferedImage toImage(ByteBuffer pixels, int width, int height) {
+        BufferedImage image = new BufferedImage(width, height, BufferedImage.TYPE_INT_ARGB);
+        int[] row = new int[width];
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                int at = (y * width + x) * 4;
+                if (at + 3 >= pixels.limit()) {
+                    break;  // A frame larger than its buffer: the rest is cut.
+                }
+                int b = pixels.get(at) & 0xFF;
+                int g = pixels.get(at + 1) & 0xFF;
+                int r = pixels.get(at + 2) & 0xFF;
+                int a = pixels.get(at + 3) & 0xFF;
+                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+            image.setRGB(0, y, width, 1, row, 0, width);
+        }
+        return image;
+    }
+
+    static BufferedImage render(Options options) throws Exception {
+        LatestFrame frames = new LatestFrame();
+        SizedView view = new SizedView(options.width(), options.height());
+        if (options.jni()) {
+            try (InProcessRuntime runtime = InProcessRuntime.start(options.nativeDir());
+                    Browser browser = runtime.createBrowser(options.url(), view, frames)) {
+                return frames.awaitStill();
+            }
+        }
+        try (StandaloneHost host = StandaloneHost.start(options.nativeDir())) {
+            host.startMessageLoop();
+            try (Browser browser = host.createBrowser(options.url(), view, frames,
+                    options.width(), options.height())) {
+                return frames.awaitStill();
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+package tiberwick.cef.inprocess;
+
+import java.nio.ByteBuffer;
+import tiberwick.cef.FrameListener;
+import tiberwick.cef.Point;
+import tiberwick.cef.Rectangle;
+import tiberwick.cef.ScreenInfo;
+import tiberwick.cef.View;
+
+/** The render callback object the JNI library calls, on CEF's UI thread. */
+final class RenderCallback {
+    private final View view;
+    private final FrameListener listener;
+
+    RenderCallback(View view, FrameListener listener) {
+        this.view = view;
+        this.listener = listener;
+    }
+
+    public Rectangle getViewRect() {
+        return view.viewRect();
+    }
+
+    public Rectangle getRootScreenRect() {
+        return view.rootScreenRect();
+    }
+
+    public ScreenInfo getScreenInfo() {
+        return view.screenInfo();
+    }
+
+    public Point getScreenPoint(int x, int y) {
+        return view.screenPoint(x, y);
+    }
+
+    public void onPaint(ByteBuffer pixels, int width, int height) {
+        try {
+            listener.onFrame(pixels.asReadOnlyBuffer(), width, height);
+        } catch (RuntimeException e) {
+            System.getLogger("tiberwick.cef").log(System.Logger.Level.WARNING,
+                    "frame listener failed; the frame is lost", e);
+        }
+    }
+}
