@@ -262,22 +262,11 @@ void BrowserImpl::Navigate(const std::string& url) {
     return;
   }
 
-  CefRefPtr<CefClient> client = GetClient();
-  CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
-  CefRefPtr<CefFrame> frame = GetMainFrame();
-  loading_ = true;
-  if (load) {
-    load->OnLoadingStateChange(this, true, false, false);
-    load->OnLoadStart(this, frame, TT_EXPLICIT);
-  }
+  OnChromiumLoadStart();
   page_loaded_ = true;
   RenderContent();
   PaintView();
-  if (load)
-    load->OnLoadEnd(this, frame, 200);
-  loading_ = false;
-  if (load)
-    load->OnLoadingStateChange(this, false, false, false);
+  OnChromiumLoadStop(200);
 
   if (page_.kind == Page::Kind::kAnimate) {
     next_frame_due_ = TaskQueue::Clock::now();
@@ -289,22 +278,13 @@ void BrowserImpl::FailLoad(cef_errorcode_t error, const std::string& url) {
   showing_chromium_ = false;
   if (chromium_)
     chromium_->Hide();
-  CefRefPtr<CefClient> client = GetClient();
-  CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
-  CefRefPtr<CefFrame> frame = GetMainFrame();
-  loading_ = true;
-  if (load) {
-    load->OnLoadingStateChange(this, true, false, false);
-    load->OnLoadStart(this, frame, TT_EXPLICIT);
-    load->OnLoadError(this, frame, error, NetErrorText(error), url);
-  }
+  OnChromiumLoadStart();
+  OnChromiumLoadError(error, NetErrorText(error), url);
   page_ = Page{Page::Kind::kPlain, kErrorPageGrey};
   page_loaded_ = true;
   RenderContent();
   PaintView();
-  loading_ = false;
-  if (load)
-    load->OnLoadingStateChange(this, false, false, false);
+  OnChromiumLoadStop(std::nullopt);
 }
 
 void BrowserImpl::NavigateChromium(const std::string& url) {
@@ -325,9 +305,13 @@ ViewGeometry BrowserImpl::Geometry() const {
   return {view_width_, view_height_, scale_, pixel_width_, pixel_height_};
 }
 
-void BrowserImpl::OnChromiumLoadStart() {
+CefRefPtr<CefLoadHandler> BrowserImpl::LoadHandler() {
   CefRefPtr<CefClient> client = GetClient();
-  CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
+  return client ? client->GetLoadHandler() : nullptr;
+}
+
+void BrowserImpl::OnChromiumLoadStart() {
+  CefRefPtr<CefLoadHandler> load = LoadHandler();
   loading_ = true;
   if (load) {
     load->OnLoadingStateChange(this, true, false, false);
@@ -336,8 +320,7 @@ void BrowserImpl::OnChromiumLoadStart() {
 }
 
 void BrowserImpl::OnChromiumLoadStop(std::optional<int> http_status) {
-  CefRefPtr<CefClient> client = GetClient();
-  CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
+  CefRefPtr<CefLoadHandler> load = LoadHandler();
   if (load && http_status)
     load->OnLoadEnd(this, GetMainFrame(), *http_status);
   loading_ = false;
@@ -347,8 +330,7 @@ void BrowserImpl::OnChromiumLoadStop(std::optional<int> http_status) {
 
 void BrowserImpl::OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
                                       const std::string& url) {
-  CefRefPtr<CefClient> client = GetClient();
-  if (CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr)
+  if (CefRefPtr<CefLoadHandler> load = LoadHandler())
     load->OnLoadError(this, GetMainFrame(), code, text, url);
 }
 

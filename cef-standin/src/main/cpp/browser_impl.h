@@ -69,7 +69,8 @@ class BrowserImpl : public CefBrowser,
   // Records |call| and runs |work| on the UI thread while the browser lives.
   void Queue(const std::string& call, std::function<void()> work);
 
-  // ChromiumPageClient methods (UI thread):
+  // ChromiumPageClient methods (UI thread); the simulated pages report
+  // their loads through them too:
   void OnChromiumLoadStart() override;
   void OnChromiumLoadStop(std::optional<int> http_status) override;
   void OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
@@ -91,6 +92,7 @@ class BrowserImpl : public CefBrowser,
   void TogglePopup();
   void AnimationFrame(uint64_t generation);
   CefRefPtr<CefRenderHandler> RenderHandler();
+  CefRefPtr<CefLoadHandler> LoadHandler();
 
   const int id_;
   const int frame_rate_;  // windowless_frame_rate; 0 means CEF's 30.

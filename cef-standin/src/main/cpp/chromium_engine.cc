@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "chromium_locator.h"
+#include "fd_io.h"
 #include "log.h"
 #include "runtime.h"
 
@@ -17,19 +18,6 @@ namespace standin {
 namespace {
 
 constexpr char kGone[] = "Chromium has gone";
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "fd_io.h"
 #include "include/base/cef_logging.h"
 
 namespace standin {
@@ -62,18 +63,6 @@ std::string FormatLine(const char* file, int line, int severity,
                     std::to_string(line) + ")] " + (message ? message : "");
   out += '\n';
   return out;
-}
-
-void WriteWhole(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;
-    done += static_cast<size_t>(n);
-  }
 }
 
 }  // namespace
@@ -148,7 +137,7 @@ void cef_log(const char* file, int line, int severity, const char* message) {
   std::string text = standin::FormatLine(file, line, severity, message);
   {
     std::lock_guard<std::mutex> lock(standin::g_fd_mutex);
-    standin::WriteWhole(standin::g_fd, text);
+    standin::WriteAll(standin::g_fd, text);
   }
   if (severity >= standin::kFatal)
     std::abort();

@@ -15,6 +15,7 @@ template <class T>
 class LocalRef {
  public:
   LocalRef(JNIEnv* env, T ref) : env(env), ref(ref) {}
+  LocalRef(LocalRef&& other) noexcept : env(other.env), ref(other.ref) { other.ref = nullptr; }
   LocalRef(const LocalRef&) = delete;
   LocalRef& operator=(const LocalRef&) = delete;
   ~LocalRef() {
@@ -46,6 +47,17 @@ T requireNonNull(T value, const char* what) {
   if (!value)
     throw JavaCallFailed(std::string(what) + " is null");
   return value;
+}
+
+// Calls the object method |method| (named |name| in errors) of |target|;
+// a pending exception becomes JavaCallFailed. The answer may be null.
+template <class... Args>
+LocalRef<jobject> callForObject(JNIEnv* env, jobject target, jmethodID method,
+                                const char* name, Args... args) {
+  LocalRef<jobject> answer(
+      env, env->CallObjectMethod(target, requireNonNull(method, name), args...));
+  throwIfJavaFailed(env, name);
+  return answer;
 }
 
 }  // namespace ondrel

@@ -89,10 +89,8 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getViewRectMID =
         methodOf(env, renderCallback, "getViewRect", "()Ltiberwick/cef/Rectangle;");
-    LocalRef<jobject> answer(
-        env, env->CallObjectMethod(renderCallback,
-                                   requireNonNull(getViewRectMID, "getViewRect")));
-    throwIfJavaFailed(env, "getViewRect");
+    LocalRef<jobject> answer =
+        callForObject(env, renderCallback, getViewRectMID, "getViewRect");
     CefRect view = convertJavaRect(env, requireNonNull(answer.get(), "getViewRect's answer"));
     if (view.width == 0 || view.height == 0) {
       ++view.width;
@@ -112,10 +110,8 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect& rect) {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getRootScreenRectMID = methodOf(
         env, renderCallback, "getRootScreenRect", "()Ltiberwick/cef/Rectangle;");
-    LocalRef<jobject> answer(
-        env, env->CallObjectMethod(
-                 renderCallback, requireNonNull(getRootScreenRectMID, "getRootScreenRect")));
-    throwIfJavaFailed(env, "getRootScreenRect");
+    LocalRef<jobject> answer =
+        callForObject(env, renderCallback, getRootScreenRectMID, "getRootScreenRect");
     if (!answer)
       return false;
     rect = convertJavaRect(env, answer.get());
@@ -132,10 +128,8 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>, CefScreenInfo& screen_i
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getScreenInfoMID = methodOf(
         env, renderCallback, "getScreenInfo", "()Ltiberwick/cef/ScreenInfo;");
-    LocalRef<jobject> info(
-        env, env->CallObjectMethod(renderCallback,
-                                   requireNonNull(getScreenInfoMID, "getScreenInfo")));
-    throwIfJavaFailed(env, "getScreenInfo");
+    LocalRef<jobject> info =
+        callForObject(env, renderCallback, getScreenInfoMID, "getScreenInfo");
     if (!info)
       return false;
 
@@ -183,11 +177,9 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY,
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getScreenPointMID = methodOf(
         env, renderCallback, "getScreenPoint", "(II)Ltiberwick/cef/Point;");
-    LocalRef<jobject> point(
-        env, env->CallObjectMethod(renderCallback,
-                                   requireNonNull(getScreenPointMID, "getScreenPoint"),
-                                   static_cast<jint>(viewX), static_cast<jint>(viewY)));
-    throwIfJavaFailed(env, "getScreenPoint");
+    LocalRef<jobject> point =
+        callForObject(env, renderCallback, getScreenPointMID, "getScreenPoint",
+                      static_cast<jint>(viewX), static_cast<jint>(viewY));
     if (!point)
       return false;
     static const jfieldID xField = fieldOf(env, point.get(), "x", "I");
