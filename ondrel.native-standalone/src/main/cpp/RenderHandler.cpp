@@ -1,32 +1,13 @@
 #include "RenderHandler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
-#include <stdexcept>
 
-#include "PayloadFields.h"
+#include "GeometryAnswers.h"
 #include "include/base/cef_logging.h"
 
 namespace ondrel {
 namespace {
-
-constexpr char kNull[] = "null";
-
-CefRect toRect(const std::vector<std::string>& fields, size_t first) {
-  return CefRect(toInt(fields[first]), toInt(fields[first + 1]),
-                 toInt(fields[first + 2]), toInt(fields[first + 3]));
-}
-
-// A screen coordinate truncated toward zero; values no int can hold fail.
-int toScreenCoordinate(const std::string& field) {
-  const float value = toFloat(field);
-  if (!std::isfinite(value) ||
-      std::fabs(value) >= static_cast<float>(std::numeric_limits<int>::max()))
-    throw std::out_of_range("stof");
-  return static_cast<int>(value);
-}
 
 std::string pointPayload(int x, int y) {
   return std::to_string(x) + "," + std::to_string(y);
@@ -51,9 +32,7 @@ std::string RenderHandler::request(const char* prefix,
 void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   LOG(INFO) << "GetViewRect";
   try {
-    const auto fields = requireFields(request("browser_getViewRect_", ""), ',',
-                                      4, "x,y,width,height");
-    CefRect answer = toRect(fields, 0);
+    CefRect answer = parseViewRect(request("browser_getViewRect_", ""));
     if (answer.width == 0 || answer.height == 0) {
       LOG(WARNING) << "zero-sized view rect, enlarging to avoid crash of renderer";
       ++answer.width;
@@ -69,10 +48,11 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
 bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   LOG(INFO) << "GetRootScreenRect";
   try {
-    const std::string answer = request("browser_getRootScreenRect_", "");
-    if (answer == kNull)
+    const std::optional<CefRect> answer =
+        parseRootScreenRect(request("browser_getRootScreenRect_", ""));
+    if (!answer)
       return false;
-    rect = toRect(requireFields(answer, ',', 4, "x,y,width,height"), 0);
+    rect = *answer;
     return true;
   } catch (const std::exception& e) {
     LOG(WARNING) << "failed to retrieve root screen rect: " << e.what();
@@ -84,21 +64,11 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>,
                                   CefScreenInfo& screen_info) {
   LOG(INFO) << "GetScreenInfo";
   try {
-    const std::string answer = request("browser_getScreenInfo_", "");
-    if (answer == kNull)
+    const std::optional<CefScreenInfo> answer =
+        parseScreenInfo(request("browser_getScreenInfo_", ""));
+    if (!answer)
       return false;
-    const auto fields = requireFields(
-        answer, ',', 12,
-        "scale,depth,depthPerComponent,monochrome,rect x,y,width,height,"
-        "available x,y,width,height");
-    const float scale = toFloat(fields[0]);
-    const int depth = toInt(fields[1]);
-    const int depthPerComponent = toInt(fields[2]);
-    const bool monochrome = toFlag(fields[3]);
-    const CefRect screen = toRect(fields, 4);
-    const CefRect available = toRect(fields, 8);
-    screen_info.Set(scale, depth, depthPerComponent, monochrome, screen,
-                    available);
+    screen_info = *answer;
     return true;
   } catch (const std::exception& e) {
     LOG(WARNING) << "failed to retrieve screen info: " << e.what();
@@ -109,15 +79,12 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>,
 bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY,
                                    int& screenX, int& screenY) {
   try {
-    const std::string answer =
-        request("browser_getScreenPoint_", pointPayload(viewX, viewY));
-    if (answer == kNull)
+    const auto answer =
+        parseScreenPoint(request("browser_getScreenPoint_", pointPayload(viewX, viewY)));
+    if (!answer)
       return false;
-    const auto fields = requireFields(answer, ',', 2, "x,y");
-    const int x = toScreenCoordinate(fields[0]);
-    const int y = toScreenCoordinate(fields[1]);
-    screenX = x;
-    screenY = y;
+    screenX = answer->first;
+    screenY = answer->second;
     return true;
   } catch (const std::exception& e) {
     LOG(WARNING) << "failed to get screen point: " << e.what();
