@@ -12,6 +12,8 @@ packages=(
   chromium-headless-shell
   nlohmann-json3-dev
   libpng-dev
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

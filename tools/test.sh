@@ -9,3 +9,9 @@ build=${ONDREL_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+# Each fuzzer for a short regression run from the seed corpus.
+cmake -S "$root/ondrel.native-standalone/src/test/fuzz" -B "$build/fuzz" \
+  -DCMAKE_CXX_COMPILER=clang++
+cmake --build "$build/fuzz" -j"$(nproc)"
+ctest --test-dir "$build/fuzz" --output-on-failure
