@@ -8,7 +8,7 @@ set(ONDREL_TEST_DIR "${CMAKE_BINARY_DIR}/tests")
 # ondrel_add_gtest(NAME SOURCES ... LIBRARIES ...): each test case runs in a
 # process of its own, since CEF starts only once per process.
 function(ondrel_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/testing")
@@ -19,7 +19,7 @@ function(ondrel_add_gtest name)
     INSTALL_RPATH "${ONDREL_OUTPUT_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${ONDREL_TEST_DIR}"
-    PROPERTIES TIMEOUT 120
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "${ARG_ENVIRONMENT}"
     DISCOVERY_TIMEOUT 30)
 endfunction()
 
@@ -41,6 +41,19 @@ function(ondrel_add_junit name)
     OUTPUT_DIR "${ONDREL_TEST_DIR}")
   get_target_property(test_jar ${name} JAR_FILE)
   get_target_property(ondrel_jar ondrel_java JAR_FILE)
+  # The JVM is not instrumented: the sanitizer's runtime has to come first,
+  # and the JVM's own SIGSEGV handling must stay its own.
+  set(environment "")
+  if(ONDREL_SANITIZE STREQUAL "address")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+      OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
+      OUTPUT_VARIABLE ubsan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(environment "LD_PRELOAD=${asan_runtime}:${ubsan_runtime}"
+      "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1")
+  elseif(ONDREL_SANITIZE STREQUAL "thread")
+    return()  # ThreadSanitizer cannot run inside an uninstrumented JVM.
+  endif()
   foreach(class ${ARG_CLASSES})
     add_test(NAME ${class}
       COMMAND "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
@@ -48,6 +61,6 @@ function(ondrel_add_junit name)
         --details=tree --class-path "${ondrel_jar}:${test_jar}"
         --select-class "${class}"
       WORKING_DIRECTORY "${ONDREL_TEST_DIR}")
-    set_tests_properties(${class} PROPERTIES TIMEOUT 180)
+    set_tests_properties(${class} PROPERTIES TIMEOUT 180 ENVIRONMENT "${environment}")
   endforeach()
 endfunction()

@@ -15,3 +15,8 @@ cmake -S "$root/ondrel.native-standalone/src/test/fuzz" -B "$build/fuzz" \
   -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build/fuzz" -j"$(nproc)"
 ctest --test-dir "$build/fuzz" --output-on-failure
+
+# Everything again under AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake -S "$root" -B "$build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDREL_SANITIZE=address
+cmake --build "$build/asan" -j"$(nproc)"
+ctest --test-dir "$build/asan" --output-on-failure -j"$(nproc)"

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,6 +47,9 @@ int RunChromium(standin::CommandLine& command_line) {
   for (auto& arg : args)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // A library preloaded into this process (a sanitizer's runtime under test)
+  // is no business of Chromium's.
+  ::unsetenv("LD_PRELOAD");
   ::execv(chromium.c_str(), argv.data());
   std::fprintf(stderr, "cannot run %s: %s\n", chromium.c_str(), std::strerror(errno));
   return 1;

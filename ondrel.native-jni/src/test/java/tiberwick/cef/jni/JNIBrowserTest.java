@@ -173,6 +173,8 @@ class JNIBrowserTest {
         assertTrue(closing.get(closing.size() - 1).endsWith("] closing Browser"));
         NativeRuntime.pumpUntil("the render handler's end",
                 () -> NativeRuntime.logLinesWith("destroying RenderHandler").size() > before);
+        // The handle must not be used after closeBrowser: Java clears it.
+        browser.nativeBrowserHandle = 0;
         assertFalse(browser.isReady());
 
         JNIBrowser none = new JNIBrowser();  // handle 0: nothing happens
