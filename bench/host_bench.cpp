@@ -1,0 +1,296 @@
+// Benchmarks of the out-of-process host against what the machine allows,
+// measured side by side in one run. Prints Markdown tables.
+//
+//   host_bench [runs]
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostProcess.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace ondrel::testing;
+using Clock = std::chrono::steady_clock;
+
+int runs = 5;
+
+struct Stats {
+  double median, min, max;
+};
+
+Stats stats(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values.front(), values.back()};
+}
+
+std::vector<double> repeat(const std::function<double()>& measure) {
+  std::vector<double> values;
+  for (int i = 0; i < runs; ++i)
+    values.push_back(measure());
+  return values;
+}
+
+void row(const std::string& figure, const Stats& s, const std::string& unit,
+         double limit, const std::string& limitName, double ratio) {
+  std::printf("| %s | %.1f %s | %.1f | %.1f | %s: %.1f %s | %.2f |\n", figure.c_str(),
+              s.median, unit.c_str(), s.min, s.max, limitName.c_str(), limit, unit.c_str(),
+              ratio);
+}
+
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// A raw one-line round trip through two pipes to a second process (cat).
+class EchoProcess {
+ public:
+  EchoProcess() {
+    int to[2], from[2];
+    if (pipe(to) != 0 || pipe(from) != 0)
+      std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to[0], 0);
+      dup2(from[1], 1);
+      execlp("cat", "cat", nullptr);
+      _exit(127);
+    }
+    close(to[0]);
+    close(from[1]);
+    in_ = to[1];
+    out_ = from[0];
+  }
+  ~EchoProcess() {
+    close(in_);
+    close(out_);
+  }
+  double roundTripMicros(int count) {
+    const std::string line = ":1|browser_ready_b|\n";
+    char buffer[256];
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      (void)!write(in_, line.data(), line.size());
+      size_t got = 0;
+      while (got < line.size()) {
+        const ssize_t n = read(out_, buffer, sizeof(buffer));
+        if (n <= 0)
+          std::abort();
+        got += static_cast<size_t>(n);
+      }
+    }
+    return seconds(Clock::now() - start) / count * 1e6;
+  }
+
+ private:
+  pid_t pid_;
+  int in_, out_;
+};
+
+// A host with browser "b" open on |url|, its frame buffer file mapped once.
+struct Session {
+  explicit Session(const std::string& url, int width = 800, int height = 600,
+                   int browsers = 1)
+      : host({dir.path().string()}), width(width), height(height) {
+    size = uint64_t{static_cast<uint64_t>(width)} * height * 4;
+    host.send(":s|cefstartmsgloop|");
+    for (int i = 0; i < browsers; ++i) {
+      const std::string id = browsers == 1 ? "b" : "b" + std::to_string(i);
+      const std::string path = dir.file(id + ".frame");
+      createFrameFile(path, size);
+      host.send(":c" + id + "|browsercreate|" + id + "|" + path + "|" + std::to_string(size) +
+                "|" + url);
+      if (i == 0) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        mapping = static_cast<const uint8_t*>(mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0));
+        close(fd);
+      }
+    }
+  }
+  ~Session() {
+    host.closeInput();
+    host.wait(std::chrono::seconds(10));
+    munmap(const_cast<uint8_t*>(mapping), size);
+  }
+
+  // Handles one line: answers geometry requests, calls |onPaint| for paint
+  // notifications before answering them. Returns the line.
+  std::string step(const std::function<void(const std::string& id)>& onPaint = nullptr) {
+    auto line = host.readLine(std::chrono::seconds(30));
+    if (!line)
+      std::abort();
+    if (line->front() != ':')
+      return *line;
+    const size_t bar = line->find('|');
+    const std::string id = line->substr(1, bar - 1);
+    const size_t bar2 = line->find('|', bar + 1);
+    const std::string name = line->substr(bar + 1, bar2 - bar - 1);
+    std::string answer = "null";
+    if (name.rfind("browser_getViewRect_", 0) == 0)
+      answer = "0,0," + std::to_string(width) + "," + std::to_string(height);
+    if (name.rfind("browser_onPaint_", 0) == 0) {
+      if (onPaint)
+        onPaint(name.substr(16));
+      answer = "";
+    }
+    host.send(">" + id + "|" + answer);
+    return *line;
+  }
+
+  ExtractionDir dir;
+  HostProcess host;
+  int width, height;
+  uint64_t size;
+  const uint8_t* mapping = nullptr;
+};
+
+void protocolRoundTrip() {
+  std::printf("\n### Protocol round trip (\"browser_ready_\" + id)\n\n");
+  std::printf("| figure | median | min | max | limit (same run) | ratio |\n|---|---|---|---|---|---|\n");
+  Session session("about:blank");
+  while (session.step().find("browser_onPaint_") == std::string::npos) {
+  }
+  EchoProcess echo;
+  const int count = 2000;
+  double limit = 0;
+  const Stats single = stats(repeat([&] {
+    limit = echo.roundTripMicros(count);
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      session.host.send(":r|browser_ready_b|");
+      while (session.step().rfind(">r|", 0) != 0) {
+      }
+    }
+    return seconds(Clock::now() - start) / count * 1e6;
+  }));
+  row("one at a time", single, "µs", limit, "raw round trip", single.median / limit);
+
+  const Stats pipelined = stats(repeat([&] {
+    const auto start = Clock::now();
+    for (int i = 0; i < 1000; ++i)
+      session.host.send(":p|browser_ready_b|");
+    for (int answered = 0; answered < 1000;)
+      answered += session.step().rfind(">p|", 0) == 0;
+    return seconds(Clock::now() - start) / 1000 * 1e6;
+  }));
+  row("pipelined, 1,000 in flight", pipelined, "µs", limit, "raw round trip",
+      pipelined.median / limit);
+}
+
+void framesOutOfProcess() {
+  std::printf("\n### Frames out of process (standin:animate?fps=1000)\n\n");
+  std::printf("| figure | median | min | max | limit (same run) | ratio |\n|---|---|---|---|---|---|\n");
+  for (auto [width, height] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
+    Session session("standin:animate?fps=1000", width, height);
+    std::vector<uint8_t> copy(session.size);
+    EchoProcess echo;
+    // The limit: one copy of the frame into a shared mapping plus a round trip.
+    TempDir scratch;
+    createFrameFile(scratch.file("f"), session.size);
+    const int fd = open(scratch.file("f").c_str(), O_RDWR);
+    auto* shared = static_cast<uint8_t*>(
+        mmap(nullptr, session.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    close(fd);
+    auto limitFps = [&] {
+      const int frames = 200;
+      const auto start = Clock::now();
+      for (int i = 0; i < frames; ++i) {
+        std::memcpy(shared, copy.data(), session.size);
+        echo.roundTripMicros(1);
+      }
+      return frames / seconds(Clock::now() - start);
+    };
+    for (bool copyFrame : {false, true}) {
+      double limit = 0;
+      const Stats fps = stats(repeat([&] {
+        limit = limitFps();
+        int frames = 0;
+        volatile uint8_t sink = 0;
+        const auto start = Clock::now();
+        while (seconds(Clock::now() - start) < 1.0) {
+          session.step([&](const std::string&) {
+            ++frames;
+            if (copyFrame)
+              std::memcpy(copy.data(), session.mapping, session.size);
+            else
+              sink = sink + session.mapping[0];
+          });
+        }
+        return frames / seconds(Clock::now() - start);
+      }));
+      row(std::to_string(width) + "x" + std::to_string(height) +
+              (copyFrame ? ", peer copies the frame" : ", peer reads a pixel"),
+          fps, "frames/s", limit, "copy + round trip", fps.median / limit);
+    }
+    munmap(shared, session.size);
+  }
+}
+
+long residentKb(pid_t pid) {
+  for (const auto& line : lines(readFile("/proc/" + std::to_string(pid) + "/status"))) {
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+void load() {
+  std::printf("\n### Load: 50 browsers on standin:animate?fps=60 in one host\n\n");
+  Session session("standin:animate?fps=60", 320, 240, 50);
+  std::map<std::string, int> frames;
+  auto pump = [&](double duration) {
+    const auto start = Clock::now();
+    while (seconds(Clock::now() - start) < duration)
+      session.step([&](const std::string& id) { ++frames[id]; });
+  };
+  pump(2.0);  // All up and painting.
+  const long rssStart = residentKb(session.host.pid());
+  frames.clear();
+  std::vector<double> trips;
+  const auto start = Clock::now();
+  while (seconds(Clock::now() - start) < 5.0) {
+    const auto sent = Clock::now();
+    session.host.send(":r|browser_ready_b7|");
+    while (session.step([&](const std::string& id) { ++frames[id]; }).rfind(">r|", 0) != 0) {
+    }
+    trips.push_back(seconds(Clock::now() - sent) * 1e3);
+    pump(0.05);
+  }
+  const long rssEnd = residentKb(session.host.pid());
+  int fewest = 1 << 30;
+  for (int i = 0; i < 50; ++i)
+    fewest = std::min(fewest, frames["b" + std::to_string(i)]);
+  const Stats trip = stats(trips);
+  std::printf("| figure | value |\n|---|---|\n");
+  std::printf("| browsers painting | %zu of 50 |\n", frames.size());
+  std::printf("| fewest frames of one browser in 5 s | %d |\n", fewest);
+  std::printf("| total frames/s | %.0f |\n",
+              [&] { double t = 0; for (auto& f : frames) t += f.second; return t / 5.0; }());
+  std::printf("| browser_ready_ round trip | median %.2f ms, min %.2f, max %.2f (target < 5 ms) |\n",
+              trip.median, trip.min, trip.max);
+  std::printf("| host resident memory | %ld kB -> %ld kB |\n", rssStart, rssEnd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1)
+    runs = std::max(5, std::atoi(argv[1]));
+  std::printf("## Host benchmarks\n\n%u cores; each figure the median of %d runs.\n",
+              std::thread::hardware_concurrency(), runs);
+  protocolRoundTrip();
+  framesOutOfProcess();
+  load();
+  return 0;
+}

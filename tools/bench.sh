@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and writes their tables to BENCHMARKS.md.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ONDREL_BUILD_DIR:-$root/build}
+
+"$root/tools/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$build" -j"$(nproc)" > /dev/null
+{
+  echo "# Benchmarks"
+  echo
+  echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores by \`bash tools/bench.sh\`."
+  echo
+  "$build/bench/host_bench" "$@" 2>/dev/null
+} | tee "$root/BENCHMARKS.md"
