@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -189,10 +190,12 @@ void protocolRoundTrip() {
 }
 
 void framesOutOfProcess() {
-  std::printf("\n### Frames out of process (standin:animate?fps=1000)\n\n");
+  // fps=max: the page paints as soon as the peer has answered, so the host
+  // and the peer are what is measured, not the page's pacing.
+  std::printf("\n### Frames out of process (standin:animate?fps=max)\n\n");
   std::printf("| figure | median | min | max | limit (same run) | ratio |\n|---|---|---|---|---|---|\n");
   for (auto [width, height] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
-    Session session("standin:animate?fps=1000", width, height);
+    Session session("standin:animate?fps=max", width, height);
     std::vector<uint8_t> copy(session.size);
     EchoProcess echo;
     // The limit: one copy of the frame into a shared mapping plus a round trip.
@@ -202,11 +205,16 @@ void framesOutOfProcess() {
     auto* shared = static_cast<uint8_t*>(
         mmap(nullptr, session.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
     close(fd);
-    auto limitFps = [&] {
+    std::vector<uint8_t> source(session.size, 0x7F);
+    std::memcpy(shared, source.data(), session.size);  // Pages touched once.
+    // The peer that copies needs a second copy, out of the mapping.
+    auto limitFps = [&](bool peerCopies) {
       const int frames = 200;
       const auto start = Clock::now();
       for (int i = 0; i < frames; ++i) {
-        std::memcpy(shared, copy.data(), session.size);
+        std::memcpy(shared, source.data(), session.size);
+        if (peerCopies)
+          std::memcpy(copy.data(), shared, session.size);
         echo.roundTripMicros(1);
       }
       return frames / seconds(Clock::now() - start);
@@ -214,7 +222,7 @@ void framesOutOfProcess() {
     for (bool copyFrame : {false, true}) {
       double limit = 0;
       const Stats fps = stats(repeat([&] {
-        limit = limitFps();
+        limit = limitFps(copyFrame);
         int frames = 0;
         volatile uint8_t sink = 0;
         const auto start = Clock::now();
@@ -231,7 +239,8 @@ void framesOutOfProcess() {
       }));
       row(std::to_string(width) + "x" + std::to_string(height) +
               (copyFrame ? ", peer copies the frame" : ", peer reads a pixel"),
-          fps, "frames/s", limit, "copy + round trip", fps.median / limit);
+          fps, "frames/s", limit, copyFrame ? "2 copies + round trip" : "copy + round trip",
+          fps.median / limit);
     }
     munmap(shared, session.size);
   }
@@ -285,6 +294,9 @@ void load() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Frame buffer files in memory, as the Java client makes them: a file on
+  // disk adds writeback to every frame.
+  setenv("TMPDIR", "/dev/shm", 0);
   if (argc > 1)
     runs = std::max(5, std::atoi(argv[1]));
   std::printf("## Host benchmarks\n\n%u cores; each figure the median of %d runs.\n",

@@ -461,13 +461,17 @@ void BrowserImpl::AnimationFrame(uint64_t generation) {
     frame_[0] = 0xFF000000u | (frame_counter_ & 0x00FFFFFFu);
     PaintView();
   }
+  CefRefPtr<BrowserImpl> self(this);
+  if (page_.fps == Page::kUnpaced) {
+    Runtime::Get().PostUi([self, generation] { self->AnimationFrame(generation); });
+    return;
+  }
   const auto interval = std::chrono::nanoseconds(1'000'000'000 / page_.fps);
   const auto now = TaskQueue::Clock::now();
   next_frame_due_ += interval;
   // After a stall (a slow OnPaint), go on from now instead of bursting.
   if (next_frame_due_ + interval < now)
     next_frame_due_ = now;
-  CefRefPtr<BrowserImpl> self(this);
   Runtime::Get().PostUi(
       [self, generation] { self->AnimationFrame(generation); },
       next_frame_due_ - now);

@@ -51,6 +51,8 @@ bool ParseHexColor(std::string_view hex, uint32_t& color) {
 
 int FpsFromQuery(std::string_view url, int default_fps) {
   size_t at = url.find("?fps=");
+  if (at != std::string_view::npos && url.substr(at + 5) == "max")
+    return Page::kUnpaced;
   if (at != std::string_view::npos) {
     int fps = std::atoi(std::string(url.substr(at + 5)).c_str());
     if (fps >= 1 && fps <= 1000)

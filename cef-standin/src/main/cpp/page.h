@@ -26,7 +26,10 @@ struct Page {
   Kind kind = Kind::kPlain;
   uint32_t color = kWhite;
   cef_errorcode_t error = ERR_NONE;  // Not ERR_NONE: the load fails.
-  int fps = 0;                       // kAnimate only.
+  // kAnimate only: 1 to 1000, or kUnpaced ("?fps=max"), which paints the
+  // next frame as soon as the last OnPaint has returned.
+  int fps = 0;
+  static constexpr int kUnpaced = -1;
 
   // |default_fps| is the browser's windowless_frame_rate (0: CEF's 30).
   static Page FromUrl(const std::string& url, int default_fps);

@@ -53,13 +53,25 @@ public final class StandaloneHost implements AutoCloseable {
             throw new IOException("no ondrel.native-standalone in " + outputDir);
         }
         extractionDir = Runtimes.prepareExtractionDir(outputDir);
-        framesDir = Files.createTempDirectory("ondrel-frames-");
+        framesDir = createFramesDir();
         process = new ProcessBuilder(program.toString(), extractionDir.toString())
                 .redirectError(ProcessBuilder.Redirect.INHERIT)
                 .start();
         channel = new LineChannel(process.getOutputStream(), process.getInputStream(),
                 this::answer, CALL_TIMEOUT);
         channel.start();
+    }
+
+    /**
+     * Frame buffer files live in memory where the system offers a memory file
+     * system: no disk writeback slows the copy of every frame.
+     */
+    private static Path createFramesDir() throws IOException {
+        Path shm = Path.of("/dev/shm");
+        if (Files.isDirectory(shm) && Files.isWritable(shm)) {
+            return Files.createTempDirectory(shm, "ondrel-frames-");
+        }
+        return Files.createTempDirectory("ondrel-frames-");
     }
 
     /** Starts the host of the native output folder {@code outputDir}. */
