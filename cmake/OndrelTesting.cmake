@@ -9,6 +9,10 @@ set(ONDREL_TEST_DIR "${CMAKE_BINARY_DIR}/tests")
 # process of its own, since CEF starts only once per process.
 function(ondrel_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+  if(ONDREL_SANITIZE STREQUAL "thread")
+    list(APPEND ARG_ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/tsan.supp")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/testing")
