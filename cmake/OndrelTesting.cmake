@@ -17,7 +17,8 @@ function(ondrel_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/testing")
   target_compile_definitions(${name} PRIVATE
-    ONDREL_OUTPUT_DIR="${ONDREL_OUTPUT_DIR}")
+    ONDREL_OUTPUT_DIR="${ONDREL_OUTPUT_DIR}"
+    ONDREL_SANITIZED=$<BOOL:${ONDREL_SANITIZE}>)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${ONDREL_TEST_DIR}"
     INSTALL_RPATH "${ONDREL_OUTPUT_DIR}")

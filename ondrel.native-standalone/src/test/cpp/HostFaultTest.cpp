@@ -94,7 +94,11 @@ TEST(HostFaults, ThousandBrowsersOpenedAndClosedLeaveMemoryFlat) {
     peer.requests.clear();  // The peer's own record stays small too.
   }
   const long atEnd = residentKb(host.pid());
-  EXPECT_LT(atEnd - afterWarmUp, 4096) << afterWarmUp << " kB -> " << atEnd << " kB";
+  // A sanitizer keeps freed memory in quarantine: there only the leak check
+  // at exit speaks.
+  if (!ONDREL_SANITIZED) {
+    EXPECT_LT(atEnd - afterWarmUp, 4096) << afterWarmUp << " kB -> " << atEnd << " kB";
+  }
   host.closeInput();
   EXPECT_EQ(host.wait(30s), 0);  // A leak found at exit would change the code.
   EXPECT_EQ(linesWith(dir.debugLog(), "destroying RenderHandler").size(), 1000u);
