@@ -291,6 +291,61 @@ void load() {
   std::printf("| host resident memory | %ld kB -> %ld kB |\n", rssStart, rssEnd);
 }
 
+// The pixel at the middle of the first browser's frame, as 0xBBGGRRAA.
+uint32_t middlePixel(const Session& session) {
+  const uint8_t* p =
+      session.mapping + (static_cast<size_t>(session.height / 2) * session.width +
+                         session.width / 2) * 4;
+  return bgra(p[0], p[1], p[2], p[3]);
+}
+
+void realPages() {
+  std::printf("\n### Real pages (Chromium behind the stand-in) at 1280x720\n\n");
+  // Each press swaps the page between red and blue.
+  const std::string toggle =
+      "data:text/html,<body style=\"margin:0;background:%23ff0000\" onmousedown=\""
+      "this.style.background=this.style.background=='rgb(255, 0, 0)'?'%230000ff':'%23ff0000'"
+      "\"></body>";
+  Session session(toggle, 1280, 720);
+  const uint32_t red = bgra(0, 0, 0xFF, 0xFF);
+  const uint32_t blue = bgra(0xFF, 0, 0, 0xFF);
+  uint32_t shown = 0;
+  const auto start = Clock::now();
+  while (shown != red && seconds(Clock::now() - start) < 30)
+    session.step([&](const std::string&) { shown = middlePixel(session); });
+  std::vector<double> latencies;
+  for (int click = 0; click < 30; ++click) {
+    const uint32_t want = shown == red ? blue : red;
+    const auto sent = Clock::now();
+    session.host.send(":m|browser_evt-mouseclick_b|10,10,f,1");
+    session.host.send(":n|browser_evt-mouseclick_b|10,10,t,1");
+    while (shown != want && seconds(Clock::now() - sent) < 5)
+      session.step([&](const std::string&) { shown = middlePixel(session); });
+    latencies.push_back(seconds(Clock::now() - sent) * 1e3);
+  }
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("| figure | value | target |\n|---|---|---|\n");
+  std::printf("| click to the first changed frame | median %.1f ms, p95 %.1f ms | <= 50 ms |\n",
+              latencies[latencies.size() / 2], latencies[latencies.size() * 95 / 100]);
+
+  const std::string animation =
+      "data:text/html,<body style=\"margin:0\"><script>let n=0;(function f(){"
+      "document.body.style.background='rgb('+(n++%25256)+',0,0)';"
+      "requestAnimationFrame(f)})()</script></body>";
+  session.host.send(":a|browser_load-url_b|" + animation);
+  std::vector<double> rates;
+  for (int run = 0; run < runs; ++run) {
+    int frames = 0;
+    const auto begin = Clock::now();
+    while (seconds(Clock::now() - begin) < 2.0)
+      session.step([&](const std::string&) { ++frames; });
+    rates.push_back(frames / seconds(Clock::now() - begin));
+  }
+  const Stats fps = stats(rates);
+  std::printf("| frames/s of a page animating at 60 fps | median %.1f (min %.1f, max %.1f) | >= 55 |\n",
+              fps.median, fps.min, fps.max);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,5 +359,6 @@ int main(int argc, char** argv) {
   protocolRoundTrip();
   framesOutOfProcess();
   load();
+  realPages();
   return 0;
 }
