@@ -109,6 +109,13 @@ std::future<std::string> IPCHandler::sendCommand(const std::string& name,
 }
 
 void IPCHandler::run() {
+  // However reading ends, even by an exception, nobody reads responses any
+  // more: wake every waiter.
+  struct CloseRequestsOnExit {
+    IPCHandler& channel;
+    ~CloseRequestsOnExit() { channel.closeRequests(); }
+  } closeOnExit{*this};
+
   while (!outputFailed) {
     char start;
     if (!(in >> start)) {
@@ -140,8 +147,6 @@ void IPCHandler::run() {
       discardLine(in);
     }
   }
-  // Nobody reads responses any more: wake every waiter now.
-  closeRequests();
 }
 
 void IPCHandler::handleCommand(const std::string& id, const std::string& name,
