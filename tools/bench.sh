@@ -13,6 +13,9 @@ cmake --build "$build" -j"$(nproc)" > /dev/null
   echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores by \`bash tools/bench.sh\`."
   echo
   "$build/bench/host_bench" "$@" 2>/dev/null
-  java -cp "$build/out/ondrel.jar:$build/bench/ondrel_jni_bench.jar" \
+  # A bound on direct memory lets the JVM reuse the freed frame buffers;
+  # without it every frame's buffer is fresh memory from the kernel, which
+  # costs about four times as much.
+  java -XX:MaxDirectMemorySize=256m -cp "$build/out/ondrel.jar:$build/bench/ondrel_jni_bench.jar" \
     tiberwick.cef.bench.JniFrameBench "$build/out" 2>/dev/null
 } | tee "$root/BENCHMARKS.md"
