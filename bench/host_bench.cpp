@@ -246,14 +246,6 @@ void framesOutOfProcess() {
   }
 }
 
-long residentKb(pid_t pid) {
-  for (const auto& line : lines(readFile("/proc/" + std::to_string(pid) + "/status"))) {
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::stol(line.substr(6));
-  }
-  return 0;
-}
-
 void load() {
   std::printf("\n### Load: 50 browsers on standin:animate?fps=60 in one host\n\n");
   Session session("standin:animate?fps=60", 320, 240, 50);

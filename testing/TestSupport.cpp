@@ -81,6 +81,22 @@ uint32_t pixelAt(const std::vector<uint8_t>& frame, int width, int x, int y) {
   return bgra(p[0], p[1], p[2], p[3]);
 }
 
+bool anyProcessMentions(const std::string& text) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    if (readFile(entry.path().string() + "/cmdline").find(text) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+long residentKb(int pid) {
+  for (const auto& line : lines(readFile("/proc/" + std::to_string(pid) + "/status"))) {
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
 std::string outputDir() {
   return ONDREL_OUTPUT_DIR;
 }

@@ -52,6 +52,12 @@ constexpr uint32_t bgra(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
 // Pixel (x, y) of a BGRA frame |width| pixels wide, as bgra() packs it.
 uint32_t pixelAt(const std::vector<uint8_t>& frame, int width, int x, int y);
 
+// Whether any process's command line holds |text|.
+bool anyProcessMentions(const std::string& text);
+
+// A process's resident memory in kB, -1 when it cannot be read.
+long residentKb(int pid);
+
 // The build's output folder: the deliverables and prepare-extraction-dir.sh.
 std::string outputDir();
 

@@ -25,15 +25,6 @@ std::string pageUrl(const std::string& color) {
          "onclick=\"document.body.style.background='#0000ff'\">go</button></body></html>";
 }
 
-bool anyProcessMentions(const std::string& text) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string cmdline = readFile(entry.path().string() + "/cmdline");
-    if (cmdline.find(text) != std::string::npos)
-      return true;
-  }
-  return false;
-}
-
 class HostChromiumTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -11,22 +11,6 @@ namespace {
 
 using namespace ondrel::testing;
 
-long residentKb(pid_t pid) {
-  for (const auto& line : lines(readFile("/proc/" + std::to_string(pid) + "/status"))) {
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
-bool anyProcessMentions(const std::string& text) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    if (readFile(entry.path().string() + "/cmdline").find(text) != std::string::npos)
-      return true;
-  }
-  return false;
-}
-
 TEST(HostFaults, PeerGoingAwayWhileFramesFlowEndsTheHostAndChromium) {
   ExtractionDir dir;
   HostProcess host({dir.path().string()});
