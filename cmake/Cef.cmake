@@ -29,3 +29,4 @@ else()
 endif()
 
 target_link_libraries(libcef_dll_wrapper PUBLIC cef_headers)
+set_target_properties(libcef_dll_wrapper PROPERTIES OUTPUT_NAME cef_dll_wrapper)
