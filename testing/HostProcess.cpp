@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -42,7 +43,8 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-HostProcess::HostProcess(const std::vector<std::string>& args) {
+HostProcess::HostProcess(const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
   char pattern[] = "/tmp/ondrel-host-stderr-XXXXXX";
   const int errorsFd = mkstemp(pattern);
   if (errorsFd < 0)
@@ -67,8 +69,20 @@ HostProcess::HostProcess(const std::vector<std::string>& args) {
   for (auto& arg : argv_storage)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_storage = environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    if (std::none_of(environment.begin(), environment.end(),
+                     [&](const std::string& e) { return e.rfind(name, 0) == 0; }))
+      env_storage.push_back(variable);
+  }
+  std::vector<char*> envp;
+  for (auto& variable : env_storage)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
   const int error =
-      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(toHost[0]);
   ::close(fromHost[1]);

@@ -21,8 +21,10 @@ using namespace std::chrono_literals;
 
 class HostProcess {
  public:
-  // Starts the host of the build's output folder with |args|.
-  explicit HostProcess(const std::vector<std::string>& args);
+  // Starts the host of the build's output folder with |args|; |environment|
+  // ("NAME=value") replaces variables of ours of the same name.
+  explicit HostProcess(const std::vector<std::string>& args,
+                       const std::vector<std::string>& environment = {});
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
   ~HostProcess();  // Kills the host if it still runs.

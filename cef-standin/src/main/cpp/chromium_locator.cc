@@ -9,7 +9,7 @@ namespace standin {
 
 std::string FindChromium() {
   const char* path = std::getenv("PATH");
-  std::istringstream dirs(std::string(path ? path : "") + ":/usr/bin");
+  std::istringstream dirs(path ? path : "/usr/bin");
   for (std::string dir; std::getline(dirs, dir, ':');) {
     if (dir.empty())
       continue;

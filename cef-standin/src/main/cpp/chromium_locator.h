@@ -6,8 +6,8 @@
 
 namespace standin {
 
-// The chromium-headless-shell on the PATH (or in /usr/bin); empty when
-// there is none.
+// The chromium-headless-shell on the PATH (/usr/bin without one); empty
+// when there is none.
 std::string FindChromium();
 
 constexpr char kChromiumPackage[] = "chromium-headless-shell";

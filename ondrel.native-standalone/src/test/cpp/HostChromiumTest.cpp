@@ -155,4 +155,29 @@ TEST_F(HostChromiumTest, ChromiumDyingLeavesTheHostWorking) {
   frameWith("b", 200, 150, kBlue);
 }
 
+TEST(HostWithoutChromium, PagesFailWithWhatToInstall) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()}, {"PATH=" + dir.path().string()});
+  Peer peer(host);
+  createFrameFile(dir.file("f"), uint64_t{kWidth} * kHeight * 4);
+  peer.mapFrames("b", dir.file("f"));
+  peer.viewRect = "0,0,320,200";
+  peer.command("cefstartmsgloop", "");
+  peer.command("browsercreate", "b|" + dir.file("f") + "|256000|" + pageUrl("#ff0000"));
+  const auto frame = peer.waitForPaint("b");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(pixelAt(frame->frame, kWidth, 10, 10), bgra(0xE0, 0xE0, 0xE0, 0xFF));
+  peer.command("browser_load-url_b", "https://example.org/");  // fails the same way
+  ASSERT_TRUE(peer.waitForPaint("b"));
+  host.closeInput();
+  EXPECT_EQ(host.wait(), 0);
+
+  const std::string log = dir.debugLog();
+  EXPECT_EQ(linesWith(log, "OnLoadError: net::ERR_FAILED").size(), 2u);
+  const auto errors = linesWith(log, ":ERROR:");
+  ASSERT_EQ(errors.size(), 1u) << log;
+  EXPECT_NE(errors[0].find("install the Debian package chromium-headless-shell"),
+            std::string::npos);
+}
+
 }  // namespace
