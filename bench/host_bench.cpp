@@ -99,6 +99,54 @@ class EchoProcess {
   int in_, out_;
 };
 
+// A second process that copies a shared file's first |size| bytes out of
+// its own mapping whenever asked, and answers: the physical limit of a peer
+// that copies each frame.
+class FrameCopier {
+ public:
+  FrameCopier(const std::string& path, uint64_t size) {
+    int to[2], from[2];
+    if (pipe(to) != 0 || pipe(from) != 0)
+      std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // Nothing of the parent's stays open here: the host's pipes must end
+      // when the parent closes them.
+      for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != to[0] && fd != from[1])
+          close(fd);
+      }
+      const int fd = open(path.c_str(), O_RDONLY);
+      const auto* mapping =
+          static_cast<const uint8_t*>(mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0));
+      std::vector<uint8_t> copy(size);
+      char byte;
+      while (read(to[0], &byte, 1) == 1) {
+        std::memcpy(copy.data(), mapping, size);
+        (void)!write(from[1], &byte, 1);
+      }
+      _exit(0);
+    }
+    close(to[0]);
+    close(from[1]);
+    ask_ = to[1];
+    answer_ = from[0];
+  }
+  ~FrameCopier() {
+    close(ask_);
+    close(answer_);
+  }
+  void copyOnce() {
+    char byte = 1;
+    (void)!write(ask_, &byte, 1);
+    (void)!read(answer_, &byte, 1);
+  }
+
+ private:
+  pid_t pid_;
+  int ask_, answer_;
+};
+
 // A host with browser "b" open on |url|, its frame buffer file mapped once.
 struct Session {
   explicit Session(const std::string& url, int width = 800, int height = 600,
@@ -207,15 +255,18 @@ void framesOutOfProcess() {
     close(fd);
     std::vector<uint8_t> source(session.size, 0x7F);
     std::memcpy(shared, source.data(), session.size);  // Pages touched once.
-    // The peer that copies needs a second copy, out of the mapping.
+    FrameCopier copier(scratch.file("f"), session.size);
+    // The peer that copies does so in its own process: its copy out of the
+    // mapping is a second process reading what this one wrote.
     auto limitFps = [&](bool peerCopies) {
       const int frames = 200;
       const auto start = Clock::now();
       for (int i = 0; i < frames; ++i) {
         std::memcpy(shared, source.data(), session.size);
         if (peerCopies)
-          std::memcpy(copy.data(), shared, session.size);
-        echo.roundTripMicros(1);
+          copier.copyOnce();
+        else
+          echo.roundTripMicros(1);
       }
       return frames / seconds(Clock::now() - start);
     };
@@ -239,7 +290,8 @@ void framesOutOfProcess() {
       }));
       row(std::to_string(width) + "x" + std::to_string(height) +
               (copyFrame ? ", peer copies the frame" : ", peer reads a pixel"),
-          fps, "frames/s", limit, copyFrame ? "2 copies + round trip" : "copy + round trip",
+          fps, "frames/s", limit,
+          copyFrame ? "copy in, copy out by another process, round trip" : "copy + round trip",
           fps.median / limit);
     }
     munmap(shared, session.size);
