@@ -41,6 +41,10 @@ public final class Demo {
         try {
             Options options = parse(args);
             if (options.window()) {
+                if (java.awt.GraphicsEnvironment.isHeadless()) {
+                    throw new IllegalStateException("--window needs a display (DISPLAY is not"
+                            + " set, or this JRE is headless: apt-get install openjdk-17-jre)");
+                }
                 DemoWindow.show(options);
                 return 0;
             }
@@ -50,9 +54,19 @@ public final class Demo {
                     + "x" + image.getHeight() + ", " + options.url() + ")");
             return 0;
         } catch (Exception e) {
-            System.err.println("demo failed: " + e.getMessage());
+            System.err.println("demo failed: " + describe(e));
             return 1;
         }
+    }
+
+    /** The first message along the chain of causes. */
+    private static String describe(Throwable failure) {
+        for (Throwable t = failure; t != null; t = t.getCause()) {
+            if (t.getMessage() != null) {
+                return t.getMessage();
+            }
+        }
+        return failure.toString();
     }
 
     static Options parse(String[] args) throws IOException {
