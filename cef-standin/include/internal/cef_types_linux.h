@@ -1,5 +1,5 @@
-// Linux-specific C types: window handles, main arguments, window info and
-// accelerated paint information.
+// Linux-specific C types: window handles, main arguments and accelerated
+// paint information (cef_window_info_t is in cef_types.h, after cef_rect_t).
 #ifndef CEF_INCLUDE_INTERNAL_CEF_TYPES_LINUX_H_
 #define CEF_INCLUDE_INTERNAL_CEF_TYPES_LINUX_H_
 

@@ -93,14 +93,14 @@ void BrowserImpl::Queue(const std::string& call, std::function<void()> work) {
 }
 
 void BrowserImpl::Reload() {
-  Queue("Reload", [this] { Reload(false); });
+  Queue("Reload", [this] { ReloadPage(false); });
 }
 
 void BrowserImpl::ReloadIgnoreCache() {
-  Queue("ReloadIgnoreCache", [this] { Reload(true); });
+  Queue("ReloadIgnoreCache", [this] { ReloadPage(true); });
 }
 
-void BrowserImpl::Reload(bool ignore_cache) {
+void BrowserImpl::ReloadPage(bool ignore_cache) {
   if (showing_chromium_ && chromium_)
     chromium_->Reload(ignore_cache);
   else

@@ -81,7 +81,7 @@ class BrowserImpl : public CefBrowser,
   void OnCreated(const std::string& url);
   void Navigate(const std::string& url);
   void NavigateChromium(const std::string& url);
-  void Reload(bool ignore_cache);
+  void ReloadPage(bool ignore_cache);
   // The whole failed-load sequence of a simulated page.
   void FailLoad(cef_errorcode_t error, const std::string& url);
   ViewGeometry Geometry() const;

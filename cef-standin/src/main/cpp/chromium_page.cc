@@ -234,7 +234,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     StartLoad();
   } else if (method == "Network.responseReceived" && main_frame &&
              params.value("type", std::string()) == "Document") {
-    http_status_ = params["response"].value("status", 0);
+    http_status_ = params.value("response", Json::object()).value("status", 0);
   } else if (method == "Page.frameStoppedLoading" && main_frame && loading_) {
     loading_ = false;
     // data:, file: and about: documents have no HTTP status of their own.
