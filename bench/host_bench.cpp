@@ -1,7 +1,7 @@
 // Benchmarks of the out-of-process host against what the machine allows,
 // measured side by side in one run. Prints Markdown tables.
 //
-//   host_bench [runs]
+//   host_bench [runs] [protocol|frames|load|real ...]
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -398,11 +398,19 @@ int main(int argc, char** argv) {
   setenv("TMPDIR", "/dev/shm", 0);
   if (argc > 1)
     runs = std::max(5, std::atoi(argv[1]));
+  const std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+  auto wanted = [&](const std::string& name) {
+    return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+  };
   std::printf("## Host benchmarks\n\n%u cores; each figure the median of %d runs.\n",
               std::thread::hardware_concurrency(), runs);
-  protocolRoundTrip();
-  framesOutOfProcess();
-  load();
-  realPages();
+  if (wanted("protocol"))
+    protocolRoundTrip();
+  if (wanted("frames"))
+    framesOutOfProcess();
+  if (wanted("load"))
+    load();
+  if (wanted("real"))
+    realPages();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "log.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -30,6 +31,33 @@ std::mutex g_fd_mutex;
 int g_fd = STDERR_FILENO;
 std::string g_path;  // Guarded by |g_fd_mutex|.
 
+// Every line names its process and thread; asking the kernel each time
+// would cost two system calls per line, and a line is written per frame.
+std::atomic<long> g_pid{0};
+thread_local long t_tid = 0;
+
+void ForgetIds() {
+  g_pid = 0;
+  t_tid = 0;
+}
+
+const int g_fork_handler = pthread_atfork(nullptr, nullptr, ForgetIds);
+
+long ProcessId() {
+  long pid = g_pid;
+  if (pid == 0) {
+    pid = getpid();
+    g_pid = pid;
+  }
+  return pid;
+}
+
+long ThreadId() {
+  if (t_tid == 0)
+    t_tid = syscall(SYS_gettid);
+  return t_tid;
+}
+
 std::string LevelName(int severity) {
   switch (severity) {
     case 0:
@@ -57,8 +85,8 @@ std::string FormatLine(const char* file, int line, int severity,
   const char* base = file ? std::strrchr(file, '/') : nullptr;
   base = base ? base + 1 : (file ? file : "");
 
-  std::string out = "[" + std::to_string(getpid()) + ":" +
-                    std::to_string(syscall(SYS_gettid)) + ":" + stamp + ":" +
+  std::string out = "[" + std::to_string(ProcessId()) + ":" +
+                    std::to_string(ThreadId()) + ":" + stamp + ":" +
                     LevelName(severity) + ":" + base + "(" +
                     std::to_string(line) + ")] " + (message ? message : "");
   out += '\n';

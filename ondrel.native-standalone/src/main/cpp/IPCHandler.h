@@ -60,8 +60,7 @@ class IPCHandler {
   // Writes one whole line and flushes; false when the output has failed.
   bool writeLine(const std::string& line);
   // Ends every pending request with "channel closed"; later requests fail at
-  // once. Needs |pendingRequestsLock|.
-  void closeRequestsLocked();
+  // once.
   void closeRequests();
 
   std::istream& in;
@@ -72,13 +71,13 @@ class IPCHandler {
 
   std::atomic<uint64_t> nextRequestId{0};
 
-  // Guards |pendingRequests| and |requestsClosed|. Taken before
-  // |outputLock|, never after it.
+  // Guards |pendingRequests| and |requestsClosed|; never held while a line
+  // is written.
   std::mutex pendingRequestsLock;
   std::map<std::string, std::promise<std::string>> pendingRequests;
   bool requestsClosed = false;
 
-  std::recursive_mutex outputLock;  // Held while one line is written.
+  std::mutex outputLock;         // Held while one line is written.
   std::atomic<bool> outputFailed{false};
 };
 
