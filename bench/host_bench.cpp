@@ -4,6 +4,7 @@
 //   host_bench [runs] [protocol|frames|load|real ...]
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "ChromiumAlone.h"
 #include "HostProcess.h"
 #include "TestSupport.h"
 
 namespace {
 
 using namespace ondrel::testing;
+using ondrel::bench::ChromiumAlone;
 using Clock = std::chrono::steady_clock;
 
 int runs = 5;
@@ -58,8 +61,9 @@ double seconds(Clock::duration d) {
 class EchoProcess {
  public:
   EchoProcess() {
+    // Close-on-exec: no other child may hold cat's input open.
     int to[2], from[2];
-    if (pipe(to) != 0 || pipe(from) != 0)
+    if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0)
       std::abort();
     pid_ = fork();
     if (pid_ == 0) {
@@ -76,6 +80,7 @@ class EchoProcess {
   ~EchoProcess() {
     close(in_);
     close(out_);
+    waitpid(pid_, nullptr, 0);
   }
   double roundTripMicros(int count) {
     const std::string line = ":1|browser_ready_b|\n";
@@ -106,7 +111,7 @@ class FrameCopier {
  public:
   FrameCopier(const std::string& path, uint64_t size) {
     int to[2], from[2];
-    if (pipe(to) != 0 || pipe(from) != 0)
+    if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0)
       std::abort();
     pid_ = fork();
     if (pid_ == 0) {
@@ -135,6 +140,7 @@ class FrameCopier {
   ~FrameCopier() {
     close(ask_);
     close(answer_);
+    waitpid(pid_, nullptr, 0);
   }
   void copyOnce() {
     char byte = 1;
@@ -258,22 +264,26 @@ void framesOutOfProcess() {
     FrameCopier copier(scratch.file("f"), session.size);
     // The peer that copies does so in its own process: its copy out of the
     // mapping is a second process reading what this one wrote.
+    // Each run measures the limit and then the host for one second each, so
+    // both see the same moment of this shared machine; the ratio is the
+    // median of the runs' ratios.
     auto limitFps = [&](bool peerCopies) {
-      const int frames = 200;
+      int frames = 0;
       const auto start = Clock::now();
-      for (int i = 0; i < frames; ++i) {
+      while (seconds(Clock::now() - start) < 1.0) {
         std::memcpy(shared, source.data(), session.size);
         if (peerCopies)
           copier.copyOnce();
         else
           echo.roundTripMicros(1);
+        ++frames;
       }
       return frames / seconds(Clock::now() - start);
     };
     for (bool copyFrame : {false, true}) {
-      double limit = 0;
+      std::vector<double> limits, ratios;
       const Stats fps = stats(repeat([&] {
-        limit = limitFps(copyFrame);
+        limits.push_back(limitFps(copyFrame));
         int frames = 0;
         volatile uint8_t sink = 0;
         const auto start = Clock::now();
@@ -286,13 +296,15 @@ void framesOutOfProcess() {
               sink = sink + session.mapping[0];
           });
         }
-        return frames / seconds(Clock::now() - start);
+        const double measured = frames / seconds(Clock::now() - start);
+        ratios.push_back(measured / limits.back());
+        return measured;
       }));
       row(std::to_string(width) + "x" + std::to_string(height) +
               (copyFrame ? ", peer copies the frame" : ", peer reads a pixel"),
-          fps, "frames/s", limit,
+          fps, "frames/s", stats(limits).median,
           copyFrame ? "copy in, copy out by another process, round trip" : "copy + round trip",
-          fps.median / limit);
+          stats(ratios).median);
     }
     munmap(shared, session.size);
   }
@@ -343,51 +355,98 @@ uint32_t middlePixel(const Session& session) {
   return bgra(p[0], p[1], p[2], p[3]);
 }
 
-void realPages() {
-  std::printf("\n### Real pages (Chromium behind the stand-in) at 1280x720\n\n");
-  // Each press swaps the page between red and blue.
-  const std::string toggle =
-      "data:text/html,<body style=\"margin:0;background:%23ff0000\" onmousedown=\""
-      "this.style.background=this.style.background=='rgb(255, 0, 0)'?'%230000ff':'%23ff0000'"
-      "\"></body>";
-  Session session(toggle, 1280, 720);
-  const uint32_t red = bgra(0, 0, 0xFF, 0xFF);
-  const uint32_t blue = bgra(0xFF, 0, 0, 0xFF);
+// A page that swaps between red and blue on each press.
+const char kTogglePage[] =
+    "data:text/html,<body style=\"margin:0;background:%23ff0000\" onmousedown=\""
+    "this.style.background=this.style.background=='rgb(255, 0, 0)'?'%230000ff':'%23ff0000'"
+    "\"></body>";
+// A page that paints a new colour at every animation frame (60 per second).
+const char kAnimatedPage[] =
+    "data:text/html,<body style=\"margin:0\"><script>let n=0;(function f(){"
+    "document.body.style.background='rgb('+(n++%25256)+',0,0)';"
+    "requestAnimationFrame(f)})()</script></body>";
+constexpr uint32_t kRed = bgra(0, 0, 0xFF, 0xFF);
+constexpr uint32_t kBlue = bgra(0xFF, 0, 0, 0xFF);
+
+// Milliseconds from each of 30 clicks to the first frame showing its effect.
+// |click| presses and releases; |frame| waits for one frame and returns its
+// middle pixel (0 when none came).
+std::vector<double> clickLatencies(const std::function<void()>& click,
+                                   const std::function<uint32_t()>& frame) {
   uint32_t shown = 0;
   const auto start = Clock::now();
-  while (shown != red && seconds(Clock::now() - start) < 30)
-    session.step([&](const std::string&) { shown = middlePixel(session); });
+  while (shown != kRed && seconds(Clock::now() - start) < 30)
+    shown = frame();
   std::vector<double> latencies;
-  for (int click = 0; click < 30; ++click) {
-    const uint32_t want = shown == red ? blue : red;
+  for (int i = 0; i < 30; ++i) {
+    const uint32_t want = shown == kRed ? kBlue : kRed;
     const auto sent = Clock::now();
-    session.host.send(":m|browser_evt-mouseclick_b|10,10,f,1");
-    session.host.send(":n|browser_evt-mouseclick_b|10,10,t,1");
+    click();
     while (shown != want && seconds(Clock::now() - sent) < 5)
-      session.step([&](const std::string&) { shown = middlePixel(session); });
+      shown = frame();
     latencies.push_back(seconds(Clock::now() - sent) * 1e3);
   }
   std::sort(latencies.begin(), latencies.end());
-  std::printf("| figure | value | target |\n|---|---|---|\n");
-  std::printf("| click to the first changed frame | median %.1f ms, p95 %.1f ms | <= 50 ms |\n",
-              latencies[latencies.size() / 2], latencies[latencies.size() * 95 / 100]);
+  return latencies;
+}
 
-  const std::string animation =
-      "data:text/html,<body style=\"margin:0\"><script>let n=0;(function f(){"
-      "document.body.style.background='rgb('+(n++%25256)+',0,0)';"
-      "requestAnimationFrame(f)})()</script></body>";
-  session.host.send(":a|browser_load-url_b|" + animation);
-  std::vector<double> rates;
+// Frames per second over two seconds.
+double frameRate(const std::function<bool()>& frame) {
+  int frames = 0;
+  const auto begin = Clock::now();
+  while (seconds(Clock::now() - begin) < 2.0)
+    frames += frame() ? 1 : 0;
+  return frames / seconds(Clock::now() - begin);
+}
+
+void realPages() {
+  std::printf("\n### Real pages (Chromium behind the stand-in) at 1280x720\n\n");
+  Session session(kTogglePage, 1280, 720);
+  ChromiumAlone alone(1280, 720);
+  alone.navigate(kTogglePage);
+
+  auto hostFrame = [&session] {
+    bool painted = false;
+    session.step([&](const std::string&) { painted = true; });
+    return painted;
+  };
+  const std::vector<double> ours = clickLatencies(
+      [&] {
+        session.host.send(":m|browser_evt-mouseclick_b|10,10,f,1");
+        session.host.send(":n|browser_evt-mouseclick_b|10,10,t,1");
+      },
+      [&] { return hostFrame() ? middlePixel(session) : 0; });
+  const std::vector<double> direct = clickLatencies(
+      [&] { alone.click(10, 10); },
+      [&] { return alone.nextFrame(std::chrono::seconds(1)) ? alone.middlePixel() : 0; });
+
+  // Side by side: only one of the two animates at a time.
+  std::vector<double> ourRates, directRates;
   for (int run = 0; run < runs; ++run) {
-    int frames = 0;
-    const auto begin = Clock::now();
-    while (seconds(Clock::now() - begin) < 2.0)
-      session.step([&](const std::string&) { ++frames; });
-    rates.push_back(frames / seconds(Clock::now() - begin));
+    session.host.send(":a|browser_load-url_b|" + std::string(kAnimatedPage));
+    ourRates.push_back(frameRate(hostFrame));
+    // about:blank would only hide Chromium's page, still animating, behind
+    // the stand-in's own.
+    session.host.send(":a|browser_load-url_b|" + std::string(kTogglePage));
+    alone.navigate(kAnimatedPage);
+    directRates.push_back(frameRate([&] { return alone.nextFrame(std::chrono::seconds(1)); }));
+    alone.navigate(kTogglePage);
   }
-  const Stats fps = stats(rates);
-  std::printf("| frames/s of a page animating at 60 fps | median %.1f (min %.1f, max %.1f) | >= 55 |\n",
-              fps.median, fps.min, fps.max);
+
+  auto percentile = [](const std::vector<double>& sorted, int p) {
+    return sorted[sorted.size() * p / 100];
+  };
+  const Stats fps = stats(ourRates);
+  const Stats directFps = stats(directRates);
+  std::printf("| figure | value | Chromium alone (same run) | target |\n|---|---|---|---|\n");
+  std::printf("| click to the first changed frame | median %.1f ms, p95 %.1f ms | median %.1f ms, "
+              "p95 %.1f ms | <= 50 ms |\n",
+              percentile(ours, 50), percentile(ours, 95), percentile(direct, 50),
+              percentile(direct, 95));
+  std::printf("| frames/s of a page animating at 60 fps | median %.1f (min %.1f, max %.1f) | "
+              "median %.1f (min %.1f, max %.1f); ratio %.2f | >= 55 |\n",
+              fps.median, fps.min, fps.max, directFps.median, directFps.min, directFps.max,
+              fps.median / directFps.median);
 }
 
 }  // namespace
