@@ -69,22 +69,28 @@ public final class JniFrameBench {
             Callback callback = new Callback(size[0], size[1]);
             JNIBrowser browser = new JNIBrowser();
             browser.nativeBrowserHandle = JNIBrowser.createBrowser("standin:animate?fps=max", callback);
+            // Each run measures the limit for a second, then about as many
+            // frames through the library, so both see the same moment of this
+            // shared machine; the ratio is the median of the runs' ratios.
             double[] fps = new double[RUNS];
             double[] limits = new double[RUNS];
+            double[] ratios = new double[RUNS];
             for (int run = 0; run < RUNS; ++run) {
                 limits[run] = copyLimit(size[0] * size[1] * 4);
                 long start = System.nanoTime();
                 long first = callback.frames;
-                callback.stopAt = first + 300;
+                callback.stopAt = first + Math.max(10, (long) limits[run]);
                 JNICef.runMessageLoop();
                 fps[run] = (callback.frames - first) / ((System.nanoTime() - start) / 1e9);
+                ratios[run] = fps[run] / limits[run];
             }
             browser.closeBrowser();
             Arrays.sort(fps);
             Arrays.sort(limits);
+            Arrays.sort(ratios);
             System.out.printf("| %dx%d | %.1f frames/s | %.1f | %.1f | allocateDirect + copy: %.1f frames/s | %.2f |%n",
                     size[0], size[1], fps[RUNS / 2], fps[0], fps[RUNS - 1], limits[RUNS / 2],
-                    fps[RUNS / 2] / limits[RUNS / 2]);
+                    ratios[RUNS / 2]);
         }
         memoryBound();
         JNICef.shutdownNative();
@@ -94,13 +100,14 @@ public final class JniFrameBench {
     /** Frames/s of what every frame costs at least: a new direct buffer and one copy. */
     private static double copyLimit(int bytes) {
         ByteBuffer source = ByteBuffer.allocateDirect(bytes);
-        int frames = 300;
+        int frames = 0;
         int sink = 0;
         long start = System.nanoTime();
-        for (int i = 0; i < frames; ++i) {
+        while (System.nanoTime() - start < 1_000_000_000L) {
             ByteBuffer frame = ByteBuffer.allocateDirect(bytes);
             frame.put(source.duplicate());
             sink += frame.get(0);
+            ++frames;
         }
         double fps = frames / ((System.nanoTime() - start) / 1e9);
         return sink == Integer.MIN_VALUE ? 0 : fps;
