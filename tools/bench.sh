@@ -18,4 +18,5 @@ cmake --build "$build" -j"$(nproc)" > /dev/null
   # costs about four times as much.
   java -XX:MaxDirectMemorySize=256m -cp "$build/out/ondrel.jar:$build/bench/ondrel_jni_bench.jar" \
     tiberwick.cef.bench.JniFrameBench "$build/out" 2>/dev/null
+  cat "$root/bench/findings.md"
 } | tee "$root/BENCHMARKS.md"
