@@ -440,9 +440,9 @@ void realPages() {
   const Stats directFps = stats(directRates);
   std::printf("| figure | value | Chromium alone (same run) | target |\n|---|---|---|---|\n");
   std::printf("| click to the first changed frame | median %.1f ms, p95 %.1f ms | median %.1f ms, "
-              "p95 %.1f ms | <= 50 ms |\n",
+              "p95 %.1f ms; ratio %.2f | <= 50 ms |\n",
               percentile(ours, 50), percentile(ours, 95), percentile(direct, 50),
-              percentile(direct, 95));
+              percentile(direct, 95), percentile(ours, 50) / percentile(direct, 50));
   std::printf("| frames/s of a page animating at 60 fps | median %.1f (min %.1f, max %.1f) | "
               "median %.1f (min %.1f, max %.1f); ratio %.2f | >= 55 |\n",
               fps.median, fps.min, fps.max, directFps.median, directFps.min, directFps.max,
