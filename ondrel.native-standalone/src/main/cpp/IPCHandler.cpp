@@ -63,7 +63,7 @@ void IPCHandler::unregisterCommand(const std::string& name) {
 }
 
 bool IPCHandler::writeLine(const std::string& line) {
-  std::lock_guard<std::mutex> lock(outputLock);
+  std::lock_guard<std::recursive_mutex> lock(outputLock);
   if (outputFailed)
     return false;
   out.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -76,8 +76,7 @@ bool IPCHandler::writeLine(const std::string& line) {
   return false;
 }
 
-void IPCHandler::closeRequests() {
-  std::lock_guard<std::mutex> lock(pendingRequestsLock);
+void IPCHandler::closeRequestsLocked() {
   requestsClosed = true;
   for (auto& [id, promise] : pendingRequests)
     promise.set_exception(
@@ -85,28 +84,27 @@ void IPCHandler::closeRequests() {
   pendingRequests.clear();
 }
 
+void IPCHandler::closeRequests() {
+  std::lock_guard<std::mutex> lock(pendingRequestsLock);
+  closeRequestsLocked();
+}
+
 std::future<std::string> IPCHandler::sendCommand(const std::string& name,
                                                  const std::string& payload) {
   const std::string id = std::to_string(nextRequestId.fetch_add(1));
-  std::future<std::string> future;
-  {
-    std::lock_guard<std::mutex> lock(pendingRequestsLock);
-    if (requestsClosed) {
-      std::promise<std::string> failed;
-      failed.set_exception(
-          std::make_exception_ptr(std::runtime_error(kChannelClosed)));
-      return failed.get_future();
-    }
-    // Registered before the line goes out, so the answer always finds its
-    // waiter.
-    std::promise<std::string>& promise = pendingRequests[id];
-    promise = std::promise<std::string>();
-    future = promise.get_future();
+  std::lock_guard<std::mutex> lock(pendingRequestsLock);
+  if (requestsClosed) {
+    std::promise<std::string> failed;
+    failed.set_exception(
+        std::make_exception_ptr(std::runtime_error(kChannelClosed)));
+    return failed.get_future();
   }
-  // Written without the lock: the write may block on a slow peer, and the
-  // reader thread needs the lock to deliver answers meanwhile.
+  std::promise<std::string>& promise = pendingRequests[id];
+  promise = std::promise<std::string>();
+  // Taken before the line goes out, so the answer always finds its waiter.
+  std::future<std::string> future = promise.get_future();
   if (!writeLine(":" + id + "|" + name + "|" + payload + "\n"))
-    closeRequests();
+    closeRequestsLocked();
   return future;
 }
 

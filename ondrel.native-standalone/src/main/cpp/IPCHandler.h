@@ -60,7 +60,8 @@ class IPCHandler {
   // Writes one whole line and flushes; false when the output has failed.
   bool writeLine(const std::string& line);
   // Ends every pending request with "channel closed"; later requests fail at
-  // once.
+  // once. Needs |pendingRequestsLock|.
+  void closeRequestsLocked();
   void closeRequests();
 
   std::istream& in;
@@ -71,13 +72,13 @@ class IPCHandler {
 
   std::atomic<uint64_t> nextRequestId{0};
 
-  // Guards |pendingRequests| and |requestsClosed|; never held while a line
-  // is written.
+  // Guards |pendingRequests| and |requestsClosed|. Taken before
+  // |outputLock|, never after it.
   std::mutex pendingRequestsLock;
   std::map<std::string, std::promise<std::string>> pendingRequests;
   bool requestsClosed = false;
 
-  std::mutex outputLock;         // Held while one line is written.
+  std::recursive_mutex outputLock;  // Held while one line is written.
   std::atomic<bool> outputFailed{false};
 };
 

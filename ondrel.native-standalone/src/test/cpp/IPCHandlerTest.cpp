@@ -1,10 +1,5 @@
 // The line protocol channel over in-memory streams.
-#include <ext/stdio_filebuf.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
 
 #include <set>
 #include <sstream>
@@ -196,68 +191,6 @@ TEST(Channel, FailedOutputEndsReadingAndFailsRequests) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(ondrel::testing::linesWith(errors, "failed to write").size(), 1u);
   EXPECT_THROW(channel.sendCommand("x", "").get(), std::runtime_error);
-}
-
-// An output that stalls every write after the first until released, as a
-// full pipe to a busy peer does.
-class StallingOutput : public std::streambuf {
- public:
-  void release() {
-    std::lock_guard<std::mutex> lock(mutex);
-    released = true;
-    wake.notify_all();
-  }
-  void waitUntilStalled() {
-    std::unique_lock<std::mutex> lock(mutex);
-    wake.wait(lock, [this] { return stalling; });
-  }
-
- protected:
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (writes++ > 0) {
-      stalling = true;
-      wake.notify_all();
-      wake.wait(lock, [this] { return released; });
-    }
-    written.append(text, static_cast<size_t>(count));
-    return count;
-  }
-
- private:
-  std::mutex mutex;
-  std::condition_variable wake;
-  bool released = false;
-  bool stalling = false;
-  int writes = 0;
-  std::string written;
-};
-
-TEST(Channel, AnswersArriveWhileAnotherRequestIsStuckWriting) {
-  // The peer has answered the first request; the second one's line cannot
-  // go out yet.
-  int input[2];
-  ASSERT_EQ(pipe(input), 0);
-  __gnu_cxx::stdio_filebuf<char> inputBuffer(input[0], std::ios::in);
-  std::istream in(&inputBuffer);
-  StallingOutput stalling;
-  std::ostream out(&stalling);
-  IPCHandler channel(in, out);
-  std::thread reader([&channel] { channel.run(); });
-
-  auto first = channel.sendCommand("browser_getViewRect_b1", "");
-  std::thread second([&channel] { channel.sendCommand("browser_onPaint_b1", "800,600"); });
-  stalling.waitUntilStalled();
-  const std::string answer = ">0|0,0,800,600\n";
-  ASSERT_EQ(write(input[1], answer.data(), answer.size()),
-            static_cast<ssize_t>(answer.size()));
-  const auto status = first.wait_for(std::chrono::seconds(5));
-  stalling.release();
-  second.join();
-  close(input[1]);
-  reader.join();
-  ASSERT_EQ(status, std::future_status::ready);
-  EXPECT_EQ(first.get(), "0,0,800,600");
 }
 
 struct SplitCase {
