@@ -41,6 +41,18 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
+// A pipe whose ends stay clear of 3 and 4, the numbers the child gets them as.
+bool highPipe(int ends[2]) {
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    return false;
+  for (int i = 0; i < 2; ++i) {
+    const int high = fcntl(ends[i], F_DUPFD_CLOEXEC, 10);
+    close(ends[i]);
+    ends[i] = high;
+  }
+  return ends[0] >= 0 && ends[1] >= 0;
+}
+
 }  // namespace
 
 ChromiumAlone::ChromiumAlone(int width, int height) : width_(width), height_(height) {
@@ -57,7 +69,7 @@ ChromiumAlone::ChromiumAlone(int width, int height) : width_(width), height_(hei
   argv.push_back(nullptr);
 
   int toChromium[2], fromChromium[2];
-  if (pipe2(toChromium, O_CLOEXEC) != 0 || pipe2(fromChromium, O_CLOEXEC) != 0)
+  if (!highPipe(toChromium) || !highPipe(fromChromium))
     throw std::runtime_error("no pipes");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -78,31 +90,44 @@ ChromiumAlone::ChromiumAlone(int width, int height) : width_(width), height_(hei
   to_ = toChromium[1];
   from_ = fromChromium[0];
   if (spawned != 0) {
-    pid_ = -1;
+    close(to_);
+    close(from_);
     throw std::runtime_error("cannot start Chromium");
   }
 
-  const nlohmann::json target =
-      await(send("Target.createTarget", {{"url", "about:blank"}, {"width", width}, {"height", height}}));
+  try {
+    openPage();
+  } catch (...) {
+    stop();
+    throw;
+  }
+}
+
+void ChromiumAlone::openPage() {
+  const nlohmann::json target = await(
+      send("Target.createTarget", {{"url", "about:blank"}, {"width", width_}, {"height", height_}}));
   const nlohmann::json attached = await(send(
       "Target.attachToTarget", {{"targetId", target.at("targetId")}, {"flatten", true}}));
   session_ = attached.at("sessionId").get<std::string>();
   await(send("Page.enable", nlohmann::json::object()));
   await(send("Emulation.setDeviceMetricsOverride",
-             {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}));
+             {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}}));
   await(send("Page.startScreencast", {{"format", "png"},
-                                      {"maxWidth", width},
-                                      {"maxHeight", height},
+                                      {"maxWidth", width_},
+                                      {"maxHeight", height_},
                                       {"everyNthFrame", 1}}));
 }
 
 ChromiumAlone::~ChromiumAlone() {
+  stop();
+}
+
+void ChromiumAlone::stop() {
   close(to_);
   close(from_);
-  if (pid_ > 0) {
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  // Chromium and every helper it started.
+  kill(-pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 int ChromiumAlone::send(const std::string& method, nlohmann::json params) {

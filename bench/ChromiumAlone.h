@@ -35,6 +35,8 @@ class ChromiumAlone {
   uint32_t middlePixel() const;
 
  private:
+  void openPage();
+  void stop();
   int send(const std::string& method, nlohmann::json params);
   // Reads until the answer to request |id| arrives; screencast frames that
   // come meanwhile are acknowledged and dropped.
