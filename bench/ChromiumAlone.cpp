@@ -7,10 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <stdexcept>
 
+#include "chromium_locator.h"
 #include "png_frame.h"
 
 extern char** environ;
@@ -20,15 +19,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The Chromium ondrel's stand-in would start, found the same way.
 std::string findChromium() {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = dir + "/chromium-headless-shell";
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-  }
-  throw std::runtime_error("chromium-headless-shell is not installed");
+  const std::string chromium = standin::FindChromium();
+  if (chromium.empty())
+    throw std::runtime_error(std::string(standin::kChromiumPackage) + " is not installed");
+  return chromium;
 }
 
 void writeAll(int fd, const std::string& text) {
