@@ -1,8 +1,11 @@
 // Process roles, start-up checks, the log, and the helper launch.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <regex>
+#include <thread>
 
 #include "TestSupport.h"
 #include "include/base/cef_logging.h"
@@ -108,6 +111,45 @@ TEST(Log, LinesHaveChromiumsShapeAndDefaultLevelSkipsVerbose) {
     }
   }
   EXPECT_EQ(ours, (std::vector<std::string>{"an info line", "a warning", "an error"}));
+}
+
+TEST(Log, LinesNameTheProcessAndThreadThatWroteThem) {
+  TempDir dir;
+  CefSettings settings;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  LOG(INFO) << "from the main thread";
+  pid_t otherThread = 0;
+  std::thread([&otherThread] {
+    otherThread = gettid();
+    LOG(INFO) << "from another thread";
+  }).join();
+  LOG(INFO) << "from the main thread again";
+  const pid_t child = fork();
+  if (child == 0) {
+    LOG(INFO) << "from a forked child";
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  CefShutdown();
+
+  // "pid:tid" of the one line whose message is |text|.
+  const auto written = ondrel::testing::lines(readFile(dir.file("debug.log")));
+  auto writer = [&written](const std::string& text) {
+    std::string ids = "missing";
+    for (const auto& line : written) {
+      if (line.size() > text.size() && line.compare(line.size() - text.size() - 2,
+                                                    std::string::npos, "] " + text) == 0)
+        ids = line.substr(1, line.find(':', line.find(':') + 1) - 1);
+    }
+    return ids;
+  };
+  const std::string self = std::to_string(getpid());
+  EXPECT_EQ(writer("from the main thread"), self + ":" + std::to_string(gettid()));
+  EXPECT_EQ(writer("from the main thread again"), self + ":" + std::to_string(gettid()));
+  EXPECT_EQ(writer("from another thread"), self + ":" + std::to_string(otherThread));
+  EXPECT_EQ(writer("from a forked child"), std::to_string(child) + ":" + std::to_string(child));
 }
 
 TEST(Log, VerboseSeverityWritesVlogOne) {
