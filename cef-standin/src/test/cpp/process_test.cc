@@ -89,11 +89,17 @@ TEST(Initialize, WorksOncePerProcess) {
             2u);
 }
 
+// Starts CEF with its log in |dir|'s debug.log at |severity|.
+bool startLoggingTo(const TempDir& dir, cef_log_severity_t severity = LOGSEVERITY_DEFAULT) {
+  CefSettings settings;
+  settings.log_severity = severity;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  return CefInitialize(CefMainArgs(), settings, nullptr, nullptr);
+}
+
 TEST(Log, LinesHaveChromiumsShapeAndDefaultLevelSkipsVerbose) {
   TempDir dir;
-  CefSettings settings;
-  CefString(&settings.log_file) = dir.file("debug.log");
-  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  ASSERT_TRUE(startLoggingTo(dir));
   LOG(INFO) << "an info line";
   LOG(WARNING) << "a warning";
   LOG(ERROR) << "an error";
@@ -115,9 +121,7 @@ TEST(Log, LinesHaveChromiumsShapeAndDefaultLevelSkipsVerbose) {
 
 TEST(Log, LinesNameTheProcessAndThreadThatWroteThem) {
   TempDir dir;
-  CefSettings settings;
-  CefString(&settings.log_file) = dir.file("debug.log");
-  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  ASSERT_TRUE(startLoggingTo(dir));
   LOG(INFO) << "from the main thread";
   pid_t otherThread = 0;
   std::thread([&otherThread] {
@@ -154,10 +158,7 @@ TEST(Log, LinesNameTheProcessAndThreadThatWroteThem) {
 
 TEST(Log, VerboseSeverityWritesVlogOne) {
   TempDir dir;
-  CefSettings settings;
-  settings.log_severity = LOGSEVERITY_VERBOSE;
-  CefString(&settings.log_file) = dir.file("debug.log");
-  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  ASSERT_TRUE(startLoggingTo(dir, LOGSEVERITY_VERBOSE));
   VLOG(1) << "level one";
   VLOG(2) << "level two";
   CefShutdown();
@@ -168,10 +169,7 @@ TEST(Log, VerboseSeverityWritesVlogOne) {
 
 TEST(Log, WarningSeveritySkipsInfo) {
   TempDir dir;
-  CefSettings settings;
-  settings.log_severity = LOGSEVERITY_WARNING;
-  CefString(&settings.log_file) = dir.file("debug.log");
-  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  ASSERT_TRUE(startLoggingTo(dir, LOGSEVERITY_WARNING));
   LOG(INFO) << "not written";
   LOG(WARNING) << "written";
   CefShutdown();
