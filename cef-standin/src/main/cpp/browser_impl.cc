@@ -1,5 +1,6 @@
 #include "browser_impl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "log.h"
@@ -42,8 +43,13 @@ std::string MouseText(const CefMouseEvent& e) {
          " modifiers=" + std::to_string(e.modifiers);
 }
 
+// Chromium's compositor takes no larger surface; nor does the stand-in,
+// whose frame would otherwise take all memory.
+constexpr int kMaxPixels = 16384;
+
 int ToPixels(int length, float scale) {
-  return static_cast<int>(std::lround(length * static_cast<double>(scale)));
+  const double pixels = length * static_cast<double>(scale);
+  return static_cast<int>(std::lround(std::clamp(pixels, -1.0 * kMaxPixels, 1.0 * kMaxPixels)));
 }
 
 // Popup widget of standin:popup, in view coordinates.
@@ -55,6 +61,8 @@ bool BrowserImpl::Create(const CefWindowInfo& window_info,
                          CefRefPtr<CefClient> client, const std::string& url,
                          const CefBrowserSettings& settings) {
   Runtime& runtime = Runtime::Get();
+  if (!runtime.CheckNotShutDown("CreateBrowser"))
+    return false;
   if (!runtime.IsRunning()) {
     SLOG_ERROR << "CreateBrowser: CEF is not initialized";
     return false;
@@ -84,6 +92,8 @@ BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client, int frame_rate)
     : id_(id), frame_rate_(frame_rate), client_(std::move(client)) {}
 
 void BrowserImpl::Queue(const std::string& call, std::function<void()> work) {
+  if (!Runtime::Get().CheckNotShutDown(call.substr(0, call.find(' ')).c_str()))
+    return;
   probe::RecordCall(id_, call);
   CefRefPtr<BrowserImpl> self(this);
   Runtime::Get().PostUi([self, work = std::move(work)] {

@@ -104,6 +104,7 @@ void Runtime::Shutdown() {
     SLOG_ERROR << "CefShutdown must be called on the UI thread";
     return;
   }
+  shutting_down_ = true;
   // Closing may run client code that posts; the queue is still open then.
   std::vector<CefRefPtr<BrowserImpl>> open = browsers_;
   for (auto& browser : open)
@@ -112,7 +113,10 @@ void Runtime::Shutdown() {
   chromium_.Shutdown();
 
   state_ = State::kShutDown;
-  ui_queue_.Close();
+  // A task still waiting here was posted for a loop that will never run
+  // again; tests look for this line.
+  if (const size_t dropped = ui_queue_.Close())
+    SLOG_VERBOSE << "CefShutdown: " << dropped << " UI task(s) still queued were dropped";
   StopWorker();
   child_.reset();
   browsers_.clear();
@@ -142,6 +146,18 @@ void Runtime::StopWorker() {
   worker_.join();
   worker_queue_.Close();
   worker_thread_ = std::thread::id();
+}
+
+bool Runtime::CheckNotShutDown(const char* function) const {
+  if (state_ == State::kShutDown) {
+    SLOG_ERROR << function << " called after CefShutdown";
+    return false;
+  }
+  if (shutting_down_ && !CurrentlyOn(TID_UI)) {
+    SLOG_ERROR << function << " called during CefShutdown";
+    return false;
+  }
+  return true;
 }
 
 bool Runtime::CurrentlyOn(CefThreadId thread) const {
@@ -230,6 +246,8 @@ void CefShutdown() {
 }
 
 void CefRunMessageLoop() {
+  if (!Runtime::Get().CheckNotShutDown("CefRunMessageLoop"))
+    return;
   if (!Runtime::Get().CurrentlyOn(TID_UI)) {
     SLOG_ERROR << "CefRunMessageLoop must be called on the UI thread";
     return;
@@ -238,6 +256,8 @@ void CefRunMessageLoop() {
 }
 
 void CefDoMessageLoopWork() {
+  if (!Runtime::Get().CheckNotShutDown("CefDoMessageLoopWork"))
+    return;
   if (!Runtime::Get().CurrentlyOn(TID_UI)) {
     SLOG_ERROR << "CefDoMessageLoopWork must be called on the UI thread";
     return;
@@ -246,6 +266,8 @@ void CefDoMessageLoopWork() {
 }
 
 void CefQuitMessageLoop() {
+  if (!Runtime::Get().CheckNotShutDown("CefQuitMessageLoop"))
+    return;
   if (!Runtime::Get().CurrentlyOn(TID_UI)) {
     SLOG_ERROR << "CefQuitMessageLoop must be called on the UI thread";
     return;
@@ -255,11 +277,15 @@ void CefQuitMessageLoop() {
 }
 
 bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+  if (!Runtime::Get().CheckNotShutDown("CefPostTask"))
+    return false;
   return Runtime::Get().Post(threadId, std::move(task));
 }
 
 bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task,
                         int64_t delay_ms) {
+  if (!Runtime::Get().CheckNotShutDown("CefPostDelayedTask"))
+    return false;
   return Runtime::Get().Post(threadId, std::move(task),
                              std::chrono::milliseconds(delay_ms));
 }

@@ -31,6 +31,10 @@ class Runtime {
   void Shutdown();
 
   bool IsRunning() const { return state_ == State::kRunning; }
+  // For the public API's entry points: false, with the ERROR real CEF's
+  // failed checks give, once CefShutdown has begun (UI thread excepted
+  // while it closes browsers) or has returned.
+  bool CheckNotShutDown(const char* function) const;
   bool WindowlessRenderingEnabled() const { return windowless_enabled_; }
   bool CurrentlyOn(CefThreadId thread) const;
   bool Post(CefThreadId thread, CefRefPtr<CefTask> task,
@@ -58,6 +62,7 @@ class Runtime {
   void StopWorker();
 
   std::atomic<State> state_{State::kNotStarted};
+  std::atomic<bool> shutting_down_{false};
   std::atomic<std::thread::id> ui_thread_{};
   std::atomic<std::thread::id> worker_thread_{};
   std::atomic<bool> windowless_enabled_{false};

@@ -11,7 +11,7 @@ void TaskQueue::Open() {
   open_ = true;
 }
 
-void TaskQueue::Close() {
+size_t TaskQueue::Close() {
   std::deque<CefRefPtr<CefTask>> dropped;
   std::vector<Delayed> dropped_delayed;
   {
@@ -24,6 +24,7 @@ void TaskQueue::Close() {
     }
   }
   // Released here, outside the lock: a task's destructor may post again.
+  return dropped.size();
 }
 
 bool TaskQueue::Post(CefRefPtr<CefTask> task, Clock::duration delay) {

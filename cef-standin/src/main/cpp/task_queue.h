@@ -26,8 +26,9 @@ class TaskQueue {
 
   // Posting works between Open() and Close().
   void Open();
-  // Refuses further tasks and drops the queued ones.
-  void Close();
+  // Refuses further tasks and drops the queued ones; returns how many
+  // ready tasks it dropped (delayed ones not counted: they were not due).
+  size_t Close();
 
   bool Post(CefRefPtr<CefTask> task, Clock::duration delay = {});
 

@@ -1,7 +1,6 @@
 #include "GeometryAnswers.h"
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -20,9 +19,10 @@ CefRect toRect(const std::vector<std::string>& fields, size_t first) {
 
 // A screen coordinate truncated toward zero; values no int can hold fail.
 int toScreenCoordinate(const std::string& field) {
+  // Both bounds are powers of two, exact as floats: -2^31 fits an int.
+  constexpr float kLimit = 2147483648.0f;
   const float value = toFloat(field);
-  if (!std::isfinite(value) ||
-      std::fabs(value) >= static_cast<float>(std::numeric_limits<int>::max()))
+  if (!std::isfinite(value) || value >= kLimit || value < -kLimit)
     throw std::out_of_range("stof");
   return static_cast<int>(value);
 }

@@ -1,20 +1,21 @@
 #include "IPCHandler.h"
 
+#include <unistd.h>
+
 #include <exception>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <limits>
 #include <utility>
 #include <stdexcept>
 #include <vector>
 
+#include "Diagnostics.h"
+
 namespace ondrel {
 namespace {
 
 constexpr char kChannelClosed[] = "channel closed";
-
-void reportError(const std::string& line) {
-  std::cerr << line << std::endl;
-}
 
 // An error text must stay on its line.
 std::string oneLine(std::string text) {
@@ -31,7 +32,15 @@ void discardLine(std::istream& in) {
 
 }  // namespace
 
-IPCHandler::IPCHandler() : IPCHandler(std::cin, std::cout) {}
+IPCHandler::IPCHandler() : IPCHandler(STDIN_FILENO, STDOUT_FILENO) {}
+
+IPCHandler::IPCHandler(int inputFd, int outputFd)
+    : peerInput(std::make_unique<PeerInput>(inputFd, outputFd)),
+      peerOutput(std::make_unique<PeerOutput>(outputFd)),
+      peerInputStream(std::make_unique<std::istream>(peerInput.get())),
+      peerOutputStream(std::make_unique<std::ostream>(peerOutput.get())),
+      in(*peerInputStream),
+      out(*peerOutputStream) {}
 
 IPCHandler::IPCHandler(std::istream& in, std::ostream& out)
     : in(in), out(out) {}
@@ -71,8 +80,11 @@ bool IPCHandler::writeLine(const std::string& line) {
   if (out)
     return true;
   // The peer has stopped reading; ignoring SIGPIPE lets us see it here.
+  // Nothing can be answered any more: reading ends too.
   outputFailed = true;
   reportError("failed to write to the peer, closing the channel");
+  if (peerInput)
+    peerInput->interrupt();
   return false;
 }
 

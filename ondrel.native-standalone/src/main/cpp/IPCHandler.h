@@ -16,11 +16,15 @@
 #include <cstdint>
 #include <functional>
 #include <future>
-#include <iosfwd>
+#include <istream>
+#include <ostream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+
+#include "PeerStreams.h"
 
 namespace ondrel {
 
@@ -33,6 +37,8 @@ class IPCHandler {
  public:
   // Standard input and output.
   IPCHandler();
+  // Reads |inputFd|, writes |outputFd|; reading ends once writing has failed.
+  IPCHandler(int inputFd, int outputFd);
   IPCHandler(std::istream& in, std::ostream& out);
   IPCHandler(const IPCHandler&) = delete;
   IPCHandler& operator=(const IPCHandler&) = delete;
@@ -63,6 +69,12 @@ class IPCHandler {
   // once. Needs |pendingRequestsLock|.
   void closeRequestsLocked();
   void closeRequests();
+
+  // The descriptors' streams, when the channel was given descriptors.
+  std::unique_ptr<PeerInput> peerInput;
+  std::unique_ptr<PeerOutput> peerOutput;
+  std::unique_ptr<std::istream> peerInputStream;
+  std::unique_ptr<std::ostream> peerOutputStream;
 
   std::istream& in;
   std::ostream& out;

@@ -10,18 +10,22 @@ void MainThreadQueue::post(Task task) {
   wake.notify_one();
 }
 
+void MainThreadQueue::quitMessageLoop() {
+  std::lock_guard<std::mutex> lock(mutex);
+  CefUtil::quitMessageLoop();
+  quitPosted = true;
+}
+
 void MainThreadQueue::requestExit() {
-  bool quitLoop;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    exitRequested.store(true);
-    wake.notify_one();
-    quitLoop = messageLoopRunning;
-  }
+  std::lock_guard<std::mutex> lock(mutex);
+  exitRequested.store(true);
+  wake.notify_one();
   // The quit is a task for CEF's UI thread: it ends the loop even when the
   // loop is only about to start.
-  if (quitLoop)
+  if (messageLoopRunning && !quitPosted) {
     CefUtil::quitMessageLoop();
+    quitPosted = true;
+  }
 }
 
 void MainThreadQueue::runUntilExit() {
@@ -47,6 +51,14 @@ void MainThreadQueue::runMessageLoop() {
   CefUtil::runMessageLoop();
   std::lock_guard<std::mutex> lock(mutex);
   messageLoopRunning = false;
+  quitPosted = false;  // The loop took it.
+}
+
+void MainThreadQueue::doMessageLoopWork() {
+  CefUtil::doMessageLoopWork();
+  std::lock_guard<std::mutex> lock(mutex);
+  // The pass ran or dropped a quit that was waiting.
+  quitPosted = false;
 }
 
 }  // namespace ondrel

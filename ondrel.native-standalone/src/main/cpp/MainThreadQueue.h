@@ -23,21 +23,32 @@ class MainThreadQueue {
 
   // Any thread.
   void post(Task task);
+  // Reader thread: "cefquitmsgloop". Hands the quit to CEF's UI thread.
+  void quitMessageLoop();
   // Reader thread, when its read loop has ended. Also quits CEF's message
-  // loop if a task is running it: no further "cefquitmsgloop" can arrive.
+  // loop if a task is running it and no quit is on its way to it yet: no
+  // further "cefquitmsgloop" can arrive.
   void requestExit();
 
   // Main thread: runs tasks until requestExit; sleeps while there are none.
   // Tasks still queued then are dropped.
   void runUntilExit();
-  // Main thread, as a task: runs CEF's message loop unless exit was requested.
+  // Main thread, as tasks: CEF's message loop (unless exit was requested)
+  // and one pass of its work.
   void runMessageLoop();
+  void doMessageLoopWork();
 
  private:
   std::mutex mutex;
   std::condition_variable wake;
-  std::deque<Task> tasks;                  // Guarded by |mutex|.
-  bool messageLoopRunning = false;         // Guarded by |mutex|.
+  // Guarded by |mutex|. Quits are posted to CEF under it too: the main
+  // thread clears |messageLoopRunning| under it before it shuts CEF down,
+  // so no quit can reach CEF during or after CefShutdown.
+  std::deque<Task> tasks;
+  bool messageLoopRunning = false;
+  // A quit has been posted that no loop or pass of work has taken yet: a
+  // second one would outlive the loop it was meant for.
+  bool quitPosted = false;
   std::atomic<bool> exitRequested{false};  // Stored under |mutex|.
 };
 

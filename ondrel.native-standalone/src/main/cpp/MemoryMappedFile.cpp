@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "GuardedCopy.h"
 
 namespace ondrel {
 namespace {
@@ -17,7 +20,26 @@ void closeKeepingErrno(int fd) {
   errno = saved;
 }
 
+// A sparse file maps fine, but its holes need blocks at the first store:
+// taken now, a full filesystem fails here rather than at every frame. The
+// length stays as it is; where the filesystem cannot reserve, nothing is.
+void reserveBlocks(int fd, uint64_t size) {
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0 ||
+      (errno != ENOSPC && errno != EDQUOT))
+    return;
+  const int error = errno;
+  ::close(fd);
+  throw std::system_error(error, std::generic_category(),
+                          "failed to map file into memory: no room for the file's " +
+                              std::to_string(size) + " bytes");
+}
+
 void* mapFile(const std::string& path, uint64_t size) {
+  // The system would see the path end at the NUL and map another file.
+  if (path.find('\0') != std::string::npos) {
+    throw std::system_error(EINVAL, std::generic_category(),
+                            "failed to open buffer file: the path holds a NUL byte");
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0)
     throw MemoryMappedFile::createLastErrorException("failed to open buffer file");
@@ -34,6 +56,8 @@ void* mapFile(const std::string& path, uint64_t size) {
             std::to_string(size) + " bytes to map");
   }
 
+  reserveBlocks(fd, size);
+
   void* buffer = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   closeKeepingErrno(fd);
   if (buffer == MAP_FAILED)
@@ -49,6 +73,10 @@ MemoryMappedFile::MemoryMappedFile(const std::string& path, uint64_t size)
 
 MemoryMappedFile::~MemoryMappedFile() {
   ::munmap(buffer, size);
+}
+
+bool MemoryMappedFile::write(const void* source, uint64_t length) {
+  return guardedCopy(buffer, source, std::min(length, size));
 }
 
 std::system_error MemoryMappedFile::createLastErrorException(

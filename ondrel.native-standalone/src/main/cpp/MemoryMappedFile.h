@@ -12,8 +12,9 @@ namespace ondrel {
 class MemoryMappedFile {
  public:
   // Maps the first |size| bytes of the existing file at |path|. Throws a
-  // std::system_error when the file cannot be opened, is shorter than
-  // |size|, or cannot be mapped.
+  // std::system_error when the path holds a NUL byte, the file cannot be
+  // opened, is shorter than |size|, has no room for its holes on a full
+  // filesystem, or cannot be mapped.
   MemoryMappedFile(const std::string& path, uint64_t size);
   MemoryMappedFile(const MemoryMappedFile&) = delete;
   MemoryMappedFile& operator=(const MemoryMappedFile&) = delete;
@@ -21,6 +22,11 @@ class MemoryMappedFile {
 
   // "text: <description of errno>", carrying errno in the generic category.
   static std::system_error createLastErrorException(const std::string& text);
+
+  // Copies |length| bytes (at most the mapped size) to the start of the
+  // mapping. False when the file has lost its backing meanwhile: the peer
+  // truncated it, or its filesystem has no room left for it.
+  bool write(const void* source, uint64_t length);
 
   void* getBuffer() { return buffer; }
   const void* getBuffer() const { return buffer; }

@@ -1,7 +1,6 @@
 #include "RenderHandler.h"
 
-#include <algorithm>
-#include <cstring>
+#include <climits>
 
 #include "GeometryAnswers.h"
 #include "include/base/cef_logging.h"
@@ -11,6 +10,11 @@ namespace {
 
 std::string pointPayload(int x, int y) {
   return std::to_string(x) + "," + std::to_string(y);
+}
+
+// One more, but never past what an int holds.
+int enlarged(int length) {
+  return length == INT_MAX ? length : length + 1;
 }
 
 }  // namespace
@@ -35,8 +39,8 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
     CefRect answer = parseViewRect(request("browser_getViewRect_", ""));
     if (answer.width == 0 || answer.height == 0) {
       LOG(WARNING) << "zero-sized view rect, enlarging to avoid crash of renderer";
-      ++answer.width;
-      ++answer.height;
+      answer.width = enlarged(answer.width);
+      answer.height = enlarged(answer.height);
     }
     rect = answer;
   } catch (const std::exception& e) {
@@ -102,7 +106,16 @@ void RenderHandler::OnPaint(CefRefPtr<CefBrowser>, PaintElementType,
             ? static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4
             : 0;
     // The only copy of the frame: straight into the peer's mapping.
-    std::memcpy(file.getBuffer(), buffer, std::min(frameBytes, file.getSize()));
+    if (!file.write(buffer, frameBytes)) {
+      if (!frameFileLost) {
+        LOG(WARNING) << "the frame buffer file of browser " << browserId
+                     << " no longer holds " << file.getSize()
+                     << " bytes (truncated, or its filesystem is full): its frames are "
+                        "not delivered until it does";
+        frameFileLost = true;
+      }
+      return;
+    }
     request("browser_onPaint_", pointPayload(width, height));
   } catch (const std::exception& e) {
     LOG(WARNING) << "invocation of onPaint handler failed, event/frame likely "

@@ -47,7 +47,9 @@ class RenderHandler : public CefRenderHandler {
   // Not owned; outlives every use: the channel is destroyed after CEF.
   IPCHandler& ipcHandler;
   const std::string browserId;
-  MemoryMappedFile file;  // Written only on CEF's UI thread.
+  // Both used only on CEF's UI thread.
+  MemoryMappedFile file;
+  bool frameFileLost = false;  // Warned once, not for every frame.
 
   IMPLEMENT_REFCOUNTING(RenderHandler);
 };

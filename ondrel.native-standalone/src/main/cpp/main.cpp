@@ -8,12 +8,12 @@
 #include <csignal>
 #include <exception>
 #include <future>
-#include <iostream>
 #include <string>
 #include <thread>
 
 #include "BrowserManager.h"
 #include "CefUtil.h"
+#include "Diagnostics.h"
 #include "IPCHandler.h"
 #include "MainThreadQueue.h"
 
@@ -28,20 +28,21 @@ void registerLifecycleCommands(ondrel::IPCHandler& channel,
                           });
   channel.registerCommand("cefdomsgloopwork",
                           [&queue](const std::string&, std::string&) {
-                            queue.post([] { ondrel::CefUtil::doMessageLoopWork(); });
+                            queue.post([&queue] { queue.doMessageLoopWork(); });
                           });
-  channel.registerCommand("cefquitmsgloop", [](const std::string&, std::string&) {
-    ondrel::CefUtil::quitMessageLoop();
-  });
+  channel.registerCommand("cefquitmsgloop",
+                          [&queue](const std::string&, std::string&) {
+                            queue.quitMessageLoop();
+                          });
 }
 
 void readCommands(ondrel::IPCHandler& channel, ondrel::MainThreadQueue& queue) {
   try {
     channel.run();
   } catch (const std::exception& e) {
-    std::cerr << "reading commands failed: " << e.what() << std::endl;
+    ondrel::reportError(std::string("reading commands failed: ") + e.what());
   } catch (...) {
-    std::cerr << "reading commands failed" << std::endl;
+    ondrel::reportError("reading commands failed");
   }
   queue.requestExit();
 }
@@ -50,13 +51,11 @@ void readCommands(ondrel::IPCHandler& channel, ondrel::MainThreadQueue& queue) {
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {
-    std::cerr << "usage: " << argv[0] << " cefExtractionDir" << std::endl;
+    ondrel::reportError(std::string("usage: ") + argv[0] + " cefExtractionDir");
     return 1;
   }
   // A peer that has gone shows up as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  std::ios::sync_with_stdio(false);
-  std::cin.tie(nullptr);
 
   const std::string extractionDir = argv[1];
   ondrel::IPCHandler channel;

@@ -277,6 +277,9 @@ TEST_F(HostBrowserTest, GeometryAnswersAreReadAsTheProtocolSays) {
        "failed to retrieve screen info: stof"},
       {"!no view", "1,2,3", "0,0,1,1", "0,0,1,1", "false", "0,0,1,1",
        "failed to retrieve view rect: no view"},
+      // Enlarging stops where an int ends.
+      {"0,0,0,2147483647", "null", "null", "0,0,1,2147483647", "false", "false", ""},
+      {"0,0,2147483647,0", "null", "null", "0,0,2147483647,1", "false", "false", ""},
   };
   int cefId = 0;
   for (const auto& c : cases) {
@@ -376,6 +379,7 @@ TEST_F(HostBrowserTest, UnusableFramesFilesFailTheCommandAndCreateNothing) {
   mkdir(dir.file("folder").c_str(), 0755);
   createFrameFile(dir.file("short"), 100);
   createFrameFile(dir.file("empty"), 0);
+  createFrameFile(dir.file("fine"), 100);
   struct BadFile {
     std::string path;
     std::string size;
@@ -388,6 +392,9 @@ TEST_F(HostBrowserTest, UnusableFramesFilesFailTheCommandAndCreateNothing) {
       {dir.file("short"), "1920000",
        "failed to map file into memory: the file holds 100 bytes, less than the 1920000 "
        "bytes to map: Invalid argument"},
+      // The system would take the path only up to the NUL: another file.
+      {dir.file("fine") + std::string("\0.frame", 7), "100",
+       "failed to open buffer file: the path holds a NUL byte: Invalid argument"},
   };
   for (const auto& c : cases) {
     const Response response =

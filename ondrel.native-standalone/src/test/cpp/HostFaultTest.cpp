@@ -1,8 +1,15 @@
-// Faults through the real binaries: a peer that goes away mid-stream, and
-// many browsers opened and closed.
+// Faults through the real binaries: a peer that goes away mid-stream or
+// sends what it should not, frame files that lose their backing, and many
+// browsers opened and closed.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "HostProcess.h"
 #include "TestSupport.h"
@@ -86,6 +93,160 @@ TEST(HostFaults, ThousandBrowsersOpenedAndClosedLeaveMemoryFlat) {
   host.closeInput();
   EXPECT_EQ(host.wait(30s), 0);  // A leak found at exit would change the code.
   EXPECT_EQ(linesWith(dir.debugLog(), "destroying RenderHandler").size(), 1000u);
+}
+
+// The id of a request line (":" id "|" name "|" payload), or "".
+std::string requestId(const std::string& line) {
+  return line.empty() || line[0] != ':' ? "" : line.substr(1, line.find('|') - 1);
+}
+
+TEST(HostFaults, DiagnosticsNeverRepeatOrBreakProtocolLines) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  createFrameFile(dir.file("f"), 64 * 64 * 4);
+  host.send(":s|cefstartmsgloop|");
+  host.send(":c|browsercreate|b|" + dir.file("f") + "|16384|standin:animate?fps=max");
+
+  // Frames answered at once while the peer keeps provoking diagnostics: an
+  // unknown command and a response nobody asked for, every half millisecond.
+  std::set<std::string> ids;
+  int repeated = 0;
+  int junk = 0;
+  const auto end = std::chrono::steady_clock::now() + 3s;
+  auto nextJunk = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < end) {
+    if (std::chrono::steady_clock::now() >= nextJunk) {
+      host.send(":j" + std::to_string(junk) + "|nosuch|x");
+      host.send(">nosuch" + std::to_string(junk) + "|");
+      ++junk;
+      nextJunk += 500us;
+    }
+    const auto line = host.readLine(100ms);
+    const std::string id = line ? requestId(*line) : "";
+    if (id.empty())
+      continue;
+    if (!ids.insert(id).second)
+      ++repeated;
+    host.send(">" + id + "|" + (line->find("getViewRect") != std::string::npos ? "0,0,64,64"
+                                : line->find("onPaint") != std::string::npos   ? ""
+                                                                                 : "null"));
+  }
+  EXPECT_EQ(repeated, 0) << "of " << ids.size() << " requests";
+  EXPECT_GT(ids.size(), 500u);
+  host.closeInput();
+  EXPECT_EQ(host.wait(), 0);
+  for (const auto& line : lines(host.errors())) {
+    EXPECT_TRUE(line.rfind("received unknown command (no handler registered): nosuch", 0) == 0 ||
+                line.rfind("received response with unknown ID: nosuch", 0) == 0)
+        << line;
+  }
+}
+
+// A peer that answers everything at once, with frames of 64 x 64.
+class FrameFileFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    peer.viewRect = "0,0,64,64";
+    peer.command("cefstartmsgloop", "");
+  }
+  void TearDown() override {
+    host.closeInput();
+    EXPECT_EQ(host.wait(), 0);
+  }
+  std::string open(const std::string& id, const std::string& url) {
+    const std::string path = dir.file(id + std::to_string(files++));
+    createFrameFile(path, kBytes);
+    EXPECT_FALSE(peer.command("browsercreate", id + "|" + path + "|" + std::to_string(kBytes) +
+                                                   "|" + url)
+                     .error);
+    return path;
+  }
+  size_t lostWarnings(const std::string& id) {
+    return linesWith(dir.debugLog(), "the frame buffer file of browser " + id +
+                                         " no longer holds 16384 bytes")
+        .size();
+  }
+
+  static constexpr uint64_t kBytes = 64 * 64 * 4;
+  ExtractionDir dir;
+  HostProcess host{{dir.path().string()}};
+  Peer peer{host};
+  int files = 0;
+};
+
+TEST_F(FrameFileFaults, TruncatedFileStopsOnlyItsOwnFramesUntilItIsWholeAgain) {
+  for (const off_t length : {0, 1000}) {
+    SCOPED_TRACE(length);
+    const std::string id = "cut" + std::to_string(length);
+    const std::string cut = open(id, "standin:animate?fps=200");
+    open("other", "standin:animate?fps=200");
+    ASSERT_TRUE(peer.waitForPaint(id));
+    ASSERT_TRUE(peer.waitForPaint("other"));
+
+    ASSERT_EQ(::truncate(cut.c_str(), length), 0);
+    for (int i = 0; i < 30; ++i)
+      ASSERT_TRUE(peer.waitForPaint("other"));
+    EXPECT_EQ(peer.command("browser_ready_" + id, "").payload, "true");
+    EXPECT_EQ(lostWarnings(id), 1u);  // One, however many frames were lost.
+    EXPECT_EQ(lostWarnings("other"), 0u);
+
+    ASSERT_EQ(::truncate(cut.c_str(), kBytes), 0);
+    EXPECT_TRUE(peer.waitForPaint(id));
+    peer.command("browserclose", id);
+    peer.command("browserclose", "other");
+  }
+}
+
+TEST_F(FrameFileFaults, FileTruncatedRightAfterCloseCannotEndTheHost) {
+  // A closed browser may still paint once; the peer cannot tell when.
+  for (int cycle = 0; cycle < 30; ++cycle) {
+    const std::string id = "b" + std::to_string(cycle);
+    const std::string path = open(id, "standin:animate?fps=max");
+    ASSERT_TRUE(peer.waitForPaint(id));
+    host.send(":close" + id + "|browserclose|" + id);
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+  }
+  EXPECT_EQ(peer.command("cefdomsgloopwork", "").payload, "");
+}
+
+// A small memory filesystem of our own, mounted while the object lives.
+class SmallFilesystem {
+ public:
+  explicit SmallFilesystem(const std::string& path) : path_(path) {
+    std::filesystem::create_directory(path);
+    mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+    error_ = errno;
+  }
+  ~SmallFilesystem() {
+    if (mounted_)
+      ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  std::string error() const { return std::strerror(error_); }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+TEST_F(FrameFileFaults, SparseFileOnAFullFilesystemIsRefusedAtCreate) {
+  SmallFilesystem small(dir.file("small"));
+  if (!small.mounted())
+    GTEST_SKIP() << "cannot mount a small filesystem here: " << small.error();
+  // As RandomAccessFile.setLength makes it: the length, no blocks.
+  const std::string path = dir.file("small/sparse");
+  createFrameFile(path, 0);
+  ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
+
+  const Response refused = peer.command(
+      "browsercreate", "s|" + path + "|" + std::to_string(1 << 20) + "|standin:color/ff0000");
+  EXPECT_TRUE(refused.error);
+  EXPECT_EQ(refused.payload,
+            "failed to map file into memory: no room for the file's 1048576 bytes: No space "
+            "left on device");
+  EXPECT_TRUE(peer.command("browser_ready_s", "").error);
+  EXPECT_EQ(std::filesystem::file_size(path), 1u << 20);  // The file is as it was.
 }
 
 }  // namespace

@@ -126,10 +126,41 @@ TEST(HostLifecycle, PeerThatStopsReadingEndsTheHost) {
   HostProcess host({dir.path().string()});
   Peer peer(host);
   peer.command("cefstartmsgloop", "");
-  host.closeOutput();
-  host.send(":1|cefdomsgloopwork|");  // Its answer cannot be written.
+  host.closeOutput();  // Its input stays open: nothing more is sent.
   EXPECT_EQ(host.wait(5s), 0);
-  EXPECT_EQ(linesWith(host.errors(), "failed to write").size(), 1u);
+  EXPECT_EQ(linesWith(host.errors(), "the peer no longer reads the host's output").size(), 1u);
+}
+
+TEST(HostLifecycle, PeerThatStopsReadingWhileFramesFlowEndsTheHost) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  Peer peer(host);
+  peer.viewRect = "0,0,64,64";
+  createFrameFile(dir.file("f"), 64 * 64 * 4);
+  peer.command("cefstartmsgloop", "");
+  peer.command("browsercreate", "b|" + dir.file("f") + "|16384|standin:animate?fps=max");
+  ASSERT_TRUE(peer.waitForPaint("b"));
+  host.closeOutput();
+  EXPECT_EQ(host.wait(5s), 0);
+  // No frame is copied for nobody for long.
+  EXPECT_LT(linesWith(dir.debugLog(), "invocation of onPaint handler failed").size(), 10u);
+}
+
+TEST(HostLifecycle, QuitThenExitLeavesNoQuitForCefAfterItsLoop) {
+  // The peer's quit and the end of input meet: only one quit may go to CEF,
+  // and none during or after its shutdown.
+  for (int run = 0; run < 10; ++run) {
+    ExtractionDir dir;
+    HostProcess host({dir.path().string()});
+    host.send(":1|cefstartmsgloop|");
+    host.send(":2|cefquitmsgloop|");
+    host.send(":3|exit|");
+    ASSERT_EQ(host.wait(), 0);
+    const std::string log = dir.debugLog();
+    EXPECT_TRUE(linesWith(log, "still queued were dropped").empty()) << log;
+    EXPECT_TRUE(linesWith(log, "called after CefShutdown").empty()) << log;
+    EXPECT_TRUE(linesWith(log, "called during CefShutdown").empty()) << log;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
-// The line protocol channel over in-memory streams.
+// The line protocol channel over in-memory streams and over descriptors.
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <future>
 
 #include <set>
 #include <sstream>
@@ -191,6 +197,33 @@ TEST(Channel, FailedOutputEndsReadingAndFailsRequests) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(ondrel::testing::linesWith(errors, "failed to write").size(), 1u);
   EXPECT_THROW(channel.sendCommand("x", "").get(), std::runtime_error);
+}
+
+TEST(Channel, FailedOutputEndsAReadWaitingForInput) {
+  // Input stays open and silent. The output is a socket whose peer stopped
+  // reading: writes fail, though nothing shows on the socket itself.
+  int input[2];
+  int output[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, output), 0);
+  ASSERT_EQ(::shutdown(output[1], SHUT_RD), 0);
+  std::signal(SIGPIPE, SIG_IGN);  // As the host does.
+  IPCHandler channel(input[0], output[0]);
+  std::promise<void> ended;
+  std::thread reader([&] {
+    channel.run();
+    ended.set_value();
+  });
+
+  testing::internal::CaptureStderr();
+  auto request = channel.sendCommand("browser_onPaint_b", "1,1");
+  EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  reader.join();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_THROW(request.get(), std::runtime_error);
+  EXPECT_EQ(ondrel::testing::linesWith(errors, "failed to write").size(), 1u);
+  for (int fd : {input[0], input[1], output[0], output[1]})
+    ::close(fd);
 }
 
 struct SplitCase {

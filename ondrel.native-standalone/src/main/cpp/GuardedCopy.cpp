@@ -1,0 +1,71 @@
+#include "GuardedCopy.h"
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace ondrel {
+namespace {
+
+// The copy in progress on this thread, read by the signal handler. Plain
+// pointers, so reading them in the handler needs no initialisation.
+thread_local sigjmp_buf* guardJump = nullptr;
+thread_local const char* guardBegin = nullptr;
+thread_local const char* guardEnd = nullptr;
+
+struct sigaction previousAction;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+  const char* address = static_cast<const char*>(info->si_addr);
+  if (guardJump && address >= guardBegin && address < guardEnd)
+    siglongjmp(*guardJump, 1);
+  // Not ours: whatever was there before decides, as if we were not here.
+  if (previousAction.sa_flags & SA_SIGINFO) {
+    previousAction.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (previousAction.sa_handler == SIG_IGN)
+    return;
+  if (previousAction.sa_handler != SIG_DFL) {
+    previousAction.sa_handler(signal);
+    return;
+  }
+  // Returning retries the faulting access, which now ends the process.
+  ::signal(SIGBUS, SIG_DFL);
+}
+
+void installHandler() {
+  struct sigaction action {};
+  action.sa_sigaction = onBusError;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, &previousAction);
+}
+
+// Kept apart from the caller's objects: siglongjmp skips no destructor here.
+bool copyOrFault(sigjmp_buf& jump, void* target, const void* source, size_t length) {
+  // The handler runs with SA_NODEFER: leaving it leaves SIGBUS unblocked,
+  // so the signal mask need not be saved for every frame.
+  if (sigsetjmp(jump, 0) != 0)
+    return false;
+  std::memcpy(target, source, length);
+  return true;
+}
+
+}  // namespace
+
+bool guardedCopy(void* target, const void* source, size_t length) {
+  static std::once_flag installed;
+  std::call_once(installed, installHandler);
+  sigjmp_buf jump;
+  guardBegin = static_cast<const char*>(target);
+  guardEnd = guardBegin + length;
+  guardJump = &jump;
+  const bool copied = copyOrFault(jump, target, source, length);
+  guardJump = nullptr;
+  return copied;
+}
+
+}  // namespace ondrel

@@ -1,0 +1,57 @@
+// The channel's two descriptors as streams of its own, so that nothing else
+// in the process (std::cout, or a stream tied to it) can write or flush the
+// protocol's output.
+#ifndef ONDREL_NATIVE_STANDALONE_PEERSTREAMS_H_
+#define ONDREL_NATIVE_STANDALONE_PEERSTREAMS_H_
+
+#include <array>
+#include <streambuf>
+
+namespace ondrel {
+
+// Input whose blocking read can be ended from another thread. The reader
+// thread would otherwise stay blocked on a peer that closed the host's
+// output but keeps its input open: nothing could be answered, yet the host
+// would never end.
+class PeerInput : public std::streambuf {
+ public:
+  // Reads |inputFd|. Input also ends once |outputFd|, the way back to the
+  // peer, reports an error (a pipe whose reader has gone).
+  PeerInput(int inputFd, int outputFd);
+  PeerInput(const PeerInput&) = delete;
+  PeerInput& operator=(const PeerInput&) = delete;
+  ~PeerInput() override;
+
+  // Any thread: the reader sees the end of input, at once if it is waiting.
+  void interrupt();
+
+ protected:
+  // Reader thread.
+  int_type underflow() override;
+
+ private:
+  const int inputFd;
+  int outputFd;  // Reader thread; -1 once it cannot be watched.
+  int wakeFd;    // An eventfd; -1 when none could be made.
+  std::array<char, 65536> buffer;
+};
+
+// Output without a buffer of its own: each write goes straight to the
+// descriptor, whole, so a flushed line is out and a failure is seen at once.
+class PeerOutput : public std::streambuf {
+ public:
+  explicit PeerOutput(int fd) : fd(fd) {}
+  PeerOutput(const PeerOutput&) = delete;
+  PeerOutput& operator=(const PeerOutput&) = delete;
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize count) override;
+  int_type overflow(int_type c) override;
+
+ private:
+  const int fd;
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_STANDALONE_PEERSTREAMS_H_
