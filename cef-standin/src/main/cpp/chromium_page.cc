@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "log.h"
 #include "net_errors.h"
 
 namespace standin {
@@ -235,12 +236,23 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Network.responseReceived" && main_frame &&
              params.value("type", std::string()) == "Document") {
     http_status_ = params.value("response", Json::object()).value("status", 0);
+  } else if (method == "Page.javascriptDialogOpening") {
+    DismissDialog(params.value("type", std::string()));
   } else if (method == "Page.frameStoppedLoading" && main_frame && loading_) {
     loading_ = false;
     // data:, file: and about: documents have no HTTP status of their own.
     const int status = http_status_ != 0 ? http_status_ : 200;
     client_->OnChromiumLoadStop(failed_ ? std::nullopt : std::optional<int>(status));
   }
+}
+
+void ChromiumPage::DismissDialog(const std::string& type) {
+  // As windowless CEF without a dialog handler: the renderer waits for an
+  // answer, so the page would freeze for good without one.
+  SLOG_ERROR << "a " << type
+             << " dialog needs a parent window for its default implementation; "
+                "windowless, it is dismissed";
+  Send("Page.handleJavaScriptDialog", {{"accept", type == "beforeunload"}});
 }
 
 void ChromiumPage::Close() {

@@ -70,6 +70,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
   // Wraps |reply| so it does nothing once this page is gone.
   ChromiumEngine::Reply Guarded(
       std::function<void(ChromiumPage&, const Json&, const std::string&)> reply);
+  // Cancels |type|'s dialog ("alert", "confirm", "prompt"), or leaves the
+  // page for "beforeunload".
+  void DismissDialog(const std::string& type);
   void StartLoad();
   void FailLoad(cef_errorcode_t code, const std::string& text);
 

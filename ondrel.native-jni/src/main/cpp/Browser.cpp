@@ -91,6 +91,11 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_quitMessageLoop(JNIEnv*, jc
 
 JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
     JNIEnv* env, jclass, jstring url, jobject renderCallback) {
+  // Its class is looked up at the first callback: a null would crash the VM.
+  if (!renderCallback) {
+    LOG(ERROR) << "createBrowser: the render callback object is null; no browser created";
+    return 0;
+  }
   const CefString cefUrl = ondrel::toCefString(env, url);
   CefRefPtr<ondrel::RenderHandler> renderHandler =
       new ondrel::RenderHandler(env, renderCallback);

@@ -53,11 +53,17 @@ RenderHandler::RenderHandler(JNIEnv* env, jobject renderCallback)
   LocalRef<jclass> rectangle(env, JNIHelper::ResolveClass(env, "tiberwick/cef/Rectangle"));
   env->ExceptionClear();
   if (rectangle) {
-    rectXField = JNIHelper::ResolveField(env, rectangle.get(), "x", "I");
-    rectYField = JNIHelper::ResolveField(env, rectangle.get(), "y", "I");
-    rectWidthField = JNIHelper::ResolveField(env, rectangle.get(), "width", "I");
-    rectHeightField = JNIHelper::ResolveField(env, rectangle.get(), "height", "I");
-    env->ExceptionClear();
+    // A failed lookup leaves an exception pending: cleared after each, so
+    // the next lookup is not made with one.
+    const auto intField = [&](const char* name) {
+      jfieldID field = JNIHelper::ResolveField(env, rectangle.get(), name, "I");
+      env->ExceptionClear();
+      return field;
+    };
+    rectXField = intField("x");
+    rectYField = intField("y");
+    rectWidthField = intField("width");
+    rectHeightField = intField("height");
   }
 }
 
@@ -93,8 +99,11 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
         callForObject(env, renderCallback, getViewRectMID, "getViewRect");
     CefRect view = convertJavaRect(env, requireNonNull(answer.get(), "getViewRect's answer"));
     if (view.width == 0 || view.height == 0) {
-      ++view.width;
-      ++view.height;
+      // One more, but never past what an int holds.
+      if (view.width < INT_MAX)
+        ++view.width;
+      if (view.height < INT_MAX)
+        ++view.height;
       LOG(WARNING) << "zero-sized view rect, enlarging to avoid crash of renderer";
     }
     rect = view;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -30,15 +33,34 @@ std::string threadId() {
   return id.str();
 }
 
+// Whatever the VM prints, such as -Xcheck:jni's warnings.
+std::string vmOutput;
+
+jint JNICALL keepVmOutput(FILE*, const char* format, va_list args) {
+  char text[4096];
+  const int length = std::vsnprintf(text, sizeof(text), format, args);
+  if (length > 0)
+    vmOutput.append(text, std::min<size_t>(static_cast<size_t>(length), sizeof(text) - 1));
+  return length;
+}
+
 class JvmTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ondrel::CefUtil::initialize(dir.path().string()));
-    std::string classPath = "-Djava.class.path=" + outputDir() + "/ondrel.jar";
-    JavaVMOption options[] = {{classPath.data(), nullptr}};
-    JavaVMInitArgs args{JNI_VERSION_1_6, 1, options, JNI_FALSE};
+    std::vector<std::string> texts = vmOptions();
+    std::vector<JavaVMOption> options;
+    for (std::string& text : texts)
+      options.push_back({text.data(), nullptr});
+    char hook[] = "vfprintf";
+    options.push_back({hook, reinterpret_cast<void*>(keepVmOutput)});
+    JavaVMInitArgs args{JNI_VERSION_1_6, static_cast<jint>(options.size()), options.data(),
+                        JNI_FALSE};
     ASSERT_EQ(JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
     ASSERT_EQ(JNI_OnLoad(vm, nullptr), 0x10006);
+  }
+  virtual std::vector<std::string> vmOptions() {
+    return {"-Djava.class.path=" + outputDir() + "/ondrel.jar"};
   }
   void TearDown() override { ondrel::CefUtil::shutdown(); }
 
@@ -151,6 +173,27 @@ TEST_F(JvmTest, ClickFlagIsTrueOnlyForOne) {
   EXPECT_TRUE(pumpUntil(
       [&] { return logged("failed to retrieve view rect: getViewRect is null") > 0; }));
   Java_tiberwick_cef_jni_JNIBrowser_closeBrowser(env, browser);
+}
+
+// Checked JNI, with a tiberwick.cef.Rectangle that lacks its x field ahead
+// of the real one.
+class CheckedJvmWithWrongRectangle : public JvmTest {
+ protected:
+  std::vector<std::string> vmOptions() override {
+    return {"-Djava.class.path=rectangle-without-x.jar:" + outputDir() + "/ondrel.jar",
+            "-Xcheck:jni"};
+  }
+};
+
+TEST_F(CheckedJvmWithWrongRectangle, FailedFieldLookupLeavesNoExceptionPending) {
+  jobject callback = env->AllocObject(env->FindClass("java/lang/Object"));
+  const jlong handle = Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
+      env, nullptr, env->NewStringUTF("about:blank"), callback);
+  EXPECT_NE(handle, 0);
+  EXPECT_EQ(logged("] Failed to resolve Field x ( I )"), 1u);
+  EXPECT_EQ(logged("] Failed to resolve Field"), 1u);  // y, width and height were found.
+  EXPECT_FALSE(env->ExceptionCheck());
+  EXPECT_EQ(vmOutput.find("exception pending"), std::string::npos) << vmOutput;
 }
 
 }  // namespace

@@ -87,6 +87,29 @@ const uint32_t kRed = bgra(0, 0, 0xFF, 0xFF);
 const uint32_t kBlue = bgra(0xFF, 0, 0, 0xFF);
 const uint32_t kGreen = bgra(0, 0x80, 0, 0xFF);
 
+TEST_F(HostChromiumTest, DialogsAreDismissedAndThePageGoesOn) {
+  // The page paints green only when alert returned, confirm gave false and
+  // prompt gave null; leaving it would ask first.
+  create("d",
+         "data:text/html,<body style=\"margin:0\"><script>alert('a');"
+         "var dismissed = confirm('c') === false && prompt('p', 'x') === null;"
+         "document.body.style.background = dismissed ? '#008000' : '#ff0000';"
+         "onbeforeunload = e => { e.preventDefault(); e.returnValue = 'stay'; };"
+         "</script></body>");
+  frameWith("d", 200, 150, kGreen);
+  // A click gives the page the user activation a leave prompt needs.
+  peer.command("browser_evt-mouseclick_d", "20,20,f,1");
+  peer.command("browser_evt-mouseclick_d", "20,20,t,1");
+  peer.command("browser_load-url_d", pageUrl("#0000ff"));
+  frameWith("d", 200, 150, kBlue);
+  for (const char* type : {"alert", "confirm", "prompt", "beforeunload"}) {
+    EXPECT_EQ(linesWith(dir.debugLog(), std::string("a ") + type + " dialog needs a parent window")
+                  .size(),
+              1u)
+        << type;
+  }
+}
+
 TEST_F(HostChromiumTest, PageShowsItsColourAndAClickRunsItsScript) {
   create("b", pageUrl("#ff0000"));
   const Request red = frameWith("b", 200, 150, kRed);

@@ -40,6 +40,31 @@ class StandaloneHostTest {
     }
 
     @Test
+    void framesAtAScaleFactorArriveWholeInDevicePixels() throws Exception {
+        FrameQueue frames = new FrameQueue();
+        SizedView view = new SizedView(320, 240, 2f);
+        try (StandaloneHost host = StandaloneHost.start(FrameQueue.outputDir());
+                Browser browser = host.createBrowser("standin:color/0000ff", view, frames, 320,
+                        240)) {
+            host.startMessageLoop();
+            FrameQueue.Frame frame = frames.next(f -> true);
+            assertEquals(640, frame.width());
+            assertEquals(480, frame.height());
+            assertEquals(640 * 480 * 4, frame.pixels().length);
+            assertEquals(BLUE, frame.pixel(639, 479));
+
+            // Larger than its file was made for: refused, with the reason in the host's log.
+            view.setSize(400, 300);
+            browser.resized();
+            frames.next(f -> f.width() < 10);
+            String log = java.nio.file.Files.readString(host.extractionDir().resolve("debug.log"));
+            assertTrue(log.contains("failed to retrieve view rect: browser b1: a view of 400x300"
+                    + " at scale 2.0 paints 800x600 pixels, more than its frame buffer file holds"
+                    + " (640x480)"), log);
+        }
+    }
+
+    @Test
     void hostErrorsSurfaceWithTheHostsText() throws Exception {
         try (StandaloneHost host = StandaloneHost.start(FrameQueue.outputDir())) {
             CefException unknown = assertThrows(CefException.class, () -> host.call("nosuch", ""));

@@ -3,7 +3,12 @@ package tiberwick.cef.inprocess;
 import tiberwick.cef.Browser;
 import tiberwick.cef.jni.JNIBrowser;
 
-/** A browser of the in-process runtime; the natives are safe from any thread. */
+/**
+ * A browser of the in-process runtime. Every method holds the browser's lock
+ * while it uses the native handle, so none can reach a browser that a
+ * concurrent {@link #close()} has let go; the natives only queue work for
+ * CEF's thread, so the lock is never held for long.
+ */
 final class InProcessBrowser implements Browser {
     private final JNIBrowser browser = new JNIBrowser();
     private final InProcessRuntime runtime;
@@ -14,37 +19,37 @@ final class InProcessBrowser implements Browser {
     }
 
     @Override
-    public boolean isReady() {
+    public synchronized boolean isReady() {
         return browser.isReady();
     }
 
     @Override
-    public void resized() {
+    public synchronized void resized() {
         browser.wasResized();
     }
 
     @Override
-    public void mouseMove(int x, int y, boolean leave) {
+    public synchronized void mouseMove(int x, int y, boolean leave) {
         browser.sendMouseMoveEvent(x, y, leave);
     }
 
     @Override
-    public void click(int x, int y, boolean up, int clickCount) {
+    public synchronized void click(int x, int y, boolean up, int clickCount) {
         browser.sendMouseClickEvent(x, y, up, clickCount);
     }
 
     @Override
-    public void wheel(int x, int y, int deltaX, int deltaY) {
+    public synchronized void wheel(int x, int y, int deltaX, int deltaY) {
         browser.sendMouseWheelEvent(x, y, deltaX, deltaY);
     }
 
     @Override
-    public void reload(boolean ignoreCache) {
+    public synchronized void reload(boolean ignoreCache) {
         browser.reload(ignoreCache);
     }
 
     @Override
-    public void loadUrl(String url) {
+    public synchronized void loadUrl(String url) {
         browser.loadURL(url);
     }
 

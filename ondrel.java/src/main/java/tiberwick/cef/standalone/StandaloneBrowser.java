@@ -10,40 +10,85 @@ import java.nio.file.Path;
 import tiberwick.cef.Browser;
 import tiberwick.cef.CefException;
 import tiberwick.cef.FrameListener;
+import tiberwick.cef.Rectangle;
+import tiberwick.cef.ScreenInfo;
 import tiberwick.cef.View;
 
 /** A browser in the standalone host, with its frame buffer file. */
 final class StandaloneBrowser implements Browser {
+    private static final System.Logger LOG = System.getLogger("tiberwick.cef");
+
     private final StandaloneHost host;
     final String id;
     final View view;
     private final FrameListener listener;
     private final Path frameFile;
     private final MappedByteBuffer frames;
+    private final int frameWidth;
+    private final int frameHeight;
     private volatile boolean closed;
 
+    /** A frame buffer file for frames of up to {@code frameWidth} x {@code frameHeight} pixels. */
     StandaloneBrowser(StandaloneHost host, String id, View view, FrameListener listener,
-            Path frameFile, long size) throws IOException {
+            Path frameFile, int frameWidth, int frameHeight) throws IOException {
         this.host = host;
         this.id = id;
         this.view = view;
         this.listener = listener;
         this.frameFile = frameFile;
+        this.frameWidth = frameWidth;
+        this.frameHeight = frameHeight;
+        long size = (long) frameWidth * frameHeight * 4;
         try (RandomAccessFile file = new RandomAccessFile(frameFile.toFile(), "rw")) {
             file.setLength(size);
             frames = file.getChannel().map(FileChannel.MapMode.READ_ONLY, 0, size);
         }
     }
 
+    static float scaleOf(View view) {
+        ScreenInfo screen = view.screenInfo();
+        return screen == null || !(screen.deviceScaleFactor > 0) ? 1f : screen.deviceScaleFactor;
+    }
+
+    /** A length in view units as Chromium paints it: rounded up to whole pixels. */
+    static int devicePixels(int length, float scale) {
+        return (int) Math.ceil(length * (double) scale);
+    }
+
+    /** The view's rectangle, when its frames fit the frame buffer file. */
+    Rectangle checkFits(Rectangle rect) {
+        if (rect == null) {
+            return null;
+        }
+        float scale = scaleOf(view);
+        int width = devicePixels(rect.width, scale);
+        int height = devicePixels(rect.height, scale);
+        if (width <= frameWidth && height <= frameHeight) {
+            return rect;
+        }
+        String refusal = "browser " + id + ": a view of " + rect.width + "x" + rect.height
+                + " at scale " + scale + " paints " + width + "x" + height
+                + " pixels, more than its frame buffer file holds (" + frameWidth + "x"
+                + frameHeight + ")";
+        LOG.log(System.Logger.Level.WARNING, refusal);
+        throw new CefException(refusal);
+    }
+
     /** On the reader thread: hands the frame to the listener, then returns. */
     void deliver(int width, int height) {
         long bytes = (long) width * height * 4;
-        int length = (int) Math.min(bytes, frames.capacity());
-        ByteBuffer pixels = frames.duplicate().position(0).limit(length).slice().asReadOnlyBuffer();
+        if (bytes > frames.capacity()) {
+            // Never a cut frame: a listener always gets width x height x 4 bytes.
+            LOG.log(System.Logger.Level.WARNING, "browser " + id + ": a frame of " + width + "x"
+                    + height + " does not fit its frame buffer file and is lost");
+            return;
+        }
+        ByteBuffer pixels = frames.duplicate().position(0).limit((int) bytes).slice()
+                .asReadOnlyBuffer();
         try {
             listener.onFrame(pixels, width, height);
         } catch (RuntimeException e) {
-            System.getLogger("tiberwick.cef").log(System.Logger.Level.WARNING,
+            LOG.log(System.Logger.Level.WARNING,
                     "frame listener of browser " + id + " failed; the frame is lost", e);
         }
     }

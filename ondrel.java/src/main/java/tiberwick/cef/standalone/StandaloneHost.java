@@ -119,8 +119,10 @@ public final class StandaloneHost implements AutoCloseable {
     }
 
     /**
-     * Opens a browser on {@code url}. Its frame buffer file holds frames of
-     * up to {@code maxWidth} x {@code maxHeight} pixels; larger frames are cut.
+     * Opens a browser on {@code url} for a view of up to {@code maxWidth} x
+     * {@code maxHeight}. Frames come in device pixels: its frame buffer file
+     * holds that size at the view's scale factor now. A view that grows past
+     * it is refused (Chromium is told a 1 x 1 view, and a warning says why).
      */
     public Browser createBrowser(String url, View view, FrameListener listener, int maxWidth,
             int maxHeight) {
@@ -132,11 +134,15 @@ public final class StandaloneHost implements AutoCloseable {
             throw new CefException("the host is closed");
         }
         String id = "b" + nextBrowser.getAndIncrement();
-        long size = (long) maxWidth * maxHeight * 4;
+        float scale = StandaloneBrowser.scaleOf(view);
+        int frameWidth = StandaloneBrowser.devicePixels(maxWidth, scale);
+        int frameHeight = StandaloneBrowser.devicePixels(maxHeight, scale);
+        long size = (long) frameWidth * frameHeight * 4;
         Path file = framesDir.resolve(id + ".frame");
         StandaloneBrowser browser;
         try {
-            browser = new StandaloneBrowser(this, id, view, listener, file, size);
+            browser = new StandaloneBrowser(this, id, view, listener, file, frameWidth,
+                    frameHeight);
         } catch (IOException e) {
             throw new CefException("cannot make the frame buffer file " + file, e);
         }
@@ -166,7 +172,7 @@ public final class StandaloneHost implements AutoCloseable {
         View view = browser.view;
         switch (name.substring(0, underscore + 1)) {
             case "browser_getViewRect_":
-                return format(view.viewRect());
+                return format(browser.checkFits(view.viewRect()));
             case "browser_getRootScreenRect_":
                 return format(view.rootScreenRect());
             case "browser_getScreenInfo_": {

@@ -80,6 +80,9 @@ class JNIBrowserTest {
                 new Case(new Rectangle(0, 0, 0, 0), null, null, "0,0,1,1", "false", "false", 1, 1),
                 new Case(new Rectangle(0, 0, 0, 600), null, null, "0,0,1,601", "false", "false",
                         1, 601),
+                // Enlarging stops where an int ends; CEF paints at most 16384 pixels high.
+                new Case(new Rectangle(0, 0, 0, Integer.MAX_VALUE), null, null,
+                        "0,0,1,2147483647", "false", "false", 1, 16384),
                 new Case(new Rectangle(10, 20, 300, 200),
                         new ScreenInfo(2f, 24, 8, false, screen, available),
                         new Rectangle(5, 6, 7, 8), "10,20,300,200",
@@ -106,10 +109,25 @@ class JNIBrowserTest {
             assertEquals(c.frameHeight(), callback.lastFrame().height());
             browser.closeBrowser();
         }
-        assertEquals(2, NativeRuntime.logLinesWith(
+        assertEquals(3, NativeRuntime.logLinesWith(
                 "WARNING:RenderHandler.cpp").stream()
                 .filter(l -> l.endsWith("zero-sized view rect, enlarging to avoid crash of renderer"))
                 .count());
+    }
+
+    @Test
+    void nullRenderCallbackCreatesNoBrowser() {
+        assertEquals(0L, JNIBrowser.createBrowser("standin:color/ff0000", null));
+        assertEquals(1, NativeRuntime.logLinesWith(
+                "createBrowser: the render callback object is null; no browser created").size());
+        // CEF was not asked: the next browser is the next one CEF knows, and
+        // pumping calls no callback of a browser without one.
+        RecordingCallback callback = new RecordingCallback();
+        JNIBrowser browser = open("standin:color/00ff00", callback);
+        assertEquals(0x00FF00FF, callback.lastFrame().pixel(0, 0));
+        assertEquals(NativeRuntime.lastCefId(),
+                NativeRuntime.logLinesWith("probe: CreateBrowser").size());
+        browser.closeBrowser();
     }
 
     @Test
