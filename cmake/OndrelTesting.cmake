@@ -62,6 +62,7 @@ function(ondrel_add_junit name)
   foreach(class ${ARG_CLASSES})
     add_test(NAME ${class}
       COMMAND "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
+        "-Dondrel.testClassPath=${ondrel_jar}:${test_jar}"
         -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors --fail-if-no-tests
         --details=tree --class-path "${ondrel_jar}:${test_jar}"
         --select-class "${class}"

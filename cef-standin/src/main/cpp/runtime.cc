@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "browser_impl.h"
@@ -24,6 +25,21 @@ class FunctionTask : public CefTask {
   IMPLEMENT_REFCOUNTING(FunctionTask);
 };
 
+// A task posted through the public API, told apart from the stand-in's own
+// when tasks are dropped at shutdown.
+class ClientTask : public CefTask {
+ public:
+  explicit ClientTask(CefRefPtr<CefTask> task) : task_(std::move(task)) {}
+
+  // CefTask methods:
+  void Execute() override { task_->Execute(); }
+
+ private:
+  CefRefPtr<CefTask> task_;
+
+  IMPLEMENT_REFCOUNTING(ClientTask);
+};
+
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -37,10 +53,6 @@ Runtime& Runtime::Get() {
 }
 
 bool Runtime::CheckSettings(const CefSettings& settings) const {
-  if (state_ != State::kNotStarted) {
-    SLOG_ERROR << "CefInitialize: CEF can be initialized only once per process";
-    return false;
-  }
   for (const auto* member : {&settings.resources_dir_path,
                              &settings.locales_dir_path}) {
     const std::string path = CefString(member).ToString();
@@ -67,10 +79,14 @@ bool Runtime::CheckSettings(const CefSettings& settings) const {
 bool Runtime::Initialize(const CefMainArgs& args, const CefSettings& settings,
                          CefRefPtr<CefApp> application) {
   probe::RecordSettings(settings);
+  if (state_ != State::kNotStarted) {
+    SLOG_ERROR << "CefInitialize: CEF can be initialized only once per process";
+    return false;
+  }
+  // First, so that what is wrong with the settings is in the log file.
+  ConfigureLog(CefString(&settings.log_file).ToString(), settings.log_severity);
   if (!CheckSettings(settings))
     return false;
-
-  ConfigureLog(CefString(&settings.log_file).ToString(), settings.log_severity);
 
   CefRefPtr<CommandLine> command_line = new CommandLine();
   command_line->InitFromArgv(args.argc, args.argv);
@@ -113,10 +129,17 @@ void Runtime::Shutdown() {
   chromium_.Shutdown();
 
   state_ = State::kShutDown;
-  // A task still waiting here was posted for a loop that will never run
-  // again; tests look for this line.
-  if (const size_t dropped = ui_queue_.Close())
-    SLOG_VERBOSE << "CefShutdown: " << dropped << " UI task(s) still queued were dropped";
+  // A client's task still waiting here was posted for a loop that will
+  // never run again; tests look for this line.
+  std::vector<CefRefPtr<CefTask>> dropped = ui_queue_.Close();
+  const auto clients = std::count_if(dropped.begin(), dropped.end(), [](const auto& task) {
+    return dynamic_cast<ClientTask*>(task.get()) != nullptr;
+  });
+  if (clients > 0) {
+    SLOG_VERBOSE << "CefShutdown: " << clients
+                 << " task(s) posted to the UI thread were still queued and are dropped";
+  }
+  dropped.clear();
   StopWorker();
   child_.reset();
   browsers_.clear();
@@ -279,15 +302,15 @@ void CefQuitMessageLoop() {
 bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   if (!Runtime::Get().CheckNotShutDown("CefPostTask"))
     return false;
-  return Runtime::Get().Post(threadId, std::move(task));
+  return task && Runtime::Get().Post(threadId, new standin::ClientTask(std::move(task)));
 }
 
 bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task,
                         int64_t delay_ms) {
   if (!Runtime::Get().CheckNotShutDown("CefPostDelayedTask"))
     return false;
-  return Runtime::Get().Post(threadId, std::move(task),
-                             std::chrono::milliseconds(delay_ms));
+  return task && Runtime::Get().Post(threadId, new standin::ClientTask(std::move(task)),
+                                     std::chrono::milliseconds(delay_ms));
 }
 
 bool CefCurrentlyOn(CefThreadId threadId) {

@@ -11,7 +11,7 @@ void TaskQueue::Open() {
   open_ = true;
 }
 
-size_t TaskQueue::Close() {
+std::vector<CefRefPtr<CefTask>> TaskQueue::Close() {
   std::deque<CefRefPtr<CefTask>> dropped;
   std::vector<Delayed> dropped_delayed;
   {
@@ -23,8 +23,8 @@ size_t TaskQueue::Close() {
       delayed_.pop();
     }
   }
-  // Released here, outside the lock: a task's destructor may post again.
-  return dropped.size();
+  // Released outside the lock: a task's destructor may post again.
+  return {dropped.begin(), dropped.end()};
 }
 
 bool TaskQueue::Post(CefRefPtr<CefTask> task, Clock::duration delay) {

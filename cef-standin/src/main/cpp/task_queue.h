@@ -26,9 +26,9 @@ class TaskQueue {
 
   // Posting works between Open() and Close().
   void Open();
-  // Refuses further tasks and drops the queued ones; returns how many
-  // ready tasks it dropped (delayed ones not counted: they were not due).
-  size_t Close();
+  // Refuses further tasks and drops the queued ones; returns the ready ones
+  // it dropped (not the delayed ones: they were not due).
+  std::vector<CefRefPtr<CefTask>> Close();
 
   bool Post(CefRefPtr<CefTask> task, Clock::duration delay = {});
 

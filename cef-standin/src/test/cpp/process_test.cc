@@ -69,9 +69,9 @@ TEST(Initialize, RefusesUnusableSettingsWithAnError) {
     settings.windowless_rendering_enabled = true;
     CefString(&settings.log_file) = dir.file("debug.log");
     c.apply(settings, dir);
-    testing::internal::CaptureStderr();
     EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
-    const std::string errors = testing::internal::GetCapturedStderr();
+    // In the log file it was given, like every line after it.
+    const std::string errors = readFile(dir.file("debug.log"));
     EXPECT_EQ(linesWith(errors, ":ERROR:").size(), 1u) << errors;
     EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
   }

@@ -1,5 +1,6 @@
 #include "GuardedCopy.h"
 
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 
@@ -19,8 +20,16 @@ struct sigaction previousAction;
 
 void onBusError(int signal, siginfo_t* info, void* context) {
   const char* address = static_cast<const char*>(info->si_addr);
-  if (guardJump && address >= guardBegin && address < guardEnd)
+  if (guardJump && address >= guardBegin && address < guardEnd) {
+    // The jump does not restore the signal mask (that would cost a system
+    // call for every frame): a handler run without SA_NODEFER, as under a
+    // sanitizer's own, leaves SIGBUS blocked, and the next fault would kill.
+    sigset_t bus;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
     siglongjmp(*guardJump, 1);
+  }
   // Not ours: whatever was there before decides, as if we were not here.
   if (previousAction.sa_flags & SA_SIGINFO) {
     previousAction.sa_sigaction(signal, info, context);
@@ -46,8 +55,7 @@ void installHandler() {
 
 // Kept apart from the caller's objects: siglongjmp skips no destructor here.
 bool copyOrFault(sigjmp_buf& jump, void* target, const void* source, size_t length) {
-  // The handler runs with SA_NODEFER: leaving it leaves SIGBUS unblocked,
-  // so the signal mask need not be saved for every frame.
+  // The handler unblocks SIGBUS itself: the mask need not be saved here.
   if (sigsetjmp(jump, 0) != 0)
     return false;
   std::memcpy(target, source, length);

@@ -10,10 +10,16 @@ void MainThreadQueue::post(Task task) {
   wake.notify_one();
 }
 
+void MainThreadQueue::runtimeStarted() {
+  std::lock_guard<std::mutex> lock(mutex);
+  started = true;
+}
+
 void MainThreadQueue::quitMessageLoop() {
   std::lock_guard<std::mutex> lock(mutex);
   CefUtil::quitMessageLoop();
-  quitPosted = true;
+  if (started)
+    quitPosted = true;
 }
 
 void MainThreadQueue::requestExit() {

@@ -23,6 +23,8 @@ class MainThreadQueue {
 
   // Any thread.
   void post(Task task);
+  // Main thread, once CEF's initialisation has returned.
+  void runtimeStarted();
   // Reader thread: "cefquitmsgloop". Hands the quit to CEF's UI thread.
   void quitMessageLoop();
   // Reader thread, when its read loop has ended. Also quits CEF's message
@@ -47,8 +49,11 @@ class MainThreadQueue {
   std::deque<Task> tasks;
   bool messageLoopRunning = false;
   // A quit has been posted that no loop or pass of work has taken yet: a
-  // second one would outlive the loop it was meant for.
+  // second one would outlive the loop it was meant for. A quit asked for
+  // before CEF has started is lost (CEF refuses the post), so it counts
+  // only once |started| is set.
   bool quitPosted = false;
+  bool started = false;
   std::atomic<bool> exitRequested{false};  // Stored under |mutex|.
 };
 

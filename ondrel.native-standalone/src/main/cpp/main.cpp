@@ -70,6 +70,7 @@ int main(int argc, char* argv[]) {
     // The result does not matter here: without CEF the commands still get
     // their answers, and the peer sees no browser become ready.
     ondrel::CefUtil::initialize(extractionDir);
+    queue.runtimeStarted();
     runtimeStarted.set_value();
     queue.runUntilExit();
     ondrel::CefUtil::shutdown();

@@ -147,17 +147,21 @@ TEST(HostLifecycle, PeerThatStopsReadingWhileFramesFlowEndsTheHost) {
 }
 
 TEST(HostLifecycle, QuitThenExitLeavesNoQuitForCefAfterItsLoop) {
-  // The peer's quit and the end of input meet: only one quit may go to CEF,
-  // and none during or after its shutdown.
+  // The peer's quit and the end of input meet while the loop runs: only one
+  // quit may go to CEF, and nothing during or after its shutdown.
   for (int run = 0; run < 10; ++run) {
     ExtractionDir dir;
     HostProcess host({dir.path().string()});
-    host.send(":1|cefstartmsgloop|");
-    host.send(":2|cefquitmsgloop|");
-    host.send(":3|exit|");
+    Peer peer(host);
+    createFrameFile(dir.file("f"), 800 * 600 * 4);
+    peer.command("cefstartmsgloop", "");
+    peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|about:blank");
+    ASSERT_TRUE(peer.waitForPaint("b"));  // The loop runs.
+    host.send(":q|cefquitmsgloop|");
+    host.send(":x|exit|");
     ASSERT_EQ(host.wait(), 0);
     const std::string log = dir.debugLog();
-    EXPECT_TRUE(linesWith(log, "still queued were dropped").empty()) << log;
+    EXPECT_TRUE(linesWith(log, "were still queued and are dropped").empty()) << log;
     EXPECT_TRUE(linesWith(log, "called after CefShutdown").empty()) << log;
     EXPECT_TRUE(linesWith(log, "called during CefShutdown").empty()) << log;
   }

@@ -7,7 +7,6 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
 import tiberwick.cef.Rectangle;
-import tiberwick.cef.Runtimes;
 import tiberwick.cef.jni.JNIBrowser;
 import tiberwick.cef.jni.JNICef;
 
@@ -58,7 +57,11 @@ public final class JniFrameBench {
     public static void main(String[] args) throws Exception {
         Path out = Path.of(args[0]).toAbsolutePath();
         System.load(out.resolve("libondrel.native-jni.so").toString());
-        Path dir = Runtimes.prepareExtractionDir(out);
+        Path dir = Files.createTempDirectory("ondrel-bench-");
+        if (new ProcessBuilder(out.resolve("prepare-extraction-dir.sh").toString(), dir.toString())
+                .inheritIO().start().waitFor() != 0) {
+            throw new IllegalStateException("prepare-extraction-dir.sh failed");
+        }
         if (!JNICef.initializeNative(dir.toString())) {
             throw new IllegalStateException("CEF did not start");
         }
@@ -94,7 +97,9 @@ public final class JniFrameBench {
         }
         memoryBound();
         JNICef.shutdownNative();
-        Runtimes.deleteTree(dir);
+        try (var paths = Files.walk(dir)) {
+            paths.sorted(java.util.Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
+        }
     }
 
     /** Frames/s of what every frame costs at least: a new direct buffer and one copy. */

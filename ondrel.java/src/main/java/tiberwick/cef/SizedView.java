@@ -1,17 +1,27 @@
 package tiberwick.cef;
 
-/** A view of a given size at the screen's origin, with a scale factor; resizable. */
+/**
+ * A view of a given size at the screen's origin, with a scale factor; for
+ * programs without a window of their own. Its screen is 1920 x 1080, or as
+ * large as the view when the view is larger. Resizable.
+ */
 public final class SizedView implements View {
     private volatile Rectangle rect;
-    private volatile float scale;
+    private final Rectangle screen;
+    private final float scale;
 
     public SizedView(int width, int height) {
         this(width, height, 1f);
     }
 
+    /** @param scale device pixels per view unit, such as 2 on a HiDPI screen */
     public SizedView(int width, int height, float scale) {
+        if (!(scale > 0) || Float.isInfinite(scale)) {
+            throw new IllegalArgumentException("scale must be a positive number: " + scale);
+        }
         setSize(width, height);
         this.scale = scale;
+        this.screen = new Rectangle(0, 0, Math.max(1920, width), Math.max(1080, height));
     }
 
     /** Changes the size; tell the browser with {@link Browser#resized()}. */
@@ -29,7 +39,6 @@ public final class SizedView implements View {
 
     @Override
     public ScreenInfo screenInfo() {
-        Rectangle screen = new Rectangle(0, 0, rect.width, rect.height);
         return new ScreenInfo(scale, 24, 8, false, screen, screen);
     }
 

@@ -39,6 +39,24 @@ final class FrameQueue implements FrameListener {
         }
     }
 
+    /** True when no frame comes within {@code wait}. */
+    boolean none(java.time.Duration wait) throws InterruptedException {
+        return frames.poll(wait.toMillis(), TimeUnit.MILLISECONDS) == null;
+    }
+
+    /** The next frame that matches, asking {@code runtime} for message-loop work meanwhile. */
+    Frame nextPumping(Predicate<Frame> match, CefRuntime runtime) throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(20);
+        while (System.nanoTime() < deadline) {
+            runtime.doMessageLoopWork();
+            Frame frame = frames.poll(10, TimeUnit.MILLISECONDS);
+            if (frame != null && match.test(frame)) {
+                return frame;
+            }
+        }
+        throw new AssertionError("no matching frame within 20 s");
+    }
+
     static java.nio.file.Path outputDir() {
         return java.nio.file.Path.of(System.getProperty("ondrel.outputDir"));
     }

@@ -1,42 +1,45 @@
 package tiberwick.cef;
 
-import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.nio.file.Path;
 import java.util.concurrent.atomic.AtomicBoolean;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
-import tiberwick.cef.inprocess.InProcessRuntime;
 
-/**
- * The in-process wrapper: CEF on its own thread, frames through the listener.
- * CEF starts once per process, so the tests share one runtime.
- */
-class InProcessRuntimeTest {
-    private static InProcessRuntime runtime;
+/** The runtime in this JVM: CEF starts once per process, so the tests share it. */
+class InProcessRuntimeTest extends BrowserContract {
+    private static CefRuntime runtime;
 
     @BeforeAll
     static void start() throws Exception {
-        runtime = InProcessRuntime.start(FrameQueue.outputDir());
+        runtime = CefRuntime.inProcess(FrameQueue.outputDir());
     }
 
     @AfterAll
     static void stop() {
+        Path dir = runtime.extractionDir();
         runtime.close();
+        assertGone(dir);
+        // Not even after the first has stopped.
+        assertTrue(assertThrows(IllegalStateException.class,
+                () -> CefRuntime.inProcess(FrameQueue.outputDir())).getMessage()
+                .startsWith("CEF starts once per process"));
+    }
+
+    @Override
+    CefRuntime runtime() {
+        return runtime;
     }
 
     @Test
-    void firstFrameShowsThePage() throws Exception {
-        FrameQueue frames = new FrameQueue();
-        try (Browser browser = runtime.createBrowser("standin:color/0000ff",
-                new SizedView(320, 240), frames)) {
-            FrameQueue.Frame frame = frames.next(f -> true);
-            assertEquals(320, frame.width());
-            assertEquals(240, frame.height());
-            assertEquals(0xFF0000FF, frame.pixel(0, 0));
-            browser.click(5, 5, false, 1);
-            frames.next(f -> f.pixel(5, 5) == 0x000000FF);
-        }
+    void aSecondStartSaysCefStartsOncePerProcess() {
+        IllegalStateException second = assertThrows(IllegalStateException.class,
+                () -> CefRuntime.inProcess(FrameQueue.outputDir()));
+        assertTrue(second.getMessage().startsWith("CEF starts once per process"),
+                second.getMessage());
     }
 
     @Test
@@ -48,10 +51,14 @@ class InProcessRuntimeTest {
             frames.next(f -> true);
             AtomicBoolean closed = new AtomicBoolean();
             Runnable typing = () -> {
-                while (!closed.get()) {
-                    browser.mouseMove(1, 1, false);
-                    browser.click(1, 1, false, 1);
-                    browser.isReady();
+                try {
+                    while (!closed.get()) {
+                        browser.mouseMove(1, 1, false);
+                        browser.click(1, 1, false, 1);
+                        browser.isReady();
+                    }
+                } catch (IllegalStateException e) {
+                    // Closed: the end of this thread's input.
                 }
             };
             Thread first = new Thread(typing);
@@ -60,7 +67,6 @@ class InProcessRuntimeTest {
             second.start();
             Thread.sleep(1);
             browser.close();
-            // Input goes on after the close until the threads see it.
             Thread.sleep(2);
             closed.set(true);
             first.join();

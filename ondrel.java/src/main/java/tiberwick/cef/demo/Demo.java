@@ -10,10 +10,10 @@ import java.util.ArrayList;
 import java.util.List;
 import javax.imageio.ImageIO;
 import tiberwick.cef.Browser;
+import tiberwick.cef.CefRuntime;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.SizedView;
-import tiberwick.cef.inprocess.InProcessRuntime;
-import tiberwick.cef.standalone.StandaloneHost;
+import tiberwick.cef.swing.FrameImages;
 
 /**
  * Renders a web page through ondrel and writes the frame as a PNG file, or
@@ -21,12 +21,16 @@ import tiberwick.cef.standalone.StandaloneHost;
  */
 public final class Demo {
     static final String USAGE = "usage: demo [URL] [--size WIDTHxHEIGHT] [--mode standalone|jni]"
-            + " [--out FILE.png] [--window] [--native OUTPUT_DIR]";
+            + " [--out FILE.png] [--window [swing|fx]] [--native OUTPUT_DIR]";
     private static final long QUIET_MILLIS = 700;
     private static final long WAIT_MILLIS = 30_000;
 
-    record Options(String url, int width, int height, boolean jni, boolean window, Path out,
+    /** {@code window} is null for a PNG file, else "swing" or "fx". */
+    record Options(String url, int width, int height, boolean jni, String window, Path out,
             Path nativeDir) {
+        CefRuntime start() throws IOException {
+            return jni ? CefRuntime.inProcess(nativeDir) : CefRuntime.outOfProcess(nativeDir);
+        }
     }
 
     private Demo() {
@@ -40,7 +44,7 @@ public final class Demo {
     public static int run(String[] args) {
         try {
             Options options = parse(args);
-            if (options.window()) {
+            if (options.window() != null) {
                 if (java.awt.GraphicsEnvironment.isHeadless()) {
                     throw new IllegalStateException("--window needs a display (DISPLAY is not"
                             + " set, or this JRE is headless: apt-get install openjdk-17-jre)");
@@ -74,7 +78,7 @@ public final class Demo {
         int width = 1280;
         int height = 720;
         boolean jni = false;
-        boolean window = false;
+        String window = null;
         Path out = Path.of("ondrel-demo.png");
         Path nativeDir = null;
         List<String> rest = new ArrayList<>(List.of(args));
@@ -100,7 +104,12 @@ public final class Demo {
                     }
                     jni = mode.equals("jni");
                 }
-                case "--window" -> window = true;
+                case "--window" -> {
+                    window = "swing";
+                    if (!rest.isEmpty() && (rest.get(0).equals("swing") || rest.get(0).equals("fx"))) {
+                        window = rest.remove(0);
+                    }
+                }
                 case "--out" -> out = Path.of(value(rest, arg));
                 case "--native" -> nativeDir = Path.of(value(rest, arg));
                 default -> {
@@ -148,7 +157,7 @@ public final class Demo {
 
         @Override
         public synchronized void onFrame(ByteBuffer pixels, int width, int height) {
-            image = toImage(pixels, width, height);
+            image = FrameImages.toImage(pixels, width, height);
             lastFrameAt = System.nanoTime();
             notifyAll();
         }
@@ -175,41 +184,12 @@ public final class Demo {
         }
     }
 
-    static BufferedImage toImage(ByteBuffer pixels, int width, int height) {
-        BufferedImage image = new BufferedImage(width, height, BufferedImage.TYPE_INT_ARGB);
-        int[] row = new int[width];
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                int at = (y * width + x) * 4;
-                if (at + 3 >= pixels.limit()) {
-                    break;  // A frame larger than its buffer: the rest is cut.
-                }
-                int b = pixels.get(at) & 0xFF;
-                int g = pixels.get(at + 1) & 0xFF;
-                int r = pixels.get(at + 2) & 0xFF;
-                int a = pixels.get(at + 3) & 0xFF;
-                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-            }
-            image.setRGB(0, y, width, 1, row, 0, width);
-        }
-        return image;
-    }
-
     static BufferedImage render(Options options) throws Exception {
         LatestFrame frames = new LatestFrame();
-        SizedView view = new SizedView(options.width(), options.height());
-        if (options.jni()) {
-            try (InProcessRuntime runtime = InProcessRuntime.start(options.nativeDir());
-                    Browser browser = runtime.createBrowser(options.url(), view, frames)) {
-                return frames.awaitStill();
-            }
-        }
-        try (StandaloneHost host = StandaloneHost.start(options.nativeDir())) {
-            host.startMessageLoop();
-            try (Browser browser = host.createBrowser(options.url(), view, frames,
-                    options.width(), options.height())) {
-                return frames.awaitStill();
-            }
+        try (CefRuntime runtime = options.start();
+                Browser browser = runtime.createBrowser(options.url(),
+                        new SizedView(options.width(), options.height()), frames)) {
+            return frames.awaitStill();
         }
     }
 }

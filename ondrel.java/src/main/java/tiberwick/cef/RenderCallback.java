@@ -1,11 +1,6 @@
-package tiberwick.cef.inprocess;
+package tiberwick.cef;
 
 import java.nio.ByteBuffer;
-import tiberwick.cef.FrameListener;
-import tiberwick.cef.Point;
-import tiberwick.cef.Rectangle;
-import tiberwick.cef.ScreenInfo;
-import tiberwick.cef.View;
 
 /** The render callback object the JNI library calls, on CEF's UI thread. */
 final class RenderCallback {

@@ -1,6 +1,6 @@
-package tiberwick.cef.inprocess;
+package tiberwick.cef;
 
-import tiberwick.cef.Browser;
+import java.util.Objects;
 import tiberwick.cef.jni.JNIBrowser;
 
 /**
@@ -18,39 +18,48 @@ final class InProcessBrowser implements Browser {
         browser.nativeBrowserHandle = JNIBrowser.createBrowser(url, callback);
     }
 
+    /** The browser's natives, while it is open. */
+    private JNIBrowser natives() {
+        if (browser.nativeBrowserHandle == 0) {
+            throw new IllegalStateException("the browser is closed");
+        }
+        return browser;
+    }
+
     @Override
     public synchronized boolean isReady() {
-        return browser.isReady();
+        return natives().isReady();
     }
 
     @Override
     public synchronized void resized() {
-        browser.wasResized();
+        natives().wasResized();
     }
 
     @Override
     public synchronized void mouseMove(int x, int y, boolean leave) {
-        browser.sendMouseMoveEvent(x, y, leave);
+        natives().sendMouseMoveEvent(x, y, leave);
     }
 
     @Override
     public synchronized void click(int x, int y, boolean up, int clickCount) {
-        browser.sendMouseClickEvent(x, y, up, clickCount);
+        natives().sendMouseClickEvent(x, y, up, clickCount);
     }
 
     @Override
     public synchronized void wheel(int x, int y, int deltaX, int deltaY) {
-        browser.sendMouseWheelEvent(x, y, deltaX, deltaY);
+        natives().sendMouseWheelEvent(x, y, deltaX, deltaY);
     }
 
     @Override
     public synchronized void reload(boolean ignoreCache) {
-        browser.reload(ignoreCache);
+        natives().reload(ignoreCache);
     }
 
     @Override
     public synchronized void loadUrl(String url) {
-        browser.loadURL(url);
+        Objects.requireNonNull(url, "url");
+        natives().loadURL(url);
     }
 
     @Override
@@ -59,7 +68,7 @@ final class InProcessBrowser implements Browser {
             return;
         }
         browser.closeBrowser();
-        // The natives do nothing with a zero handle.
+        // The natives must never see the released handle again.
         browser.nativeBrowserHandle = 0;
         runtime.forget(this);
     }

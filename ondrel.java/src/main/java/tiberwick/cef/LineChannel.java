@@ -1,27 +1,32 @@
-package tiberwick.cef.standalone;
+package tiberwick.cef;
 
 import java.io.BufferedReader;
 import java.io.IOException;
+import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.io.OutputStream;
-import java.io.Writer;
 import java.io.OutputStreamWriter;
+import java.io.Writer;
 import java.nio.charset.StandardCharsets;
 import java.time.Duration;
 import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.ExecutionException;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
 import java.util.concurrent.atomic.AtomicLong;
-import tiberwick.cef.CefException;
 
 /**
  * The peer's end of the host's line protocol. Commands get ids of this side
- * ("j0", "j1", ...) and wait, bounded, for their response; the host's
- * requests are answered on the reader thread by the request handler. When
- * the host closes its output every pending and later call fails at once.
+ * ("j0", "j1", ...) and wait, bounded, for their response. The reader thread
+ * only reads: the host's requests are answered in order on a thread of
+ * their own ("ondrel-callbacks"), so the code that answers them may send
+ * commands and wait for their responses, which the reader thread delivers
+ * meanwhile. When the host closes its output every pending and later call
+ * fails at once.
  */
 final class LineChannel {
     /** Answers one request of the host; throws to answer with an error response. */
@@ -36,9 +41,11 @@ final class LineChannel {
     private final AtomicLong nextId = new AtomicLong();
     private final Map<String, CompletableFuture<String>> pending = new ConcurrentHashMap<>();
     private final Thread reader;
+    private final ExecutorService callbacks;
+    private volatile Thread callbackThread;
     private volatile String closedBecause;
 
-    LineChannel(OutputStream toHost, java.io.InputStream fromHost, RequestHandler handler,
+    LineChannel(OutputStream toHost, InputStream fromHost, RequestHandler handler,
             Duration timeout) {
         this.out = new OutputStreamWriter(toHost, StandardCharsets.UTF_8);
         this.in = new BufferedReader(new InputStreamReader(fromHost, StandardCharsets.UTF_8));
@@ -46,24 +53,25 @@ final class LineChannel {
         this.timeout = timeout;
         this.reader = new Thread(this::readLines, "ondrel-host-reader");
         this.reader.setDaemon(true);
+        this.callbacks = Executors.newSingleThreadExecutor(task -> {
+            Thread thread = new Thread(task, "ondrel-callbacks");
+            thread.setDaemon(true);
+            callbackThread = thread;
+            return thread;
+        });
     }
 
     void start() {
         reader.start();
     }
 
-    /** True on the thread that reads the host and calls the frame listeners. */
-    boolean onReaderThread() {
-        return Thread.currentThread() == reader;
+    /** Why the channel no longer works, or null while it does. */
+    String closedBecause() {
+        return closedBecause;
     }
 
     /** Sends a command and returns its response's payload. */
     String call(String name, String payload) {
-        if (onReaderThread()) {
-            // Its answer would have to be read by this very thread.
-            throw new IllegalStateException(
-                    "host calls cannot be made from a frame listener or a view callback");
-        }
         String id = "j" + nextId.getAndIncrement();
         CompletableFuture<String> response = new CompletableFuture<>();
         pending.put(id, response);
@@ -138,6 +146,11 @@ final class LineChannel {
         String id = fields[0];
         String name = fields.length > 1 ? fields[1] : "";
         String payload = fields.length > 2 ? fields[2] : "";
+        callbacks.execute(() -> answer(id, name, payload));
+    }
+
+    /** On the callback thread. */
+    private void answer(String id, String name, String payload) {
         String reply;
         try {
             reply = ">" + id + "|" + handler.answer(name, payload);
@@ -156,7 +169,17 @@ final class LineChannel {
         }
     }
 
-    void awaitReader(Duration limit) throws InterruptedException {
+    /** After the host has ended: waits for the reader, then stops the callback thread. */
+    void awaitEnd(Duration limit) throws InterruptedException {
         reader.join(limit.toMillis());
+        callbacks.shutdown();
+        if (!onCallbackThread()) {
+            // From a callback the thread ends after it.
+            callbacks.awaitTermination(limit.toMillis(), TimeUnit.MILLISECONDS);
+        }
+    }
+
+    boolean onCallbackThread() {
+        return Thread.currentThread() == callbackThread;
     }
 }

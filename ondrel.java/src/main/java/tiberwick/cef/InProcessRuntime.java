@@ -1,0 +1,183 @@
+package tiberwick.cef;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Objects;
+import java.util.Set;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.ConcurrentHashMap;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.TimeoutException;
+import tiberwick.cef.jni.JNICef;
+
+/**
+ * CEF in this process, through libondrel.native-jni. CEF's rules on threads
+ * are kept here: one thread of this runtime ("ondrel-cef") initialises CEF,
+ * runs or pumps its message loop and shuts it down; views and listeners are
+ * called on it. CEF starts once per process.
+ */
+final class InProcessRuntime implements CefRuntime {
+    private static final long START_TIMEOUT_SECONDS = 30;
+    private static final Object STARTED_LOCK = new Object();
+    private static boolean startedOnce;  // Guarded by STARTED_LOCK.
+    private static final Runnable STOP = () -> { };
+
+    private final Path extractionDir;
+    private final MessageLoop messageLoop;
+    private final Thread cefThread;
+    private final CompletableFuture<Boolean> started = new CompletableFuture<>();
+    /** MANUAL: passes asked for, and the end (STOP). */
+    private final BlockingQueue<Runnable> work = new LinkedBlockingQueue<>();
+    private final Set<InProcessBrowser> browsers = ConcurrentHashMap.newKeySet();
+    private final Runnable cleanUpAtExit;
+    private volatile boolean closed;
+
+    private InProcessRuntime(Path outputDir, MessageLoop messageLoop) throws IOException {
+        this.messageLoop = messageLoop;
+        Path library = outputDir.resolve("libondrel.native-jni.so");
+        if (!Files.exists(library)) {
+            throw new IOException("no libondrel.native-jni.so in " + outputDir.toAbsolutePath());
+        }
+        extractionDir = Folders.extractionDir(outputDir);
+        Path dir = extractionDir;
+        cleanUpAtExit = () -> Folders.delete(dir);
+        Folders.atExit(cleanUpAtExit);
+        try {
+            System.load(library.toAbsolutePath().toString());
+        } catch (UnsatisfiedLinkError e) {
+            Folders.delete(extractionDir);
+            throw new IOException("cannot load " + library + ": " + e.getMessage(), e);
+        }
+        cefThread = new Thread(this::runCef, "ondrel-cef");
+        cefThread.setDaemon(true);
+        cefThread.start();
+    }
+
+    static InProcessRuntime start(Path outputDir, MessageLoop messageLoop) throws IOException {
+        synchronized (STARTED_LOCK) {
+            if (startedOnce) {
+                throw new IllegalStateException("CEF starts once per process: this JVM has"
+                        + " already started the in-process runtime (use the out-of-process"
+                        + " runtime for another one)");
+            }
+            startedOnce = true;
+        }
+        InProcessRuntime runtime = new InProcessRuntime(outputDir, messageLoop);
+        boolean ok;
+        try {
+            ok = runtime.started.get(START_TIMEOUT_SECONDS, TimeUnit.SECONDS);
+        } catch (ExecutionException | TimeoutException e) {
+            ok = false;
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            ok = false;
+        }
+        if (!ok) {
+            String errors = DebugLog.errors(runtime.extractionDir);
+            runtime.close();
+            throw new CefException("CEF did not start in process: "
+                    + (errors.isEmpty() ? "no reason in its log" : errors));
+        }
+        return runtime;
+    }
+
+    /** The CEF thread: all of CEF's life, then the temporary files. */
+    private void runCef() {
+        boolean ok = false;
+        try {
+            ok = JNICef.initializeNative(extractionDir.toString());
+        } finally {
+            started.complete(ok);
+        }
+        if (ok) {
+            if (messageLoop == MessageLoop.AUTOMATIC) {
+                JNICef.runMessageLoop();
+            } else {
+                pumpUntilStopped();
+            }
+            JNICef.shutdownNative();
+        }
+    }
+
+    private void pumpUntilStopped() {
+        try {
+            for (Runnable pass; (pass = work.take()) != STOP; ) {
+                pass.run();
+            }
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    boolean onCefThread() {
+        return Thread.currentThread() == cefThread;
+    }
+
+    @Override
+    public Path extractionDir() {
+        return extractionDir;
+    }
+
+    @Override
+    public Browser createBrowser(String url, View view, FrameListener listener) {
+        Objects.requireNonNull(url, "url");
+        Objects.requireNonNull(view, "view");
+        Objects.requireNonNull(listener, "listener");
+        checkOpen();
+        InProcessBrowser browser = new InProcessBrowser(this, url, new RenderCallback(view, listener));
+        browsers.add(browser);
+        return browser;
+    }
+
+    @Override
+    public void doMessageLoopWork() {
+        if (messageLoop != MessageLoop.MANUAL) {
+            throw new IllegalStateException("the message loop runs by itself (MessageLoop.AUTOMATIC)");
+        }
+        checkOpen();
+        work.add(JNICef::doMessageLoopWork);
+    }
+
+    private void checkOpen() {
+        if (closed) {
+            throw new IllegalStateException("the runtime is closed");
+        }
+    }
+
+    void forget(InProcessBrowser browser) {
+        browsers.remove(browser);
+    }
+
+    /** Closes the browsers, ends the message loop and shuts CEF down. */
+    @Override
+    public void close() {
+        if (closed) {
+            return;
+        }
+        closed = true;
+        for (InProcessBrowser browser : browsers) {
+            browser.close();
+        }
+        if (started.getNow(false)) {
+            if (messageLoop == MessageLoop.AUTOMATIC) {
+                JNICef.quitMessageLoop();
+            } else {
+                work.add(STOP);
+            }
+            // From a callback, CEF shuts down after it returns.
+            if (!onCefThread()) {
+                try {
+                    cefThread.join(TimeUnit.SECONDS.toMillis(START_TIMEOUT_SECONDS));
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                }
+            }
+        }
+        Folders.forgetAtExit(cleanUpAtExit);
+        Folders.delete(extractionDir);
+    }
+}

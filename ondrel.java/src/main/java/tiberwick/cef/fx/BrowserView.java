@@ -1,0 +1,271 @@
+package tiberwick.cef.fx;
+
+import java.nio.ByteBuffer;
+import java.util.Objects;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.RejectedExecutionException;
+import java.util.function.Consumer;
+import javafx.application.Platform;
+import javafx.geometry.Bounds;
+import javafx.geometry.Point2D;
+import javafx.scene.image.ImageView;
+import javafx.scene.image.PixelFormat;
+import javafx.scene.image.WritableImage;
+import javafx.scene.input.MouseButton;
+import javafx.scene.input.MouseEvent;
+import javafx.scene.input.ScrollEvent;
+import javafx.scene.layout.Region;
+import javafx.stage.Screen;
+import javafx.stage.Window;
+import tiberwick.cef.Browser;
+import tiberwick.cef.CefRuntime;
+import tiberwick.cef.Point;
+import tiberwick.cef.Rectangle;
+import tiberwick.cef.ScreenInfo;
+import tiberwick.cef.View;
+
+/**
+ * A JavaFX node that shows one browser. It follows its own size and its
+ * window's scale factor (frames come in device pixels and are drawn at the
+ * node's size, sharp on HiDPI screens) and forwards the mouse: moves,
+ * primary-button presses and releases, scrolling, entering and leaving.
+ * Removing it from its scene, or {@link #close()}, closes the browser.
+ * Create it on the JavaFX application thread.
+ *
+ * <pre>
+ * BrowserView view = new BrowserView(runtime, "https://example.org/");
+ * stage.setScene(new Scene(view, 800, 600));
+ * </pre>
+ */
+public final class BrowserView extends Region implements AutoCloseable {
+    private static final System.Logger LOG = System.getLogger("tiberwick.cef");
+    private static final PixelFormat<ByteBuffer> BGRA_PRE = PixelFormat.getByteBgraPreInstance();
+
+    private final Browser browser;
+    private final NodeView view = new NodeView();
+    private final ImageView image = new ImageView();
+    // Calls to the browser leave the application thread: out of process each
+    // waits for the host's answer. One thread keeps them in order.
+    private final ExecutorService input = Executors.newSingleThreadExecutor(task -> {
+        Thread thread = new Thread(task, "ondrel-input");
+        thread.setDaemon(true);
+        return thread;
+    });
+    // Two images: the runtime's thread writes the one not shown, under
+    // |frameLock|, and the application thread shows it under the same lock.
+    private final Object frameLock = new Object();
+    private WritableImage shown;      // Guarded by frameLock.
+    private WritableImage spare;      // Guarded by frameLock.
+    private WritableImage toShow;     // Guarded by frameLock; null when none waits.
+    private volatile boolean closed;
+
+    /** A node of 800 x 600 until laid out, showing {@code url}. */
+    public BrowserView(CefRuntime runtime, String url) {
+        Objects.requireNonNull(runtime, "runtime");
+        Objects.requireNonNull(url, "url");
+        setPrefSize(800, 600);
+        setFocusTraversable(true);
+        image.setPreserveRatio(false);
+        image.setSmooth(false);
+        getChildren().add(image);
+        view.update(this, 800, 600);
+        browser = runtime.createBrowser(url, view, this::showFrame);
+
+        addEventHandler(MouseEvent.MOUSE_PRESSED, e -> {
+            requestFocus();
+            if (e.getButton() == MouseButton.PRIMARY) {
+                click(e, false);
+            }
+        });
+        addEventHandler(MouseEvent.MOUSE_RELEASED, e -> {
+            if (e.getButton() == MouseButton.PRIMARY) {
+                click(e, true);
+            }
+        });
+        addEventHandler(MouseEvent.MOUSE_MOVED, e -> move(e, false));
+        addEventHandler(MouseEvent.MOUSE_DRAGGED, e -> move(e, false));
+        addEventHandler(MouseEvent.MOUSE_ENTERED, e -> move(e, false));
+        addEventHandler(MouseEvent.MOUSE_EXITED, e -> move(e, true));
+        addEventHandler(ScrollEvent.SCROLL, e -> {
+            int x = (int) e.getX();
+            int y = (int) e.getY();
+            int deltaX = notches(e.getDeltaX(), e.getMultiplierX());
+            int deltaY = notches(e.getDeltaY(), e.getMultiplierY());
+            send(b -> b.wheel(x, y, deltaX, deltaY));
+        });
+        widthProperty().addListener((o, was, now) -> geometryChanged());
+        heightProperty().addListener((o, was, now) -> geometryChanged());
+        sceneProperty().addListener((o, was, now) -> {
+            if (was != null && now == null) {
+                close();
+                return;
+            }
+            // Its window shows it on a screen of some scale, and may move.
+            now.windowProperty().addListener((w, before, window) -> {
+                if (window != null) {
+                    window.outputScaleXProperty().addListener(x -> geometryChanged());
+                    window.xProperty().addListener(x -> geometryChanged());
+                    window.yProperty().addListener(x -> geometryChanged());
+                    window.showingProperty().addListener(x -> geometryChanged());
+                }
+            });
+            geometryChanged();
+        });
+    }
+
+    /** The browser this node shows: for navigation, script, everything but input. */
+    public Browser browser() {
+        return browser;
+    }
+
+    private static int notches(double delta, double pixelsPerNotch) {
+        return (int) Math.round(delta / (pixelsPerNotch == 0 ? 40 : pixelsPerNotch) * 120);
+    }
+
+    private void click(MouseEvent e, boolean up) {
+        int x = (int) e.getX();
+        int y = (int) e.getY();
+        int count = e.getClickCount();
+        send(b -> b.click(x, y, up, count));
+    }
+
+    private void move(MouseEvent e, boolean leave) {
+        int x = (int) e.getX();
+        int y = (int) e.getY();
+        send(b -> b.mouseMove(x, y, leave));
+    }
+
+    private void geometryChanged() {
+        if (view.update(this, getWidth(), getHeight())) {
+            send(Browser::resized);
+        }
+    }
+
+    @Override
+    protected void layoutChildren() {
+        image.setFitWidth(getWidth());
+        image.setFitHeight(getHeight());
+        image.relocate(0, 0);
+    }
+
+    private void send(Consumer<Browser> call) {
+        if (closed) {
+            return;
+        }
+        try {
+            input.execute(() -> {
+                try {
+                    call.accept(browser);
+                } catch (IllegalStateException e) {
+                    // Closed meanwhile: input for it no longer matters.
+                } catch (RuntimeException e) {
+                    LOG.log(System.Logger.Level.WARNING, "input for the browser failed", e);
+                }
+            });
+        } catch (RejectedExecutionException e) {
+            // Closed meanwhile.
+        }
+    }
+
+    /** On the runtime's thread: one copy into the image not shown. */
+    private void showFrame(ByteBuffer pixels, int width, int height) {
+        boolean schedule;
+        synchronized (frameLock) {
+            WritableImage target = toShow != null ? toShow : spare;
+            if (target == null || (int) target.getWidth() != width
+                    || (int) target.getHeight() != height) {
+                target = new WritableImage(width, height);
+            }
+            target.getPixelWriter().setPixels(0, 0, width, height, BGRA_PRE, pixels, width * 4);
+            schedule = toShow == null;
+            toShow = target;
+        }
+        if (schedule) {
+            Platform.runLater(this::swap);
+        }
+    }
+
+    /** On the application thread. */
+    private void swap() {
+        synchronized (frameLock) {
+            if (toShow == null) {
+                return;
+            }
+            spare = shown;
+            shown = toShow;
+            toShow = null;
+            image.setImage(shown);
+        }
+    }
+
+    /** Closes the browser; the node shows nothing more. Does nothing the second time. */
+    @Override
+    public void close() {
+        if (closed) {
+            return;
+        }
+        closed = true;
+        input.execute(browser::close);
+        input.shutdown();
+    }
+
+    /**
+     * The node's geometry as Chromium asks for it, on the runtime's thread:
+     * copies the application thread keeps up to date, never the scene itself.
+     */
+    private static final class NodeView implements View {
+        private volatile Rectangle rect = new Rectangle(0, 0, 1, 1);
+        private volatile Point2D origin = Point2D.ZERO;
+        private volatile Rectangle window;
+        private volatile ScreenInfo screen;
+
+        /** On the application thread; true when size or scale changed. */
+        boolean update(Region node, double width, double height) {
+            Rectangle before = rect;
+            float scaleBefore = screen == null ? 0 : screen.deviceScaleFactor;
+            rect = new Rectangle(0, 0, Math.max(1, (int) Math.ceil(width)),
+                    Math.max(1, (int) Math.ceil(height)));
+            Bounds onScreen = node.getScene() == null ? null
+                    : node.localToScreen(node.getLayoutBounds());
+            origin = onScreen == null ? Point2D.ZERO
+                    : new Point2D(onScreen.getMinX(), onScreen.getMinY());
+            Window stage = node.getScene() == null ? null : node.getScene().getWindow();
+            window = stage == null || !stage.isShowing() ? null
+                    : new Rectangle((int) stage.getX(), (int) stage.getY(), (int) stage.getWidth(),
+                            (int) stage.getHeight());
+            Screen display = stage == null ? Screen.getPrimary()
+                    : Screen.getScreensForRectangle(stage.getX(), stage.getY(), 1, 1).stream()
+                            .findFirst().orElse(Screen.getPrimary());
+            float scale = stage == null ? (float) display.getOutputScaleX()
+                    : (float) stage.getOutputScaleX();
+            javafx.geometry.Rectangle2D b = display.getBounds();
+            Rectangle bounds = new Rectangle((int) b.getMinX(), (int) b.getMinY(),
+                    (int) b.getWidth(), (int) b.getHeight());
+            screen = new ScreenInfo(scale, 24, 8, false, bounds, bounds);
+            return before.width != rect.width || before.height != rect.height
+                    || scaleBefore != scale;
+        }
+
+        @Override
+        public Rectangle viewRect() {
+            return rect;
+        }
+
+        @Override
+        public Rectangle rootScreenRect() {
+            return window;
+        }
+
+        @Override
+        public ScreenInfo screenInfo() {
+            return screen;
+        }
+
+        @Override
+        public Point screenPoint(int x, int y) {
+            Point2D at = origin;
+            return new Point((int) at.getX() + x, (int) at.getY() + y);
+        }
+    }
+}

@@ -1,0 +1,38 @@
+package tiberwick.cef.swing;
+
+import java.awt.image.BufferedImage;
+import java.awt.image.DataBufferInt;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+
+/**
+ * Frames as AWT images. A frame's BGRA bytes, read as little-endian ints,
+ * are exactly the ints of a {@link BufferedImage#TYPE_INT_ARGB_PRE} raster:
+ * one bulk copy, nothing done per pixel.
+ */
+public final class FrameImages {
+    private FrameImages() {
+    }
+
+    /** A new image holding the frame. */
+    public static BufferedImage toImage(ByteBuffer pixels, int width, int height) {
+        return copy(pixels, width, height, null);
+    }
+
+    /**
+     * Copies the frame into {@code target} when it has the frame's size and
+     * type, else into a new image; returns the image written.
+     */
+    public static BufferedImage copy(ByteBuffer pixels, int width, int height,
+            BufferedImage target) {
+        BufferedImage image = target;
+        if (image == null || image.getWidth() != width || image.getHeight() != height
+                || image.getType() != BufferedImage.TYPE_INT_ARGB_PRE) {
+            image = new BufferedImage(width, height, BufferedImage.TYPE_INT_ARGB_PRE);
+        }
+        int[] raster = ((DataBufferInt) image.getRaster().getDataBuffer()).getData();
+        pixels.duplicate().order(ByteOrder.LITTLE_ENDIAN).asIntBuffer()
+                .get(raster, 0, width * height);
+        return image;
+    }
+}

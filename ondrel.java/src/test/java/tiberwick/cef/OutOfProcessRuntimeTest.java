@@ -1,0 +1,92 @@
+package tiberwick.cef;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.time.Duration;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+
+/** The runtime out of process, against the real host. */
+class OutOfProcessRuntimeTest extends BrowserContract {
+    private static CefRuntime runtime;
+
+    @BeforeAll
+    static void start() throws IOException {
+        runtime = CefRuntime.outOfProcess(FrameQueue.outputDir());
+    }
+
+    @AfterAll
+    static void stop() {
+        Path dir = runtime.extractionDir();
+        runtime.close();
+        assertGone(dir);
+    }
+
+    @Override
+    CefRuntime runtime() {
+        return runtime;
+    }
+
+    @Test
+    void hostErrorsSurfaceWithTheHostsText() {
+        OutOfProcessRuntime host = (OutOfProcessRuntime) runtime;
+        CefException unknown = assertThrows(CefException.class, () -> host.call("nosuch", ""));
+        assertEquals("no handler registered for command", unknown.getMessage());
+        CefException badFile = assertThrows(CefException.class,
+                () -> host.call("browsercreate", "x|/nonexistent|12|about:blank"));
+        assertEquals("failed to open buffer file: No such file or directory", badFile.getMessage());
+        assertThrows(IllegalArgumentException.class,
+                () -> runtime.createBrowser("a\nb", new SizedView(10, 10), (p, w, h) -> { }));
+    }
+
+    @Test
+    void aViewThatOutgrowsItsScreenIsRefusedWithTheReasonInTheLog() throws Exception {
+        FrameQueue frames = new FrameQueue();
+        SizedView view = new SizedView(320, 240, 2f);  // A 1920 x 1080 screen at scale 2.
+        try (Browser browser = runtime.createBrowser("standin:color/0000ff", view, frames)) {
+            frames.next(f -> f.width() == 640);
+            view.setSize(2000, 300);
+            browser.resized();
+            frames.next(f -> f.width() < 10);
+            String log = Files.readString(runtime.extractionDir().resolve("debug.log"));
+            assertTrue(log.contains("failed to retrieve view rect: browser b"), log);
+            assertTrue(log.contains(": a view of 2000x300 at scale 2.0 paints 4000x600 pixels,"
+                    + " more than its frame buffer file holds (3840x2160)"), log);
+        }
+    }
+
+    @Test
+    void aHostThatDiesFailsPendingAndLaterCallsPromptly() throws Exception {
+        try (CefRuntime doomed = CefRuntime.outOfProcess(FrameQueue.outputDir())) {
+            FrameQueue frames = new FrameQueue();
+            Browser browser = doomed.createBrowser("standin:color/0000ff", new SizedView(50, 50),
+                    frames);
+            frames.next(f -> true);
+            ((OutOfProcessRuntime) doomed).process().destroyForcibly().waitFor();
+            long start = System.nanoTime();
+            CefException gone = assertThrows(CefException.class, browser::isReady);
+            assertTrue(Duration.ofNanos(System.nanoTime() - start).toSeconds() < 5);
+            assertTrue(gone.getMessage().startsWith("the host"), gone.getMessage());
+        }
+    }
+
+    @Test
+    void aManualLoopPaintsOnlyWhenPumped() throws Exception {
+        try (CefRuntime manual = CefRuntime.outOfProcess(FrameQueue.outputDir(),
+                MessageLoop.MANUAL)) {
+            FrameQueue frames = new FrameQueue();
+            try (Browser browser = manual.createBrowser("standin:color/0000ff",
+                    new SizedView(40, 40), frames)) {
+                assertTrue(frames.none(Duration.ofMillis(300)));
+                FrameQueue.Frame frame = frames.nextPumping(f -> true, manual);
+                assertEquals(BLUE, frame.pixel(0, 0));
+            }
+        }
+    }
+}
