@@ -36,16 +36,19 @@ find_jar(JUNIT_CONSOLE_JAR NAMES junit-platform-console-standalone PATHS /usr/sh
   REQUIRED)
 find_jar(APIGUARDIAN_JAR NAMES apiguardian-api PATHS /usr/share/java)
 
-# ondrel_add_junit(NAME SOURCES ... CLASSES ...): one JVM per test class,
-# since CEF starts only once per process.
+# ondrel_add_junit(NAME SOURCES ... CLASSES ... [WINDOW_CLASSES ...]
+#                  [HIDPI_CLASSES ...]): one JVM per test class, since CEF
+# starts only once per process. WINDOW_CLASSES run in a virtual X display;
+# HIDPI_CLASSES run there a second time with a scale factor of 2.
 function(ondrel_add_junit name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;CLASSES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;CLASSES;WINDOW_CLASSES;HIDPI_CLASSES" ${ARGN})
   add_jar(${name}
     SOURCES ${ARG_SOURCES}
-    INCLUDE_JARS ondrel_java "${JUNIT_JUPITER_API_JAR}" ${APIGUARDIAN_JAR}
+    INCLUDE_JARS ondrel_java "${JUNIT_JUPITER_API_JAR}" ${APIGUARDIAN_JAR} ${ONDREL_JAVAFX_JARS}
     OUTPUT_DIR "${ONDREL_TEST_DIR}")
   get_target_property(test_jar ${name} JAR_FILE)
   get_target_property(ondrel_jar ondrel_java JAR_FILE)
+  string(JOIN ":" class_path "${ondrel_jar}" "${test_jar}" ${ONDREL_JAVAFX_JARS})
   # The JVM is not instrumented: the sanitizer's runtime has to come first,
   # and the JVM's own SIGSEGV handling must stay its own.
   set(environment "")
@@ -59,14 +62,26 @@ function(ondrel_add_junit name)
   elseif(ONDREL_SANITIZE STREQUAL "thread")
     return()  # ThreadSanitizer cannot run inside an uninstrumented JVM.
   endif()
-  foreach(class ${ARG_CLASSES})
+  set(java "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
+    "-Dondrel.testClassPath=${class_path}")
+  set(launcher -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors
+    --fail-if-no-tests --details=tree --class-path "${class_path}")
+  set(display xvfb-run -a -s "-screen 0 1600x1200x24")
+  set(hidpi -Dsun.java2d.uiScale=2 -Dglass.gtk.uiScale=2 -Dondrel.expectScale=2)
+  foreach(class ${ARG_CLASSES} ${ARG_WINDOW_CLASSES} ${ARG_HIDPI_CLASSES})
+    set(prefix "")
+    if(class IN_LIST ARG_WINDOW_CLASSES OR class IN_LIST ARG_HIDPI_CLASSES)
+      set(prefix ${display})
+    endif()
     add_test(NAME ${class}
-      COMMAND "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
-        "-Dondrel.testClassPath=${ondrel_jar}:${test_jar}"
-        -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors --fail-if-no-tests
-        --details=tree --class-path "${ondrel_jar}:${test_jar}"
-        --select-class "${class}"
+      COMMAND ${prefix} ${java} ${launcher} --select-class "${class}"
       WORKING_DIRECTORY "${ONDREL_TEST_DIR}")
     set_tests_properties(${class} PROPERTIES TIMEOUT 180 ENVIRONMENT "${environment}")
+    if(class IN_LIST ARG_HIDPI_CLASSES)
+      add_test(NAME ${class}.hidpi
+        COMMAND ${display} ${java} ${hidpi} ${launcher} --select-class "${class}"
+        WORKING_DIRECTORY "${ONDREL_TEST_DIR}")
+      set_tests_properties(${class}.hidpi PROPERTIES TIMEOUT 180 ENVIRONMENT "${environment}")
+    endif()
   endforeach()
 endfunction()

@@ -18,5 +18,9 @@ cmake --build "$build" -j"$(nproc)" > /dev/null
   # costs about four times as much.
   java -XX:MaxDirectMemorySize=256m -cp "$build/out/ondrel.jar:$build/bench/ondrel_jni_bench.jar" \
     tiberwick.cef.bench.JniFrameBench "$build/out" 2>/dev/null
+  # The views need a display: a virtual one, of the views' size at least.
+  xvfb-run -a -s "-screen 0 1920x1200x24" java \
+    -cp "$build/out/ondrel.jar:$build/bench/ondrel_view_bench.jar:/usr/share/openjfx/lib/*" \
+    tiberwick.cef.bench.ViewBench "$build/out" 2>/dev/null
   cat "$root/bench/findings.md"
 } | tee "$root/BENCHMARKS.md"

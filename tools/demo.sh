@@ -3,7 +3,7 @@
 # renders a web page through ondrel and writes it as a PNG file.
 #
 #   bash tools/demo.sh [URL] [--size WIDTHxHEIGHT] [--mode standalone|jni]
-#                      [--out FILE.png] [--window]
+#                      [--out FILE.png] [--window [swing|fx]]
 #
 # Without a URL it shows the project's own page at 1280 x 720 through
 # ondrel.native-standalone and writes ondrel-demo.png.
@@ -15,4 +15,5 @@ build=${ONDREL_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$build" -j"$(nproc)" --target ondrel_native_standalone ondrel_native_jni \
   ondrel-subprocess ondrel_java > /dev/null
-exec java -cp "$build/out/ondrel.jar" tiberwick.cef.demo.Demo "$@"
+# Debian's JavaFX, for --window fx.
+exec java -cp "$build/out/ondrel.jar:/usr/share/openjfx/lib/*" tiberwick.cef.demo.Demo "$@"

@@ -7,13 +7,16 @@ packages=(
   g++
   make
   libgtest-dev
-  openjdk-17-jdk-headless
+  openjdk-17-jdk
+  openjfx
   junit5
   chromium-headless-shell
   nlohmann-json3-dev
   libpng-dev
   clang
   libclang-rt-14-dev
+  xvfb
+  xauth
 )
 
 missing=()

@@ -54,11 +54,13 @@ public final class BrowserView extends Region implements AutoCloseable {
     });
     // Two images: the runtime's thread writes the one not shown, under
     // |frameLock|, and the application thread shows it under the same lock.
-    private final Object frameLock = new Object();
+    final Object frameLock = new Object();
     private WritableImage shown;      // Guarded by frameLock.
     private WritableImage spare;      // Guarded by frameLock.
     private WritableImage toShow;     // Guarded by frameLock; null when none waits.
     private volatile boolean closed;
+    // Frames taken so far, for the benchmarks.
+    volatile long framesTaken;
 
     /** A node of 800 x 600 until laid out, showing {@code url}. */
     public BrowserView(CefRuntime runtime, String url) {
@@ -181,6 +183,7 @@ public final class BrowserView extends Region implements AutoCloseable {
             schedule = toShow == null;
             toShow = target;
         }
+        framesTaken++;
         if (schedule) {
             Platform.runLater(this::swap);
         }

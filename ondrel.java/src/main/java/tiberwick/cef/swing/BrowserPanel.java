@@ -18,6 +18,9 @@ import java.util.Objects;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.RejectedExecutionException;
+import java.util.concurrent.ScheduledExecutorService;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.function.Consumer;
 import javax.swing.JComponent;
 import javax.swing.SwingUtilities;
@@ -53,13 +56,29 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         thread.setDaemon(true);
         return thread;
     });
-    // The frame shown and the one being filled: the runtime's thread fills
-    // |back| and swaps under |frameLock|; the event thread draws |front|
-    // under it, so neither ever sees an image the other is writing.
-    private final transient Object frameLock = new Object();
-    private transient BufferedImage front;
-    private transient BufferedImage back;
+    // Three images, so that neither thread ever waits for the other's work:
+    // the runtime's thread fills |free| and makes it |ready|; the event
+    // thread takes |ready| as |shown| and draws it. Only the handing over
+    // happens under |frameLock|.
+    final transient Object frameLock = new Object();
+    private transient BufferedImage shown;  // Drawn on the event thread only.
+    private transient BufferedImage ready;  // Guarded by frameLock.
+    private transient BufferedImage free;   // Guarded by frameLock.
+    // Drawing a frame costs the event thread far more than copying one; it
+    // draws at most |DRAW_NANOS| apart, so that frames keep coming at full
+    // speed while the screen shows the latest at the display's pace.
+    private static final long DRAW_NANOS = 16_000_000;
+    private static final ScheduledExecutorService PACER =
+            Executors.newSingleThreadScheduledExecutor(task -> {
+                Thread thread = new Thread(task, "ondrel-repaint");
+                thread.setDaemon(true);
+                return thread;
+            });
+    private final transient AtomicBoolean drawAsked = new AtomicBoolean();
+    private volatile long lastDrawNanos;
     private volatile boolean closed;
+    // Frames taken so far, for the benchmarks.
+    volatile long framesTaken;
 
     /** A panel of 800 x 600 until laid out, showing {@code url}. */
     public BrowserPanel(CefRuntime runtime, String url) {
@@ -168,28 +187,60 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         }
     }
 
-    /** On the runtime's thread: one copy into the back image, then a swap. */
+    /** On the runtime's thread: one copy into a free image, then it is ready. */
     private void showFrame(ByteBuffer pixels, int width, int height) {
-        BufferedImage filled = FrameImages.copy(pixels, width, height, back);
+        BufferedImage target;
         synchronized (frameLock) {
-            back = front;
-            front = filled;
+            target = free;
+            free = null;
         }
-        repaint();
+        if (target == null || target.getWidth() != width || target.getHeight() != height) {
+            // Pages are opaque: without alpha, drawing is a plain copy, not
+            // a blend of every pixel.
+            target = new BufferedImage(width, height, BufferedImage.TYPE_INT_RGB);
+        }
+        BufferedImage filled = FrameImages.copy(pixels, width, height, target);
+        synchronized (frameLock) {
+            // A frame not drawn yet is overtaken: its image is free again.
+            free = ready;
+            ready = filled;
+        }
+        framesTaken++;
+        if (drawAsked.compareAndSet(false, true)) {
+            long wait = lastDrawNanos + DRAW_NANOS - System.nanoTime();
+            if (wait <= 0) {
+                repaint();
+            } else {
+                PACER.schedule(() -> repaint(), wait, TimeUnit.NANOSECONDS);
+            }
+        }
     }
 
     @Override
     protected void paintComponent(Graphics g) {
+        drawAsked.set(false);
+        lastDrawNanos = System.nanoTime();
         synchronized (frameLock) {
-            if (front != null) {
-                // Device pixels drawn at the component's size: one to one on
-                // a scaled screen, whose Graphics carries the scale.
-                g.drawImage(front, 0, 0, getWidth(), getHeight(), null);
-                return;
+            if (ready != null) {
+                if (free == null) {
+                    free = shown;
+                }
+                shown = ready;
+                ready = null;
             }
         }
-        g.setColor(getBackground());
-        g.fillRect(0, 0, getWidth(), getHeight());
+        if (shown == null) {
+            g.setColor(getBackground());
+            g.fillRect(0, 0, getWidth(), getHeight());
+            return;
+        }
+        // Device pixels drawn at the component's size: one to one on a
+        // scaled screen, whose Graphics carries the scale.
+        if (shown.getWidth() == getWidth() && shown.getHeight() == getHeight()) {
+            g.drawImage(shown, 0, 0, null);
+        } else {
+            g.drawImage(shown, 0, 0, getWidth(), getHeight(), null);
+        }
     }
 
     @Override

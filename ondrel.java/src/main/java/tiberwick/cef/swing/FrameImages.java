@@ -21,13 +21,16 @@ public final class FrameImages {
 
     /**
      * Copies the frame into {@code target} when it has the frame's size and
-     * type, else into a new image; returns the image written.
+     * is {@code TYPE_INT_ARGB_PRE}, or {@code TYPE_INT_RGB} (for opaque
+     * pages: alpha is dropped, and drawing needs no blending), else into a
+     * new {@code TYPE_INT_ARGB_PRE} image; returns the image written.
      */
     public static BufferedImage copy(ByteBuffer pixels, int width, int height,
             BufferedImage target) {
         BufferedImage image = target;
         if (image == null || image.getWidth() != width || image.getHeight() != height
-                || image.getType() != BufferedImage.TYPE_INT_ARGB_PRE) {
+                || (image.getType() != BufferedImage.TYPE_INT_ARGB_PRE
+                        && image.getType() != BufferedImage.TYPE_INT_RGB)) {
             image = new BufferedImage(width, height, BufferedImage.TYPE_INT_ARGB_PRE);
         }
         int[] raster = ((DataBufferInt) image.getRaster().getDataBuffer()).getData();

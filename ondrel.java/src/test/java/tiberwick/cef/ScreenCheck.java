@@ -1,0 +1,65 @@
+package tiberwick.cef;
+
+import java.awt.Color;
+import java.awt.Rectangle;
+import java.awt.image.BufferedImage;
+import java.util.function.IntPredicate;
+import java.util.function.Supplier;
+
+/** Waiting for what a real screen shows, and reading it in device pixels. */
+public final class ScreenCheck {
+    private ScreenCheck() {
+    }
+
+    /** The build's output folder. */
+    public static java.nio.file.Path outputDir() {
+        return java.nio.file.Path.of(System.getProperty("ondrel.outputDir"));
+    }
+
+    /** The scale factor the test runs at: 2 in the HiDPI runs. */
+    public static double expectedScale() {
+        return Double.parseDouble(System.getProperty("ondrel.expectScale", "1"));
+    }
+
+    /** Waits up to 20 s until {@code condition} holds. */
+    public static void await(String what, Supplier<Boolean> condition) throws InterruptedException {
+        long deadline = System.nanoTime() + 20_000_000_000L;
+        while (!condition.get()) {
+            if (System.nanoTime() > deadline) {
+                throw new AssertionError("timed out waiting for " + what);
+            }
+            Thread.sleep(20);
+        }
+    }
+
+    /** RGB of a colour, without alpha. */
+    public static int rgb(Color color) {
+        return color.getRGB() & 0xFFFFFF;
+    }
+
+    /**
+     * The row of device pixels through the middle of {@code logical} (in
+     * screen coordinates), as RGB, from a capture at full resolution.
+     */
+    public static int[] deviceRow(java.awt.Robot robot, Rectangle logical, double scale) {
+        BufferedImage capture = (BufferedImage) robot.createMultiResolutionScreenCapture(logical)
+                .getResolutionVariant(logical.width * scale, logical.height * scale);
+        int y = capture.getHeight() / 2;
+        int[] row = new int[capture.getWidth()];
+        for (int x = 0; x < row.length; x++) {
+            row[x] = capture.getRGB(x, y) & 0xFFFFFF;
+        }
+        return row;
+    }
+
+    /** How many pixels of {@code row} match. */
+    public static int count(int[] row, IntPredicate match) {
+        int n = 0;
+        for (int pixel : row) {
+            if (match.test(pixel)) {
+                n++;
+            }
+        }
+        return n;
+    }
+}

@@ -1,0 +1,128 @@
+package tiberwick.cef.fx;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.nio.file.Files;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.Callable;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicReference;
+import javafx.application.Platform;
+import javafx.scene.Scene;
+import javafx.scene.image.Image;
+import javafx.scene.input.MouseButton;
+import javafx.scene.paint.Color;
+import javafx.scene.robot.Robot;
+import javafx.stage.Stage;
+import javafx.stage.StageStyle;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+import tiberwick.cef.CefRuntime;
+import tiberwick.cef.ScreenCheck;
+
+/** The JavaFX node in a real window, driven by JavaFX's own robot; CEF in process. */
+class BrowserViewTest {
+    private static final int X = 100;
+    private static final int Y = 80;
+    private static CefRuntime runtime;
+
+    @BeforeAll
+    static void start() throws Exception {
+        runtime = CefRuntime.inProcess(ScreenCheck.outputDir());
+        CompletableFuture<Void> up = new CompletableFuture<>();
+        Platform.startup(() -> up.complete(null));
+        up.get(30, TimeUnit.SECONDS);
+    }
+
+    @AfterAll
+    static void stop() {
+        runtime.close();
+        Platform.exit();
+    }
+
+    private static <T> T onFx(Callable<T> work) throws Exception {
+        CompletableFuture<T> result = new CompletableFuture<>();
+        Platform.runLater(() -> {
+            try {
+                result.complete(work.call());
+            } catch (Exception | Error e) {
+                result.completeExceptionally(e);
+            }
+        });
+        return result.get(30, TimeUnit.SECONDS);
+    }
+
+    private static boolean is(Color color, int rgb) {
+        int seen = ((int) Math.round(color.getRed() * 255) << 16)
+                | ((int) Math.round(color.getGreen() * 255) << 8)
+                | (int) Math.round(color.getBlue() * 255);
+        return seen == rgb;
+    }
+
+    private static boolean pixelIs(Robot robot, double x, double y, int rgb) {
+        try {
+            return onFx(() -> is(robot.getPixelColor(x, y), rgb));
+        } catch (Exception e) {
+            throw new AssertionError(e);
+        }
+    }
+
+    @Test
+    void showsThePageFollowsClicksAndResizesAndClosesWithItsWindow() throws Exception {
+        AtomicReference<Stage> window = new AtomicReference<>();
+        BrowserView view = onFx(() -> {
+            Stage stage = new Stage(StageStyle.UNDECORATED);
+            BrowserView node = new BrowserView(runtime, "standin:color/336699");
+            stage.setScene(new Scene(node, 400, 300));
+            stage.setX(X);
+            stage.setY(Y);
+            stage.show();
+            window.set(stage);
+            return node;
+        });
+        Robot robot = onFx(Robot::new);
+        ScreenCheck.await("the page on screen", () -> pixelIs(robot, X + 390, Y + 290, 0x336699));
+
+        onFx(() -> {
+            robot.mouseMove(X + 50, Y + 60);
+            robot.mouseClick(MouseButton.PRIMARY);
+            return null;
+        });
+        ScreenCheck.await("the click's mark", () -> pixelIs(robot, X + 50, Y + 60, 0));
+        // The mark is 5 x 5 device pixels: drawn one to one, exactly 5 wide.
+        double scale = onFx(() -> window.get().getOutputScaleX());
+        assertEquals(ScreenCheck.expectedScale(), scale);
+        Image row = onFx(() -> robot.getScreenCapture(null, X + 40, Y + 60, 20, 1, false));
+        int black = 0;
+        for (int x = 0; x < (int) row.getWidth(); x++) {
+            black += is(row.getPixelReader().getColor(x, 0), 0) ? 1 : 0;
+        }
+        assertEquals(5, black);
+        String log = Files.readString(runtime.extractionDir().resolve("debug.log"));
+        assertTrue(log.contains(String.format("GetScreenInfo -> scale=%f", scale)), log);
+
+        onFx(() -> {
+            window.get().setWidth(600);
+            window.get().setHeight(450);
+            return null;
+        });
+        ScreenCheck.await("the page at its new size",
+                () -> pixelIs(robot, X + 590, Y + 440, 0x336699));
+
+        onFx(() -> {
+            window.get().close();
+            window.get().getScene().setRoot(new javafx.scene.layout.Pane());
+            return null;
+        });
+        ScreenCheck.await("the browser closed with its node", () -> {
+            try {
+                view.browser().isReady();
+                return false;
+            } catch (IllegalStateException closed) {
+                return true;
+            }
+        });
+    }
+}

@@ -1,0 +1,88 @@
+package tiberwick.cef.swing;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.awt.Rectangle;
+import java.awt.Robot;
+import java.awt.event.InputEvent;
+import java.nio.file.Files;
+import java.util.concurrent.atomic.AtomicReference;
+import javax.swing.JFrame;
+import javax.swing.SwingUtilities;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+import tiberwick.cef.CefRuntime;
+import tiberwick.cef.ScreenCheck;
+
+/** The Swing component in a real window, driven by java.awt.Robot. */
+class BrowserPanelTest {
+    private static final int PAGE = 0x336699;
+    private static final int X = 100;
+    private static final int Y = 80;
+    private static CefRuntime runtime;
+
+    @BeforeAll
+    static void start() throws Exception {
+        runtime = CefRuntime.outOfProcess(ScreenCheck.outputDir());
+    }
+
+    @AfterAll
+    static void stop() {
+        runtime.close();
+    }
+
+    @Test
+    void showsThePageFollowsClicksAndResizesAndClosesWithItsWindow() throws Exception {
+        AtomicReference<JFrame> window = new AtomicReference<>();
+        AtomicReference<BrowserPanel> shown = new AtomicReference<>();
+        SwingUtilities.invokeAndWait(() -> {
+            JFrame frame = new JFrame("BrowserPanelTest");
+            frame.setUndecorated(true);
+            BrowserPanel panel = new BrowserPanel(runtime, "standin:color/336699");
+            panel.setPreferredSize(new java.awt.Dimension(400, 300));
+            frame.add(panel);
+            frame.pack();
+            frame.setLocation(X, Y);
+            frame.setVisible(true);
+            window.set(frame);
+            shown.set(panel);
+        });
+        BrowserPanel panel = shown.get();
+        Robot robot = new Robot();
+        double scale = panel.getGraphicsConfiguration().getDefaultTransform().getScaleX();
+        assertEquals(ScreenCheck.expectedScale(), scale);
+        ScreenCheck.await("the page on screen",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 390, Y + 290)) == PAGE);
+
+        // The stand-in marks a press with a square of 5 x 5 device pixels:
+        // drawn one to one, it is exactly 5 device pixels wide on screen.
+        robot.mouseMove(X + 50, Y + 60);
+        robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
+        robot.mouseRelease(InputEvent.BUTTON1_DOWN_MASK);
+        ScreenCheck.await("the click's mark",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 50, Y + 60)) == 0);
+        int[] row = ScreenCheck.deviceRow(robot, new Rectangle(X + 40, Y + 59, 20, 3), scale);
+        assertEquals(5, ScreenCheck.count(row, pixel -> pixel == 0));
+        assertEquals(row.length - 5, ScreenCheck.count(row, pixel -> pixel == PAGE));
+        String log = Files.readString(runtime.extractionDir().resolve("debug.log"));
+        assertTrue(log.contains(String.format("GetScreenInfo -> scale=%f", scale)), log);
+
+        SwingUtilities.invokeAndWait(() -> window.get().setSize(600, 450));
+        ScreenCheck.await("the page at its new size",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 590, Y + 440)) == PAGE);
+
+        SwingUtilities.invokeAndWait(() -> window.get().dispose());
+        ScreenCheck.await("the browser closed with its window", () -> {
+            try {
+                panel.browser().isReady();
+                return false;
+            } catch (IllegalStateException closed) {
+                return true;
+            }
+        });
+        assertThrows(IllegalStateException.class, () -> panel.browser().reload(false));
+    }
+}

@@ -1,0 +1,74 @@
+#!/bin/sh
+# Compiles every Java example of the README against the jar and runs it
+# exactly as printed, from a folder where build/out is the build's output:
+#
+#   check-readme-examples.sh README.md OUTPUT_DIR TEST_JAR JAVAFX_DIR
+#
+# A console example must end with exit code 0; one that says "or
+# CefRuntime.inProcess(natives)" runs again with that call. A window example
+# runs in a virtual display; ReadmeWindowRunner closes its window as a user
+# would, and the program must then end by itself with exit code 0. Nothing
+# may throw.
+set -eu
+readme=$1
+output=$2
+test_jar=$3
+javafx=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/src" "$work/classes" "$work/run/build"
+ln -s "$output" "$work/run/build/out"
+
+awk -v dir="$work/src" '
+  /^```java$/ { inside = 1; text = ""; next }
+  /^```$/ && inside {
+    inside = 0
+    if (match(text, /public class [A-Za-z0-9_]+/)) {
+      name = substr(text, RSTART + 13, RLENGTH - 13)
+      printf "%s", text > (dir "/" name ".java")
+      close(dir "/" name ".java")
+    }
+    next
+  }
+  inside { text = text $0 "\n" }
+' "$readme"
+
+classes="$output/ondrel.jar:$javafx/*"
+examples=$(ls "$work/src")
+[ -n "$examples" ] || { echo "no Java examples in $readme" >&2; exit 1; }
+javac -Xlint:all -Werror -cp "$classes" -d "$work/classes" "$work/src"/*.java
+
+failed=0
+run() {  # name, command...
+  name=$1
+  shift
+  if ! (cd "$work/run" && timeout 120 "$@" > "$work/out" 2> "$work/err"); then
+    echo "FAILED: $name (exit code $?)" >&2
+    cat "$work/out" "$work/err" >&2
+    failed=1
+  elif grep -q "Exception" "$work/err"; then
+    echo "FAILED: $name threw" >&2
+    cat "$work/err" >&2
+    failed=1
+  else
+    echo "ok: $name"
+  fi
+}
+
+for file in $examples; do
+  name=${file%.java}
+  if grep -q -E "JFrame|Stage" "$work/src/$file"; then
+    run "$name" xvfb-run -a -s "-screen 0 1280x1024x24" \
+      java -cp "$classes:$test_jar:$work/classes" tiberwick.cef.ReadmeWindowRunner "$name"
+  else
+    run "$name" java -cp "$classes:$work/classes" "$name"
+    if grep -q "or CefRuntime.inProcess(natives)" "$work/src/$file"; then
+      mkdir -p "$work/in/src" "$work/in/classes"
+      sed 's/CefRuntime.outOfProcess(natives)/CefRuntime.inProcess(natives)/' \
+        "$work/src/$file" > "$work/in/src/$file"
+      javac -cp "$classes" -d "$work/in/classes" "$work/in/src/$file"
+      run "$name (in process)" java -cp "$classes:$work/in/classes" "$name"
+    fi
+  fi
+done
+exit $failed
