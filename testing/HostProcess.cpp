@@ -188,6 +188,8 @@ Peer::Peer(HostProcess& host) : host_(host) {
 }
 
 std::string Peer::defaultAnswer(const Request& request) const {
+  if (startsWith(request.id, "e"))
+    return "";  // An event.
   if (startsWith(request.name, "browser_getViewRect_"))
     return viewRect;
   if (startsWith(request.name, "browser_onPaint_"))
@@ -236,6 +238,10 @@ bool Peer::handleNextLine(std::chrono::milliseconds timeout,
     }
   }
 
+  if (!answerEvents && startsWith(request.id, "e")) {
+    requests.push_back(std::move(request));
+    return true;
+  }
   std::string reply;
   try {
     reply = ">" + request.id + "|" + answer(request);

@@ -80,6 +80,9 @@ class Peer {
   // answer to paint notifications.
   std::function<std::string(const Request&)> answer;
   std::string viewRect = "0,0,800,600";
+  // Events (requests whose id starts with "e") get an answer too, unless
+  // this is false: the host must not care.
+  bool answerEvents = true;
 
   // Sends a command with the peer's next id; handles the host's requests
   // until the command's response arrives.

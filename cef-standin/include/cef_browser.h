@@ -2,8 +2,12 @@
 #ifndef CEF_INCLUDE_CEF_BROWSER_H_
 #define CEF_INCLUDE_CEF_BROWSER_H_
 
+#include <vector>
+
 #include "include/cef_base.h"
+#include "include/cef_devtools_message_observer.h"
 #include "include/cef_frame.h"
+#include "include/cef_registration.h"
 #include "include/cef_request_context.h"
 #include "include/cef_values.h"
 #include "include/internal/cef_linux.h"
@@ -21,6 +25,11 @@ class CefBrowser : public virtual CefBaseRefCounted {
   virtual int GetIdentifier() = 0;
   virtual bool IsSame(CefRefPtr<CefBrowser> that) = 0;
   virtual CefRefPtr<CefFrame> GetMainFrame() = 0;
+  virtual bool CanGoBack() = 0;
+  virtual void GoBack() = 0;
+  virtual bool CanGoForward() = 0;
+  virtual void GoForward() = 0;
+  virtual void StopLoad() = 0;
 };
 
 class CefBrowserHost : public virtual CefBaseRefCounted {
@@ -47,6 +56,27 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
                                   bool mouseLeave) = 0;
   virtual void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX,
                                    int deltaY) = 0;
+  virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
+  virtual void ImeSetComposition(
+      const CefString& text,
+      const std::vector<CefCompositionUnderline>& underlines,
+      const CefRange& replacement_range, const CefRange& selection_range) = 0;
+  virtual void ImeCommitText(const CefString& text,
+                             const CefRange& replacement_range,
+                             int relative_cursor_pos) = 0;
+  virtual void ImeFinishComposingText(bool keep_selection) = 0;
+  virtual void ImeCancelComposition() = 0;
+  virtual void SetFocus(bool focus) = 0;
+  virtual void SendCaptureLostEvent() = 0;
+  virtual double GetZoomLevel() = 0;
+  virtual void SetZoomLevel(double zoomLevel) = 0;
+  virtual int GetWindowlessFrameRate() = 0;
+  virtual void SetWindowlessFrameRate(int frame_rate) = 0;
+  // A whole DevTools protocol message, UTF-8 JSON; results and events go to
+  // the observers added below.
+  virtual bool SendDevToolsMessage(const void* message, size_t message_size) = 0;
+  virtual CefRefPtr<CefRegistration> AddDevToolsMessageObserver(
+      CefRefPtr<CefDevToolsMessageObserver> observer) = 0;
 };
 
 #endif  // CEF_INCLUDE_CEF_BROWSER_H_

@@ -13,6 +13,9 @@ class CefFrame : public virtual CefBaseRefCounted {
   virtual bool IsMain() = 0;
   virtual CefString GetURL() = 0;
   virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
+  virtual void ExecuteJavaScript(const CefString& code,
+                                 const CefString& script_url,
+                                 int start_line) = 0;
 };
 
 #endif  // CEF_INCLUDE_CEF_FRAME_H_

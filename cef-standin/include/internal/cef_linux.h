@@ -6,6 +6,7 @@
 #include "include/internal/cef_types_wrappers.h"
 
 using CefWindowHandle = cef_window_handle_t;
+using CefCursorHandle = cef_cursor_handle_t;
 
 class CefMainArgs : public cef_main_args_t {
  public:

@@ -11,6 +11,7 @@
 extern "C" {
 
 typedef unsigned long cef_window_handle_t;
+typedef unsigned long cef_cursor_handle_t;
 
 typedef struct _cef_main_args_t {
   int argc;

@@ -85,6 +85,33 @@ class CefRange : public cef_range_t {
  public:
   CefRange() : cef_range_t{} {}
   CefRange(uint32_t from, uint32_t to) : cef_range_t{from, to} {}
+
+  static CefRange InvalidRange() {
+    return CefRange(UINT32_MAX, UINT32_MAX);
+  }
+};
+
+class CefPoint : public cef_point_t {
+ public:
+  CefPoint() : cef_point_t{} {}
+  CefPoint(int x, int y) : cef_point_t{x, y} {}
+};
+
+class CefKeyEvent : public cef_key_event_t {
+ public:
+  CefKeyEvent() : cef_key_event_t{} { size = sizeof(cef_key_event_t); }
+};
+
+class CefCompositionUnderline : public cef_composition_underline_t {
+ public:
+  CefCompositionUnderline() : cef_composition_underline_t{} {
+    size = sizeof(cef_composition_underline_t);
+  }
+};
+
+class CefCursorInfo : public cef_cursor_info_t {
+ public:
+  CefCursorInfo() : cef_cursor_info_t{} {}
 };
 
 class CefScreenInfo : public cef_screen_info_t {

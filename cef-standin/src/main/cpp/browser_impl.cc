@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "include/cef_display_handler.h"
+#include "include/cef_jsdialog_handler.h"
+
 #include "log.h"
 #include "net_errors.h"
 #include "png_frame.h"
@@ -26,6 +29,9 @@ class MainFrame : public CefFrame {
   bool IsMain() override { return true; }
   CefString GetURL() override { return browser_->GetURL(); }
   CefRefPtr<CefBrowser> GetBrowser() override { return browser_.get(); }
+  void ExecuteJavaScript(const CefString& code, const CefString&, int) override {
+    browser_->ExecuteJavaScript(code.ToString());
+  }
 
  private:
   CefRefPtr<BrowserImpl> browser_;
@@ -54,6 +60,71 @@ int ToPixels(int length, float scale) {
 
 // Popup widget of standin:popup, in view coordinates.
 const CefRect kPopupRect(10, 10, 100, 60);
+
+// The colour a simulated page marks a press with, by button.
+uint32_t MarkOf(cef_mouse_button_type_t button) {
+  switch (button) {
+    case MBT_MIDDLE:
+      return Bgra(0, 0xFF, 0);
+    case MBT_RIGHT:
+      return Bgra(0xFF, 0, 0);
+    default:
+      return kBlack;
+  }
+}
+
+// A page's dialog answered later through CEF's callback, once, from any
+// thread: the answer goes to the page on the UI thread.
+class DialogCallback : public CefJSDialogCallback {
+ public:
+  explicit DialogCallback(std::function<void(bool, const std::string&)> answer)
+      : answer_(std::move(answer)) {}
+
+  // CefJSDialogCallback methods:
+  void Continue(bool success, const CefString& user_input) override {
+    if (answered_.exchange(true)) {
+      SLOG_ERROR << "CefJSDialogCallback::Continue called twice";
+      return;
+    }
+    Runtime::Get().PostUi(
+        [answer = answer_, success, input = user_input.ToString()] { answer(success, input); });
+  }
+
+ private:
+  const std::function<void(bool, const std::string&)> answer_;
+  std::atomic<bool> answered_{false};
+
+  IMPLEMENT_REFCOUNTING(DialogCallback);
+};
+
+// While it lives, its observer hears the browser's DevTools messages.
+class ObserverRegistration : public CefRegistration {
+ public:
+  ObserverRegistration(CefRefPtr<BrowserImpl> browser,
+                       CefDevToolsMessageObserver* observer)
+      : browser_(std::move(browser)), observer_(observer) {}
+  ~ObserverRegistration() override {
+    CefRefPtr<BrowserImpl> browser = browser_;
+    CefDevToolsMessageObserver* observer = observer_;
+    Runtime::Get().PostUi([browser, observer] { browser->RemoveObserver(observer); });
+  }
+
+ private:
+  CefRefPtr<BrowserImpl> browser_;
+  CefDevToolsMessageObserver* observer_;
+
+  IMPLEMENT_REFCOUNTING(ObserverRegistration);
+};
+
+std::string Utf8(const CefString& text) {
+  return text.ToString();
+}
+
+cef_jsdialog_type_t DialogType(const std::string& type) {
+  return type == "confirm" ? JSDIALOGTYPE_CONFIRM
+         : type == "prompt" ? JSDIALOGTYPE_PROMPT
+                            : JSDIALOGTYPE_ALERT;
+}
 
 }  // namespace
 
@@ -165,8 +236,8 @@ void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event,
           if (showing_chromium_) {
             chromium_->Mouse(mouseUp ? "mouseReleased" : "mousePressed", event.x, event.y,
                              event.modifiers, type, clickCount);
-          } else if (type == MBT_LEFT && !mouseUp) {
-            PressAt(event.x, event.y);
+          } else if (!mouseUp) {
+            PressAt(event.x, event.y, type);
           }
         });
 }
@@ -195,6 +266,158 @@ void BrowserImpl::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX,
 
 void BrowserImpl::LoadURL(const std::string& url) {
   Queue("LoadURL url=" + url, [this, url] { Navigate(url); });
+}
+
+void BrowserImpl::GoBack() {
+  Queue("GoBack", [this] {
+    if (history_index_ > 0)
+      GoTo(history_index_ - 1);
+  });
+}
+
+void BrowserImpl::GoForward() {
+  Queue("GoForward", [this] {
+    if (history_index_ + 1 < history_.size())
+      GoTo(history_index_ + 1);
+  });
+}
+
+void BrowserImpl::StopLoad() {
+  // Simulated pages load at once: only Chromium's can be stopped.
+  Queue("StopLoad", [this] {
+    if (showing_chromium_)
+      chromium_->StopLoad();
+  });
+}
+
+void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
+  Queue("SendKeyEvent type=" + std::to_string(event.type) +
+            " modifiers=" + std::to_string(event.modifiers) +
+            " code=" + std::to_string(event.windows_key_code) +
+            " char=" + std::to_string(static_cast<int>(event.character)),
+        [this, event] {
+          if (showing_chromium_)
+            chromium_->Key(event.type, event.modifiers, event.windows_key_code,
+                           event.character);
+        });
+}
+
+void BrowserImpl::ImeSetComposition(const CefString& text,
+                                    const std::vector<CefCompositionUnderline>&,
+                                    const CefRange&, const CefRange&) {
+  Queue("ImeSetComposition text=" + Utf8(text), [] {});
+}
+
+void BrowserImpl::ImeCommitText(const CefString& text, const CefRange&, int) {
+  const std::string utf8 = Utf8(text);
+  Queue("ImeCommitText text=" + utf8, [this, utf8] {
+    if (showing_chromium_)
+      chromium_->InsertText(utf8);
+  });
+}
+
+void BrowserImpl::ImeFinishComposingText(bool keep_selection) {
+  Queue("ImeFinishComposingText keep_selection=" + std::to_string(keep_selection), [] {});
+}
+
+void BrowserImpl::ImeCancelComposition() {
+  Queue("ImeCancelComposition", [] {});
+}
+
+void BrowserImpl::SetFocus(bool focus) {
+  Queue("SetFocus focus=" + std::to_string(focus), [this, focus] {
+    if (chromium_)
+      chromium_->SetFocus(focus);
+  });
+}
+
+void BrowserImpl::SendCaptureLostEvent() {
+  Queue("SendCaptureLostEvent", [] {});
+}
+
+void BrowserImpl::SetZoomLevel(double level) {
+  zoom_level_ = level;
+  Queue("SetZoomLevel level=" + std::to_string(level), [this, level] {
+    if (chromium_)
+      chromium_->SetZoom(std::pow(1.2, level));
+  });
+}
+
+int BrowserImpl::GetWindowlessFrameRate() {
+  const int limit = frame_rate_limit_;
+  return limit > 0 ? limit : frame_rate_ > 0 ? frame_rate_ : 30;
+}
+
+void BrowserImpl::SetWindowlessFrameRate(int frame_rate) {
+  const int fps = std::clamp(frame_rate, 1, 240);
+  frame_rate_limit_ = fps;
+  Queue("SetWindowlessFrameRate fps=" + std::to_string(fps), [this, fps] {
+    if (chromium_)
+      chromium_->SetFrameRate(fps);
+  });
+}
+
+bool BrowserImpl::SendDevToolsMessage(const void* message, size_t message_size) {
+  const char* text = static_cast<const char*>(message);
+  Json parsed = Json::parse(text, text + message_size, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("id") ||
+      !parsed["id"].is_number_integer() || !parsed.contains("method") ||
+      !parsed["method"].is_string()) {
+    SLOG_ERROR << "SendDevToolsMessage: not a DevTools method call";
+    return false;
+  }
+  const int id = parsed["id"].get<int>();
+  const std::string method = parsed["method"].get<std::string>();
+  Json params = parsed.value("params", Json::object());
+  Queue("SendDevToolsMessage id=" + std::to_string(id) + " method=" + method,
+        [this, id, method, params] {
+          if (!showing_chromium_) {
+            AnswerDevTools(id, false,
+                           {{"code", -32000},
+                            {"message", "simulated pages run no DevTools methods"}});
+            return;
+          }
+          CefRefPtr<BrowserImpl> self(this);
+          chromium_->SendMethod(method, params,
+                                [self, id](const Json& result, const std::string& error) {
+                                  self->AnswerDevTools(id, error.empty(), result);
+                                });
+        });
+  return true;
+}
+
+CefRefPtr<CefRegistration> BrowserImpl::AddDevToolsMessageObserver(
+    CefRefPtr<CefDevToolsMessageObserver> observer) {
+  if (!observer)
+    return nullptr;
+  CefRefPtr<BrowserImpl> self(this);
+  Runtime::Get().PostUi([self, observer] { self->observers_.push_back(observer); });
+  return new ObserverRegistration(this, observer.get());
+}
+
+void BrowserImpl::RemoveObserver(CefDevToolsMessageObserver* observer) {
+  std::erase_if(observers_, [observer](const auto& o) { return o.get() == observer; });
+}
+
+void BrowserImpl::AnswerDevTools(int id, bool success, const Json& result) {
+  if (!valid_)
+    return;
+  Json message = {{"id", id}, {success ? "result" : "error", result}};
+  const std::string raw = message.dump();
+  const std::string body = result.dump();
+  // A copy: an observer may remove itself while it is called.
+  std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers = observers_;
+  for (auto& observer : observers) {
+    if (!observer->OnDevToolsMessage(this, raw.data(), raw.size()))
+      observer->OnDevToolsMethodResult(this, id, success, body.data(), body.size());
+  }
+}
+
+void BrowserImpl::ExecuteJavaScript(const std::string& code) {
+  Queue("ExecuteJavaScript code=" + code, [this, code] {
+    if (showing_chromium_)
+      chromium_->ExecuteScript(code);
+  });
 }
 
 std::string BrowserImpl::GetURL() {
@@ -253,10 +476,35 @@ CefRefPtr<CefRenderHandler> BrowserImpl::RenderHandler() {
 
 void BrowserImpl::Navigate(const std::string& url) {
   const std::string shown = url.empty() ? "about:blank" : url;
+  if (!history_.empty())
+    history_.resize(history_index_ + 1);
+  history_.push_back(shown);
+  history_index_ = history_.size() - 1;
+  UpdateHistoryFlags();
+  Show(shown);
+}
+
+void BrowserImpl::GoTo(size_t index) {
+  history_index_ = index;
+  UpdateHistoryFlags();
+  Show(history_[index]);
+}
+
+void BrowserImpl::UpdateHistoryFlags() {
+  can_go_back_ = history_index_ > 0;
+  can_go_forward_ = history_index_ + 1 < history_.size();
+}
+
+void BrowserImpl::SetUrl(const std::string& url) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    url_ = shown;
+    url_ = url;
   }
+  if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
+    display->OnAddressChange(this, GetMainFrame(), url);
+}
+
+void BrowserImpl::Show(const std::string& shown) {
   ++generation_;
   popup_shown_ = false;
   if (!Page::IsSimulated(shown)) {
@@ -266,9 +514,11 @@ void BrowserImpl::Navigate(const std::string& url) {
   showing_chromium_ = false;
   if (chromium_)
     chromium_->Hide();
+  SetUrl(shown);
   page_ = Page::FromUrl(shown, frame_rate_);
   if (page_.error != ERR_NONE) {
     FailLoad(page_.error, shown);
+    OnChromiumTitle(shown);
     return;
   }
 
@@ -277,6 +527,7 @@ void BrowserImpl::Navigate(const std::string& url) {
   RenderContent();
   PaintView();
   OnChromiumLoadStop(200);
+  OnChromiumTitle(shown);  // A page without a title shows its address.
 
   if (page_.kind == Page::Kind::kAnimate) {
     next_frame_due_ = TaskQueue::Clock::now();
@@ -308,6 +559,7 @@ void BrowserImpl::NavigateChromium(const std::string& url) {
     chromium_ = ChromiumPage::Open(Runtime::Get().Chromium(), *this, Geometry());
   showing_chromium_ = true;
   page_loaded_ = true;
+  chromium_navigation_pending_ = true;
   chromium_->Navigate(url);
 }
 
@@ -320,11 +572,16 @@ CefRefPtr<CefLoadHandler> BrowserImpl::LoadHandler() {
   return client ? client->GetLoadHandler() : nullptr;
 }
 
+CefRefPtr<CefDisplayHandler> BrowserImpl::DisplayHandler() {
+  CefRefPtr<CefClient> client = GetClient();
+  return client ? client->GetDisplayHandler() : nullptr;
+}
+
 void BrowserImpl::OnChromiumLoadStart() {
   CefRefPtr<CefLoadHandler> load = LoadHandler();
   loading_ = true;
   if (load) {
-    load->OnLoadingStateChange(this, true, false, false);
+    load->OnLoadingStateChange(this, true, can_go_back_, can_go_forward_);
     load->OnLoadStart(this, GetMainFrame(), TT_EXPLICIT);
   }
 }
@@ -335,7 +592,74 @@ void BrowserImpl::OnChromiumLoadStop(std::optional<int> http_status) {
     load->OnLoadEnd(this, GetMainFrame(), *http_status);
   loading_ = false;
   if (load)
-    load->OnLoadingStateChange(this, false, false, false);
+    load->OnLoadingStateChange(this, false, can_go_back_, can_go_forward_);
+}
+
+void BrowserImpl::OnChromiumNavigated(const std::string& url, bool same_document) {
+  if (chromium_navigation_pending_ && !same_document) {
+    // The address Chromium settled on for the URL we gave it.
+    chromium_navigation_pending_ = false;
+    history_[history_index_] = url;
+  } else if (url != history_[history_index_]) {
+    // The page went on by itself: a link, a form, a script, a fragment.
+    history_.resize(history_index_ + 1);
+    history_.push_back(url);
+    history_index_ = history_.size() - 1;
+    UpdateHistoryFlags();
+    if (same_document) {
+      // No load comes for it; the history's change must still be told.
+      if (CefRefPtr<CefLoadHandler> load = LoadHandler())
+        load->OnLoadingStateChange(this, loading_, can_go_back_, can_go_forward_);
+    }
+  }
+  SetUrl(url);
+}
+
+void BrowserImpl::OnChromiumTitle(const std::string& title) {
+  if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
+    display->OnTitleChange(this, title);
+}
+
+void BrowserImpl::OnChromiumConsole(cef_log_severity_t level, const std::string& message,
+                                    const std::string& source, int line) {
+  if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
+    display->OnConsoleMessage(this, level, message, source, line);
+}
+
+void BrowserImpl::OnChromiumCursor(cef_cursor_type_t type) {
+  if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
+    display->OnCursorChange(this, 0, type, CefCursorInfo());
+}
+
+void BrowserImpl::OnChromiumDialog(const std::string& type, const std::string& message,
+                                   const std::string& default_prompt,
+                                   const std::string& url) {
+  const bool leaving = type == "beforeunload";
+  std::weak_ptr<ChromiumPage> page = chromium_;
+  CefRefPtr<DialogCallback> callback =
+      new DialogCallback([page](bool accept, const std::string& input) {
+        if (auto alive = page.lock())
+          alive->AnswerDialog(accept, input);
+      });
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefJSDialogHandler> handler = client ? client->GetJSDialogHandler() : nullptr;
+  bool handled = false;
+  if (handler && leaving) {
+    handled = handler->OnBeforeUnloadDialog(this, message, false, callback.get());
+  } else if (handler) {
+    bool suppress = false;
+    handled = handler->OnJSDialog(this, url, DialogType(type), message, default_prompt,
+                                  callback.get(), suppress);
+  }
+  if (handled)
+    return;
+  // As windowless CEF without a handler: the renderer waits for an answer,
+  // so the page would freeze for good without one.
+  SLOG_ERROR << "a " << type
+             << " dialog needs a parent window for its default implementation; "
+                "windowless, it is dismissed";
+  if (auto alive = page.lock())
+    alive->AnswerDialog(leaving, "");
 }
 
 void BrowserImpl::OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
@@ -417,11 +741,12 @@ void BrowserImpl::PaintView() {
   }
 }
 
-void BrowserImpl::PressAt(int x, int y) {
+void BrowserImpl::PressAt(int x, int y, cef_mouse_button_type_t button) {
   if (!page_loaded_ || frame_.empty())
     return;
   if (page_.kind == Page::Kind::kPopup) {
-    TogglePopup();
+    if (button == MBT_LEFT)
+      TogglePopup();
     return;
   }
   const int cx = ToPixels(x, scale_);
@@ -429,7 +754,7 @@ void BrowserImpl::PressAt(int x, int y) {
   for (int py = cy - 2; py <= cy + 2; ++py) {
     for (int px = cx - 2; px <= cx + 2; ++px) {
       if (px >= 0 && py >= 0 && px < pixel_width_ && py < pixel_height_)
-        frame_[static_cast<size_t>(py) * pixel_width_ + px] = kBlack;
+        frame_[static_cast<size_t>(py) * pixel_width_ + px] = MarkOf(button);
     }
   }
   PaintView();
@@ -472,11 +797,16 @@ void BrowserImpl::AnimationFrame(uint64_t generation) {
     PaintView();
   }
   CefRefPtr<BrowserImpl> self(this);
-  if (page_.fps == Page::kUnpaced) {
+  // SetWindowlessFrameRate caps the page's own pace.
+  const int limit = frame_rate_limit_;
+  const int fps = page_.fps == Page::kUnpaced ? limit
+                  : limit > 0                 ? std::min(page_.fps, limit)
+                                              : page_.fps;
+  if (fps <= 0) {
     Runtime::Get().PostUi([self, generation] { self->AnimationFrame(generation); });
     return;
   }
-  const auto interval = std::chrono::nanoseconds(1'000'000'000 / page_.fps);
+  const auto interval = std::chrono::nanoseconds(1'000'000'000 / fps);
   const auto now = TaskQueue::Clock::now();
   next_frame_due_ += interval;
   // After a stall (a slow OnPaint), go on from now instead of bursting.

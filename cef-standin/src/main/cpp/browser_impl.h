@@ -15,6 +15,7 @@
 #include "chromium_page.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "include/cef_devtools_message_observer.h"
 #include "page.h"
 #include "task_queue.h"
 
@@ -42,6 +43,11 @@ class BrowserImpl : public CefBrowser,
   int GetIdentifier() override { return id_; }
   bool IsSame(CefRefPtr<CefBrowser> that) override;
   CefRefPtr<CefFrame> GetMainFrame() override;
+  bool CanGoBack() override { return can_go_back_; }
+  void GoBack() override;
+  bool CanGoForward() override { return can_go_forward_; }
+  void GoForward() override;
+  void StopLoad() override;
 
   // CefBrowserHost methods:
   CefRefPtr<CefBrowser> GetBrowser() override { return this; }
@@ -54,10 +60,32 @@ class BrowserImpl : public CefBrowser,
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
   void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX,
                            int deltaY) override;
+  void SendKeyEvent(const CefKeyEvent& event) override;
+  void ImeSetComposition(const CefString& text,
+                         const std::vector<CefCompositionUnderline>& underlines,
+                         const CefRange& replacement_range,
+                         const CefRange& selection_range) override;
+  void ImeCommitText(const CefString& text, const CefRange& replacement_range,
+                     int relative_cursor_pos) override;
+  void ImeFinishComposingText(bool keep_selection) override;
+  void ImeCancelComposition() override;
+  void SetFocus(bool focus) override;
+  void SendCaptureLostEvent() override;
+  double GetZoomLevel() override { return zoom_level_; }
+  void SetZoomLevel(double zoomLevel) override;
+  int GetWindowlessFrameRate() override;
+  void SetWindowlessFrameRate(int frame_rate) override;
+  bool SendDevToolsMessage(const void* message, size_t message_size) override;
+  CefRefPtr<CefRegistration> AddDevToolsMessageObserver(
+      CefRefPtr<CefDevToolsMessageObserver> observer) override;
 
   // For the main frame; any thread.
   void LoadURL(const std::string& url);
   std::string GetURL();
+  void ExecuteJavaScript(const std::string& code);
+
+  // UI thread: a DevTools observer's registration has gone.
+  void RemoveObserver(CefDevToolsMessageObserver* observer);
 
   // UI thread: OnBeforeClose, then the browser drops its client and acts on
   // nothing more.
@@ -76,10 +104,26 @@ class BrowserImpl : public CefBrowser,
   void OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
                            const std::string& url) override;
   void OnChromiumFrame(const std::string& base64_png) override;
+  void OnChromiumNavigated(const std::string& url, bool same_document) override;
+  void OnChromiumTitle(const std::string& title) override;
+  void OnChromiumConsole(cef_log_severity_t level, const std::string& message,
+                         const std::string& source, int line) override;
+  void OnChromiumCursor(cef_cursor_type_t type) override;
+  void OnChromiumDialog(const std::string& type, const std::string& message,
+                        const std::string& default_prompt,
+                        const std::string& url) override;
 
   // UI thread only from here on.
   void OnCreated(const std::string& url);
+  // A new entry in the history, then shown.
   void Navigate(const std::string& url);
+  // The history's entry |index|, shown again.
+  void GoTo(size_t index);
+  void Show(const std::string& url);
+  void SetUrl(const std::string& url);
+  void UpdateHistoryFlags();
+  // Answers a DevTools method with |result| (or |error|) to the observers.
+  void AnswerDevTools(int id, bool success, const Json& result);
   void NavigateChromium(const std::string& url);
   void ReloadPage(bool ignore_cache);
   // The whole failed-load sequence of a simulated page.
@@ -88,16 +132,22 @@ class BrowserImpl : public CefBrowser,
   bool UpdateGeometry();
   void RenderContent();
   void PaintView();
-  void PressAt(int x, int y);
+  void PressAt(int x, int y, cef_mouse_button_type_t button);
   void TogglePopup();
   void AnimationFrame(uint64_t generation);
   CefRefPtr<CefRenderHandler> RenderHandler();
   CefRefPtr<CefLoadHandler> LoadHandler();
+  CefRefPtr<CefDisplayHandler> DisplayHandler();
 
   const int id_;
   const int frame_rate_;  // windowless_frame_rate; 0 means CEF's 30.
   std::atomic<bool> valid_{true};
   std::atomic<bool> loading_{false};
+  std::atomic<bool> can_go_back_{false};
+  std::atomic<bool> can_go_forward_{false};
+  std::atomic<double> zoom_level_{0.0};
+  // Set by SetWindowlessFrameRate: the most frames a second, 0 for none.
+  std::atomic<int> frame_rate_limit_{0};
 
   // Guards |client_| and |url_|, which other threads read.
   std::mutex mutex_;
@@ -121,6 +171,11 @@ class BrowserImpl : public CefBrowser,
   bool showing_chromium_ = false;
   uint32_t frame_counter_ = 0;
   TaskQueue::Clock::time_point next_frame_due_{};
+  std::vector<std::string> history_;
+  size_t history_index_ = 0;
+  // Chromium is loading a URL we gave it: its address replaces the entry.
+  bool chromium_navigation_pending_ = false;
+  std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -24,7 +24,8 @@ using Json = nlohmann::json;
 
 class ChromiumEngine {
  public:
-  // |error| is empty on success.
+  // |error| is empty on success; on failure |result| is Chromium's "error"
+  // member and |error| its message.
   using Reply = std::function<void(const Json& result, const std::string& error)>;
   using EventSink = std::function<void(const std::string& method, const Json& params)>;
 
@@ -43,6 +44,9 @@ class ChromiumEngine {
             Reply reply = nullptr);
   void Listen(const std::string& session, EventSink sink);
   void Forget(const std::string& session);
+  // Changes of a target's title and address ("Target.targetInfoChanged").
+  void ListenTarget(const std::string& target_id, EventSink sink);
+  void ForgetTarget(const std::string& target_id);
   // Closes Chromium and waits for it (bounded); removes its profile folder.
   void Shutdown();
 
@@ -60,6 +64,7 @@ class ChromiumEngine {
   int next_id_ = 1;
   std::map<int, Reply> pending_;
   std::map<std::string, EventSink> sinks_;
+  std::map<std::string, EventSink> target_sinks_;
   std::unique_ptr<ChildProcess> process_;
   std::string profile_dir_;
 

@@ -1,9 +1,10 @@
 #include "chromium_page.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
-#include "log.h"
+#include "chromium_keys.h"
 #include "net_errors.h"
 
 namespace standin {
@@ -32,6 +33,93 @@ const char* ButtonName(cef_mouse_button_type_t button) {
       return "right";
     default:
       return "left";
+  }
+}
+
+// CEF's cursor for a CSS cursor value ("pointer", "url(x.png), text", ...).
+cef_cursor_type_t CursorOf(const std::string& css) {
+  static const std::pair<const char*, cef_cursor_type_t> kCursors[] = {
+      {"pointer", CT_HAND},          {"text", CT_IBEAM},
+      {"vertical-text", CT_VERTICALTEXT}, {"crosshair", CT_CROSS},
+      {"wait", CT_WAIT},             {"progress", CT_PROGRESS},
+      {"help", CT_HELP},             {"move", CT_MOVE},
+      {"all-scroll", CT_MOVE},       {"not-allowed", CT_NOTALLOWED},
+      {"no-drop", CT_NODROP},        {"grab", CT_GRAB},
+      {"grabbing", CT_GRABBING},     {"none", CT_NONE},
+      {"copy", CT_COPY},             {"alias", CT_ALIAS},
+      {"cell", CT_CELL},             {"context-menu", CT_CONTEXTMENU},
+      {"zoom-in", CT_ZOOMIN},        {"zoom-out", CT_ZOOMOUT},
+      {"col-resize", CT_COLUMNRESIZE}, {"row-resize", CT_ROWRESIZE},
+      {"n-resize", CT_NORTHRESIZE},  {"e-resize", CT_EASTRESIZE},
+      {"s-resize", CT_SOUTHRESIZE},  {"w-resize", CT_WESTRESIZE},
+      {"ne-resize", CT_NORTHEASTRESIZE}, {"nw-resize", CT_NORTHWESTRESIZE},
+      {"se-resize", CT_SOUTHEASTRESIZE}, {"sw-resize", CT_SOUTHWESTRESIZE},
+      {"ew-resize", CT_EASTWESTRESIZE}, {"ns-resize", CT_NORTHSOUTHRESIZE},
+      {"nesw-resize", CT_NORTHEASTSOUTHWESTRESIZE},
+      {"nwse-resize", CT_NORTHWESTSOUTHEASTRESIZE},
+  };
+  // After any url(...) images comes the keyword to fall back to.
+  const size_t comma = css.rfind(',');
+  std::string keyword = comma == std::string::npos ? css : css.substr(comma + 1);
+  keyword.erase(0, keyword.find_first_not_of(' '));
+  for (const auto& [name, type] : kCursors) {
+    if (keyword == name)
+      return type;
+  }
+  return CT_POINTER;
+}
+
+// What the element under the mouse shows, with Chromium's defaults for
+// "auto": a hand over links, an I-beam over text fields.
+constexpr char kCursorScript[] = R"((() => {
+  const e = document.elementFromPoint(%d, %d);
+  if (!e) return 'default';
+  const css = getComputedStyle(e).cursor;
+  if (css !== 'auto') return css;
+  if (e.closest('a[href]')) return 'pointer';
+  if (e.isContentEditable || e.matches('textarea, input:not([type=button]):not([type=submit])'
+      + ':not([type=reset]):not([type=checkbox]):not([type=radio]):not([type=range])'
+      + ':not([type=color]):not([type=file]):not([type=image])')) return 'text';
+  return 'default';
+})())";
+
+// A console API call's level, as CEF reports it.
+cef_log_severity_t ConsoleLevel(const std::string& type) {
+  if (type == "error" || type == "assert")
+    return LOGSEVERITY_ERROR;
+  if (type == "warning")
+    return LOGSEVERITY_WARNING;
+  if (type == "debug")
+    return LOGSEVERITY_VERBOSE;
+  return LOGSEVERITY_INFO;
+}
+
+// A console argument as the console shows it.
+std::string ConsoleText(const Json& argument) {
+  if (argument.contains("value")) {
+    const Json& value = argument["value"];
+    return value.is_string() ? value.get<std::string>() : value.dump();
+  }
+  if (argument.contains("unserializableValue"))
+    return argument["unserializableValue"].get<std::string>();
+  return argument.value("description", argument.value("type", std::string()));
+}
+
+void AppendUtf8(std::string& out, uint32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
   }
 }
 
@@ -123,8 +211,14 @@ void ChromiumPage::Attach() {
                 if (auto alive = weak.lock())
                   alive->OnEvent(method, params);
               });
+              page.engine_.ListenTarget(page.target_id_, [weak](const std::string& method,
+                                                                 const Json& params) {
+                if (auto alive = weak.lock())
+                  alive->OnEvent(method, params);
+              });
               page.Send("Page.enable", Json::object());
               page.Send("Network.enable", Json::object());
+              page.Send("Runtime.enable", Json::object());
               page.ApplyGeometry();
               if (page.waiting_url_) {
                 const std::string url = *page.waiting_url_;
@@ -136,10 +230,12 @@ void ChromiumPage::Attach() {
 }
 
 void ChromiumPage::ApplyGeometry() {
+  // Zoom lays the page out in fewer CSS pixels, each drawn larger: the
+  // frame keeps its size.
   Send("Emulation.setDeviceMetricsOverride",
-       {{"width", std::max(1, geometry_.width)},
-        {"height", std::max(1, geometry_.height)},
-        {"deviceScaleFactor", geometry_.scale},
+       {{"width", std::max(1L, std::lround(geometry_.width / zoom_))},
+        {"height", std::max(1L, std::lround(geometry_.height / zoom_))},
+        {"deviceScaleFactor", geometry_.scale * zoom_},
         {"mobile", false}});
   Send("Page.stopScreencast", Json::object());
   Send("Page.startScreencast",
@@ -175,10 +271,26 @@ void ChromiumPage::Reload(bool ignore_cache) {
   Send("Page.reload", {{"ignoreCache", ignore_cache}});
 }
 
+void ChromiumPage::StopLoad() {
+  Send("Page.stopLoading", Json::object());
+}
+
 void ChromiumPage::Resize(const ViewGeometry& geometry) {
   geometry_ = geometry;
   if (!session_.empty())
     ApplyGeometry();
+}
+
+void ChromiumPage::SetZoom(double factor) {
+  zoom_ = factor;
+  if (!session_.empty())
+    ApplyGeometry();
+}
+
+void ChromiumPage::SetFrameRate(int fps) {
+  frame_interval_ = fps > 0 ? std::chrono::steady_clock::duration(
+                                  std::chrono::nanoseconds(1'000'000'000 / fps))
+                            : std::chrono::steady_clock::duration{};
 }
 
 void ChromiumPage::Mouse(const char* type, int x, int y, uint32_t modifiers,
@@ -186,14 +298,48 @@ void ChromiumPage::Mouse(const char* type, int x, int y, uint32_t modifiers,
   if (session_.empty())
     return;
   const bool moved = std::string(type) == "mouseMoved";
+  // A move with a button held drags with that button.
+  const char* moving = (modifiers & EVENTFLAG_LEFT_MOUSE_BUTTON)     ? "left"
+                       : (modifiers & EVENTFLAG_RIGHT_MOUSE_BUTTON)  ? "right"
+                       : (modifiers & EVENTFLAG_MIDDLE_MOUSE_BUTTON) ? "middle"
+                                                                     : "none";
+  // DevTools takes CSS pixels, which zoom makes larger than view units.
+  const double css_x = x / zoom_;
+  const double css_y = y / zoom_;
   Send("Input.dispatchMouseEvent",
        {{"type", type},
-        {"x", x},
-        {"y", y},
+        {"x", css_x},
+        {"y", css_y},
         {"modifiers", DevToolsModifiers(modifiers)},
         {"buttons", DevToolsButtons(modifiers)},
-        {"button", moved ? "none" : ButtonName(button)},
+        {"button", moved ? moving : ButtonName(button)},
         {"clickCount", moved ? 0 : click_count}});
+  if (moved && x >= 0 && y >= 0) {
+    cursor_at_ = std::make_pair(static_cast<int>(css_x), static_cast<int>(css_y));
+    AskCursor();
+  }
+}
+
+void ChromiumPage::AskCursor() {
+  if (cursor_asked_ || !cursor_at_ || session_.empty())
+    return;
+  char script[sizeof(kCursorScript) + 32];
+  std::snprintf(script, sizeof(script), kCursorScript, cursor_at_->first, cursor_at_->second);
+  cursor_at_.reset();
+  cursor_asked_ = true;
+  Send("Runtime.evaluate", {{"expression", script}, {"returnByValue", true}},
+       Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
+         page.cursor_asked_ = false;
+         if (error.empty()) {
+           const cef_cursor_type_t type = CursorOf(
+               result.value("result", Json::object()).value("value", std::string("default")));
+           if (page.cursor_ != type) {
+             page.cursor_ = type;
+             page.client_->OnChromiumCursor(type);
+           }
+         }
+         page.AskCursor();  // The mouse may have moved on meanwhile.
+       }));
 }
 
 void ChromiumPage::Wheel(int x, int y, uint32_t modifiers, int delta_x, int delta_y) {
@@ -201,11 +347,81 @@ void ChromiumPage::Wheel(int x, int y, uint32_t modifiers, int delta_x, int delt
     return;
   // CEF's positive deltas scroll up and left, DevTools' down and right.
   Send("Input.dispatchMouseEvent", {{"type", "mouseWheel"},
-                                    {"x", x},
-                                    {"y", y},
+                                    {"x", x / zoom_},
+                                    {"y", y / zoom_},
                                     {"modifiers", DevToolsModifiers(modifiers)},
                                     {"deltaX", -delta_x},
                                     {"deltaY", -delta_y}});
+}
+
+void ChromiumPage::Key(cef_key_event_type_t type, uint32_t modifiers, int windows_key_code,
+                       char16_t character) {
+  if (session_.empty())
+    return;
+  const DomKey dom = DomKeyOf(windows_key_code, (modifiers & EVENTFLAG_SHIFT_DOWN) != 0);
+  Json params = {{"modifiers", DevToolsModifiers(modifiers)},
+                 {"windowsVirtualKeyCode", windows_key_code},
+                 {"nativeVirtualKeyCode", windows_key_code}};
+  if (!dom.code.empty())
+    params["code"] = dom.code;
+  if (modifiers & EVENTFLAG_IS_KEY_PAD)
+    params["location"] = 3;
+  if (modifiers & EVENTFLAG_IS_REPEAT)
+    params["autoRepeat"] = true;
+  if (type == KEYEVENT_CHAR) {
+    // A character may come as two halves of a surrogate pair.
+    if (character >= 0xD800 && character < 0xDC00) {
+      high_surrogate_ = character;
+      return;
+    }
+    uint32_t code_point = character;
+    if (character >= 0xDC00 && character < 0xE000 && high_surrogate_) {
+      code_point = 0x10000 + ((high_surrogate_ - 0xD800) << 10) + (character - 0xDC00);
+    }
+    high_surrogate_ = 0;
+    std::string text;
+    AppendUtf8(text, code_point);
+    params["type"] = "char";
+    params["text"] = text;
+    params["unmodifiedText"] = text;
+    params["key"] = text;
+  } else {
+    params["type"] = type == KEYEVENT_KEYUP ? "keyUp" : "rawKeyDown";
+    if (!dom.key.empty())
+      params["key"] = dom.key;
+  }
+  Send("Input.dispatchKeyEvent", std::move(params));
+}
+
+void ChromiumPage::InsertText(const std::string& text) {
+  Send("Input.insertText", {{"text", text}});
+}
+
+void ChromiumPage::SetFocus(bool focus) {
+  Send("Emulation.setFocusEmulationEnabled", {{"enabled", focus}});
+}
+
+void ChromiumPage::ExecuteScript(const std::string& code) {
+  Send("Runtime.evaluate", {{"expression", code}});
+}
+
+void ChromiumPage::SendMethod(const std::string& method, Json params,
+                              ChromiumEngine::Reply reply) {
+  if (session_.empty()) {
+    reply(Json{{"code", -32000}, {"message", "the page is not ready"}},
+          "the page is not ready");
+    return;
+  }
+  Send(method, std::move(params),
+       Guarded([reply = std::move(reply)](ChromiumPage&, const Json& result,
+                                          const std::string& error) { reply(result, error); }));
+}
+
+void ChromiumPage::AnswerDialog(bool accept, const std::string& prompt_text) {
+  Json params = {{"accept", accept}};
+  if (accept && !prompt_text.empty())
+    params["promptText"] = prompt_text;
+  Send("Page.handleJavaScriptDialog", std::move(params));
 }
 
 void ChromiumPage::StartLoad() {
@@ -223,21 +439,70 @@ void ChromiumPage::FailLoad(cef_errorcode_t code, const std::string& text) {
   client_->OnChromiumLoadError(code, text, url_);
 }
 
+void ChromiumPage::OnFrame(const Json& params) {
+  const auto now = std::chrono::steady_clock::now();
+  // Over the frame rate: acknowledged, not shown.
+  if (shown_ && now - last_frame_ >= frame_interval_) {
+    last_frame_ = now;
+    client_->OnChromiumFrame(params.value("data", std::string()));
+  }
+  Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+}
+
+void ChromiumPage::OnConsole(const Json& params) {
+  std::string message;
+  for (const Json& argument : params.value("args", Json::array())) {
+    if (!message.empty())
+      message += ' ';
+    message += ConsoleText(argument);
+  }
+  const Json frames =
+      params.value("stackTrace", Json::object()).value("callFrames", Json::array());
+  const Json top = frames.empty() ? Json::object() : frames[0];
+  client_->OnChromiumConsole(ConsoleLevel(params.value("type", std::string())), message,
+                             top.value("url", url_), top.value("lineNumber", 0) + 1);
+}
+
 void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   if (!client_)
     return;
   const bool main_frame = params.value("frameId", std::string()) == target_id_;
   if (method == "Page.screencastFrame") {
-    if (shown_)
-      client_->OnChromiumFrame(params.value("data", std::string()));
-    Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+    OnFrame(params);
+  } else if (method == "Runtime.consoleAPICalled") {
+    OnConsole(params);
+  } else if (method == "Runtime.exceptionThrown") {
+    const Json details = params.value("exceptionDetails", Json::object());
+    const Json exception = details.value("exception", Json::object());
+    client_->OnChromiumConsole(
+        LOGSEVERITY_ERROR,
+        "Uncaught " + exception.value("description", details.value("text", std::string())),
+        details.value("url", url_), details.value("lineNumber", 0) + 1);
+  } else if (method == "Page.frameNavigated") {
+    const Json frame = params.value("frame", Json::object());
+    if (frame.value("id", std::string()) == target_id_) {
+      client_->OnChromiumNavigated(
+          frame.value("url", std::string()) + frame.value("urlFragment", std::string()), false);
+    }
+  } else if (method == "Page.navigatedWithinDocument" && main_frame) {
+    client_->OnChromiumNavigated(params.value("url", std::string()), true);
+  } else if (method == "Target.targetInfoChanged") {
+    const std::string title =
+        params.value("targetInfo", Json::object()).value("title", std::string());
+    if (title != title_) {
+      title_ = title;
+      client_->OnChromiumTitle(title);
+    }
   } else if (method == "Page.frameStartedLoading" && main_frame && shown_) {
     StartLoad();
   } else if (method == "Network.responseReceived" && main_frame &&
              params.value("type", std::string()) == "Document") {
     http_status_ = params.value("response", Json::object()).value("status", 0);
   } else if (method == "Page.javascriptDialogOpening") {
-    DismissDialog(params.value("type", std::string()));
+    client_->OnChromiumDialog(params.value("type", std::string()),
+                              params.value("message", std::string()),
+                              params.value("defaultPrompt", std::string()),
+                              params.value("url", url_));
   } else if (method == "Page.frameStoppedLoading" && main_frame && loading_) {
     loading_ = false;
     // data:, file: and about: documents have no HTTP status of their own.
@@ -246,21 +511,14 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   }
 }
 
-void ChromiumPage::DismissDialog(const std::string& type) {
-  // As windowless CEF without a dialog handler: the renderer waits for an
-  // answer, so the page would freeze for good without one.
-  SLOG_ERROR << "a " << type
-             << " dialog needs a parent window for its default implementation; "
-                "windowless, it is dismissed";
-  Send("Page.handleJavaScriptDialog", {{"accept", type == "beforeunload"}});
-}
-
 void ChromiumPage::Close() {
   if (!client_)
     return;
   client_ = nullptr;
   if (!session_.empty())
     engine_.Forget(session_);
+  if (!target_id_.empty())
+    engine_.ForgetTarget(target_id_);
   if (!target_id_.empty())
     engine_.Send("Target.closeTarget", {{"targetId", target_id_}}, "");
 }

@@ -1,10 +1,11 @@
 // One browser's page in Chromium: a target with its own session. Turns the
 // browser's geometry, input and navigation into DevTools commands and
-// Chromium's load events and screencast frames back into the browser's
+// Chromium's events and screencast frames back into the browser's
 // callbacks. UI thread only.
 #ifndef CEF_STANDIN_SRC_CHROMIUM_PAGE_H_
 #define CEF_STANDIN_SRC_CHROMIUM_PAGE_H_
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,18 @@ class ChromiumPageClient {
                                    const std::string& url) = 0;
   // Returns once the frame has been painted: Chromium is acknowledged then.
   virtual void OnChromiumFrame(const std::string& base64_png) = 0;
+  // The main frame's address changed; |same_document| for a fragment or
+  // history.pushState, which is no load.
+  virtual void OnChromiumNavigated(const std::string& url, bool same_document) = 0;
+  virtual void OnChromiumTitle(const std::string& title) = 0;
+  virtual void OnChromiumConsole(cef_log_severity_t level, const std::string& message,
+                                 const std::string& source, int line) = 0;
+  virtual void OnChromiumCursor(cef_cursor_type_t type) = 0;
+  // A dialog opened: |type| "alert", "confirm", "prompt" or "beforeunload".
+  // The client answers it, now or later, with ChromiumPage::AnswerDialog.
+  virtual void OnChromiumDialog(const std::string& type, const std::string& message,
+                                const std::string& default_prompt,
+                                const std::string& url) = 0;
 
  protected:
   ~ChromiumPageClient() = default;
@@ -49,11 +62,25 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
 
   void Navigate(const std::string& url);
   void Reload(bool ignore_cache);
+  void StopLoad();
   void Resize(const ViewGeometry& geometry);
+  // CEF's zoom factor: 1.2 to the power of the zoom level.
+  void SetZoom(double factor);
+  // At most |fps| frames a second reach the client; 0 for no limit.
+  void SetFrameRate(int fps);
   // CEF's mouse event: |type| "mousePressed", "mouseReleased" or "mouseMoved".
   void Mouse(const char* type, int x, int y, uint32_t modifiers,
              cef_mouse_button_type_t button, int click_count);
   void Wheel(int x, int y, uint32_t modifiers, int delta_x, int delta_y);
+  void Key(cef_key_event_type_t type, uint32_t modifiers, int windows_key_code,
+           char16_t character);
+  void InsertText(const std::string& text);
+  void SetFocus(bool focus);
+  // Runs |code| in the main frame; its result is dropped.
+  void ExecuteScript(const std::string& code);
+  // Any DevTools method in this page's session.
+  void SendMethod(const std::string& method, Json params, ChromiumEngine::Reply reply);
+  void AnswerDialog(bool accept, const std::string& prompt_text);
   // Shows no more frames until the next Navigate.
   void Hide() { shown_ = false; }
   // Closes the target; nothing is reported to the client afterwards.
@@ -64,21 +91,23 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
                const ViewGeometry& geometry);
   void Attach();
   void OnEvent(const std::string& method, const Json& params);
+  void OnFrame(const Json& params);
+  void OnConsole(const Json& params);
   void ApplyGeometry();
   void Send(const std::string& method, Json params,
             ChromiumEngine::Reply reply = nullptr);
   // Wraps |reply| so it does nothing once this page is gone.
   ChromiumEngine::Reply Guarded(
       std::function<void(ChromiumPage&, const Json&, const std::string&)> reply);
-  // Cancels |type|'s dialog ("alert", "confirm", "prompt"), or leaves the
-  // page for "beforeunload".
-  void DismissDialog(const std::string& type);
   void StartLoad();
   void FailLoad(cef_errorcode_t code, const std::string& text);
+  // The cursor over the element under the mouse; one question at a time.
+  void AskCursor();
 
   ChromiumEngine& engine_;
   ChromiumPageClient* client_;  // Null once closed.
   ViewGeometry geometry_;
+  double zoom_ = 1.0;
   std::string target_id_;
   std::string session_;
   std::optional<std::string> waiting_url_;  // Navigation before attachment.
@@ -87,6 +116,16 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
   bool loading_ = false;
   bool failed_ = false;
   int http_status_ = 0;
+  std::string title_;
+  // Frame rate limit.
+  std::chrono::steady_clock::duration frame_interval_{};
+  std::chrono::steady_clock::time_point last_frame_{};
+  // The cursor: the mouse position still to ask about, and whether a
+  // question is out.
+  std::optional<std::pair<int, int>> cursor_at_;
+  bool cursor_asked_ = false;
+  std::optional<cef_cursor_type_t> cursor_;
+  char16_t high_surrogate_ = 0;  // The first half of a character, when split.
 };
 
 }  // namespace standin

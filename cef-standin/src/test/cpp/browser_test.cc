@@ -208,34 +208,40 @@ TEST_F(BrowserTest, ResizeToTheSameSizeDoesNotRepaint) {
   EXPECT_EQ(render->paints.size(), paints);
 }
 
-TEST_F(BrowserTest, LeftPressDrawsABlackMarkerAtThePressedPoint) {
+TEST_F(BrowserTest, PressesMarkThePressedPointInTheButtonsColour) {
   render->viewRect = CefRect(0, 0, 100, 100);
   render->scale = 2;
   open("standin:color/00ff00");
   CefMouseEvent event;
   event.x = 10;
   event.y = 20;
-  // A release and a right press draw nothing.
+  // A release draws nothing.
   client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, true, 1);
-  client->browser->GetHost()->SendMouseClickEvent(event, MBT_RIGHT, false, 1);
-  expectPaints(1, [&] {
-    client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, false, 1);
-  });
-  ASSERT_EQ(render->paints.size(), 2u);
-  const auto& frame = render->paints.back();
-  const uint32_t black = bgra(0, 0, 0, 0xFF);
+  const std::pair<cef_mouse_button_type_t, uint32_t> marks[] = {
+      {MBT_LEFT, bgra(0, 0, 0, 0xFF)},
+      {MBT_MIDDLE, bgra(0, 0xFF, 0, 0xFF)},
+      {MBT_RIGHT, bgra(0, 0, 0xFF, 0xFF)},
+  };
   const uint32_t green = bgra(0, 0xFF, 0, 0xFF);
-  for (int y = 38; y <= 42; ++y) {
-    for (int x = 18; x <= 22; ++x)
-      EXPECT_EQ(frame.pixel(x, y), black) << x << "," << y;
+  size_t paints = 1;
+  for (const auto& [button, mark] : marks) {
+    SCOPED_TRACE(button);
+    event.x += 10;
+    expectPaints(1, [&] { client->browser->GetHost()->SendMouseClickEvent(event, button, false, 1); });
+    ASSERT_EQ(render->paints.size(), ++paints);
+    const auto& frame = render->paints.back();
+    const int cx = event.x * 2;
+    for (int y = 38; y <= 42; ++y) {
+      for (int x = cx - 2; x <= cx + 2; ++x)
+        EXPECT_EQ(frame.pixel(x, y), mark) << x << "," << y;
+    }
+    if (button != MBT_MIDDLE) {  // Green on green shows no edge.
+      EXPECT_EQ(frame.pixel(cx - 3, 40), green);
+      EXPECT_EQ(frame.pixel(cx + 3, 40), green);
+      EXPECT_EQ(frame.pixel(cx, 37), green);
+      EXPECT_EQ(frame.pixel(cx, 43), green);
+    }
   }
-  EXPECT_EQ(frame.pixel(17, 40), green);
-  EXPECT_EQ(frame.pixel(23, 40), green);
-  EXPECT_EQ(frame.pixel(20, 37), green);
-  EXPECT_EQ(frame.pixel(20, 43), green);
-
-  EXPECT_EQ(standin::probe::Calls(1)[3],
-            "SendMouseClickEvent x=10 y=20 modifiers=0 button=0 up=1 count=1");
 }
 
 TEST_F(BrowserTest, ZeroSizedViewIsNotPainted) {

@@ -3,17 +3,14 @@
 #include "include/base/cef_logging.h"
 
 namespace ondrel {
-namespace {
 
-CefMouseEvent mouseEvent(int x, int y, uint32_t modifiers) {
+CefMouseEvent BrowserClient::mouseEvent(int x, int y, uint32_t modifiers) {
   CefMouseEvent event;
   event.x = x;
   event.y = y;
   event.modifiers = modifiers;
   return event;
 }
-
-}  // namespace
 
 BrowserClient::BrowserClient(CefRefPtr<CefRenderHandler> renderHandler)
     : renderHandler(std::move(renderHandler)) {}
@@ -41,24 +38,35 @@ void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
 }
 
 void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading,
-                                         bool, bool) {
+                                         bool canGoBack, bool canGoForward) {
   LOG(INFO) << "OnLoadingStateChange, isLoading = " << (isLoading ? 1 : 0);
+  if (auto events = eventListener())
+    events->onLoadingState(isLoading, canGoBack, canGoForward);
 }
 
-void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
-                                TransitionType) {
+void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                                TransitionType transitionType) {
   LOG(INFO) << "OnLoadStart";
+  auto events = eventListener();
+  if (events && frame && frame->IsMain())
+    events->onLoadStart(transitionType);
 }
 
-void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
                               int httpStatusCode) {
   LOG(INFO) << "OnLoadEnd, httpStatusCode = " << httpStatusCode;
+  auto events = eventListener();
+  if (events && frame && frame->IsMain())
+    events->onLoadEnd(httpStatusCode);
 }
 
-void BrowserClient::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
-                                ErrorCode, const CefString& errorText,
-                                const CefString&) {
+void BrowserClient::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                                ErrorCode errorCode, const CefString& errorText,
+                                const CefString& failedUrl) {
   LOG(INFO) << "OnLoadError: " << errorText.ToString();
+  auto events = eventListener();
+  if (events && frame && frame->IsMain())
+    events->onLoadError(errorCode, errorText.ToString(), failedUrl.ToString());
 }
 
 bool BrowserClient::isBrowserAvailable() const {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ExtensionCommands.h"
 #include "PayloadFields.h"
 #include "RenderHandler.h"
 #include "include/cef_browser.h"
@@ -9,59 +10,65 @@
 namespace ondrel {
 namespace {
 
-using BrowserCommandFn = void (*)(BrowserClient& client,
-                                  const std::string& payload,
-                                  std::string& response);
-
-struct BrowserCommand {
-  const char* prefix;
-  BrowserCommandFn run;
-};
-
 // Every field is converted before the client is called, so a bad field
 // leaves the browser untouched.
 constexpr BrowserCommand kBrowserCommands[] = {
     {"browser_ready_",
-     [](BrowserClient& client, const std::string&, std::string& response) {
-       response = client.isBrowserAvailable() ? "true" : "false";
+     [](OpenBrowser& browser, const std::string&, std::string& response) {
+       response = browser.client->isBrowserAvailable() ? "true" : "false";
      }},
     {"browser_evt-resized_",
-     [](BrowserClient& client, const std::string&, std::string&) {
-       client.wasResized();
+     [](OpenBrowser& browser, const std::string&, std::string&) {
+       browser.client->wasResized();
      }},
     {"browser_evt-mousemove_",
-     [](BrowserClient& client, const std::string& payload, std::string&) {
+     [](OpenBrowser& browser, const std::string& payload, std::string&) {
        const auto f = requireFields(payload, ',', 3, "x,y,leave");
+       if (f.size() > 3)
+         return extendedMove(*browser.client, f);
        const int x = toInt(f[0]);
        const int y = toInt(f[1]);
-       client.sendMouseMoveEvent(x, y, toFlag(f[2]));
+       browser.client->sendMouseMoveEvent(x, y, toFlag(f[2]));
      }},
     {"browser_evt-mousewheel_",
-     [](BrowserClient& client, const std::string& payload, std::string&) {
+     [](OpenBrowser& browser, const std::string& payload, std::string&) {
        const auto f = requireFields(payload, ',', 4, "x,y,deltaX,deltaY");
+       if (f.size() > 4)
+         return extendedWheel(*browser.client, f);
        const int x = toInt(f[0]);
        const int y = toInt(f[1]);
        const int deltaX = toInt(f[2]);
        const int deltaY = toInt(f[3]);
-       client.sendMouseWheelEvent(x, y, deltaX, deltaY);
+       browser.client->sendMouseWheelEvent(x, y, deltaX, deltaY);
      }},
     {"browser_evt-mouseclick_",
-     [](BrowserClient& client, const std::string& payload, std::string&) {
+     [](OpenBrowser& browser, const std::string& payload, std::string&) {
        const auto f = requireFields(payload, ',', 4, "x,y,up,clickCount");
+       if (f.size() > 4)
+         return extendedClick(*browser.client, f);
        const int x = toInt(f[0]);
        const int y = toInt(f[1]);
        const int clickCount = toInt(f[3]);
-       client.sendMouseClickEvent(x, y, toFlag(f[2]), clickCount);
+       browser.client->sendMouseClickEvent(x, y, toFlag(f[2]), clickCount);
      }},
     {"browser_reload_",
-     [](BrowserClient& client, const std::string& payload, std::string&) {
-       client.reload(toFlag(payload));
+     [](OpenBrowser& browser, const std::string& payload, std::string&) {
+       browser.client->reload(toFlag(payload));
      }},
     {"browser_load-url_",
-     [](BrowserClient& client, const std::string& payload, std::string&) {
-       client.loadURL(CefString(payload));
+     [](OpenBrowser& browser, const std::string& payload, std::string&) {
+       browser.client->loadURL(CefString(payload));
      }},
 };
+
+// The core's seven, then the extension's.
+template <typename Visit>
+void forEachBrowserCommand(Visit visit) {
+  for (const BrowserCommand& command : kBrowserCommands)
+    visit(command);
+  for (const BrowserCommand& command : extensionCommands())
+    visit(command);
+}
 
 }  // namespace
 
@@ -91,8 +98,9 @@ void BrowserManager::createBrowser(const std::string& payload, std::string&) {
   const std::string& url = fields[3];
 
   // Mapped first: a file that cannot be used changes nothing.
+  auto groups = std::make_shared<EventGroups>();
   CefRefPtr<RenderHandler> renderHandler =
-      new RenderHandler(ipcHandler, id, path, size);
+      new RenderHandler(ipcHandler, id, path, size, groups);
 
   // A browser still open under this id would paint into a file the peer no
   // longer reads and could never be reached again.
@@ -111,8 +119,12 @@ void BrowserManager::createBrowser(const std::string& payload, std::string&) {
   CefBrowserHost::CreateBrowser(windowInfo, client, CefString(url), settings,
                                 nullptr, nullptr);
 
-  browsers[id] = client;
-  registerBrowserCommands(id, client);
+  auto browser = std::make_shared<OpenBrowser>();
+  browser->client = client;
+  browser->groups = groups;
+  browser->events = std::make_shared<BrowserEventWriter>(ipcHandler, id, groups);
+  browsers[id] = browser;
+  registerBrowserCommands(id, browser);
 }
 
 void BrowserManager::closeBrowser(const std::string& payload, std::string&) {
@@ -125,27 +137,27 @@ bool BrowserManager::closeOpenBrowser(const std::string& id) {
   auto it = browsers.find(id);
   if (it == browsers.end())
     return false;
-  CefRefPtr<BrowserClient> client = it->second;
+  CefRefPtr<BrowserClient> client = it->second->client;
   client->closeBrowser();
   browsers.erase(it);
   return true;
 }
 
-void BrowserManager::registerBrowserCommands(
-    const std::string& id, const CefRefPtr<BrowserClient>& client) {
-  for (const BrowserCommand& command : kBrowserCommands) {
+void BrowserManager::registerBrowserCommands(const std::string& id,
+                                             const std::shared_ptr<OpenBrowser>& browser) {
+  forEachBrowserCommand([&](const BrowserCommand& command) {
     ipcHandler.registerCommand(
         command.prefix + id,
-        [client, run = command.run](const std::string& payload,
-                                    std::string& response) {
-          run(*client, payload, response);
+        [browser, run = command.run](const std::string& payload, std::string& response) {
+          run(*browser, payload, response);
         });
-  }
+  });
 }
 
 void BrowserManager::unregisterBrowserCommands(const std::string& id) {
-  for (const BrowserCommand& command : kBrowserCommands)
+  forEachBrowserCommand([&](const BrowserCommand& command) {
     ipcHandler.unregisterCommand(command.prefix + id);
+  });
 }
 
 }  // namespace ondrel

@@ -4,8 +4,9 @@
 //   "browserclose"   id
 //
 // and, while a browser is open, its seven per-browser commands named by a
-// prefix and the browser id ("browser_ready_" + id, ...). All handlers run on
-// the reader thread, one at a time; none waits for the peer.
+// prefix and the browser id ("browser_ready_" + id, ...), with the
+// extension's beside them (ExtensionCommands.h). All handlers run on the
+// reader thread, one at a time; none waits for the peer.
 #ifndef ONDREL_NATIVE_STANDALONE_BROWSERMANAGER_H_
 #define ONDREL_NATIVE_STANDALONE_BROWSERMANAGER_H_
 
@@ -15,6 +16,7 @@
 
 #include "BrowserClient.h"
 #include "IPCHandler.h"
+#include "OpenBrowser.h"
 
 namespace ondrel {
 
@@ -35,7 +37,7 @@ class BrowserManager {
 
  private:
   void registerBrowserCommands(const std::string& id,
-                               const CefRefPtr<BrowserClient>& client);
+                               const std::shared_ptr<OpenBrowser>& browser);
   void unregisterBrowserCommands(const std::string& id);
   // Unregisters the id's commands, then closes its browser; false when none
   // was open.
@@ -44,7 +46,7 @@ class BrowserManager {
   IPCHandler& ipcHandler;  // Not owned.
   const std::shared_future<void> runtimeStarted;
   // Open browsers by id. Reader thread only (and the destructor after it).
-  std::map<std::string, CefRefPtr<BrowserClient>> browsers;
+  std::map<std::string, std::shared_ptr<OpenBrowser>> browsers;
 };
 
 }  // namespace ondrel

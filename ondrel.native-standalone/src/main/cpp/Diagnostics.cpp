@@ -7,7 +7,18 @@
 namespace ondrel {
 
 void reportError(const std::string& text) {
-  const std::string line = text + "\n";
+  // The peer's bytes (an id, a command name) may hold line breaks.
+  std::string line;
+  line.reserve(text.size() + 1);
+  for (char c : text) {
+    if (c == '\n')
+      line += "\\n";
+    else if (c == '\r')
+      line += "\\r";
+    else
+      line += c;
+  }
+  line += '\n';
   // One write keeps the line whole among the lines Chromium's children
   // write to the same standard error; a pipe only splits lines larger than
   // its atomic size.

@@ -13,14 +13,18 @@ namespace {
 // The copy in progress on this thread, read by the signal handler. Plain
 // pointers, so reading them in the handler needs no initialisation.
 thread_local sigjmp_buf* guardJump = nullptr;
-thread_local const char* guardBegin = nullptr;
-thread_local const char* guardEnd = nullptr;
+thread_local const char* targetBegin = nullptr;
+thread_local const char* targetEnd = nullptr;
+thread_local const char* sourceBegin = nullptr;
+thread_local const char* sourceEnd = nullptr;
 
 struct sigaction previousAction;
 
 void onBusError(int signal, siginfo_t* info, void* context) {
   const char* address = static_cast<const char*>(info->si_addr);
-  if (guardJump && address >= guardBegin && address < guardEnd) {
+  const bool inCopy = (address >= targetBegin && address < targetEnd) ||
+                      (address >= sourceBegin && address < sourceEnd);
+  if (guardJump && inCopy) {
     // The jump does not restore the signal mask (that would cost a system
     // call for every frame): a handler run without SA_NODEFER, as under a
     // sanitizer's own, leaves SIGBUS blocked, and the next fault would kill.
@@ -68,8 +72,10 @@ bool guardedCopy(void* target, const void* source, size_t length) {
   static std::once_flag installed;
   std::call_once(installed, installHandler);
   sigjmp_buf jump;
-  guardBegin = static_cast<const char*>(target);
-  guardEnd = guardBegin + length;
+  targetBegin = static_cast<const char*>(target);
+  targetEnd = targetBegin + length;
+  sourceBegin = static_cast<const char*>(source);
+  sourceEnd = sourceBegin + length;
   guardJump = &jump;
   const bool copied = copyOrFault(jump, target, source, length);
   guardJump = nullptr;

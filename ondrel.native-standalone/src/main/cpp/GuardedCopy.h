@@ -9,10 +9,10 @@
 
 namespace ondrel {
 
-// Copies |length| bytes from |source| to |target|, which lies in a shared
-// file mapping. False when the mapping lost its backing partway; the bytes
-// up to the fault are written. Any thread; SIGBUS outside a guarded copy
-// keeps its usual effect.
+// Copies |length| bytes from |source| to |target|, either of which lies in
+// a shared file mapping. False when the mapping lost its backing partway;
+// the bytes up to the fault are copied. Any thread; SIGBUS outside a
+// guarded copy keeps its usual effect.
 bool guardedCopy(void* target, const void* source, size_t length);
 
 }  // namespace ondrel

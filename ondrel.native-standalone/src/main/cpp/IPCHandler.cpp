@@ -120,6 +120,12 @@ std::future<std::string> IPCHandler::sendCommand(const std::string& name,
   return future;
 }
 
+void IPCHandler::sendEvent(const std::string& name, const std::string& payload) {
+  const std::string id = "e" + std::to_string(nextEventId.fetch_add(1));
+  if (!writeLine(":" + id + "|" + name + "|" + payload + "\n"))
+    closeRequests();
+}
+
 void IPCHandler::run() {
   // However reading ends, even by an exception, nobody reads responses any
   // more: wake every waiter.
@@ -198,7 +204,8 @@ void IPCHandler::handleResponse(const std::string& id, bool error,
   std::lock_guard<std::mutex> lock(pendingRequestsLock);
   auto it = pendingRequests.find(id);
   if (it == pendingRequests.end()) {
-    reportError("received response with unknown ID: " + id);
+    if (id.empty() || id[0] != 'e')  // Answers to events are not awaited.
+      reportError("received response with unknown ID: " + id);
     return;
   }
   if (error)

@@ -54,6 +54,10 @@ class IPCHandler {
   std::future<std::string> sendCommand(const std::string& name,
                                        const std::string& payload);
 
+  // Writes an event: a request nobody waits for and nothing is kept for.
+  // Its id ("e" and a number) lets its answer be dropped without a word.
+  void sendEvent(const std::string& name, const std::string& payload);
+
   // The read loop: returns on "exit", at the end of input, on a hard read
   // error, or once the output has failed. Reader thread, once.
   void run();
@@ -83,6 +87,7 @@ class IPCHandler {
   std::shared_mutex commandHandlersLock;  // Guards |commandHandlers|.
 
   std::atomic<uint64_t> nextRequestId{0};
+  std::atomic<uint64_t> nextEventId{0};
 
   // Guards |pendingRequests| and |requestsClosed|. Taken before
   // |outputLock|, never after it.

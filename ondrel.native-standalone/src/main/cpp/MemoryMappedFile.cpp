@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,18 +21,26 @@ void closeKeepingErrno(int fd) {
   errno = saved;
 }
 
-// A sparse file maps fine, but its holes need blocks at the first store:
-// taken now, a full filesystem fails here rather than at every frame. The
-// length stays as it is; where the filesystem cannot reserve, nothing is.
-void reserveBlocks(int fd, uint64_t size) {
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0 ||
-      (errno != ENOSPC && errno != EDQUOT))
+// A sparse file maps fine, but its holes take blocks only at the first
+// store: on a filesystem without room for them, fail here rather than at
+// every frame. Nothing is reserved (a frame file sized for a screen costs
+// memory only for what is painted); should the room go later, the copy of
+// a frame fails safely instead.
+void checkRoom(int fd, uint64_t size) {
+  struct stat info {};
+  struct statvfs filesystem {};
+  if (::fstat(fd, &info) != 0 || ::fstatvfs(fd, &filesystem) != 0)
     return;
-  const int error = errno;
+  const uint64_t allocated = static_cast<uint64_t>(info.st_blocks) * 512;
+  const uint64_t missing = size > allocated ? size - allocated : 0;
+  const uint64_t free = static_cast<uint64_t>(filesystem.f_bavail) * filesystem.f_frsize;
+  if (missing <= free)
+    return;
   ::close(fd);
-  throw std::system_error(error, std::generic_category(),
+  throw std::system_error(ENOSPC, std::generic_category(),
                           "failed to map file into memory: no room for the file's " +
-                              std::to_string(size) + " bytes");
+                              std::to_string(size) + " bytes (its filesystem has " +
+                              std::to_string(free) + " bytes free)");
 }
 
 void* mapFile(const std::string& path, uint64_t size) {
@@ -56,7 +65,7 @@ void* mapFile(const std::string& path, uint64_t size) {
             std::to_string(size) + " bytes to map");
   }
 
-  reserveBlocks(fd, size);
+  checkRoom(fd, size);
 
   void* buffer = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   closeKeepingErrno(fd);
@@ -77,6 +86,18 @@ MemoryMappedFile::~MemoryMappedFile() {
 
 bool MemoryMappedFile::write(const void* source, uint64_t length) {
   return guardedCopy(buffer, source, std::min(length, size));
+}
+
+bool MemoryMappedFile::writeAt(uint64_t offset, const void* source, uint64_t length) {
+  if (offset > size || length > size - offset)
+    return false;
+  return guardedCopy(static_cast<char*>(buffer) + offset, source, length);
+}
+
+bool MemoryMappedFile::readAt(uint64_t offset, void* target, uint64_t length) {
+  if (offset > size || length > size - offset)
+    return false;
+  return guardedCopy(target, static_cast<const char*>(buffer) + offset, length);
 }
 
 std::system_error MemoryMappedFile::createLastErrorException(

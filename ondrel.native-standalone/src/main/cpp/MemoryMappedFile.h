@@ -13,8 +13,8 @@ class MemoryMappedFile {
  public:
   // Maps the first |size| bytes of the existing file at |path|. Throws a
   // std::system_error when the path holds a NUL byte, the file cannot be
-  // opened, is shorter than |size|, has no room for its holes on a full
-  // filesystem, or cannot be mapped.
+  // opened, is shorter than |size|, has holes its filesystem has no
+  // room for, or cannot be mapped.
   MemoryMappedFile(const std::string& path, uint64_t size);
   MemoryMappedFile(const MemoryMappedFile&) = delete;
   MemoryMappedFile& operator=(const MemoryMappedFile&) = delete;
@@ -27,6 +27,10 @@ class MemoryMappedFile {
   // mapping. False when the file has lost its backing meanwhile: the peer
   // truncated it, or its filesystem has no room left for it.
   bool write(const void* source, uint64_t length);
+  // The same at |offset|, and the other way round; false also when the
+  // range does not lie in the mapping.
+  bool writeAt(uint64_t offset, const void* source, uint64_t length);
+  bool readAt(uint64_t offset, void* target, uint64_t length);
 
   void* getBuffer() { return buffer; }
   const void* getBuffer() const { return buffer; }

@@ -8,8 +8,11 @@
 #define ONDREL_NATIVE_STANDALONE_RENDERHANDLER_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "EventGroups.h"
 #include "IPCHandler.h"
 #include "MemoryMappedFile.h"
 #include "include/cef_render_handler.h"
@@ -19,8 +22,11 @@ namespace ondrel {
 class RenderHandler : public CefRenderHandler {
  public:
   // Maps the frame buffer file; throws when it cannot (MemoryMappedFile).
+  // With the "popup" event group in |groups|, popups are drawn into the
+  // view's frame instead of painted on their own.
   RenderHandler(IPCHandler& ipcHandler, const std::string& browserId,
-                const std::string& path, uint64_t size);
+                const std::string& path, uint64_t size,
+                std::shared_ptr<const EventGroups> groups = std::make_shared<EventGroups>());
   RenderHandler(const RenderHandler&) = delete;
   RenderHandler& operator=(const RenderHandler&) = delete;
   ~RenderHandler() override;
@@ -32,6 +38,8 @@ class RenderHandler : public CefRenderHandler {
                       int& screenX, int& screenY) override;
   bool GetScreenInfo(CefRefPtr<CefBrowser> browser,
                      CefScreenInfo& screen_info) override;
+  void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
+  void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) override;
   void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
                const RectList& dirtyRects, const void* buffer, int width,
                int height) override;
@@ -43,13 +51,40 @@ class RenderHandler : public CefRenderHandler {
   // Sends |prefix| + browser id and waits for the answer; throws the peer's
   // error text or the channel's failure.
   std::string request(const char* prefix, const std::string& payload);
+  // Copies a frame of |bytes| to the file; false, warned once, when the
+  // file has lost its backing.
+  bool writeFrame(const void* buffer, uint64_t bytes);
+  void notifyPaint(int width, int height);
+  bool frameFileFailed();
+
+  // The popup group: the popup's pixels drawn into the view's frame in the
+  // file, the view's own pixels under them kept to be put back.
+  void paintComposited(PaintElementType type, const void* buffer, int width, int height);
+  CefRect popupPixelRect() const;  // The popup in the view's frame, clipped.
+  void drawPopup();
+  void saveUnderPopup();
+  void restoreUnderPopup();
+  // Copies the rows of |rect| between |pixels| (rect-sized) and the file.
+  bool copyRect(const CefRect& rect, std::vector<uint8_t>& pixels, bool toFile);
 
   // Not owned; outlives every use: the channel is destroyed after CEF.
   IPCHandler& ipcHandler;
   const std::string browserId;
-  // Both used only on CEF's UI thread.
+  const std::shared_ptr<const EventGroups> groups;
+
+  // Used only on CEF's UI thread from here on.
   MemoryMappedFile file;
   bool frameFileLost = false;  // Warned once, not for every frame.
+  float scale = 1.0f;          // The last screen information's scale factor.
+  int viewWidth = 0;           // The last view frame's size in pixels.
+  int viewHeight = 0;
+  bool popupShown = false;
+  CefRect popupRect;                 // In view coordinates.
+  CefRect popupDrawn;                // In pixels, where it was drawn last.
+  std::vector<uint8_t> popupPixels;  // The popup's last frame.
+  int popupWidth = 0;
+  int popupHeight = 0;
+  std::vector<uint8_t> underPopup;   // The view's pixels under |popupDrawn|.
 
   IMPLEMENT_REFCOUNTING(RenderHandler);
 };

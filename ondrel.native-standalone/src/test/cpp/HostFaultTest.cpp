@@ -243,8 +243,8 @@ TEST_F(FrameFileFaults, SparseFileOnAFullFilesystemIsRefusedAtCreate) {
       "browsercreate", "s|" + path + "|" + std::to_string(1 << 20) + "|standin:color/ff0000");
   EXPECT_TRUE(refused.error);
   EXPECT_EQ(refused.payload,
-            "failed to map file into memory: no room for the file's 1048576 bytes: No space "
-            "left on device");
+            "failed to map file into memory: no room for the file's 1048576 bytes (its "
+            "filesystem has 65536 bytes free): No space left on device");
   EXPECT_TRUE(peer.command("browser_ready_s", "").error);
   EXPECT_EQ(std::filesystem::file_size(path), 1u << 20);  // The file is as it was.
 }

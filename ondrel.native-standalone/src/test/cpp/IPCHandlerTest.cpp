@@ -69,7 +69,7 @@ TEST(Channel, ReadsCommandsAsTheLineFormatSays) {
       {"carriage return stays in the payload", ":1|echo|a\r\n", ">1|got:a\r\n", ""},
       {"one bar runs into the next line", ":1|echo\n:2|echo|x\n",
        ">!1|no handler registered for command\n",
-       "received unknown command (no handler registered): echo\n:2"},
+       "received unknown command (no handler registered): echo\\n:2\n"},
       {"unknown start character", "x junk\n:1|echo|a\n", ">1|got:a\n",
        "received unexpected start character on input: x"},
       {"unknown command", ":7|nosuch|x\n:8|echo|y\n",
@@ -113,6 +113,14 @@ TEST(Channel, ResponsesReachTheirRequestsOnly) {
   }
   EXPECT_NE(errors.find("received response with unknown ID: 7\n"), std::string::npos);
   EXPECT_NE(errors.find("received response with unknown ID: 0\n"), std::string::npos);
+}
+
+TEST(Channel, DiagnosticsStayOnOneLineAndEventAnswersPassSilently) {
+  // Ids read up to a bar, line breaks included; an answer to an event
+  // ("e" and a number) is expected and says nothing.
+  Channel channel(">abc\nFORGED LINE|x\n>e12|\n>!e3|whatever\n");
+  const std::string errors = channel.run();
+  EXPECT_EQ(errors, "received response with unknown ID: abc\\nFORGED LINE\n");
 }
 
 TEST(Channel, EndOfInputFailsPendingAndLaterRequests) {

@@ -34,6 +34,9 @@ final class InProcessRuntime implements CefRuntime {
     private final BlockingQueue<Runnable> work = new LinkedBlockingQueue<>();
     private final Set<InProcessBrowser> browsers = ConcurrentHashMap.newKeySet();
     private final Runnable cleanUpAtExit;
+    // Held while a browser is created and while close() takes the set of
+    // browsers: none can be created that close() misses.
+    private final Object lifecycle = new Object();
     private volatile boolean closed;
 
     private InProcessRuntime(Path outputDir, MessageLoop messageLoop) throws IOException {
@@ -127,10 +130,13 @@ final class InProcessRuntime implements CefRuntime {
         Objects.requireNonNull(url, "url");
         Objects.requireNonNull(view, "view");
         Objects.requireNonNull(listener, "listener");
-        checkOpen();
-        InProcessBrowser browser = new InProcessBrowser(this, url, new RenderCallback(view, listener));
-        browsers.add(browser);
-        return browser;
+        synchronized (lifecycle) {
+            checkOpen();
+            InProcessBrowser browser =
+                    new InProcessBrowser(this, url, new RenderCallback(view, listener));
+            browsers.add(browser);
+            return browser;
+        }
     }
 
     @Override
@@ -155,10 +161,12 @@ final class InProcessRuntime implements CefRuntime {
     /** Closes the browsers, ends the message loop and shuts CEF down. */
     @Override
     public void close() {
-        if (closed) {
-            return;
+        synchronized (lifecycle) {
+            if (closed) {
+                return;
+            }
+            closed = true;
         }
-        closed = true;
         for (InProcessBrowser browser : browsers) {
             browser.close();
         }

@@ -151,7 +151,15 @@ final class OutOfProcessBrowser implements Browser {
         if (closed) {
             throw new IllegalStateException("browser " + id + " is closed");
         }
-        return runtime.call(command + id, payload);
+        try {
+            return runtime.call(command + id, payload);
+        } catch (CefException e) {
+            if (closed) {
+                // Closed meanwhile: the host no longer knows its commands.
+                throw new IllegalStateException("browser " + id + " is closed", e);
+            }
+            throw e;
+        }
     }
 
     @Override

@@ -28,6 +28,9 @@ final class OutOfProcessRuntime implements CefRuntime {
     private final Map<String, OutOfProcessBrowser> browsers = new ConcurrentHashMap<>();
     private final AtomicInteger nextBrowser = new AtomicInteger(1);
     private final Runnable cleanUpAtExit = this::cleanUp;
+    // Held while a browser is created and while close() takes the set of
+    // browsers: none can be created that close() misses.
+    private final Object lifecycle = new Object();
     private volatile boolean closed;
 
     private OutOfProcessRuntime(Path outputDir, MessageLoop messageLoop) throws IOException {
@@ -106,7 +109,13 @@ final class OutOfProcessRuntime implements CefRuntime {
         Objects.requireNonNull(view, "view");
         Objects.requireNonNull(listener, "listener");
         OutOfProcessBrowser.checkUrl(url);
-        checkOpen();
+        synchronized (lifecycle) {
+            checkOpen();
+            return openBrowser(url, view, listener);
+        }
+    }
+
+    private Browser openBrowser(String url, View view, FrameListener listener) {
         String id = "b" + nextBrowser.getAndIncrement();
         OutOfProcessBrowser browser;
         try {
@@ -168,10 +177,12 @@ final class OutOfProcessRuntime implements CefRuntime {
      */
     @Override
     public void close() {
-        if (closed) {
-            return;
+        synchronized (lifecycle) {
+            if (closed) {
+                return;
+            }
+            closed = true;
         }
-        closed = true;
         try {
             for (OutOfProcessBrowser browser : browsers.values()) {
                 browser.closeQuietly();

@@ -1,0 +1,264 @@
+// The browser client beyond the core: input of every kind, history, script,
+// frame rate and zoom; and what the page does, told to the embedder's
+// listener. With no listener set the client hands CEF no display or dialog
+// handler, so CEF behaves exactly as for the core.
+#include <nlohmann/json.hpp>
+
+#include "BrowserClient.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
+
+namespace ondrel {
+namespace {
+
+using Json = nlohmann::json;
+
+const char* dialogTypeName(cef_jsdialog_type_t type) {
+  switch (type) {
+    case JSDIALOGTYPE_CONFIRM:
+      return "confirm";
+    case JSDIALOGTYPE_PROMPT:
+      return "prompt";
+    default:
+      return "alert";
+  }
+}
+
+// Runtime.evaluate's answer as onEvalResult tells it: the value as JSON, or
+// the text of what was thrown or went wrong.
+std::pair<bool, std::string> evalOutcome(bool success, const std::string& json) {
+  const Json answer = Json::parse(json, nullptr, false);
+  if (answer.is_discarded() || !answer.is_object())
+    return {false, "unreadable answer: " + json};
+  if (!success)
+    return {false, answer.value("message", json)};
+  if (answer.contains("exceptionDetails")) {
+    const Json& details = answer["exceptionDetails"];
+    const Json exception = details.value("exception", Json::object());
+    return {false, exception.value("description", details.value("text", std::string("error")))};
+  }
+  const Json result = answer.value("result", Json::object());
+  // undefined (and values JSON cannot carry) have no "value".
+  return {true, result.contains("value") ? result["value"].dump() : "null"};
+}
+
+}  // namespace
+
+void BrowserClient::sendMouseClickEvent(int x, int y, cef_mouse_button_type_t button,
+                                        bool mouseUp, int clickCount, uint32_t modifiers) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SendMouseClickEvent(mouseEvent(x, y, modifiers), button, mouseUp,
+                                            clickCount);
+}
+
+void BrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave, uint32_t modifiers) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SendMouseMoveEvent(mouseEvent(x, y, modifiers), mouseLeave);
+}
+
+void BrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY,
+                                        uint32_t modifiers) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SendMouseWheelEvent(mouseEvent(x, y, modifiers), deltaX, deltaY);
+}
+
+void BrowserClient::sendKeyEvent(cef_key_event_type_t type, uint32_t modifiers,
+                                 int windowsKeyCode, char16_t character) {
+  CefRefPtr<CefBrowser> current = storedBrowser();
+  if (!current)
+    return;
+  CefKeyEvent event;
+  event.type = type;
+  event.modifiers = modifiers;
+  event.windows_key_code = windowsKeyCode;
+  event.native_key_code = windowsKeyCode;
+  event.character = character;
+  event.unmodified_character = character;
+  current->GetHost()->SendKeyEvent(event);
+}
+
+void BrowserClient::commitText(const CefString& text) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->ImeCommitText(text, CefRange::InvalidRange(), 0);
+}
+
+void BrowserClient::setFocus(bool focus) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SetFocus(focus);
+}
+
+void BrowserClient::goBack() {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GoBack();
+}
+
+void BrowserClient::goForward() {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GoForward();
+}
+
+void BrowserClient::stopLoad() {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->StopLoad();
+}
+
+void BrowserClient::executeJavaScript(const CefString& script) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetMainFrame()->ExecuteJavaScript(script, current->GetMainFrame()->GetURL(), 0);
+}
+
+void BrowserClient::setFrameRate(int framesPerSecond) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SetWindowlessFrameRate(framesPerSecond);
+}
+
+void BrowserClient::setZoomLevel(double zoomLevel) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SetZoomLevel(zoomLevel);
+}
+
+void BrowserClient::setEventListener(std::shared_ptr<BrowserEvents> events) {
+  std::shared_ptr<BrowserEvents> replaced;
+  {
+    std::lock_guard<std::mutex> lock(listenerLock);
+    replaced = std::exchange(listener, std::move(events));
+  }
+  // |replaced| goes here, outside the lock.
+}
+
+std::shared_ptr<BrowserEvents> BrowserClient::eventListener() const {
+  std::lock_guard<std::mutex> lock(listenerLock);
+  return listener;
+}
+
+CefRefPtr<CefDisplayHandler> BrowserClient::GetDisplayHandler() {
+  return eventListener() ? this : nullptr;
+}
+
+CefRefPtr<CefJSDialogHandler> BrowserClient::GetJSDialogHandler() {
+  return eventListener() ? this : nullptr;
+}
+
+void BrowserClient::evaluate(const std::string& evalId, const std::string& expression) {
+  CefRefPtr<CefBrowser> current = storedBrowser();
+  if (!current) {
+    if (auto events = eventListener())
+      events->onEvalResult(evalId, false, "the browser does not exist yet");
+    return;
+  }
+  // DevTools messages and their observers belong to CEF's UI thread.
+  CefRefPtr<BrowserClient> self(this);
+  CefPostTask(TID_UI, base::BindOnce(
+                          [](CefRefPtr<BrowserClient> client, CefRefPtr<CefBrowser> browser,
+                             std::string id, std::string code) {
+                            if (!client->devToolsRegistration)
+                              client->devToolsRegistration =
+                                  browser->GetHost()->AddDevToolsMessageObserver(client.get());
+                            const int messageId = client->nextMessageId++;
+                            client->evaluations[messageId] = id;
+                            const std::string message =
+                                Json{{"id", messageId},
+                                     {"method", "Runtime.evaluate"},
+                                     {"params",
+                                      {{"expression", code},
+                                       {"returnByValue", true},
+                                       {"awaitPromise", true}}}}
+                                    .dump();
+                            if (!browser->GetHost()->SendDevToolsMessage(message.data(),
+                                                                         message.size())) {
+                              client->evaluations.erase(messageId);
+                              if (auto events = client->eventListener())
+                                events->onEvalResult(id, false, "DevTools refused the message");
+                            }
+                          },
+                          self, current, evalId, expression));
+}
+
+void BrowserClient::OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int message_id, bool success,
+                                           const void* result, size_t result_size) {
+  auto it = evaluations.find(message_id);
+  if (it == evaluations.end())
+    return;  // Somebody else's message.
+  const std::string evalId = it->second;
+  evaluations.erase(it);
+  const auto [ok, value] =
+      evalOutcome(success, std::string(static_cast<const char*>(result), result_size));
+  if (auto events = eventListener())
+    events->onEvalResult(evalId, ok, value);
+}
+
+void BrowserClient::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                                    const CefString& url) {
+  auto events = eventListener();
+  if (events && frame && frame->IsMain())
+    events->onAddress(url.ToString());
+}
+
+void BrowserClient::OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) {
+  if (auto events = eventListener())
+    events->onTitle(title.ToString());
+}
+
+bool BrowserClient::OnConsoleMessage(CefRefPtr<CefBrowser>, cef_log_severity_t level,
+                                     const CefString& message, const CefString& source,
+                                     int line) {
+  if (auto events = eventListener())
+    events->onConsole(level, source.ToString(), line, message.ToString());
+  return false;  // CEF logs it too, as without a handler.
+}
+
+bool BrowserClient::OnCursorChange(CefRefPtr<CefBrowser>, CefCursorHandle, cef_cursor_type_t type,
+                                   const CefCursorInfo&) {
+  if (auto events = eventListener())
+    events->onCursor(type);
+  return false;
+}
+
+bool BrowserClient::offerDialog(const std::string& type, const std::string& defaultPromptText,
+                                const std::string& message,
+                                CefRefPtr<CefJSDialogCallback> callback) {
+  auto events = eventListener();
+  if (!events)
+    return false;
+  int dialogId;
+  {
+    std::lock_guard<std::mutex> lock(dialogsLock);
+    dialogId = nextDialogId++;
+    dialogs[dialogId] = callback;
+  }
+  if (events->onJsDialog(dialogId, type, defaultPromptText, message))
+    return true;
+  std::lock_guard<std::mutex> lock(dialogsLock);
+  dialogs.erase(dialogId);
+  return false;
+}
+
+bool BrowserClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, JSDialogType dialog_type,
+                               const CefString& message_text,
+                               const CefString& default_prompt_text,
+                               CefRefPtr<CefJSDialogCallback> callback, bool&) {
+  return offerDialog(dialogTypeName(dialog_type), default_prompt_text.ToString(),
+                     message_text.ToString(), callback);
+}
+
+bool BrowserClient::OnBeforeUnloadDialog(CefRefPtr<CefBrowser>, const CefString& message_text,
+                                         bool, CefRefPtr<CefJSDialogCallback> callback) {
+  return offerDialog("beforeunload", "", message_text.ToString(), callback);
+}
+
+void BrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {
+  CefRefPtr<CefJSDialogCallback> callback;
+  {
+    std::lock_guard<std::mutex> lock(dialogsLock);
+    auto it = dialogs.find(dialogId);
+    if (it == dialogs.end())
+      return;
+    callback = it->second;
+    dialogs.erase(it);
+  }
+  // CEF's callback may be continued from any thread.
+  callback->Continue(accept, userInput);
+}
+
+}  // namespace ondrel

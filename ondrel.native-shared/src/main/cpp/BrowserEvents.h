@@ -1,0 +1,40 @@
+// What a page did, as the browser client tells it to its embedding layer:
+// loads, address and title, cursor, console, dialogs and script results.
+// Texts are UTF-8. Called on CEF's UI thread, except where a method says.
+#ifndef ONDREL_NATIVE_SHARED_BROWSEREVENTS_H_
+#define ONDREL_NATIVE_SHARED_BROWSEREVENTS_H_
+
+#include <string>
+
+namespace ondrel {
+
+class BrowserEvents {
+ public:
+  virtual ~BrowserEvents() = default;
+
+  virtual void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) = 0;
+  // The main frame's loads only.
+  virtual void onLoadStart(int transitionType) = 0;
+  virtual void onLoadEnd(int httpStatusCode) = 0;
+  virtual void onLoadError(int errorCode, const std::string& errorText,
+                           const std::string& failedUrl) = 0;
+  virtual void onAddress(const std::string& url) = 0;
+  virtual void onTitle(const std::string& title) = 0;
+  virtual void onCursor(int cursorType) = 0;
+  // |level| is CEF's log severity.
+  virtual void onConsole(int level, const std::string& source, int line,
+                         const std::string& message) = 0;
+  // A dialog ("alert", "confirm", "prompt" or "beforeunload"). True: the
+  // embedder answers it later with BrowserClient::replyToDialog(dialogId,
+  // ...). False: CEF's default, which dismisses it.
+  virtual bool onJsDialog(int dialogId, const std::string& type,
+                          const std::string& defaultPromptText,
+                          const std::string& message) = 0;
+  // The answer to BrowserClient::evaluate: |value| is the result as JSON
+  // when |ok|, the error's text when not.
+  virtual void onEvalResult(const std::string& evalId, bool ok, const std::string& value) = 0;
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_SHARED_BROWSEREVENTS_H_

@@ -1,0 +1,46 @@
+// Tells the peer what one browser's page did, as event lines
+// ("browser_onLoadEnd_" + id, ...), for the groups it subscribed to; the
+// results of evaluations always. Called on CEF's UI thread; writes without
+// waiting for an answer.
+#ifndef ONDREL_NATIVE_STANDALONE_BROWSEREVENTWRITER_H_
+#define ONDREL_NATIVE_STANDALONE_BROWSEREVENTWRITER_H_
+
+#include <memory>
+#include <string>
+
+#include "BrowserEvents.h"
+#include "EventGroups.h"
+#include "IPCHandler.h"
+
+namespace ondrel {
+
+class BrowserEventWriter : public BrowserEvents {
+ public:
+  BrowserEventWriter(IPCHandler& channel, const std::string& browserId,
+                     std::shared_ptr<const EventGroups> groups);
+
+  void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) override;
+  void onLoadStart(int transitionType) override;
+  void onLoadEnd(int httpStatusCode) override;
+  void onLoadError(int errorCode, const std::string& errorText,
+                   const std::string& failedUrl) override;
+  void onAddress(const std::string& url) override;
+  void onTitle(const std::string& title) override;
+  void onCursor(int cursorType) override;
+  void onConsole(int level, const std::string& source, int line,
+                 const std::string& message) override;
+  bool onJsDialog(int dialogId, const std::string& type, const std::string& defaultPromptText,
+                  const std::string& message) override;
+  void onEvalResult(const std::string& evalId, bool ok, const std::string& value) override;
+
+ private:
+  void write(EventGroup group, const char* prefix, const std::string& payload);
+
+  IPCHandler& channel;  // Not owned; outlives CEF.
+  const std::string browserId;
+  const std::shared_ptr<const EventGroups> groups;
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_STANDALONE_BROWSEREVENTWRITER_H_

@@ -1,0 +1,221 @@
+// The commands and events beyond the core, through the real host with the
+// stand-in's simulated pages; Chromium's side is in HostChromiumTest.
+#include <gtest/gtest.h>
+
+#include "HostBrowserFixture.h"
+
+namespace {
+
+using namespace ondrel::testing;
+
+class HostExtensionTest : public HostBrowserTest {
+ protected:
+  // The calls of CEF browser 1 that are not geometry answers, after the first
+  // that starts with |from|.
+  std::vector<std::string> actionsFrom(const std::string& from) {
+    sync();
+    std::vector<std::string> actions;
+    bool started = false;
+    for (const auto& call : calls(1)) {
+      started = started || startsWith(call, from);
+      if (started && call.find(" -> ") == std::string::npos && call != "WasResized")
+        actions.push_back(call);
+    }
+    return actions;
+  }
+
+  // The event lines the host wrote so far, as "name payload".
+  std::vector<std::string> events() {
+    std::vector<std::string> seen;
+    for (const auto& request : peer.requests) {
+      if (startsWith(request.id, "e"))
+        seen.push_back(request.name + " " + request.payload);
+    }
+    return seen;
+  }
+};
+
+TEST_F(HostExtensionTest, CommandsReachCefAsTheyAreWritten) {
+  create("b", "about:blank");
+  paint("b");
+  struct Case {
+    const char* command;
+    const char* payload;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"browser_evt-key_b", "down,2,65,0", "SendKeyEvent type=0 modifiers=2 code=65 char=0"},
+      {"browser_evt-key_b", "char,2,65,65", "SendKeyEvent type=3 modifiers=2 code=65 char=65"},
+      {"browser_evt-key_b", "up,0,13,0", "SendKeyEvent type=2 modifiers=0 code=13 char=0"},
+      {"browser_evt-text_b", "a\\\\b|c,d \xC3\xA9", "ImeCommitText text=a\\b|c,d \xC3\xA9"},
+      {"browser_focus_b", "t", "SetFocus focus=1"},
+      {"browser_focus_b", "f", "SetFocus focus=0"},
+      {"browser_go-back_b", "", "GoBack"},
+      {"browser_go-forward_b", "ignored", "GoForward"},
+      {"browser_stop-load_b", "", "StopLoad"},
+      {"browser_exec-js_b", "document.title = 'a|b'", "ExecuteJavaScript code=document.title = 'a|b'"},
+      {"browser_set-frame-rate_b", "60", "SetWindowlessFrameRate fps=60"},
+      {"browser_set-zoom_b", "-1.5", "SetZoomLevel level=-1.500000"},
+      {"browser_evt-mouseclick_b", "1,2,f,1,r", "SendMouseClickEvent x=1 y=2 modifiers=64 button=2 up=0 count=1"},
+      {"browser_evt-mouseclick_b", "1,2,t,2,m,6", "SendMouseClickEvent x=1 y=2 modifiers=6 button=1 up=1 count=2"},
+      {"browser_evt-mousemove_b", "3,4,f,16", "SendMouseMoveEvent x=3 y=4 modifiers=16 leave=0"},
+      {"browser_evt-mousewheel_b", "5,6,0,120,4", "SendMouseWheelEvent x=5 y=6 modifiers=4 dx=0 dy=120"},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    const Response response = peer.command(c.command, c.payload);
+    EXPECT_FALSE(response.error) << c.command << " " << c.payload << ": " << response.payload;
+    expected.push_back(c.call);
+  }
+  EXPECT_EQ(actionsFrom("SendKeyEvent"), expected);
+}
+
+TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
+  create("b", "about:blank");
+  paint("b");
+  struct Case {
+    const char* command;
+    const char* payload;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"browser_evt-key_b", "down,0,65", "expected 4 fields (type,modifiers,windowsKeyCode,character) but got 3: \"down,0,65\""},
+      {"browser_evt-key_b", "press,0,65,0", "unknown key event type \"press\" (down, up or char)"},
+      {"browser_evt-key_b", "down,-1,65,0", "modifiers must be CEF's event flags, a number from 0: -1"},
+      {"browser_evt-key_b", "down,0,300,0", "windowsKeyCode must be 0 to 255: 300"},
+      {"browser_evt-key_b", "char,0,65,70000", "character must be 0 to 65535: 70000"},
+      {"browser_evt-key_b", "down,x,65,0", "stoi"},
+      {"browser_evt-text_b", "a\\qb", "bad escape at 1 (\\\\, \\n or \\r): \"a\\qb\""},
+      {"browser_focus_b", "true", "focus must be t or f: \"true\""},
+      {"browser_set-frame-rate_b", "0", "frames per second must be 1 to 240: 0"},
+      {"browser_set-frame-rate_b", "241", "frames per second must be 1 to 240: 241"},
+      {"browser_set-zoom_b", "big", "zoom level must be a decimal number: \"big\""},
+      {"browser_set-zoom_b", "1e300", "zoom level must be a number from -100 to 100: 1e300"},
+      {"browser_evt-mouseclick_b", "1,2,f,1,x", "unknown button \"x\" (l, m or r)"},
+      {"browser_evt-mousemove_b", "1,2,f,-16", "modifiers must be CEF's event flags, a number from 0: -16"},
+      {"browser_eval-js_b", "|1+2", "expected evalId|expression, with an evalId: \"|1+2\""},
+      {"browser_eval-js_b", "noexpression", "expected evalId|expression, with an evalId: \"noexpression\""},
+      {"browser_js-dialog-reply_b", "1", "expected dialogId,accept[,userInput]: \"1\""},
+      {"browser_js-dialog-reply_b", "0,t", "dialogId must be 1 to 2147483647: 0"},
+      {"browser_js-dialog-reply_b", "1,yes", "accept must be t or f: \"yes\""},
+      {"browser_subscribe_b", "load,sound", "unknown event group \"sound\" (load, nav, cursor, console, dialog, popup)"},
+  };
+  for (const Case& c : cases) {
+    const Response response = peer.command(c.command, c.payload);
+    EXPECT_TRUE(response.error) << c.command << " " << c.payload;
+    EXPECT_EQ(response.payload, c.error) << c.command << " " << c.payload;
+  }
+  sync();
+  for (const auto& call : calls(1)) {
+    for (const char* refused : {"SendKeyEvent", "ImeCommitText", "SetFocus", "SetWindowless",
+                                "SetZoomLevel", "SendMouse", "SendDevTools"})
+      EXPECT_FALSE(startsWith(call, refused)) << call;
+  }
+  // A refused subscription subscribed to nothing.
+  peer.command("browser_load-url_b", "standin:color/ff0000");
+  paint("b");
+  EXPECT_EQ(events(), std::vector<std::string>{});
+}
+
+TEST_F(HostExtensionTest, CommandsComeAndGoWithTheirBrowser) {
+  EXPECT_TRUE(peer.command("browser_evt-key_b", "down,0,65,0").error);
+  create("b", "about:blank");
+  EXPECT_FALSE(peer.command("browser_evt-key_b", "down,0,65,0").error);
+  peer.command("browserclose", "b");
+  for (const char* command : {"browser_evt-key_b", "browser_subscribe_b", "browser_eval-js_b"}) {
+    const Response response = peer.command(command, "x|y");
+    EXPECT_TRUE(response.error);
+    EXPECT_EQ(response.payload, "no handler registered for command");
+  }
+}
+
+TEST_F(HostExtensionTest, WithoutASubscriptionNoEventIsWritten) {
+  create("b", "standin:color/ff0000");
+  paint("b");
+  peer.command("browser_load-url_b", "standin:error/ERR_NAME_NOT_RESOLVED");
+  paint("b");
+  EXPECT_EQ(events(), std::vector<std::string>{});
+}
+
+TEST_F(HostExtensionTest, SubscribedGroupsTellLoadsAddressTitleAndHistory) {
+  create("b", "standin:color/ff0000");
+  paint("b");
+  EXPECT_FALSE(peer.command("browser_subscribe_b", "load,nav").error);
+  peer.command("browser_load-url_b", "standin:color/00ff00");
+  peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_b"; });
+  peer.command("browser_load-url_b", "standin:error/ERR_NAME_NOT_RESOLVED");
+  peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_b"; });
+  peer.command("browser_go-back_b", "");
+  peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_b"; });
+  peer.command("browser_subscribe_b", "");  // Nothing from here on.
+  peer.command("browser_go-forward_b", "");
+  paint("b");
+  sync();
+  EXPECT_EQ(events(), (std::vector<std::string>{
+                          "browser_onAddress_b standin:color/00ff00",
+                          "browser_onLoadingState_b t,t,f",
+                          "browser_onLoadStart_b 1",
+                          "browser_onLoadEnd_b 200",
+                          "browser_onLoadingState_b f,t,f",
+                          "browser_onTitle_b standin:color/00ff00",
+                          "browser_onAddress_b standin:error/ERR_NAME_NOT_RESOLVED",
+                          "browser_onLoadingState_b t,t,f",
+                          "browser_onLoadStart_b 1",
+                          "browser_onLoadError_b -105|net::ERR_NAME_NOT_RESOLVED|"
+                          "standin:error/ERR_NAME_NOT_RESOLVED",
+                          "browser_onLoadingState_b f,t,f",
+                          "browser_onTitle_b standin:error/ERR_NAME_NOT_RESOLVED",
+                          "browser_onAddress_b standin:color/00ff00",
+                          "browser_onLoadingState_b t,t,t",
+                          "browser_onLoadStart_b 1",
+                          "browser_onLoadEnd_b 200",
+                          "browser_onLoadingState_b f,t,t",
+                          "browser_onTitle_b standin:color/00ff00",
+                      }));
+}
+
+TEST_F(HostExtensionTest, APeerThatNeverAnswersEventsStillGetsItsFrames) {
+  peer.answerEvents = false;
+  peer.viewRect = "0,0,64,64";
+  create("b", "standin:animate?fps=max", 64 * 64 * 4);
+  paint("b");
+  peer.command("browser_subscribe_b", "load,nav,cursor,console,dialog,popup");
+  for (int i = 0; i < 3; ++i)
+    peer.command("browser_load-url_b", "standin:animate?fps=max");
+  for (int i = 0; i < 200; ++i)
+    paint("b");
+  EXPECT_GE(events().size(), 3u * 5);
+  EXPECT_EQ(linesWith(host.errors(), "unknown ID").size(), 0u);
+}
+
+TEST_F(HostExtensionTest, EvaluationsOnSimulatedPagesFailWithTheReason) {
+  create("b", "about:blank");
+  paint("b");
+  EXPECT_FALSE(peer.command("browser_eval-js_b", "e1|1+2").error);
+  const auto result = peer.waitFor([](const Request& r) { return r.name == "browser_onEvalResult_b"; });
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->payload, "e1|f|simulated pages run no DevTools methods");
+}
+
+TEST_F(HostExtensionTest, PopupGroupDrawsThePopupIntoTheViewsFrame) {
+  peer.viewRect = "0,0,200,100";
+  create("p", "standin:popup", 200 * 100 * 4);
+  const uint32_t page = pixelAt(paint("p").frame, 200, 150, 80);
+  peer.command("browser_subscribe_p", "popup");
+  peer.command("browser_evt-mouseclick_p", "50,50,f,1");  // Shows the popup.
+  const Request shown = paint("p");
+  EXPECT_EQ(shown.payload, "200,100");  // The view's size, not the popup's.
+  const uint32_t popup = bgra(0xC0, 0x80, 0x40, 0xFF);
+  EXPECT_EQ(pixelAt(shown.frame, 200, 10, 10), popup);     // Its top left corner,
+  EXPECT_EQ(pixelAt(shown.frame, 200, 109, 69), popup);    // its bottom right,
+  EXPECT_EQ(pixelAt(shown.frame, 200, 110, 10), page);     // and the page around it.
+  EXPECT_EQ(pixelAt(shown.frame, 200, 10, 70), page);
+  EXPECT_EQ(pixelAt(shown.frame, 200, 150, 80), page);
+
+  peer.command("browser_evt-mouseclick_p", "50,50,f,1");  // Hides it.
+  const Request hidden = paint("p");
+  EXPECT_EQ(hidden.payload, "200,100");
+  EXPECT_EQ(pixelAt(hidden.frame, 200, 10, 10), page);
+}
+
+}  // namespace
