@@ -596,9 +596,10 @@ void BrowserImpl::OnChromiumLoadStop(std::optional<int> http_status) {
 }
 
 void BrowserImpl::OnChromiumNavigated(const std::string& url, bool same_document) {
-  if (chromium_navigation_pending_ && !same_document) {
+  const bool ours = chromium_navigation_pending_;
+  chromium_navigation_pending_ = false;
+  if (ours && !same_document) {
     // The address Chromium settled on for the URL we gave it.
-    chromium_navigation_pending_ = false;
     history_[history_index_] = url;
   } else if (url != history_[history_index_]) {
     // The page went on by itself: a link, a form, a script, a fragment.

@@ -88,8 +88,6 @@ bool ChromiumEngine::Launch(const std::string& helper,
   reader_ = std::thread([this] { ReadLoop(); });
   SLOG_INFO << "Chromium started through " << helper << " (pid " << process_->pid()
             << ", profile " << profile_dir_ << ")";
-  state_ = State::kRunning;
-  Send("Target.setDiscoverTargets", {{"discover", true}}, "");
   return true;
 }
 
@@ -118,14 +116,6 @@ void ChromiumEngine::Listen(const std::string& session, EventSink sink) {
 
 void ChromiumEngine::Forget(const std::string& session) {
   sinks_.erase(session);
-}
-
-void ChromiumEngine::ListenTarget(const std::string& target_id, EventSink sink) {
-  target_sinks_[target_id] = std::move(sink);
-}
-
-void ChromiumEngine::ForgetTarget(const std::string& target_id) {
-  target_sinks_.erase(target_id);
 }
 
 void ChromiumEngine::ReadLoop() {
@@ -179,15 +169,6 @@ void ChromiumEngine::Dispatch(const Json& message) {
       reply(message.value("result", Json::object()), "");
     return;
   }
-  const std::string method = message.value("method", std::string());
-  if (method == "Target.targetInfoChanged") {
-    const Json params = message.value("params", Json::object());
-    const Json info = params.value("targetInfo", Json::object());
-    auto target = target_sinks_.find(info.value("targetId", std::string()));
-    if (target != target_sinks_.end())
-      target->second(method, params);
-    return;
-  }
   auto sink = sinks_.find(message.value("sessionId", std::string()));
   if (sink != sinks_.end())
     sink->second(message.value("method", std::string()),
@@ -231,7 +212,6 @@ void ChromiumEngine::Shutdown() {
   }
   pending_.clear();
   sinks_.clear();
-  target_sinks_.clear();
   if (!profile_dir_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(profile_dir_, ignored);

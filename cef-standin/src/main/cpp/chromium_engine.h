@@ -44,9 +44,6 @@ class ChromiumEngine {
             Reply reply = nullptr);
   void Listen(const std::string& session, EventSink sink);
   void Forget(const std::string& session);
-  // Changes of a target's title and address ("Target.targetInfoChanged").
-  void ListenTarget(const std::string& target_id, EventSink sink);
-  void ForgetTarget(const std::string& target_id);
   // Closes Chromium and waits for it (bounded); removes its profile folder.
   void Shutdown();
 
@@ -64,7 +61,6 @@ class ChromiumEngine {
   int next_id_ = 1;
   std::map<int, Reply> pending_;
   std::map<std::string, EventSink> sinks_;
-  std::map<std::string, EventSink> target_sinks_;
   std::unique_ptr<ChildProcess> process_;
   std::string profile_dir_;
 

@@ -83,6 +83,23 @@ constexpr char kCursorScript[] = R"((() => {
   return 'default';
 })())";
 
+// Headless Chromium tells no title changes: each document reports its own
+// (its address while it has none, as Chrome shows it) through a binding.
+constexpr char kTitleBinding[] = "__standinTitle";
+constexpr char kTitleScript[] = R"((() => {
+  let told;
+  const tell = () => {
+    const title = document.title || location.href;
+    if (title !== told) {
+      told = title;
+      __standinTitle(title);
+    }
+  };
+  new MutationObserver(tell).observe(document, {subtree: true, childList: true, characterData: true});
+  document.addEventListener('DOMContentLoaded', tell);
+})())";
+constexpr int kSetupSteps = 5;
+
 // A console API call's level, as CEF reports it.
 cef_log_severity_t ConsoleLevel(const std::string& type) {
   if (type == "error" || type == "assert")
@@ -211,20 +228,28 @@ void ChromiumPage::Attach() {
                 if (auto alive = weak.lock())
                   alive->OnEvent(method, params);
               });
-              page.engine_.ListenTarget(page.target_id_, [weak](const std::string& method,
-                                                                 const Json& params) {
-                if (auto alive = weak.lock())
-                  alive->OnEvent(method, params);
-              });
-              page.Send("Page.enable", Json::object());
-              page.Send("Network.enable", Json::object());
-              page.Send("Runtime.enable", Json::object());
-              page.ApplyGeometry();
-              if (page.waiting_url_) {
-                const std::string url = *page.waiting_url_;
-                page.waiting_url_.reset();
-                page.Navigate(url);
+              // A navigation sent before all of these are in place commits
+              // unseen: no frameNavigated, no console. It waits for them.
+              const std::pair<const char*, Json> setup[] = {
+                  {"Page.enable", Json::object()},
+                  {"Network.enable", Json::object()},
+                  {"Runtime.enable", Json::object()},
+                  {"Runtime.addBinding", {{"name", kTitleBinding}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kTitleScript}}},
+              };
+              for (const auto& [method, params] : setup) {
+                page.Send(method, params,
+                          page.Guarded([](ChromiumPage& page, const Json&, const std::string&) {
+                            if (++page.setup_done_ < kSetupSteps)
+                              return;
+                            if (page.waiting_url_) {
+                              const std::string url = *page.waiting_url_;
+                              page.waiting_url_.reset();
+                              page.Navigate(url);
+                            }
+                          }));
               }
+              page.ApplyGeometry();
             }));
       }));
 }
@@ -248,7 +273,7 @@ void ChromiumPage::ApplyGeometry() {
 void ChromiumPage::Navigate(const std::string& url) {
   shown_ = true;
   url_ = url;
-  if (session_.empty()) {
+  if (setup_done_ < kSetupSteps) {
     waiting_url_ = url;
     return;
   }
@@ -481,20 +506,29 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Page.frameNavigated") {
     const Json frame = params.value("frame", Json::object());
     if (frame.value("id", std::string()) == target_id_) {
-      client_->OnChromiumNavigated(
-          frame.value("url", std::string()) + frame.value("urlFragment", std::string()), false);
+      // An error page stands at Chromium's own address; the page's is the one that failed.
+      const std::string url =
+          frame.contains("unreachableUrl")
+              ? frame.value("unreachableUrl", std::string())
+              : frame.value("url", std::string()) + frame.value("urlFragment", std::string());
+      client_->OnChromiumNavigated(url, false);
     }
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
     client_->OnChromiumNavigated(params.value("url", std::string()), true);
-  } else if (method == "Target.targetInfoChanged") {
-    const std::string title =
-        params.value("targetInfo", Json::object()).value("title", std::string());
+  } else if (method == "Runtime.bindingCalled" &&
+             params.value("name", std::string()) == kTitleBinding) {
+    const std::string title = params.value("payload", std::string());
     if (title != title_) {
       title_ = title;
       client_->OnChromiumTitle(title);
     }
-  } else if (method == "Page.frameStartedLoading" && main_frame && shown_) {
-    StartLoad();
+  } else if (method == "Page.frameStartedNavigating" && main_frame && shown_) {
+    // A load is a new document. Loading within the document (a fragment,
+    // history.pushState) starts no navigation here, or a same-document one,
+    // and CEF tells no load for it.
+    const std::string type = params.value("navigationType", std::string());
+    if (type != "sameDocument" && type != "historySameDocument")
+      StartLoad();
   } else if (method == "Network.responseReceived" && main_frame &&
              params.value("type", std::string()) == "Document") {
     http_status_ = params.value("response", Json::object()).value("status", 0);
@@ -517,8 +551,6 @@ void ChromiumPage::Close() {
   client_ = nullptr;
   if (!session_.empty())
     engine_.Forget(session_);
-  if (!target_id_.empty())
-    engine_.ForgetTarget(target_id_);
   if (!target_id_.empty())
     engine_.Send("Target.closeTarget", {{"targetId", target_id_}}, "");
 }

@@ -110,7 +110,8 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
   double zoom_ = 1.0;
   std::string target_id_;
   std::string session_;
-  std::optional<std::string> waiting_url_;  // Navigation before attachment.
+  int setup_done_ = 0;  // Steps answered of the session's setup.
+  std::optional<std::string> waiting_url_;  // Navigation before that.
   std::string url_;
   bool shown_ = false;
   bool loading_ = false;

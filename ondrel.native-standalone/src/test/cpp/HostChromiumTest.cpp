@@ -4,6 +4,9 @@
 #include <dirent.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -176,6 +179,209 @@ TEST_F(HostChromiumTest, ChromiumDyingLeavesTheHostWorking) {
   EXPECT_EQ(linesWith(dir.debugLog(), "OnLoadError: net::ERR_FAILED").size(), 1u);
   peer.command("browser_load-url_b", "standin:color/0000ff");
   frameWith("b", 200, 150, kBlue);
+}
+
+// A form whose script paints the page in a colour for each thing it sees.
+const char kInputPage[] =
+    "data:text/html,<body style=\"margin:0;background:#808080\">"
+    "<input id=t style=\"position:absolute;left:10px;top:10px;width:200px;height:30px\">"
+    "<input id=u style=\"position:absolute;left:10px;top:60px;width:200px;height:30px\">"
+    "<input id=r type=range min=0 max=100 value=0 "
+    "style=\"position:absolute;left:10px;top:110px;width:200px;height:20px;margin:0\">"
+    "<div id=m style=\"position:absolute;left:10px;top:150px;width:100px;height:40px\"></div>"
+    "<script>"
+    "const show = c => document.body.style.background = c;"
+    "t.onkeydown = e => { if (e.key === 'Enter' && t.value === 'helloworld') show('#00ff00'); };"
+    "u.onfocus = () => show('#0000ff');"
+    "m.oncontextmenu = e => { e.preventDefault(); show('#ff00ff'); };"
+    "r.oninput = () => { if (r.value > 50) show('#ffff00'); };"
+    "</script></body>";
+
+// Types |text| with key events as a keyboard does: down, the character, up.
+void typeKeys(Peer& peer, const std::string& id, const std::string& text) {
+  for (char c : text) {
+    const int code = std::toupper(static_cast<unsigned char>(c));
+    peer.command("browser_evt-key_" + id, "down,0," + std::to_string(code) + ",0");
+    peer.command("browser_evt-key_" + id,
+                 "char,0," + std::to_string(code) + "," + std::to_string(static_cast<int>(c)));
+    peer.command("browser_evt-key_" + id, "up,0," + std::to_string(code) + ",0");
+  }
+}
+
+void press(Peer& peer, const std::string& id, int code, int character = 0) {
+  peer.command("browser_evt-key_" + id, "down,0," + std::to_string(code) + ",0");
+  if (character)
+    peer.command("browser_evt-key_" + id,
+                 "char,0," + std::to_string(code) + "," + std::to_string(character));
+  peer.command("browser_evt-key_" + id, "up,0," + std::to_string(code) + ",0");
+}
+
+TEST_F(HostChromiumTest, KeysTextButtonsDragsHistoryAndScriptReachThePage) {
+  const uint32_t grey = bgra(0x80, 0x80, 0x80, 0xFF);
+  create("k", kInputPage);
+  frameWith("k", 300, 190, grey);
+  // Click into the field, type a word, insert another, press Enter.
+  peer.command("browser_evt-mouseclick_k", "20,25,f,1");
+  peer.command("browser_evt-mouseclick_k", "20,25,t,1");
+  typeKeys(peer, "k", "hello");
+  peer.command("browser_evt-text_k", "world");
+  press(peer, "k", 13, 13);
+  frameWith("k", 300, 190, bgra(0, 0xFF, 0, 0xFF));
+  // Tab moves the focus to the next field.
+  press(peer, "k", 9);
+  frameWith("k", 300, 190, bgra(0xFF, 0, 0, 0xFF));
+  // A right click reaches the page's contextmenu listener.
+  peer.command("browser_evt-mouseclick_k", "50,170,f,1,r");
+  peer.command("browser_evt-mouseclick_k", "50,170,t,1,r");
+  frameWith("k", 300, 190, bgra(0xFF, 0, 0xFF, 0xFF));
+  // A drag with the left button held moves the slider.
+  peer.command("browser_evt-mousemove_k", "12,120,f");
+  peer.command("browser_evt-mouseclick_k", "12,120,f,1");
+  for (int x = 30; x <= 200; x += 30)
+    peer.command("browser_evt-mousemove_k", std::to_string(x) + ",120,f,16");
+  peer.command("browser_evt-mouseclick_k", "200,120,t,1");
+  frameWith("k", 300, 190, bgra(0, 0xFF, 0xFF, 0xFF));
+  // Script runs in the page.
+  peer.command("browser_exec-js_k", "document.body.style.background = '#ff0000'");
+  frameWith("k", 300, 190, kRed);
+  // Back and forward.
+  peer.command("browser_load-url_k", pageUrl("#0000ff"));
+  frameWith("k", 200, 150, kBlue);
+  peer.command("browser_go-back_k", "");
+  frameWith("k", 300, 190, grey);
+  peer.command("browser_go-forward_k", "");
+  frameWith("k", 200, 150, kBlue);
+}
+
+// The event lines of browser |id| so far, as "name payload", of names
+// starting with |prefix|.
+std::vector<std::string> eventsOf(const Peer& peer, const std::string& prefix) {
+  std::vector<std::string> seen;
+  for (const auto& request : peer.requests) {
+    if (request.id.rfind("e", 0) == 0 && request.name.rfind(prefix, 0) == 0)
+      seen.push_back(request.name + " " + request.payload);
+  }
+  return seen;
+}
+
+TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
+  create("n", "about:blank");
+  peer.command("browser_subscribe_n", "load,nav");
+  const std::string page = dir.file("page.html");
+  writeFile(page, "<title>Hello</title><body style=\"background:#ff0000\">");
+  const std::string url = "file://" + page;
+  peer.command("browser_load-url_n", url);
+  frameWith("n", 200, 150, kRed);
+  ASSERT_TRUE(peer.waitFor(
+      [](const Request& r) { return r.name == "browser_onTitle_n" && r.payload == "Hello"; }, 30s));
+  const auto events = eventsOf(peer, "browser_on");
+  auto has = [&events](const std::string& event) {
+    return std::find(events.begin(), events.end(), event) != events.end();
+  };
+  EXPECT_TRUE(has("browser_onLoadingState_n t,t,f")) << ::testing::PrintToString(events);
+  EXPECT_TRUE(has("browser_onLoadStart_n 1"));
+  EXPECT_TRUE(has("browser_onLoadEnd_n 200"));
+  EXPECT_TRUE(has("browser_onLoadingState_n f,t,f"));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "browser_onAddress_n " + url), 1);
+
+  // A fragment is an address, not a load; the page can go back to before it.
+  const size_t before = peer.requests.size();
+  peer.command("browser_exec-js_n", "location.hash = 'part'");
+  ASSERT_TRUE(peer.waitFor([&url](const Request& r) {
+    return r.name == "browser_onAddress_n" && r.payload == url + "#part";
+  }, 30s));
+  ASSERT_TRUE(peer.waitFor([](const Request& r) {
+    return r.name == "browser_onLoadingState_n" && r.payload == "f,t,f";
+  }, 30s));
+  for (size_t i = before; i < peer.requests.size(); ++i)
+    EXPECT_NE(peer.requests[i].name, "browser_onLoadStart_n");
+
+  // A port nothing may use fails once, with Chromium's own error.
+  peer.command("browser_load-url_n", "http://localhost:1/");
+  ASSERT_TRUE(peer.waitFor([](const Request& r) { return r.name == "browser_onLoadError_n"; }, 30s));
+  peer.command("browser_load-url_n", pageUrl("#ff0000"));
+  frameWith("n", 200, 150, kRed);
+  EXPECT_EQ(eventsOf(peer, "browser_onLoadError_n"),
+            std::vector<std::string>{
+                "browser_onLoadError_n -312|net::ERR_UNSAFE_PORT|http://localhost:1/"});
+}
+
+TEST_F(HostChromiumTest, DialogsReachThePeerAndItsAnswersReachThePage) {
+  create("d", "about:blank");
+  peer.command("browser_subscribe_d", "dialog");
+  peer.command("browser_load-url_d",
+               "data:text/html,<script>alert('first');"
+               "const ok = confirm('sure?'); const name = prompt('name?', 'anon');"
+               "document.write('<body style=\"margin:0;background:' + "
+               "(ok && name === 'zed' ? '#00ff00' : '#ff0000') + '\">');</script>");
+  struct Answer {
+    const char* dialog;  // What the peer is told.
+    const char* reply;
+  };
+  for (const Answer& answer : {Answer{"|alert||first", "t"}, Answer{"|confirm||sure?", "t"},
+                               Answer{"|prompt|anon|name?", "t,zed"}}) {
+    const auto dialog = peer.waitFor(
+        [](const Request& r) { return r.name == "browser_onJsDialog_d"; }, 30s);
+    ASSERT_TRUE(dialog) << answer.dialog;
+    const std::string id = dialog->payload.substr(0, dialog->payload.find('|'));
+    EXPECT_EQ(dialog->payload.substr(id.size()), answer.dialog);
+    EXPECT_FALSE(peer.command("browser_js-dialog-reply_d", id + "," + answer.reply).error);
+  }
+  frameWith("d", 200, 150, bgra(0, 0xFF, 0, 0xFF));
+  EXPECT_TRUE(linesWith(dir.debugLog(), "dialog needs a parent window").empty());
+}
+
+TEST_F(HostChromiumTest, EvaluationsAnswerWithTheirJsonOrTheirError) {
+  create("e", pageUrl("#ff0000"));
+  frameWith("e", 200, 150, kRed);
+  struct Case {
+    const char* expression;
+    const char* answer;  // The start of what comes back after the eval id.
+  };
+  const Case cases[] = {
+      {"1+2", "t|3"},
+      {"({a: [1, 'x']})", "t|{\"a\":[1,\"x\"]}"},
+      {"undefined", "t|null"},
+      {"new Promise(r => setTimeout(() => r('done'), 50))", "t|\"done\""},
+      {"throw new Error('boom')", "f|Error: boom"},
+      // The expression's \n is a free text's line feed.
+      {"`a\\nb`", "t|\"a\\\\nb\""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string id = "v" + std::to_string(++n);
+    peer.command("browser_eval-js_e", id + "|" + c.expression);
+    const auto result = peer.waitFor(
+        [&id](const Request& r) {
+          return r.name == "browser_onEvalResult_e" && r.payload.rfind(id + "|", 0) == 0;
+        },
+        30s);
+    ASSERT_TRUE(result) << c.expression;
+    EXPECT_EQ(result->payload.substr(id.size() + 1, std::strlen(c.answer)), c.answer)
+        << c.expression << " -> " << result->payload;
+  }
+}
+
+TEST_F(HostChromiumTest, CursorAndConsoleAreTold) {
+  create("c", "about:blank");
+  peer.command("browser_subscribe_c", "cursor,console");
+  peer.command("browser_load-url_c",
+               "data:text/html,<body style=\"margin:0;background:#ff0000\">"
+               "<a href=\"x\" style=\"display:block;width:100px;height:100px\">link</a>");
+  frameWith("c", 200, 150, kRed);
+  peer.command("browser_evt-mousemove_c", "50,50,f");
+  ASSERT_TRUE(peer.waitFor(
+      [](const Request& r) { return r.name == "browser_onCursor_c" && r.payload == "2"; }, 30s));
+  peer.command("browser_evt-mousemove_c", "250,150,f");
+  ASSERT_TRUE(peer.waitFor(
+      [](const Request& r) { return r.name == "browser_onCursor_c" && r.payload == "0"; }, 30s));
+
+  peer.command("browser_exec-js_c", "console.warn('careful', 7)");
+  const auto warning =
+      peer.waitFor([](const Request& r) { return r.name == "browser_onConsole_c"; }, 30s);
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->payload.substr(0, 2), "3|");
+  EXPECT_EQ(warning->payload.substr(warning->payload.rfind('|')), "|careful 7");
 }
 
 TEST(HostWithoutChromium, PagesFailWithWhatToInstall) {
