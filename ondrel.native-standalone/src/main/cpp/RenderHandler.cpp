@@ -1,8 +1,6 @@
 #include "RenderHandler.h"
 
-#include <algorithm>
 #include <climits>
-#include <cmath>
 
 #include "GeometryAnswers.h"
 #include "include/base/cef_logging.h"
@@ -26,7 +24,14 @@ RenderHandler::RenderHandler(IPCHandler& ipcHandler,
                              const std::string& path, uint64_t size,
                              std::shared_ptr<const EventGroups> groups)
     : ipcHandler(ipcHandler), browserId(browserId), groups(std::move(groups)),
-      file(path, size) {}
+      file(path, size) {
+  fileAccess.write = [this](uint64_t offset, const void* source, size_t length) {
+    return file.writeAt(offset, source, length) || frameFileFailed();
+  };
+  fileAccess.read = [this](uint64_t offset, void* target, size_t length) {
+    return file.readAt(offset, target, length) || frameFileFailed();
+  };
+}
 
 RenderHandler::~RenderHandler() {
   VLOG(1) << "destroying RenderHandler";
@@ -77,7 +82,7 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>,
     if (!answer)
       return false;
     screen_info = *answer;
-    scale = answer->device_scale_factor > 0 ? answer->device_scale_factor : 1.0f;
+    popups.setScale(answer->device_scale_factor);
     return true;
   } catch (const std::exception& e) {
     LOG(WARNING) << "failed to retrieve screen info: " << e.what();
@@ -118,8 +123,10 @@ void RenderHandler::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type,
     return;
   // Should the popup group come, it draws into the view's frame: know
   // whether the file holds one.
-  viewWidth = type == PET_VIEW ? width : 0;
-  viewHeight = type == PET_VIEW ? height : 0;
+  if (type == PET_VIEW)
+    popups.viewPainted(width, height, fileAccess);
+  else
+    popups.viewLost();
   notifyPaint(width, height);
 }
 
@@ -151,96 +158,26 @@ void RenderHandler::notifyPaint(int width, int height) {
 }
 
 void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser>, bool show) {
-  if (!show && popupShown && groups->has(EventGroup::kPopup))
-    restoreUnderPopup();  // CEF repaints the view next, without it.
-  popupShown = show;
-  if (!show) {
-    popupPixels.clear();
-    underPopup.clear();
-  }
+  popups.show(show, fileAccess);
 }
 
 void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) {
-  popupRect = rect;
+  popups.setRect(rect);
 }
 
 void RenderHandler::paintComposited(PaintElementType type, const void* buffer, int width,
                                     int height) {
   if (width <= 0 || height <= 0)
     return;
-  const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
   if (type == PET_POPUP) {
-    const auto* pixels = static_cast<const uint8_t*>(buffer);
-    popupPixels.assign(pixels, pixels + bytes);
-    popupWidth = width;
-    popupHeight = height;
-    if (viewWidth == 0)
-      return;  // Nothing to draw it into yet.
-    restoreUnderPopup();  // It may have moved.
+    if (!popups.popupPainted(buffer, width, height, fileAccess))
+      return;  // No view frame to draw it into yet, or the file failed.
   } else {
-    if (!writeFrame(buffer, bytes))
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+    if (!writeFrame(buffer, bytes) || !popups.viewPainted(width, height, fileAccess))
       return;
-    viewWidth = width;
-    viewHeight = height;
-    underPopup.clear();  // The view's new pixels are in the file now.
   }
-  if (popupShown && !popupPixels.empty()) {
-    saveUnderPopup();
-    drawPopup();
-  }
-  notifyPaint(viewWidth, viewHeight);
-}
-
-CefRect RenderHandler::popupPixelRect() const {
-  const int x = static_cast<int>(std::lround(popupRect.x * static_cast<double>(scale)));
-  const int y = static_cast<int>(std::lround(popupRect.y * static_cast<double>(scale)));
-  const int left = std::clamp(x, 0, viewWidth);
-  const int top = std::clamp(y, 0, viewHeight);
-  const int right = std::clamp(x + popupWidth, 0, viewWidth);
-  const int bottom = std::clamp(y + popupHeight, 0, viewHeight);
-  return CefRect(left, top, right - left, bottom - top);
-}
-
-bool RenderHandler::copyRect(const CefRect& rect, std::vector<uint8_t>& pixels, bool toFile) {
-  const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
-  pixels.resize(rowBytes * static_cast<size_t>(rect.height));
-  for (int row = 0; row < rect.height; ++row) {
-    const uint64_t offset =
-        (static_cast<uint64_t>(rect.y + row) * static_cast<uint64_t>(viewWidth) + rect.x) * 4;
-    uint8_t* line = pixels.data() + row * rowBytes;
-    const bool copied =
-        toFile ? file.writeAt(offset, line, rowBytes) : file.readAt(offset, line, rowBytes);
-    if (!copied)
-      return frameFileFailed();
-  }
-  return true;
-}
-
-void RenderHandler::saveUnderPopup() {
-  popupDrawn = popupPixelRect();
-  if (!copyRect(popupDrawn, underPopup, false))
-    underPopup.clear();
-}
-
-void RenderHandler::restoreUnderPopup() {
-  if (!underPopup.empty())
-    copyRect(popupDrawn, underPopup, true);
-  underPopup.clear();
-}
-
-void RenderHandler::drawPopup() {
-  // The popup's rows, each cut to the part inside the view.
-  const CefRect drawn = popupPixelRect();
-  const int x = static_cast<int>(std::lround(popupRect.x * static_cast<double>(scale)));
-  const int y = static_cast<int>(std::lround(popupRect.y * static_cast<double>(scale)));
-  std::vector<uint8_t> rows(static_cast<size_t>(drawn.width) * drawn.height * 4);
-  for (int row = 0; row < drawn.height; ++row) {
-    const uint8_t* source = popupPixels.data() +
-                            (static_cast<size_t>(drawn.y - y + row) * popupWidth + (drawn.x - x)) * 4;
-    std::copy(source, source + static_cast<size_t>(drawn.width) * 4,
-              rows.begin() + static_cast<size_t>(row) * drawn.width * 4);
-  }
-  copyRect(drawn, rows, true);
+  notifyPaint(popups.frameWidth(), popups.frameHeight());
 }
 
 void RenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser>, PaintElementType,

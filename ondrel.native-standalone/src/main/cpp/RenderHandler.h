@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "EventGroups.h"
 #include "IPCHandler.h"
 #include "MemoryMappedFile.h"
+#include "PopupCompositor.h"
 #include "include/cef_render_handler.h"
 
 namespace ondrel {
@@ -57,15 +57,8 @@ class RenderHandler : public CefRenderHandler {
   void notifyPaint(int width, int height);
   bool frameFileFailed();
 
-  // The popup group: the popup's pixels drawn into the view's frame in the
-  // file, the view's own pixels under them kept to be put back.
+  // The popup group: popups drawn into the view's frame in the file.
   void paintComposited(PaintElementType type, const void* buffer, int width, int height);
-  CefRect popupPixelRect() const;  // The popup in the view's frame, clipped.
-  void drawPopup();
-  void saveUnderPopup();
-  void restoreUnderPopup();
-  // Copies the rows of |rect| between |pixels| (rect-sized) and the file.
-  bool copyRect(const CefRect& rect, std::vector<uint8_t>& pixels, bool toFile);
 
   // Not owned; outlives every use: the channel is destroyed after CEF.
   IPCHandler& ipcHandler;
@@ -75,16 +68,8 @@ class RenderHandler : public CefRenderHandler {
   // Used only on CEF's UI thread from here on.
   MemoryMappedFile file;
   bool frameFileLost = false;  // Warned once, not for every frame.
-  float scale = 1.0f;          // The last screen information's scale factor.
-  int viewWidth = 0;           // The last view frame's size in pixels.
-  int viewHeight = 0;
-  bool popupShown = false;
-  CefRect popupRect;                 // In view coordinates.
-  CefRect popupDrawn;                // In pixels, where it was drawn last.
-  std::vector<uint8_t> popupPixels;  // The popup's last frame.
-  int popupWidth = 0;
-  int popupHeight = 0;
-  std::vector<uint8_t> underPopup;   // The view's pixels under |popupDrawn|.
+  PopupCompositor popups;
+  PopupCompositor::FrameAccess fileAccess;  // The file, as the compositor reaches it.
 
   IMPLEMENT_REFCOUNTING(RenderHandler);
 };

@@ -266,6 +266,7 @@ std::vector<std::string> eventsOf(const Peer& peer, const std::string& prefix) {
 
 TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   create("n", "about:blank");
+  ASSERT_TRUE(peer.waitForPaint("n"));  // Commands before the browser exists are dropped.
   peer.command("browser_subscribe_n", "load,nav");
   const std::string page = dir.file("page.html");
   writeFile(page, "<title>Hello</title><body style=\"background:#ff0000\">");
@@ -308,6 +309,7 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
 
 TEST_F(HostChromiumTest, DialogsReachThePeerAndItsAnswersReachThePage) {
   create("d", "about:blank");
+  ASSERT_TRUE(peer.waitForPaint("d"));  // Commands before the browser exists are dropped.
   peer.command("browser_subscribe_d", "dialog");
   peer.command("browser_load-url_d",
                "data:text/html,<script>alert('first');"
@@ -364,6 +366,7 @@ TEST_F(HostChromiumTest, EvaluationsAnswerWithTheirJsonOrTheirError) {
 
 TEST_F(HostChromiumTest, CursorAndConsoleAreTold) {
   create("c", "about:blank");
+  ASSERT_TRUE(peer.waitForPaint("c"));  // Commands before the browser exists are dropped.
   peer.command("browser_subscribe_c", "cursor,console");
   peer.command("browser_load-url_c",
                "data:text/html,<body style=\"margin:0;background:#ff0000\">"

@@ -1,0 +1,130 @@
+#include "JavaEvents.h"
+
+#include <exception>
+#include <vector>
+
+#include "JNIHelper.h"
+#include "JavaCalls.h"
+#include "include/base/cef_logging.h"
+#include "include/internal/cef_string.h"
+
+namespace ondrel {
+namespace {
+
+// A UTF-8 text as a Java string: through UTF-16, since JNI's own UTF-8 is
+// modified (no NUL bytes, no four-byte sequences).
+jstring javaString(JNIEnv* env, const std::string& text) {
+  CefString utf16(text);
+  return env->NewString(reinterpret_cast<const jchar*>(utf16.c_str()),
+                        static_cast<jsize>(utf16.length()));
+}
+
+}  // namespace
+
+JavaEvents::JavaEvents(JNIEnv* env, jobject listener, int groups)
+    : groups(groups), listener(env->NewGlobalRef(listener)) {
+  LocalRef<jclass> clazz(env, env->GetObjectClass(listener));
+  const auto method = [&](const char* name, const char* descriptor) {
+    jmethodID id = JNIHelper::ResolveMethod(env, clazz.get(), name, descriptor);
+    env->ExceptionClear();
+    return id;
+  };
+  onLoadingStateMID = method("onLoadingState", "(ZZZ)V");
+  onLoadStartMID = method("onLoadStart", "(I)V");
+  onLoadEndMID = method("onLoadEnd", "(I)V");
+  onLoadErrorMID = method("onLoadError", "(ILjava/lang/String;Ljava/lang/String;)V");
+  onAddressMID = method("onAddress", "(Ljava/lang/String;)V");
+  onTitleMID = method("onTitle", "(Ljava/lang/String;)V");
+  onCursorMID = method("onCursor", "(I)V");
+  onConsoleMID = method("onConsole", "(ILjava/lang/String;ILjava/lang/String;)V");
+  onJsDialogMID =
+      method("onJsDialog", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+  onEvalResultMID = method("onEvalResult", "(Ljava/lang/String;ZLjava/lang/String;)V");
+}
+
+JavaEvents::~JavaEvents() {
+  try {
+    // The last reference may go on a CEF thread the VM does not know yet.
+    JNIHelper::GetJNIEnv(true)->DeleteGlobalRef(listener);
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "releasing the events listener failed: " << e.what();
+  }
+}
+
+template <class... Args>
+void JavaEvents::call(int group, jmethodID method, const char* name, Args... args) {
+  if (group != 0 && !(groups & group))
+    return;
+  try {
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    // Strings are made here and go with this call.
+    std::vector<jobject> made;
+    const auto convert = [&](auto value) {
+      if constexpr (std::is_same_v<decltype(value), std::string>) {
+        jstring text = javaString(env, value);
+        made.push_back(text);
+        return text;
+      } else {
+        return value;
+      }
+    };
+    env->CallVoidMethod(listener, requireNonNull(method, name), convert(args)...);
+    for (jobject text : made)
+      env->DeleteLocalRef(text);
+    throwIfJavaFailed(env, name);
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "the events listener failed: " << e.what();
+  }
+}
+
+void JavaEvents::onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) {
+  call(kLoadEvents, onLoadingStateMID, "onLoadingState", static_cast<jboolean>(isLoading),
+       static_cast<jboolean>(canGoBack), static_cast<jboolean>(canGoForward));
+}
+
+void JavaEvents::onLoadStart(int transitionType) {
+  call(kLoadEvents, onLoadStartMID, "onLoadStart", static_cast<jint>(transitionType));
+}
+
+void JavaEvents::onLoadEnd(int httpStatusCode) {
+  call(kLoadEvents, onLoadEndMID, "onLoadEnd", static_cast<jint>(httpStatusCode));
+}
+
+void JavaEvents::onLoadError(int errorCode, const std::string& errorText,
+                             const std::string& failedUrl) {
+  call(kLoadEvents, onLoadErrorMID, "onLoadError", static_cast<jint>(errorCode), errorText,
+       failedUrl);
+}
+
+void JavaEvents::onAddress(const std::string& url) {
+  call(kNavEvents, onAddressMID, "onAddress", url);
+}
+
+void JavaEvents::onTitle(const std::string& title) {
+  call(kNavEvents, onTitleMID, "onTitle", title);
+}
+
+void JavaEvents::onCursor(int cursorType) {
+  call(kCursorEvents, onCursorMID, "onCursor", static_cast<jint>(cursorType));
+}
+
+void JavaEvents::onConsole(int level, const std::string& source, int line,
+                           const std::string& message) {
+  call(kConsoleEvents, onConsoleMID, "onConsole", static_cast<jint>(level), source,
+       static_cast<jint>(line), message);
+}
+
+bool JavaEvents::onJsDialog(int dialogId, const std::string& type,
+                            const std::string& defaultPromptText, const std::string& message) {
+  if (!(groups & kDialogEvents))
+    return false;  // Dismissed at once, as windowless CEF does.
+  call(kDialogEvents, onJsDialogMID, "onJsDialog", static_cast<jint>(dialogId), type,
+       defaultPromptText, message);
+  return true;
+}
+
+void JavaEvents::onEvalResult(const std::string& evalId, bool ok, const std::string& value) {
+  call(0, onEvalResultMID, "onEvalResult", evalId, static_cast<jboolean>(ok), value);
+}
+
+}  // namespace ondrel

@@ -1,0 +1,80 @@
+// What a page did, told to a Java listener object for the event groups it
+// was subscribed to (tiberwick.cef.jni.JNIBrowserExtensions). The listener's
+// methods, found on its class:
+//
+//   void onLoadingState(boolean isLoading, boolean canGoBack, boolean canGoForward)
+//   void onLoadStart(int transitionType)
+//   void onLoadEnd(int httpStatusCode)
+//   void onLoadError(int errorCode, String errorText, String failedUrl)
+//   void onAddress(String url)
+//   void onTitle(String title)
+//   void onCursor(int cursorType)
+//   void onConsole(int level, String source, int line, String message)
+//   void onJsDialog(int dialogId, String type, String defaultPromptText, String message)
+//   void onEvalResult(String evalId, boolean ok, String value)
+//
+// Called on CEF's UI thread; an exception a method throws is logged and
+// cleared.
+#ifndef ONDREL_NATIVE_JNI_JAVAEVENTS_H_
+#define ONDREL_NATIVE_JNI_JAVAEVENTS_H_
+
+#include <jni.h>
+
+#include "BrowserEvents.h"
+
+namespace ondrel {
+
+// The event groups, as bits of the subscription.
+enum EventGroupBits : int {
+  kLoadEvents = 1 << 0,
+  kNavEvents = 1 << 1,
+  kCursorEvents = 1 << 2,
+  kConsoleEvents = 1 << 3,
+  kDialogEvents = 1 << 4,
+  kPopupComposition = 1 << 5,
+};
+
+class JavaEvents : public BrowserEvents {
+ public:
+  // On a Java thread, with its environment.
+  JavaEvents(JNIEnv* env, jobject listener, int groups);
+  JavaEvents(const JavaEvents&) = delete;
+  JavaEvents& operator=(const JavaEvents&) = delete;
+  ~JavaEvents() override;
+
+  void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) override;
+  void onLoadStart(int transitionType) override;
+  void onLoadEnd(int httpStatusCode) override;
+  void onLoadError(int errorCode, const std::string& errorText,
+                   const std::string& failedUrl) override;
+  void onAddress(const std::string& url) override;
+  void onTitle(const std::string& title) override;
+  void onCursor(int cursorType) override;
+  void onConsole(int level, const std::string& source, int line,
+                 const std::string& message) override;
+  bool onJsDialog(int dialogId, const std::string& type, const std::string& defaultPromptText,
+                  const std::string& message) override;
+  void onEvalResult(const std::string& evalId, bool ok, const std::string& value) override;
+
+ private:
+  // Calls |method| with |args| when |group| is subscribed (0: always).
+  template <class... Args>
+  void call(int group, jmethodID method, const char* name, Args... args);
+
+  const int groups;
+  jobject listener;  // Global reference.
+  jmethodID onLoadingStateMID;
+  jmethodID onLoadStartMID;
+  jmethodID onLoadEndMID;
+  jmethodID onLoadErrorMID;
+  jmethodID onAddressMID;
+  jmethodID onTitleMID;
+  jmethodID onCursorMID;
+  jmethodID onConsoleMID;
+  jmethodID onJsDialogMID;
+  jmethodID onEvalResultMID;
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_JNI_JAVAEVENTS_H_
