@@ -49,6 +49,26 @@ BrowserClient* getBrowserClientFromHandle(JNIEnv* env, jobject browser) {
   return reinterpret_cast<BrowserClient*>(env->GetLongField(browser, handleFieldId));
 }
 
+jlong createBrowserHandle(JNIEnv* env, jstring url, jobject renderCallback,
+                          std::shared_ptr<BrowserEvents> events, bool composePopups) {
+  const CefString cefUrl = toCefString(env, url);
+  CefRefPtr<RenderHandler> renderHandler = new RenderHandler(env, renderCallback);
+  renderHandler->composePopups(composePopups);
+
+  CefWindowInfo windowInfo;
+  windowInfo.SetAsWindowless(0);
+  CefBrowserSettings settings;
+  CefRefPtr<BrowserClient> client = new BrowserClient(renderHandler);
+  if (events)
+    client->setEventListener(std::move(events));
+  // Asynchronous: isReady tells Java when the browser exists.
+  CefBrowserHost::CreateBrowser(windowInfo, client, cefUrl, settings, nullptr, nullptr);
+
+  // The handle's own reference, given back by closeBrowser.
+  client->AddRef();
+  return reinterpret_cast<jlong>(client.get());
+}
+
 }  // namespace ondrel
 
 using ondrel::BrowserClient;
@@ -96,20 +116,7 @@ JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
     LOG(ERROR) << "createBrowser: the render callback object is null; no browser created";
     return 0;
   }
-  const CefString cefUrl = ondrel::toCefString(env, url);
-  CefRefPtr<ondrel::RenderHandler> renderHandler =
-      new ondrel::RenderHandler(env, renderCallback);
-
-  CefWindowInfo windowInfo;
-  windowInfo.SetAsWindowless(0);
-  CefBrowserSettings settings;
-  CefRefPtr<BrowserClient> client = new BrowserClient(renderHandler);
-  // Asynchronous: isReady tells Java when the browser exists.
-  CefBrowserHost::CreateBrowser(windowInfo, client, cefUrl, settings, nullptr, nullptr);
-
-  // The handle's own reference, given back by closeBrowser.
-  client->AddRef();
-  return reinterpret_cast<jlong>(client.get());
+  return ondrel::createBrowserHandle(env, url, renderCallback, nullptr, false);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_closeBrowser(JNIEnv* env,

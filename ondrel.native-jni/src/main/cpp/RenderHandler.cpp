@@ -75,6 +75,8 @@ RenderHandler::~RenderHandler() {
     env->DeleteGlobalRef(renderCallback);
     if (byteBufferClass)
       env->DeleteGlobalRef(byteBufferClass);
+    if (lastView)
+      env->DeleteGlobalRef(lastView);
   } catch (const std::exception& e) {
     LOG(ERROR) << "releasing the render callback failed: " << e.what();
   }
@@ -173,6 +175,7 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>, CefScreenInfo& screen_i
 
     screen_info.Set(scale, depth, depthPerComponent, monochrome == JNI_TRUE, screenRect,
                     availableRect);
+    popups.setScale(scale);
     return true;
   } catch (const std::exception& e) {
     LOG(ERROR) << "failed to retrieve screen info: " << e.what();
@@ -204,36 +207,97 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY,
   }
 }
 
-void RenderHandler::OnPaint(CefRefPtr<CefBrowser>, PaintElementType, const RectList&,
+void RenderHandler::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const RectList&,
                             const void* buffer, int width, int height) {
   VLOG(1) << "OnPaint";
   try {
-    const int64_t bytes = width > 0 && height > 0 ? int64_t{width} * height * 4 : 0;
-    if (bytes > INT_MAX) {
-      LOG(ERROR) << "a frame of " << width << "x" << height
-                 << " pixels does not fit a direct buffer, dropped";
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    if (popupsComposed) {
+      paintComposited(env, type, buffer, width, height);
       return;
     }
-    JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID onPaintMID =
-        methodOf(env, renderCallback, "onPaint", "(Ljava/nio/ByteBuffer;II)V");
-    LocalRef<jobject> frame(
-        env, env->CallStaticObjectMethod(
-                 requireNonNull(byteBufferClass, "java.nio.ByteBuffer"),
-                 requireNonNull(allocateDirectMID, "allocateDirect"),
-                 static_cast<jint>(bytes)));
-    throwIfJavaFailed(env, "allocateDirect");
-    void* pixels = env->GetDirectBufferAddress(
-        requireNonNull(frame.get(), "allocateDirect's buffer"));
-    std::memcpy(requireNonNull(pixels, "the direct buffer's address"), buffer,
-                static_cast<size_t>(bytes));
-    // The Java side owns the buffer from here on.
-    env->CallVoidMethod(renderCallback, requireNonNull(onPaintMID, "onPaint"), frame.get(),
-                        static_cast<jint>(width), static_cast<jint>(height));
-    throwIfJavaFailed(env, "onPaint");
+    const int64_t bytes = width > 0 && height > 0 ? int64_t{width} * height * 4 : 0;
+    void* pixels = nullptr;
+    LocalRef<jobject> frame = newFrame(env, bytes, pixels);
+    std::memcpy(pixels, buffer, static_cast<size_t>(bytes));
+    deliver(env, frame.get(), width, height);
   } catch (const std::exception& e) {
     LOG(ERROR) << "frame dropped: " << e.what();
   }
+}
+
+LocalRef<jobject> RenderHandler::newFrame(JNIEnv* env, int64_t bytes, void*& address) {
+  if (bytes > INT_MAX)
+    throw JavaCallFailed("a frame of " + std::to_string(bytes) + " bytes does not fit a direct buffer");
+  LocalRef<jobject> frame(
+      env, env->CallStaticObjectMethod(requireNonNull(byteBufferClass, "java.nio.ByteBuffer"),
+                                       requireNonNull(allocateDirectMID, "allocateDirect"),
+                                       static_cast<jint>(bytes)));
+  throwIfJavaFailed(env, "allocateDirect");
+  address = requireNonNull(
+      env->GetDirectBufferAddress(requireNonNull(frame.get(), "allocateDirect's buffer")),
+      "the direct buffer's address");
+  return frame;
+}
+
+void RenderHandler::deliver(JNIEnv* env, jobject frame, int width, int height) {
+  static const jmethodID onPaintMID =
+      methodOf(env, renderCallback, "onPaint", "(Ljava/nio/ByteBuffer;II)V");
+  // The Java side owns the buffer from here on.
+  env->CallVoidMethod(renderCallback, requireNonNull(onPaintMID, "onPaint"), frame,
+                      static_cast<jint>(width), static_cast<jint>(height));
+  throwIfJavaFailed(env, "onPaint");
+}
+
+void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser>, bool show) {
+  // Hiding needs no frame of its own: CEF paints the view next.
+  popups.show(show, {[](uint64_t, const void*, size_t) { return true; },
+                     [](uint64_t, void*, size_t) { return true; }});
+}
+
+void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) {
+  popups.setRect(rect);
+}
+
+void RenderHandler::paintComposited(JNIEnv* env, PaintElementType type, const void* buffer,
+                                    int width, int height) {
+  if (width <= 0 || height <= 0)
+    return;
+  const bool view = type == PET_VIEW;
+  if (!view && !lastView) {
+    popups.popupPainted(buffer, width, height, {});  // Kept for the first view frame.
+    return;
+  }
+  const int frameWidth = view ? width : popups.frameWidth();
+  const int frameHeight = view ? height : popups.frameHeight();
+  const int64_t bytes = int64_t{frameWidth} * frameHeight * 4;
+  void* pixels = nullptr;
+  LocalRef<jobject> frame = newFrame(env, bytes, pixels);
+  // A popup goes into a copy of the view's last frame.
+  std::memcpy(pixels, view ? buffer : env->GetDirectBufferAddress(lastView),
+              static_cast<size_t>(bytes));
+  auto* target = static_cast<uint8_t*>(pixels);
+  const PopupCompositor::FrameAccess access{
+      [target, bytes](uint64_t offset, const void* source, size_t length) {
+        if (offset > static_cast<uint64_t>(bytes) || length > static_cast<uint64_t>(bytes) - offset)
+          return false;
+        std::memcpy(target + offset, source, length);
+        return true;
+      },
+      [target, bytes](uint64_t offset, void* copy, size_t length) {
+        if (offset > static_cast<uint64_t>(bytes) || length > static_cast<uint64_t>(bytes) - offset)
+          return false;
+        std::memcpy(copy, target + offset, length);
+        return true;
+      }};
+  if (view)
+    popups.viewPainted(width, height, access);
+  else
+    popups.popupPainted(buffer, width, height, access);
+  if (lastView)
+    env->DeleteGlobalRef(lastView);
+  lastView = env->NewGlobalRef(frame.get());
+  deliver(env, frame.get(), frameWidth, frameHeight);
 }
 
 void RenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser>, PaintElementType,

@@ -9,6 +9,11 @@
 
 #include <jni.h>
 
+#include <atomic>
+#include <cstdint>
+
+#include "JavaCalls.h"
+#include "PopupCompositor.h"
 #include "include/cef_render_handler.h"
 
 namespace ondrel {
@@ -28,6 +33,8 @@ class RenderHandler : public CefRenderHandler {
                       int& screenX, int& screenY) override;
   bool GetScreenInfo(CefRefPtr<CefBrowser> browser,
                      CefScreenInfo& screen_info) override;
+  void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
+  void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) override;
   void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
                const RectList& dirtyRects, const void* buffer, int width,
                int height) override;
@@ -38,7 +45,19 @@ class RenderHandler : public CefRenderHandler {
   // The four int fields of a tiberwick.cef.Rectangle.
   CefRect convertJavaRect(JNIEnv* env, jobject rectangle);
 
+  // Beyond the core: popups drawn into the view's frame, delivered with the
+  // view's size. The last view frame's buffer is kept for that and read
+  // again: the Java side must not write into the buffers it is given. Any
+  // thread.
+  void composePopups(bool on) { popupsComposed = on; }
+
  private:
+  // A new direct buffer of |bytes|, and its address; throws when there is none.
+  LocalRef<jobject> newFrame(JNIEnv* env, int64_t bytes, void*& address);
+  void deliver(JNIEnv* env, jobject frame, int width, int height);
+  void paintComposited(JNIEnv* env, PaintElementType type, const void* buffer, int width,
+                       int height);
+
   // Set once in the constructor, read on CEF's UI thread afterwards.
   jobject renderCallback;    // Global reference.
   jclass byteBufferClass;    // Global reference.
@@ -47,6 +66,11 @@ class RenderHandler : public CefRenderHandler {
   jfieldID rectYField;
   jfieldID rectWidthField;
   jfieldID rectHeightField;
+
+  std::atomic<bool> popupsComposed{false};
+  // CEF's UI thread only.
+  PopupCompositor popups;
+  jobject lastView = nullptr;  // Global reference to the last frame, while composing.
 
   IMPLEMENT_REFCOUNTING(RenderHandler);
 };

@@ -1,11 +1,15 @@
 package tiberwick.cef;
 
+import java.util.concurrent.CompletableFuture;
+
 /**
  * One windowless browser. Every method may be called from any thread, the
- * runtime's own included (from a frame listener or a view). After
+ * runtime's own included (from a listener or a view). Calls made before
+ * Chromium has created the browser wait and are made once it has. After
  * {@link #close()} every method but {@code close} throws
- * {@link IllegalStateException}; a browser whose runtime has stopped throws
- * {@link CefException}.
+ * {@link IllegalStateException}; a browser whose runtime has died throws
+ * {@link CefException}. Coordinates are the view's; modifiers are
+ * {@link Modifiers} flags added together.
  */
 public interface Browser extends AutoCloseable {
     /** True once Chromium has created the browser, until it is closed. */
@@ -17,19 +21,69 @@ public interface Browser extends AutoCloseable {
     /** The mouse moved to (x, y) in the view, or left it ({@code leave}). */
     void mouseMove(int x, int y, boolean leave);
 
+    /** The same with modifiers: a move with a button's flag held drags. */
+    void mouseMove(int x, int y, boolean leave, int modifiers);
+
     /**
      * The left button pressed ({@code up} false) or released at (x, y);
      * {@code clickCount} is 1 for a single click, 2 for a double click.
      */
     void click(int x, int y, boolean up, int clickCount);
 
+    /** Any button pressed or released, with modifiers (the button's own flag while pressed). */
+    void mouseButton(MouseButton button, int x, int y, boolean up, int clickCount, int modifiers);
+
     /** The wheel turned at (x, y); 120 is one notch, positive scrolls up or left. */
     void wheel(int x, int y, int deltaX, int deltaY);
 
+    void wheel(int x, int y, int deltaX, int deltaY, int modifiers);
+
+    /**
+     * A key event: {@code windowsKeyCode} is the key's Windows virtual-key
+     * code (as CEF uses everywhere; {@code KeyCodes} in the views' packages
+     * maps Java's), {@code character} the UTF-16 unit a {@link KeyEventType#CHAR}
+     * types (0 for the others). A keystroke is DOWN, CHAR, UP.
+     */
+    void key(KeyEventType type, int windowsKeyCode, char character, int modifiers);
+
+    /** Inserts {@code text} where the caret is, as an input method commits it. */
+    void insertText(String text);
+
+    /** Gives the page the keyboard focus, or takes it away. */
+    void setFocus(boolean focus);
+
+    void goBack();
+
+    void goForward();
+
+    void stopLoad();
+
     void reload(boolean ignoreCache);
 
-    /** Navigates to {@code url}. */
-    void loadUrl(String url);
+    /**
+     * Navigates to {@code url}. The future completes when the main frame's
+     * document has loaded, with its HTTP status, or fails with a
+     * {@link LoadException} carrying Chromium's error, or with net::ERR_ABORTED
+     * when another load takes its place.
+     */
+    CompletableFuture<LoadResult> loadUrl(String url);
+
+    /** Runs {@code script} in the main frame; its result is dropped. */
+    void executeJavaScript(String script);
+
+    /**
+     * Evaluates {@code expression} in the main frame, awaiting a promise.
+     * The future completes with the result as JSON ({@code "3"},
+     * {@code "\"text\""}, {@code "null"} for undefined) or fails with a
+     * {@link CefException} carrying what was thrown.
+     */
+    CompletableFuture<String> evaluate(String expression);
+
+    /** The most frames a second, 1 to 240 (CEF's default 30). */
+    void setFrameRate(int framesPerSecond);
+
+    /** 0 is 100 %; each step up or down is a factor of 1.2. */
+    void setZoomLevel(double zoomLevel);
 
     /** Closes the browser; does nothing the second time. */
     @Override

@@ -1,72 +1,144 @@
 package tiberwick.cef;
 
-import java.util.Objects;
 import tiberwick.cef.jni.JNIBrowser;
+import tiberwick.cef.jni.JNIBrowserExtensions;
 
 /**
- * A browser of the in-process runtime. Every method holds the browser's lock
- * while it uses the native handle, so none can reach a browser that a
- * concurrent {@link #close()} has let go; the natives only queue work for
- * CEF's thread, so the lock is never held for long.
+ * A browser of the in-process runtime. Every native call holds the
+ * browser's lock while it uses the handle, so none can reach a browser that
+ * a concurrent close has let go; the natives only queue work for CEF's
+ * thread, so the lock is never held for long.
  */
-final class InProcessBrowser implements Browser {
+final class InProcessBrowser extends AbstractBrowser {
+    /** Every event group: the library tells what the listener wants. */
+    private static final int ALL_EVENTS = JNIBrowserExtensions.LOAD | JNIBrowserExtensions.NAV
+            | JNIBrowserExtensions.CURSOR | JNIBrowserExtensions.CONSOLE
+            | JNIBrowserExtensions.DIALOG | JNIBrowserExtensions.POPUP;
+    private static final int[] KEY_TYPES = {JNIBrowserExtensions.KEY_DOWN,
+            JNIBrowserExtensions.KEY_UP, JNIBrowserExtensions.KEY_CHAR};
+
     private final JNIBrowser browser = new JNIBrowser();
     private final InProcessRuntime runtime;
 
-    InProcessBrowser(InProcessRuntime runtime, String url, RenderCallback callback) {
+    InProcessBrowser(InProcessRuntime runtime, String url, View view, FrameListener listener) {
+        super(listener);
         this.runtime = runtime;
-        browser.nativeBrowserHandle = JNIBrowser.createBrowser(url, callback);
+        RenderCallback callback = new RenderCallback(view, listener, whenReady::open);
+        browser.nativeBrowserHandle =
+                JNIBrowserExtensions.createBrowser(url, callback, events, ALL_EVENTS);
     }
 
     /** The browser's natives, while it is open. */
     private JNIBrowser natives() {
         if (browser.nativeBrowserHandle == 0) {
-            throw new IllegalStateException("the browser is closed");
+            throw new IllegalStateException(name() + " is closed");
         }
         return browser;
     }
 
     @Override
-    public synchronized boolean isReady() {
+    String name() {
+        return "the browser";
+    }
+
+    @Override
+    synchronized boolean sendIsReady() {
         return natives().isReady();
     }
 
     @Override
-    public synchronized void resized() {
+    synchronized void sendResized() {
         natives().wasResized();
     }
 
     @Override
-    public synchronized void mouseMove(int x, int y, boolean leave) {
-        natives().sendMouseMoveEvent(x, y, leave);
+    synchronized void sendMouseMove(int x, int y, boolean leave, int modifiers) {
+        JNIBrowserExtensions.sendMouseMoveEvent(natives(), x, y, leave, modifiers);
     }
 
     @Override
-    public synchronized void click(int x, int y, boolean up, int clickCount) {
-        natives().sendMouseClickEvent(x, y, up, clickCount);
+    synchronized void sendMouseButton(MouseButton button, int x, int y, boolean up,
+            int clickCount, int modifiers) {
+        JNIBrowserExtensions.sendMouseClickEvent(natives(), x, y, button.ordinal(), up,
+                clickCount, modifiers);
     }
 
     @Override
-    public synchronized void wheel(int x, int y, int deltaX, int deltaY) {
-        natives().sendMouseWheelEvent(x, y, deltaX, deltaY);
+    synchronized void sendWheel(int x, int y, int deltaX, int deltaY, int modifiers) {
+        JNIBrowserExtensions.sendMouseWheelEvent(natives(), x, y, deltaX, deltaY, modifiers);
     }
 
     @Override
-    public synchronized void reload(boolean ignoreCache) {
+    synchronized void sendKey(KeyEventType type, int windowsKeyCode, char character,
+            int modifiers) {
+        JNIBrowserExtensions.sendKeyEvent(natives(), KEY_TYPES[type.ordinal()], modifiers,
+                windowsKeyCode, character);
+    }
+
+    @Override
+    synchronized void sendInsertText(String text) {
+        JNIBrowserExtensions.commitText(natives(), text);
+    }
+
+    @Override
+    synchronized void sendFocus(boolean focus) {
+        JNIBrowserExtensions.setFocus(natives(), focus);
+    }
+
+    @Override
+    synchronized void sendGoBack() {
+        JNIBrowserExtensions.goBack(natives());
+    }
+
+    @Override
+    synchronized void sendGoForward() {
+        JNIBrowserExtensions.goForward(natives());
+    }
+
+    @Override
+    synchronized void sendStopLoad() {
+        JNIBrowserExtensions.stopLoad(natives());
+    }
+
+    @Override
+    synchronized void sendReload(boolean ignoreCache) {
         natives().reload(ignoreCache);
     }
 
     @Override
-    public synchronized void loadUrl(String url) {
-        Objects.requireNonNull(url, "url");
+    synchronized void sendLoadUrl(String url) {
         natives().loadURL(url);
     }
 
     @Override
-    public synchronized void close() {
-        if (browser.nativeBrowserHandle == 0) {
-            return;
+    synchronized void sendExecuteJavaScript(String script) {
+        JNIBrowserExtensions.executeJavaScript(natives(), script);
+    }
+
+    @Override
+    synchronized void sendEvaluate(String evalId, String expression) {
+        JNIBrowserExtensions.evaluate(natives(), evalId, expression);
+    }
+
+    @Override
+    synchronized void sendFrameRate(int framesPerSecond) {
+        JNIBrowserExtensions.setFrameRate(natives(), framesPerSecond);
+    }
+
+    @Override
+    synchronized void sendZoomLevel(double zoomLevel) {
+        JNIBrowserExtensions.setZoomLevel(natives(), zoomLevel);
+    }
+
+    @Override
+    synchronized void sendDialogReply(int dialogId, boolean accept, String text) {
+        if (browser.nativeBrowserHandle != 0) {
+            JNIBrowserExtensions.replyToDialog(browser, dialogId, accept, text);
         }
+    }
+
+    @Override
+    synchronized void sendClose() {
         browser.closeBrowser();
         // The natives must never see the released handle again.
         browser.nativeBrowserHandle = 0;

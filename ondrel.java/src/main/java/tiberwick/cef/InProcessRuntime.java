@@ -132,8 +132,7 @@ final class InProcessRuntime implements CefRuntime {
         Objects.requireNonNull(listener, "listener");
         synchronized (lifecycle) {
             checkOpen();
-            InProcessBrowser browser =
-                    new InProcessBrowser(this, url, new RenderCallback(view, listener));
+            InProcessBrowser browser = new InProcessBrowser(this, url, view, listener);
             browsers.add(browser);
             return browser;
         }

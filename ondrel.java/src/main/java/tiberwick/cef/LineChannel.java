@@ -9,6 +9,8 @@ import java.io.OutputStreamWriter;
 import java.io.Writer;
 import java.nio.charset.StandardCharsets;
 import java.time.Duration;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
@@ -72,15 +74,41 @@ final class LineChannel {
 
     /** Sends a command and returns its response's payload. */
     String call(String name, String payload) {
-        String id = "j" + nextId.getAndIncrement();
-        CompletableFuture<String> response = new CompletableFuture<>();
-        pending.put(id, response);
+        return callAll(List.<String[]>of(new String[] {name, payload})).get(0);
+    }
+
+    /**
+     * Sends commands ({name, payload} each) in one write, so that nothing
+     * comes between them, and returns their responses' payloads; the first
+     * error response throws.
+     */
+    List<String> callAll(List<String[]> commands) {
+        List<String> ids = new ArrayList<>();
+        List<CompletableFuture<String>> responses = new ArrayList<>();
+        StringBuilder lines = new StringBuilder();
+        for (String[] command : commands) {
+            String id = "j" + nextId.getAndIncrement();
+            CompletableFuture<String> response = new CompletableFuture<>();
+            pending.put(id, response);
+            ids.add(id);
+            responses.add(response);
+            lines.append(':').append(id).append('|').append(command[0]).append('|')
+                    .append(command[1]).append('\n');
+        }
+        String name = commands.get(0)[0];
         try {
-            write(":" + id + "|" + name + "|" + payload);
+            write(lines.substring(0, lines.length() - 1));
             if (closedBecause != null) {
                 throw new CefException(closedBecause);
             }
-            return response.get(timeout.toMillis(), TimeUnit.MILLISECONDS);
+            long deadline = System.nanoTime() + timeout.toNanos();
+            List<String> payloads = new ArrayList<>();
+            for (int i = 0; i < responses.size(); i++) {
+                name = commands.get(i)[0];
+                long left = Math.max(0, deadline - System.nanoTime());
+                payloads.add(responses.get(i).get(left, TimeUnit.NANOSECONDS));
+            }
+            return payloads;
         } catch (ExecutionException e) {
             throw e.getCause() instanceof CefException cef ? cef
                     : new CefException(name + " failed", e.getCause());
@@ -90,7 +118,7 @@ final class LineChannel {
             Thread.currentThread().interrupt();
             throw new CefException("interrupted while waiting for " + name);
         } finally {
-            pending.remove(id);
+            ids.forEach(pending::remove);
         }
     }
 

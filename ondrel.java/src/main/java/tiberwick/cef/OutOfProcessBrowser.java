@@ -16,7 +16,7 @@ import java.util.Objects;
  * opens. A view that grows past it is refused: Chromium is told a 1 x 1
  * view, and a warning says why.
  */
-final class OutOfProcessBrowser implements Browser {
+final class OutOfProcessBrowser extends AbstractBrowser {
     private static final System.Logger LOG = System.getLogger("tiberwick.cef");
 
     private final OutOfProcessRuntime runtime;
@@ -27,10 +27,10 @@ final class OutOfProcessBrowser implements Browser {
     private final int frameWidth;
     private final int frameHeight;
     private final MappedByteBuffer frames;
-    private volatile boolean closed;
 
     OutOfProcessBrowser(OutOfProcessRuntime runtime, String id, View view, FrameListener listener,
             Path frameFile) throws IOException {
+        super(listener);
         this.runtime = runtime;
         this.id = id;
         this.view = view;
@@ -70,12 +70,6 @@ final class OutOfProcessBrowser implements Browser {
         return (int) Math.ceil(length * (double) scale);
     }
 
-    static void checkUrl(String url) {
-        if (url.indexOf('\n') >= 0 || url.indexOf('\r') >= 0) {
-            throw new IllegalArgumentException("a URL cannot hold a line break: " + url);
-        }
-    }
-
     /** The host's request {@code prefix} for this browser, on the callback thread. */
     String answer(String prefix, String payload) {
         switch (prefix) {
@@ -101,8 +95,48 @@ final class OutOfProcessBrowser implements Browser {
                 return "";
             }
             default:
-                throw new IllegalStateException("unknown request " + prefix + id);
+                onEvent(prefix, payload);
+                return "";
         }
+    }
+
+    /** An event line of the host. */
+    private void onEvent(String prefix, String payload) {
+        switch (prefix) {
+            case "browser_onLoadingState_" -> {
+                String[] f = payload.split(",");
+                events.onLoadingState(flag(f[0]), flag(f[1]), flag(f[2]));
+            }
+            case "browser_onLoadStart_" -> events.onLoadStart(Integer.parseInt(payload));
+            case "browser_onLoadEnd_" -> events.onLoadEnd(Integer.parseInt(payload));
+            case "browser_onLoadError_" -> {
+                String[] f = payload.split("\\|", 3);
+                events.onLoadError(Integer.parseInt(f[0]), FreeText.unescape(f[1]),
+                        FreeText.unescape(f[2]));
+            }
+            case "browser_onAddress_" -> events.onAddress(FreeText.unescape(payload));
+            case "browser_onTitle_" -> events.onTitle(FreeText.unescape(payload));
+            case "browser_onCursor_" -> events.onCursor(Integer.parseInt(payload));
+            case "browser_onConsole_" -> {
+                String[] f = payload.split("\\|", 4);
+                events.onConsole(Integer.parseInt(f[0]), FreeText.unescape(f[1]),
+                        Integer.parseInt(f[2]), FreeText.unescape(f[3]));
+            }
+            case "browser_onJsDialog_" -> {
+                String[] f = payload.split("\\|", 4);
+                events.onJsDialog(Integer.parseInt(f[0]), f[1], FreeText.unescape(f[2]),
+                        FreeText.unescape(f[3]));
+            }
+            case "browser_onEvalResult_" -> {
+                String[] f = payload.split("\\|", 3);
+                events.onEvalResult(f[0], flag(f[1]), FreeText.unescape(f[2]));
+            }
+            default -> throw new IllegalStateException("unknown request " + prefix + id);
+        }
+    }
+
+    private static boolean flag(String field) {
+        return field.equals("t");
     }
 
     private static String format(Rectangle rect) {
@@ -130,6 +164,7 @@ final class OutOfProcessBrowser implements Browser {
 
     /** Hands the frame to the listener, then returns. */
     private void deliver(int width, int height) {
+        whenReady.open();  // A frame: the browser exists.
         long bytes = (long) width * height * 4;
         if (bytes > frames.capacity()) {
             // Never a cut frame: a listener always gets width x height x 4 bytes.
@@ -147,56 +182,121 @@ final class OutOfProcessBrowser implements Browser {
         }
     }
 
+    /** A command of this browser; once closed meanwhile, the host no longer knows it. */
     private String call(String command, String payload) {
-        if (closed) {
-            throw new IllegalStateException("browser " + id + " is closed");
-        }
         try {
             return runtime.call(command + id, payload);
         } catch (CefException e) {
-            if (closed) {
-                // Closed meanwhile: the host no longer knows its commands.
-                throw new IllegalStateException("browser " + id + " is closed", e);
+            if (closed()) {
+                throw new IllegalStateException(name() + " is closed", e);
             }
             throw e;
         }
     }
 
     @Override
-    public boolean isReady() {
+    String name() {
+        return "browser " + id;
+    }
+
+    @Override
+    boolean sendIsReady() {
         return "true".equals(call("browser_ready_", ""));
     }
 
     @Override
-    public void resized() {
+    void sendResized() {
         call("browser_evt-resized_", "");
     }
 
     @Override
-    public void mouseMove(int x, int y, boolean leave) {
-        call("browser_evt-mousemove_", x + "," + y + "," + flag(leave));
+    void sendMouseMove(int x, int y, boolean leave, int modifiers) {
+        call("browser_evt-mousemove_", x + "," + y + "," + flag(leave) + "," + modifiers);
     }
 
     @Override
-    public void click(int x, int y, boolean up, int clickCount) {
-        call("browser_evt-mouseclick_", x + "," + y + "," + flag(up) + "," + clickCount);
+    void sendMouseButton(MouseButton button, int x, int y, boolean up, int clickCount,
+            int modifiers) {
+        call("browser_evt-mouseclick_", x + "," + y + "," + flag(up) + "," + clickCount + ","
+                + BUTTONS[button.ordinal()] + "," + modifiers);
+    }
+
+    private static final String[] BUTTONS = {"l", "m", "r"};
+
+    @Override
+    void sendWheel(int x, int y, int deltaX, int deltaY, int modifiers) {
+        call("browser_evt-mousewheel_", x + "," + y + "," + deltaX + "," + deltaY + "," + modifiers);
     }
 
     @Override
-    public void wheel(int x, int y, int deltaX, int deltaY) {
-        call("browser_evt-mousewheel_", x + "," + y + "," + deltaX + "," + deltaY);
+    void sendKey(KeyEventType type, int windowsKeyCode, char character, int modifiers) {
+        String name = switch (type) {
+            case DOWN -> "down";
+            case UP -> "up";
+            case CHAR -> "char";
+        };
+        call("browser_evt-key_", name + "," + modifiers + "," + windowsKeyCode + ","
+                + (int) character);
     }
 
     @Override
-    public void reload(boolean ignoreCache) {
+    void sendInsertText(String text) {
+        call("browser_evt-text_", FreeText.escape(text));
+    }
+
+    @Override
+    void sendFocus(boolean focus) {
+        call("browser_focus_", flag(focus));
+    }
+
+    @Override
+    void sendGoBack() {
+        call("browser_go-back_", "");
+    }
+
+    @Override
+    void sendGoForward() {
+        call("browser_go-forward_", "");
+    }
+
+    @Override
+    void sendStopLoad() {
+        call("browser_stop-load_", "");
+    }
+
+    @Override
+    void sendReload(boolean ignoreCache) {
         call("browser_reload_", flag(ignoreCache));
     }
 
     @Override
-    public void loadUrl(String url) {
-        Objects.requireNonNull(url, "url");
-        checkUrl(url);
+    void sendLoadUrl(String url) {
         call("browser_load-url_", url);
+    }
+
+    @Override
+    void sendExecuteJavaScript(String script) {
+        call("browser_exec-js_", FreeText.escape(script));
+    }
+
+    @Override
+    void sendEvaluate(String evalId, String expression) {
+        call("browser_eval-js_", evalId + "|" + FreeText.escape(expression));
+    }
+
+    @Override
+    void sendFrameRate(int framesPerSecond) {
+        call("browser_set-frame-rate_", Integer.toString(framesPerSecond));
+    }
+
+    @Override
+    void sendZoomLevel(double zoomLevel) {
+        call("browser_set-zoom_", Double.toString(zoomLevel));
+    }
+
+    @Override
+    void sendDialogReply(int dialogId, boolean accept, String text) {
+        call("browser_js-dialog-reply_", dialogId + "," + flag(accept) + "," + FreeText.escape(text));
     }
 
     private static String flag(boolean value) {
@@ -204,11 +304,7 @@ final class OutOfProcessBrowser implements Browser {
     }
 
     @Override
-    public void close() {
-        if (closed) {
-            return;
-        }
-        closed = true;
+    void sendClose() {
         try {
             runtime.call("browserclose", id);
         } finally {

@@ -4,6 +4,7 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.time.Duration;
+import java.util.List;
 import java.util.Map;
 import java.util.Objects;
 import java.util.concurrent.ConcurrentHashMap;
@@ -19,6 +20,7 @@ final class OutOfProcessRuntime implements CefRuntime {
     /** How long a call waits for the host's answer, and the host for CEF to start. */
     static final Duration CALL_TIMEOUT = Duration.ofSeconds(20);
     private static final Duration EXIT_TIMEOUT = Duration.ofSeconds(10);
+    private static final String ALL_EVENTS = "load,nav,cursor,console,dialog,popup";
 
     private final Path extractionDir;
     private final Path framesDir;
@@ -108,7 +110,7 @@ final class OutOfProcessRuntime implements CefRuntime {
         Objects.requireNonNull(url, "url");
         Objects.requireNonNull(view, "view");
         Objects.requireNonNull(listener, "listener");
-        OutOfProcessBrowser.checkUrl(url);
+        AbstractBrowser.checkUrl(url);
         synchronized (lifecycle) {
             checkOpen();
             return openBrowser(url, view, listener);
@@ -127,8 +129,12 @@ final class OutOfProcessRuntime implements CefRuntime {
         // Registered first: the host may ask for the geometry before it answers.
         browsers.put(id, browser);
         try {
-            channel.call("browsercreate", id + "|" + browser.frameFile() + "|"
-                    + browser.frameFileSize() + "|" + url);
+            // In one write: the subscription is in place before the page can
+            // do anything, since the host reads its lines in order.
+            channel.callAll(List.of(
+                    new String[] {"browsercreate", id + "|" + browser.frameFile() + "|"
+                            + browser.frameFileSize() + "|" + url},
+                    new String[] {"browser_subscribe_" + id, ALL_EVENTS}));
         } catch (RuntimeException e) {
             browsers.remove(id);
             browser.deleteFrameFile();

@@ -6,10 +6,13 @@ import java.nio.ByteBuffer;
 final class RenderCallback {
     private final View view;
     private final FrameListener listener;
+    private final Runnable firstFrame;
 
-    RenderCallback(View view, FrameListener listener) {
+    /** {@code firstFrame} runs at every frame: the browser exists then. */
+    RenderCallback(View view, FrameListener listener, Runnable firstFrame) {
         this.view = view;
         this.listener = listener;
+        this.firstFrame = firstFrame;
     }
 
     public Rectangle getViewRect() {
@@ -29,6 +32,7 @@ final class RenderCallback {
     }
 
     public void onPaint(ByteBuffer pixels, int width, int height) {
+        firstFrame.run();
         try {
             listener.onFrame(pixels.asReadOnlyBuffer(), width, height);
         } catch (RuntimeException e) {

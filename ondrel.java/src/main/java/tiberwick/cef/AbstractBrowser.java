@@ -1,0 +1,261 @@
+package tiberwick.cef;
+
+import java.util.Objects;
+import java.util.concurrent.CompletableFuture;
+
+/**
+ * What a browser does the same way in and out of process: arguments checked
+ * at once, calls held back until the browser exists, the futures of loads
+ * and evaluations, one behaviour after close. A subclass only carries each
+ * call to CEF (its {@code send} methods, made once the browser exists).
+ */
+abstract class AbstractBrowser implements Browser {
+    final WhenReady whenReady = new WhenReady();
+    final PageEvents events;
+    private volatile boolean closed;
+
+    AbstractBrowser(FrameListener listener) {
+        this.events = new PageEvents(listener instanceof BrowserListener heard ? heard : null,
+                this::replyToDialog, whenReady::open);
+    }
+
+    /** A name for messages: "browser b3". */
+    abstract String name();
+
+    abstract boolean sendIsReady();
+
+    abstract void sendResized();
+
+    abstract void sendMouseMove(int x, int y, boolean leave, int modifiers);
+
+    abstract void sendMouseButton(MouseButton button, int x, int y, boolean up, int clickCount,
+            int modifiers);
+
+    abstract void sendWheel(int x, int y, int deltaX, int deltaY, int modifiers);
+
+    abstract void sendKey(KeyEventType type, int windowsKeyCode, char character, int modifiers);
+
+    abstract void sendInsertText(String text);
+
+    abstract void sendFocus(boolean focus);
+
+    abstract void sendGoBack();
+
+    abstract void sendGoForward();
+
+    abstract void sendStopLoad();
+
+    abstract void sendReload(boolean ignoreCache);
+
+    abstract void sendLoadUrl(String url);
+
+    abstract void sendExecuteJavaScript(String script);
+
+    abstract void sendEvaluate(String evalId, String expression);
+
+    abstract void sendFrameRate(int framesPerSecond);
+
+    abstract void sendZoomLevel(double zoomLevel);
+
+    abstract void sendDialogReply(int dialogId, boolean accept, String text);
+
+    /** Closes the browser in CEF; called once. */
+    abstract void sendClose();
+
+    boolean closed() {
+        return closed;
+    }
+
+    private void checkOpen() {
+        if (closed) {
+            throw new IllegalStateException(name() + " is closed");
+        }
+    }
+
+    /** Makes {@code call} now, or once the browser exists. */
+    private void whenReady(Runnable call) {
+        checkOpen();
+        whenReady.run(call);
+    }
+
+    @Override
+    public boolean isReady() {
+        checkOpen();
+        return sendIsReady();
+    }
+
+    @Override
+    public void resized() {
+        whenReady(this::sendResized);
+    }
+
+    @Override
+    public void mouseMove(int x, int y, boolean leave) {
+        mouseMove(x, y, leave, Modifiers.NONE);
+    }
+
+    @Override
+    public void mouseMove(int x, int y, boolean leave, int modifiers) {
+        checkModifiers(modifiers);
+        whenReady(() -> sendMouseMove(x, y, leave, modifiers));
+    }
+
+    @Override
+    public void click(int x, int y, boolean up, int clickCount) {
+        mouseButton(MouseButton.LEFT, x, y, up, clickCount, MouseButton.LEFT.flag());
+    }
+
+    @Override
+    public void mouseButton(MouseButton button, int x, int y, boolean up, int clickCount,
+            int modifiers) {
+        Objects.requireNonNull(button, "button");
+        checkModifiers(modifiers);
+        whenReady(() -> sendMouseButton(button, x, y, up, clickCount, modifiers));
+    }
+
+    @Override
+    public void wheel(int x, int y, int deltaX, int deltaY) {
+        wheel(x, y, deltaX, deltaY, Modifiers.NONE);
+    }
+
+    @Override
+    public void wheel(int x, int y, int deltaX, int deltaY, int modifiers) {
+        checkModifiers(modifiers);
+        whenReady(() -> sendWheel(x, y, deltaX, deltaY, modifiers));
+    }
+
+    @Override
+    public void key(KeyEventType type, int windowsKeyCode, char character, int modifiers) {
+        Objects.requireNonNull(type, "type");
+        if (windowsKeyCode < 0 || windowsKeyCode > 255) {
+            throw new IllegalArgumentException(
+                    "windowsKeyCode must be 0 to 255: " + windowsKeyCode);
+        }
+        checkModifiers(modifiers);
+        whenReady(() -> sendKey(type, windowsKeyCode, character, modifiers));
+    }
+
+    @Override
+    public void insertText(String text) {
+        Objects.requireNonNull(text, "text");
+        whenReady(() -> sendInsertText(text));
+    }
+
+    @Override
+    public void setFocus(boolean focus) {
+        whenReady(() -> sendFocus(focus));
+    }
+
+    @Override
+    public void goBack() {
+        whenReady(this::sendGoBack);
+    }
+
+    @Override
+    public void goForward() {
+        whenReady(this::sendGoForward);
+    }
+
+    @Override
+    public void stopLoad() {
+        whenReady(this::sendStopLoad);
+    }
+
+    @Override
+    public void reload(boolean ignoreCache) {
+        whenReady(() -> sendReload(ignoreCache));
+    }
+
+    @Override
+    public CompletableFuture<LoadResult> loadUrl(String url) {
+        Objects.requireNonNull(url, "url");
+        checkUrl(url);
+        checkOpen();
+        CompletableFuture<LoadResult> loaded = events.expectLoad(url);
+        whenReady(() -> {
+            try {
+                sendLoadUrl(url);
+            } catch (RuntimeException e) {
+                loaded.completeExceptionally(e);
+                throw e;
+            }
+        });
+        return loaded;
+    }
+
+    @Override
+    public void executeJavaScript(String script) {
+        Objects.requireNonNull(script, "script");
+        whenReady(() -> sendExecuteJavaScript(script));
+    }
+
+    @Override
+    public CompletableFuture<String> evaluate(String expression) {
+        Objects.requireNonNull(expression, "expression");
+        checkOpen();
+        CompletableFuture<String> result = new CompletableFuture<>();
+        String evalId = events.expectEvaluation(result);
+        whenReady(() -> {
+            try {
+                sendEvaluate(evalId, expression);
+            } catch (RuntimeException e) {
+                result.completeExceptionally(e);
+                throw e;
+            }
+        });
+        return result;
+    }
+
+    @Override
+    public void setFrameRate(int framesPerSecond) {
+        if (framesPerSecond < 1 || framesPerSecond > 240) {
+            throw new IllegalArgumentException(
+                    "frames per second must be 1 to 240: " + framesPerSecond);
+        }
+        whenReady(() -> sendFrameRate(framesPerSecond));
+    }
+
+    @Override
+    public void setZoomLevel(double zoomLevel) {
+        if (!Double.isFinite(zoomLevel) || Math.abs(zoomLevel) > 100) {
+            throw new IllegalArgumentException(
+                    "zoom level must be a number from -100 to 100: " + zoomLevel);
+        }
+        whenReady(() -> sendZoomLevel(zoomLevel));
+    }
+
+    /** A dialog's answer, from any thread; nothing once closed. */
+    private void replyToDialog(int dialogId, boolean accept, String text) {
+        if (!closed) {
+            whenReady.run(() -> sendDialogReply(dialogId, accept, text));
+        }
+    }
+
+    @Override
+    public void close() {
+        synchronized (this) {
+            if (closed) {
+                return;
+            }
+            closed = true;
+        }
+        whenReady.drop();
+        try {
+            sendClose();
+        } finally {
+            events.end(new IllegalStateException(name() + " is closed"));
+        }
+    }
+
+    static void checkUrl(String url) {
+        if (url.indexOf('\n') >= 0 || url.indexOf('\r') >= 0) {
+            throw new IllegalArgumentException("a URL cannot hold a line break: " + url);
+        }
+    }
+
+    private static void checkModifiers(int modifiers) {
+        if (modifiers < 0) {
+            throw new IllegalArgumentException("modifiers are flags, from 0: " + modifiers);
+        }
+    }
+}

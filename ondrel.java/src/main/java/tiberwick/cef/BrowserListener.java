@@ -1,0 +1,51 @@
+package tiberwick.cef;
+
+/**
+ * What a page did. Every method does nothing unless overridden, so a
+ * listener overrides what it needs. A {@link FrameListener} given to
+ * {@link CefRuntime#createBrowser} that is also a BrowserListener hears
+ * these too; the views take one in their constructors. Called on a thread of
+ * the runtime, one call at a time, in the order the page did things.
+ */
+public interface BrowserListener {
+    /** The browser started or stopped loading; the history's state. */
+    default void onLoadingStateChange(boolean loading, boolean canGoBack, boolean canGoForward) {
+    }
+
+    /** The main frame started loading a document; {@code transitionType} is CEF's. */
+    default void onLoadStart(int transitionType) {
+    }
+
+    /** The main frame's document loaded, with its HTTP status (200 for data: and file: URLs). */
+    default void onLoadEnd(int httpStatusCode) {
+    }
+
+    /** The main frame's load failed: Chromium's net error, such as -105 "net::ERR_NAME_NOT_RESOLVED". */
+    default void onLoadError(int errorCode, String errorText, String failedUrl) {
+    }
+
+    /** The main frame's address changed, by a load or by a fragment alone. */
+    default void onAddressChange(String url) {
+    }
+
+    default void onTitleChange(String title) {
+    }
+
+    /** The cursor the page asks for at the mouse. */
+    default void onCursorChange(CursorType cursor) {
+    }
+
+    default void onConsoleMessage(ConsoleMessage message) {
+    }
+
+    /**
+     * The page opened a dialog ({@code alert}, {@code confirm},
+     * {@code prompt}, or a prompt before leaving it). The page waits until
+     * it is answered, once, from any thread, now or later. Unless
+     * overridden, it is dismissed as a windowless browser does: alert
+     * returns, confirm is false, prompt is null, and the page is left.
+     */
+    default void onJsDialog(JsDialog dialog) {
+        dialog.dismiss();
+    }
+}

@@ -1,0 +1,80 @@
+package tiberwick.cef;
+
+import java.util.Objects;
+import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.function.BiConsumer;
+
+/**
+ * A dialog a page opened. The page waits for its answer: {@link #accept()},
+ * {@link #accept(String)} for a prompt's text, {@link #cancel()} or
+ * {@link #dismiss()}, once, from any thread. A second answer throws
+ * {@link IllegalStateException}.
+ */
+public final class JsDialog {
+    public enum Type { ALERT, CONFIRM, PROMPT, BEFORE_UNLOAD }
+
+    private final Type type;
+    private final String message;
+    private final String defaultPromptText;
+    private final BiConsumer<Boolean, String> answer;
+    private final AtomicBoolean answered = new AtomicBoolean();
+
+    /** {@code answer} gets (accept, text) once. */
+    JsDialog(Type type, String message, String defaultPromptText,
+            BiConsumer<Boolean, String> answer) {
+        this.type = type;
+        this.message = message;
+        this.defaultPromptText = defaultPromptText;
+        this.answer = answer;
+    }
+
+    static Type typeOf(String name) {
+        return switch (name) {
+            case "confirm" -> Type.CONFIRM;
+            case "prompt" -> Type.PROMPT;
+            case "beforeunload" -> Type.BEFORE_UNLOAD;
+            default -> Type.ALERT;
+        };
+    }
+
+    public Type type() {
+        return type;
+    }
+
+    /** The page's text; for {@link Type#BEFORE_UNLOAD}, what the browser asks. */
+    public String message() {
+        return message;
+    }
+
+    /** A prompt's text before the user changes it; "" for other dialogs. */
+    public String defaultPromptText() {
+        return defaultPromptText;
+    }
+
+    /** OK: alert returns, confirm is true, prompt gets its default text, the page is left. */
+    public void accept() {
+        answer(true, defaultPromptText);
+    }
+
+    /** OK with {@code text} for a prompt. */
+    public void accept(String text) {
+        answer(true, Objects.requireNonNull(text, "text"));
+    }
+
+    /** Cancel: confirm is false, prompt is null, the page stays. */
+    public void cancel() {
+        answer(false, "");
+    }
+
+    /** What a windowless browser does alone: cancel, but leave the page when asked to. */
+    public void dismiss() {
+        answer(type == Type.BEFORE_UNLOAD, "");
+    }
+
+    private void answer(boolean accept, String text) {
+        if (answered.getAndSet(true)) {
+            throw new IllegalStateException("the dialog was answered already");
+        }
+        answer.accept(accept, text);
+    }
+}

@@ -1,0 +1,27 @@
+package tiberwick.cef;
+
+/**
+ * Modifier flags of input events, CEF's event flags: keys and mouse buttons
+ * held, added together ({@code Modifiers.SHIFT | Modifiers.LEFT_BUTTON}).
+ */
+public final class Modifiers {
+    public static final int NONE = 0;
+    public static final int CAPS_LOCK = 1;
+    public static final int SHIFT = 1 << 1;
+    public static final int CONTROL = 1 << 2;
+    public static final int ALT = 1 << 3;
+    public static final int LEFT_BUTTON = 1 << 4;
+    public static final int MIDDLE_BUTTON = 1 << 5;
+    public static final int RIGHT_BUTTON = 1 << 6;
+    /** The command (meta, super) key. */
+    public static final int COMMAND = 1 << 7;
+    public static final int NUM_LOCK = 1 << 8;
+    /** A key of the number pad. */
+    public static final int KEY_PAD = 1 << 9;
+    public static final int ALT_GRAPH = 1 << 12;
+    /** A key event repeated while the key is held. */
+    public static final int REPEAT = 1 << 13;
+
+    private Modifiers() {
+    }
+}

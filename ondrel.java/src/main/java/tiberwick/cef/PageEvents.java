@@ -1,0 +1,190 @@
+package tiberwick.cef;
+
+import java.util.Map;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.ConcurrentHashMap;
+import java.util.concurrent.atomic.AtomicLong;
+
+/**
+ * One browser's events, whichever way they come (event lines out of
+ * process, JNI calls in process: the method names and parameters are the
+ * JNI library's), told to the program's listener, and the futures of
+ * loadUrl and evaluate completed from them. Called on the runtime's
+ * callback thread, one call at a time.
+ */
+final class PageEvents {
+    /** How a dialog's answer goes back to the page. */
+    interface DialogReply {
+        void reply(int dialogId, boolean accept, String text);
+    }
+
+    private static final System.Logger LOG = System.getLogger("tiberwick.cef");
+
+    private final BrowserListener listener;  // Null: nobody listens.
+    private final DialogReply dialogReply;
+    private final Runnable firstSign;
+    private final Map<String, CompletableFuture<String>> evaluations = new ConcurrentHashMap<>();
+    private final AtomicLong nextEvaluation = new AtomicLong(1);
+    private final Object loads = new Object();
+    private CompletableFuture<LoadResult> load;  // Guarded by |loads|.
+    private String loadUrl;                      // Guarded by |loads|.
+    private boolean loadStarted;                 // Guarded by |loads|.
+    private int lastStatus = 200;                // Guarded by |loads|.
+
+    /** {@code firstSign} runs at the browser's first load event: it exists then. */
+    PageEvents(BrowserListener listener, DialogReply dialogReply, Runnable firstSign) {
+        this.listener = listener;
+        this.dialogReply = dialogReply;
+        this.firstSign = firstSign;
+    }
+
+    /** A future for the next load, for {@code url}; an earlier one waiting is aborted. */
+    CompletableFuture<LoadResult> expectLoad(String url) {
+        CompletableFuture<LoadResult> next = new CompletableFuture<>();
+        CompletableFuture<LoadResult> aborted;
+        String abortedUrl;
+        synchronized (loads) {
+            aborted = load;
+            abortedUrl = loadUrl;
+            load = next;
+            loadUrl = url;
+            loadStarted = false;
+        }
+        if (aborted != null) {
+            aborted.completeExceptionally(new LoadException(-3, "net::ERR_ABORTED", abortedUrl));
+        }
+        return next;
+    }
+
+    /** An id for an evaluation, and the future its result completes. */
+    String expectEvaluation(CompletableFuture<String> result) {
+        String id = "v" + nextEvaluation.getAndIncrement();
+        evaluations.put(id, result);
+        return id;
+    }
+
+    /** The browser is gone: what waits fails with {@code why}. */
+    void end(RuntimeException why) {
+        CompletableFuture<LoadResult> waiting;
+        synchronized (loads) {
+            waiting = load;
+            load = null;
+        }
+        if (waiting != null) {
+            waiting.completeExceptionally(why);
+        }
+        evaluations.values().forEach(future -> future.completeExceptionally(why));
+        evaluations.clear();
+    }
+
+    private void tell(String what, Runnable call) {
+        if (listener == null) {
+            return;
+        }
+        try {
+            call.run();
+        } catch (RuntimeException e) {
+            LOG.log(System.Logger.Level.WARNING, "browser listener failed in " + what, e);
+        }
+    }
+
+    void onLoadingState(boolean loading, boolean canGoBack, boolean canGoForward) {
+        firstSign.run();
+        tell("onLoadingStateChange",
+                () -> listener.onLoadingStateChange(loading, canGoBack, canGoForward));
+    }
+
+    void onLoadStart(int transitionType) {
+        firstSign.run();
+        synchronized (loads) {
+            loadStarted = true;
+        }
+        tell("onLoadStart", () -> listener.onLoadStart(transitionType));
+    }
+
+    void onLoadEnd(int httpStatusCode) {
+        CompletableFuture<LoadResult> done = takeStartedLoad(httpStatusCode);
+        tell("onLoadEnd", () -> listener.onLoadEnd(httpStatusCode));
+        if (done != null) {
+            done.complete(new LoadResult(httpStatusCode));
+        }
+    }
+
+    void onLoadError(int errorCode, String errorText, String failedUrl) {
+        CompletableFuture<LoadResult> failed = takeStartedLoad(0);
+        tell("onLoadError", () -> listener.onLoadError(errorCode, errorText, failedUrl));
+        if (failed != null) {
+            failed.completeExceptionally(new LoadException(errorCode, errorText, failedUrl));
+        }
+    }
+
+    private CompletableFuture<LoadResult> takeStartedLoad(int httpStatusCode) {
+        synchronized (loads) {
+            if (httpStatusCode != 0) {
+                lastStatus = httpStatusCode;
+            }
+            if (load == null || !loadStarted) {
+                return null;
+            }
+            CompletableFuture<LoadResult> taken = load;
+            load = null;
+            return taken;
+        }
+    }
+
+    void onAddress(String url) {
+        // A fragment alone loads nothing: the load asked for is there now.
+        CompletableFuture<LoadResult> arrived = null;
+        int status;
+        synchronized (loads) {
+            status = lastStatus;
+            if (load != null && !loadStarted && url.equals(loadUrl)) {
+                arrived = load;
+                load = null;
+            }
+        }
+        tell("onAddressChange", () -> listener.onAddressChange(url));
+        if (arrived != null) {
+            arrived.complete(new LoadResult(status));
+        }
+    }
+
+    void onTitle(String title) {
+        tell("onTitleChange", () -> listener.onTitleChange(title));
+    }
+
+    void onCursor(int cursorType) {
+        tell("onCursorChange", () -> listener.onCursorChange(CursorType.of(cursorType)));
+    }
+
+    void onConsole(int level, String source, int line, String message) {
+        tell("onConsoleMessage", () -> listener.onConsoleMessage(
+                new ConsoleMessage(ConsoleMessage.Level.of(level), source, line, message)));
+    }
+
+    void onJsDialog(int dialogId, String type, String defaultPromptText, String message) {
+        JsDialog dialog = new JsDialog(JsDialog.typeOf(type), message, defaultPromptText,
+                (accept, text) -> dialogReply.reply(dialogId, accept, text));
+        if (listener == null) {
+            dialog.dismiss();
+            return;
+        }
+        try {
+            listener.onJsDialog(dialog);
+        } catch (RuntimeException e) {
+            LOG.log(System.Logger.Level.WARNING, "browser listener failed in onJsDialog", e);
+        }
+    }
+
+    void onEvalResult(String evalId, boolean ok, String value) {
+        CompletableFuture<String> result = evaluations.remove(evalId);
+        if (result == null) {
+            return;
+        }
+        if (ok) {
+            result.complete(value);
+        } else {
+            result.completeExceptionally(new CefException(value));
+        }
+    }
+}
