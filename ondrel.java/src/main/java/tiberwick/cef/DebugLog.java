@@ -29,7 +29,7 @@ final class DebugLog {
                 .collect(Collectors.joining("; "));
     }
 
-    private static List<String> lines(Path extractionDir) {
+    static List<String> lines(Path extractionDir) {
         try (Stream<String> lines = Files.lines(of(extractionDir))) {
             return lines.toList();
         } catch (IOException | java.io.UncheckedIOException e) {

@@ -29,6 +29,8 @@ final class PageEvents {
     private CompletableFuture<LoadResult> load;  // Guarded by |loads|.
     private String loadUrl;                      // Guarded by |loads|.
     private boolean loadStarted;                 // Guarded by |loads|.
+    private boolean loadInDocument;              // Guarded by |loads|.
+    private String address = "";                 // Guarded by |loads|.
     private int lastStatus = 200;                // Guarded by |loads|.
 
     /** {@code firstSign} runs at the browser's first load event: it exists then. */
@@ -49,6 +51,9 @@ final class PageEvents {
             load = next;
             loadUrl = url;
             loadStarted = false;
+            // Another fragment of the same document loads nothing.
+            loadInDocument = !url.equals(address) && withoutFragment(url).equals(withoutFragment(address))
+                    && url.contains("#");
         }
         if (aborted != null) {
             aborted.completeExceptionally(new LoadException(-3, "net::ERR_ABORTED", abortedUrl));
@@ -137,8 +142,9 @@ final class PageEvents {
         CompletableFuture<LoadResult> arrived = null;
         int status;
         synchronized (loads) {
+            address = url;
             status = lastStatus;
-            if (load != null && !loadStarted && url.equals(loadUrl)) {
+            if (load != null && loadInDocument && url.equals(loadUrl)) {
                 arrived = load;
                 load = null;
             }
@@ -147,6 +153,11 @@ final class PageEvents {
         if (arrived != null) {
             arrived.complete(new LoadResult(status));
         }
+    }
+
+    private static String withoutFragment(String url) {
+        int hash = url.indexOf('#');
+        return hash < 0 ? url : url.substring(0, hash);
     }
 
     void onTitle(String title) {

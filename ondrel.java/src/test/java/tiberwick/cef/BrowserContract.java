@@ -90,7 +90,13 @@ abstract class BrowserContract {
         List<Executable> calls = List.of(browser::isReady, browser::resized,
                 () -> browser.mouseMove(1, 1, false), () -> browser.click(1, 1, false, 1),
                 () -> browser.wheel(1, 1, 0, 120), () -> browser.reload(false),
-                () -> browser.loadUrl("about:blank"));
+                () -> browser.loadUrl("about:blank"),
+                () -> browser.mouseButton(MouseButton.RIGHT, 1, 1, false, 1, 64),
+                () -> browser.key(KeyEventType.DOWN, 65, '\0', 0), () -> browser.insertText("a"),
+                () -> browser.setFocus(true), browser::goBack, browser::goForward,
+                browser::stopLoad, () -> browser.executeJavaScript("1"),
+                () -> browser.evaluate("1"), () -> browser.setFrameRate(30),
+                () -> browser.setZoomLevel(1));
         for (Executable call : calls) {
             assertTrue(assertThrows(IllegalStateException.class, call).getMessage()
                     .contains("closed"));
@@ -112,6 +118,282 @@ abstract class BrowserContract {
             assertEquals("url",
                     assertThrows(NullPointerException.class, () -> browser.loadUrl(null))
                             .getMessage());
+        }
+    }
+
+    /** What CEF saw of the browser whose calls hold {@code marker}, from the stand-in's probe. */
+    List<String> callsOf(String marker) throws InterruptedException {
+        long deadline = System.nanoTime() + 20_000_000_000L;
+        while (System.nanoTime() < deadline) {
+            java.util.Map<String, List<String>> byBrowser = new java.util.HashMap<>();
+            for (String line : DebugLog.lines(runtime().extractionDir())) {
+                int at = line.indexOf("probe: browser ");
+                if (at < 0) {
+                    continue;
+                }
+                String rest = line.substring(at + "probe: browser ".length());
+                int colon = rest.indexOf(": ");
+                byBrowser.computeIfAbsent(rest.substring(0, colon), k -> new java.util.ArrayList<>())
+                        .add(rest.substring(colon + 2));
+            }
+            for (List<String> calls : byBrowser.values()) {
+                if (calls.stream().anyMatch(c -> c.contains(marker))) {
+                    return calls.stream().filter(c -> !c.contains(" -> ") && !c.equals("WasResized"))
+                            .toList();
+                }
+            }
+            Thread.sleep(10);
+        }
+        throw new AssertionError("no browser saw " + marker);
+    }
+
+    @Test
+    void everyKindOfInputReachesCefInOrderEvenBeforeTheBrowserExists() throws Exception {
+        FrameQueue frames = new FrameQueue();
+        try (Browser browser = runtime().createBrowser("standin:color/0000ff",
+                new SizedView(100, 100), frames)) {
+            // At once: these wait until Chromium has made the browser.
+            browser.mouseButton(MouseButton.RIGHT, 5, 6, false, 1,
+                    Modifiers.RIGHT_BUTTON | Modifiers.SHIFT);
+            browser.mouseMove(7, 8, false, Modifiers.LEFT_BUTTON);
+            browser.wheel(1, 2, 0, -120, Modifiers.CONTROL);
+            browser.key(KeyEventType.DOWN, 65, '\0', Modifiers.SHIFT);
+            browser.key(KeyEventType.CHAR, 65, 'A', Modifiers.SHIFT);
+            browser.key(KeyEventType.UP, 65, '\0', 0);
+            browser.insertText("h\u00e9|llo");
+            browser.setFocus(true);
+            browser.goBack();
+            browser.goForward();
+            browser.stopLoad();
+            browser.executeJavaScript("marker('input')");
+            browser.setFrameRate(60);
+            browser.setZoomLevel(-1.5);
+            frames.next(f -> true);
+            assertEquals(List.of(
+                    "SendMouseClickEvent x=5 y=6 modifiers=66 button=2 up=0 count=1",
+                    "SendMouseMoveEvent x=7 y=8 modifiers=16 leave=0",
+                    "SendMouseWheelEvent x=1 y=2 modifiers=4 dx=0 dy=-120",
+                    "SendKeyEvent type=0 modifiers=2 code=65 char=0",
+                    "SendKeyEvent type=3 modifiers=2 code=65 char=65",
+                    "SendKeyEvent type=2 modifiers=0 code=65 char=0",
+                    "ImeCommitText text=h\u00e9|llo",
+                    "SetFocus focus=1",
+                    "GoBack",
+                    "GoForward",
+                    "StopLoad",
+                    "ExecuteJavaScript code=marker('input')",
+                    "SetWindowlessFrameRate fps=60",
+                    "SetZoomLevel level=-1.500000"),
+                    callsOf("marker('input')").stream()
+                            .dropWhile(c -> !c.startsWith("SendMouseClickEvent")).toList());
+        }
+    }
+
+    @Test
+    void badArgumentsFailAtOnceAndReachNothing() {
+        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(10, 10),
+                (p, w, h) -> { })) {
+            record Case(String what, Executable call) {
+            }
+            for (Case c : List.of(
+                    new Case("key code", () -> browser.key(KeyEventType.DOWN, 300, '\0', 0)),
+                    new Case("modifiers", () -> browser.mouseMove(1, 1, false, -1)),
+                    new Case("frame rate", () -> browser.setFrameRate(0)),
+                    new Case("frame rate", () -> browser.setFrameRate(241)),
+                    new Case("zoom", () -> browser.setZoomLevel(Double.NaN)),
+                    new Case("url", () -> browser.loadUrl("a\nb")))) {
+                assertThrows(IllegalArgumentException.class, c.call(), c.what());
+            }
+            for (Executable nulls : List.<Executable>of(() -> browser.insertText(null),
+                    () -> browser.evaluate(null), () -> browser.executeJavaScript(null),
+                    () -> browser.mouseButton(null, 1, 1, false, 1, 0),
+                    () -> browser.key(null, 65, 'a', 0))) {
+                assertThrows(NullPointerException.class, nulls);
+            }
+        }
+    }
+
+    @Test
+    void loadsEndWithTheirStatusOrFailWithTheirErrorAndTheListenerHearsThem() throws Exception {
+        RecordingListener listener = new RecordingListener();
+        try (Browser browser = runtime().createBrowser("standin:color/0000ff",
+                new SizedView(64, 64), listener)) {
+            listener.await("title standin:color/0000ff");
+            assertEquals(200, browser.loadUrl("standin:color/00ff00").get(20, TimeUnit.SECONDS)
+                    .httpStatusCode());
+            java.util.concurrent.ExecutionException failed = assertThrows(
+                    java.util.concurrent.ExecutionException.class,
+                    () -> browser.loadUrl("standin:error/ERR_NAME_NOT_RESOLVED")
+                            .get(20, TimeUnit.SECONDS));
+            LoadException error = (LoadException) failed.getCause();
+            assertEquals(-105, error.errorCode());
+            assertEquals("net::ERR_NAME_NOT_RESOLVED", error.errorText());
+            browser.goBack();
+            // Every load told, in order, the history along with it.
+            assertEquals(List.of(
+                    "address standin:color/0000ff", "loading true false false", "start 1",
+                    "end 200", "loading false false false", "title standin:color/0000ff",
+                    "address standin:color/00ff00", "loading true true false", "start 1",
+                    "end 200", "loading false true false", "title standin:color/00ff00",
+                    "address standin:error/ERR_NAME_NOT_RESOLVED", "loading true true false",
+                    "start 1", "error -105 net::ERR_NAME_NOT_RESOLVED"
+                            + " standin:error/ERR_NAME_NOT_RESOLVED",
+                    "loading false true false", "title standin:error/ERR_NAME_NOT_RESOLVED",
+                    "address standin:color/00ff00", "loading true true true", "start 1",
+                    "end 200", "loading false true true", "title standin:color/00ff00"),
+                    listener.awaitCount(24));
+        }
+    }
+
+    @Test
+    void aClosedBrowsersWaitingFuturesFail() throws Exception {
+        FrameQueue frames = new FrameQueue();
+        Browser browser = runtime().createBrowser("standin:color/0000ff", new SizedView(10, 10),
+                frames);
+        CompletableFuture<String> never = browser.evaluate("1+2");  // Before the browser exists.
+        browser.close();
+        java.util.concurrent.ExecutionException failed = assertThrows(
+                java.util.concurrent.ExecutionException.class,
+                () -> never.get(20, TimeUnit.SECONDS));
+        assertTrue(failed.getCause() instanceof IllegalStateException, failed.toString());
+    }
+
+    @Test
+    void popupsArriveDrawnIntoTheViewsFrame() throws Exception {
+        FrameQueue frames = new FrameQueue();
+        try (Browser browser = runtime().createBrowser("standin:popup", new SizedView(200, 100),
+                frames)) {
+            int page = frames.next(f -> true).pixel(150, 80);
+            browser.click(50, 50, false, 1);
+            FrameQueue.Frame shown = frames.next(f -> f.pixel(10, 10) != page);
+            assertEquals(200, shown.width());
+            assertEquals(100, shown.height());
+            int popup = 0xC08040FF;  // B, G, R, A
+            assertEquals(popup, shown.pixel(10, 10));
+            assertEquals(popup, shown.pixel(109, 69));
+            assertEquals(page, shown.pixel(110, 10));
+            assertEquals(page, shown.pixel(10, 70));
+            browser.click(50, 50, false, 1);
+            assertEquals(page, frames.next(f -> f.pixel(10, 10) == page).pixel(50, 30));
+        }
+    }
+
+    /** A form whose script paints the page in a colour for each thing it sees. */
+    static final String INPUT_PAGE = "data:text/html,<body style=\"margin:0;background:#808080\">"
+            + "<input id=t style=\"position:absolute;left:10px;top:10px;width:200px;height:30px\">"
+            + "<input id=u style=\"position:absolute;left:10px;top:60px;width:200px;height:30px\">"
+            + "<input id=r type=range min=0 max=100 value=0 style=\"position:absolute;left:10px;"
+            + "top:110px;width:200px;height:20px;margin:0\">"
+            + "<div id=m style=\"position:absolute;left:10px;top:150px;width:100px;height:40px\">"
+            + "</div><script>const show = c => document.body.style.background = c;"
+            + "t.onkeydown = e => { if (e.key === 'Enter' && t.value === 'helloworld')"
+            + " show('#00ff00'); };"
+            + "u.onfocus = () => show('#0000ff');"
+            + "m.oncontextmenu = e => { e.preventDefault(); show('#ff00ff'); };"
+            + "r.oninput = () => { if (r.value > 50) show('#ffff00'); };</script></body>";
+
+    /** A keystroke as a keyboard makes it: down, the character, up. */
+    static void type(Browser browser, String text) {
+        for (char c : text.toCharArray()) {
+            int code = Character.toUpperCase(c);
+            browser.key(KeyEventType.DOWN, code, '\0', 0);
+            browser.key(KeyEventType.CHAR, code, c, 0);
+            browser.key(KeyEventType.UP, code, '\0', 0);
+        }
+    }
+
+    @Test
+    void aRealPageTakesKeysTextButtonsDragsHistoryAndScript() throws Exception {
+        FrameQueue frames = new FrameQueue();
+        try (Browser browser = runtime().createBrowser(INPUT_PAGE, new SizedView(320, 200),
+                frames)) {
+            frames.next(f -> f.pixel(300, 190) == 0x808080FF);
+            browser.click(20, 25, false, 1);
+            browser.click(20, 25, true, 1);
+            type(browser, "hello");
+            browser.insertText("world");
+            browser.key(KeyEventType.DOWN, 13, '\0', 0);
+            browser.key(KeyEventType.CHAR, 13, '\r', 0);
+            browser.key(KeyEventType.UP, 13, '\0', 0);
+            frames.next(f -> f.pixel(300, 190) == 0x00FF00FF);
+            browser.key(KeyEventType.DOWN, 9, '\0', 0);  // Tab
+            browser.key(KeyEventType.UP, 9, '\0', 0);
+            frames.next(f -> f.pixel(300, 190) == 0xFF0000FF);
+            browser.mouseButton(MouseButton.RIGHT, 50, 170, false, 1, Modifiers.RIGHT_BUTTON);
+            browser.mouseButton(MouseButton.RIGHT, 50, 170, true, 1, 0);
+            frames.next(f -> f.pixel(300, 190) == 0xFF00FFFF);
+            browser.mouseMove(12, 120, false);
+            browser.click(12, 120, false, 1);
+            for (int x = 30; x <= 200; x += 30) {
+                browser.mouseMove(x, 120, false, Modifiers.LEFT_BUTTON);
+            }
+            browser.click(200, 120, true, 1);
+            frames.next(f -> f.pixel(300, 190) == 0x00FFFFFF);
+            browser.executeJavaScript("document.body.style.background = '#ff0000'");
+            frames.next(f -> f.pixel(300, 190) == 0x0000FFFF);
+            browser.loadUrl("standin:color/0000ff").get(20, TimeUnit.SECONDS);
+            browser.goBack();
+            frames.next(f -> f.pixel(300, 190) == 0x808080FF);
+            browser.goForward();
+            frames.next(f -> f.pixel(300, 190) == BLUE);
+        }
+    }
+
+    @Test
+    void aRealPageTellsLoadsTitlesDialogsResultsCursorAndConsole(@org.junit.jupiter.api.io.TempDir
+            java.nio.file.Path dir) throws Exception {
+        RecordingListener listener = new RecordingListener();
+        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(320, 200),
+                listener)) {
+            java.nio.file.Path page = dir.resolve("page.html");
+            Files.writeString(page, "<title>Hello</title><body style=\"margin:0;background:#ff0000\">"
+                    + "<a href=\"x\" style=\"display:block;width:100px;height:100px\">link</a>");
+            String url = page.toUri().toString();
+            assertEquals(200, browser.loadUrl(url).get(20, TimeUnit.SECONDS).httpStatusCode());
+            listener.await("title Hello");
+            listener.await("address " + url);
+
+            // A fragment is an address, not a load; its future completes all the same.
+            int loads = (int) listener.events.stream().filter(e -> e.startsWith("start")).count();
+            browser.loadUrl(url + "#part").get(20, TimeUnit.SECONDS);
+            listener.await("address " + url + "#part");
+            assertEquals(loads, listener.events.stream().filter(e -> e.startsWith("start")).count());
+
+            assertEquals("3", browser.evaluate("1+2").get(20, TimeUnit.SECONDS));
+            assertEquals("\"done\"", browser.evaluate(
+                    "new Promise(r => setTimeout(() => r('done'), 50))").get(20, TimeUnit.SECONDS));
+            java.util.concurrent.ExecutionException thrown = assertThrows(
+                    java.util.concurrent.ExecutionException.class,
+                    () -> browser.evaluate("throw new Error('boom')").get(20, TimeUnit.SECONDS));
+            assertTrue(thrown.getCause().getMessage().startsWith("Error: boom"),
+                    thrown.getCause().getMessage());
+
+            browser.mouseMove(50, 50, false);
+            listener.await("cursor HAND");
+            browser.executeJavaScript("console.warn('careful', 7)");
+            listener.await("console WARNING careful 7");
+
+            // Dialogs reach the program; its answers reach the page.
+            listener.dialogs = dialog -> {
+                switch (dialog.type()) {
+                    case PROMPT -> dialog.accept("zed");
+                    default -> dialog.accept();
+                }
+            };
+            browser.executeJavaScript("alert('first'); const ok = confirm('sure?');"
+                    + "const name = prompt('name?', 'anon');"
+                    + "document.body.style.background = ok && name === 'zed' ? '#00ff00' : '#0000ff';");
+            listener.await("dialog ALERT first");
+            listener.await("dialog CONFIRM sure?");
+            listener.await("dialog PROMPT name? anon");
+            listener.next(f -> f.pixel(300, 190) == 0x00FF00FF);
+
+            // An unreachable page fails once, with Chromium's error.
+            java.util.concurrent.ExecutionException failed = assertThrows(
+                    java.util.concurrent.ExecutionException.class,
+                    () -> browser.loadUrl("http://localhost:1/").get(20, TimeUnit.SECONDS));
+            assertEquals(-312, ((LoadException) failed.getCause()).errorCode());
+            assertEquals(1, listener.events.stream().filter(e -> e.startsWith("error")).count());
         }
     }
 

@@ -7,7 +7,7 @@ import java.util.concurrent.TimeUnit;
 import java.util.function.Predicate;
 
 /** A frame listener that copies every frame for a test to wait on. */
-final class FrameQueue implements FrameListener {
+class FrameQueue implements FrameListener {
     record Frame(byte[] pixels, int width, int height) {
         /** The B, G, R, A bytes of pixel (x, y) as 0xBBGGRRAA. */
         int pixel(int x, int y) {
