@@ -6,6 +6,7 @@
 
 #include "chromium_keys.h"
 #include "net_errors.h"
+#include "runtime.h"
 
 namespace standin {
 namespace {
@@ -262,6 +263,10 @@ void ChromiumPage::ApplyGeometry() {
         {"height", std::max(1L, std::lround(geometry_.height / zoom_))},
         {"deviceScaleFactor", geometry_.scale * zoom_},
         {"mobile", false}});
+  RestartScreencast();
+}
+
+void ChromiumPage::RestartScreencast() {
   Send("Page.stopScreencast", Json::object());
   Send("Page.startScreencast",
        {{"format", "png"},
@@ -465,13 +470,35 @@ void ChromiumPage::FailLoad(cef_errorcode_t code, const std::string& text) {
 }
 
 void ChromiumPage::OnFrame(const Json& params) {
-  const auto now = std::chrono::steady_clock::now();
-  // Over the frame rate: acknowledged, not shown.
-  if (shown_ && now - last_frame_ >= frame_interval_) {
-    last_frame_ = now;
-    client_->OnChromiumFrame(params.value("data", std::string()));
-  }
   Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+  if (!shown_)
+    return;
+  // Over the frame rate, a frame waits for the interval's end, replaced by
+  // any newer one: the page's last picture is always shown.
+  const bool waiting = !held_frame_.empty();
+  held_frame_ = params.value("data", std::string());
+  if (waiting)
+    return;
+  const auto due = last_frame_ + frame_interval_;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= due) {
+    ShowHeldFrame();
+    return;
+  }
+  std::weak_ptr<ChromiumPage> weak = weak_from_this();
+  Runtime::Get().PostUi(
+      [weak] {
+        if (std::shared_ptr<ChromiumPage> page = weak.lock(); page && page->client_)
+          page->ShowHeldFrame();
+      },
+      due - now);
+}
+
+void ChromiumPage::ShowHeldFrame() {
+  last_frame_ = std::chrono::steady_clock::now();
+  std::string frame;
+  frame.swap(held_frame_);
+  client_->OnChromiumFrame(frame);
 }
 
 void ChromiumPage::OnConsole(const Json& params) {
@@ -506,6 +533,9 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Page.frameNavigated") {
     const Json frame = params.value("frame", Json::object());
     if (frame.value("id", std::string()) == target_id_) {
+      // A new document may come in another renderer, which a screencast
+      // started before it was there does not reach.
+      RestartScreencast();
       // An error page stands at Chromium's own address; the page's is the one that failed.
       const std::string url =
           frame.contains("unreachableUrl")
@@ -513,6 +543,11 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
               : frame.value("url", std::string()) + frame.value("urlFragment", std::string());
       client_->OnChromiumNavigated(url, false);
     }
+  } else if (method == "Page.loadEventFired") {
+    // Chromium sends no frame while one waits for its acknowledgement: the
+    // page's last paint of its load may have gone unsent. A restart sends
+    // what the page shows now.
+    RestartScreencast();
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
     client_->OnChromiumNavigated(params.value("url", std::string()), true);
   } else if (method == "Runtime.bindingCalled" &&

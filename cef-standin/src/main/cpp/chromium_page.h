@@ -92,8 +92,10 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
   void Attach();
   void OnEvent(const std::string& method, const Json& params);
   void OnFrame(const Json& params);
+  void ShowHeldFrame();
   void OnConsole(const Json& params);
   void ApplyGeometry();
+  void RestartScreencast();
   void Send(const std::string& method, Json params,
             ChromiumEngine::Reply reply = nullptr);
   // Wraps |reply| so it does nothing once this page is gone.
@@ -121,6 +123,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
   // Frame rate limit.
   std::chrono::steady_clock::duration frame_interval_{};
   std::chrono::steady_clock::time_point last_frame_{};
+  std::string held_frame_;  // Newest frame not yet shown, as base64 PNG.
   // The cursor: the mouse position still to ask about, and whether a
   // question is out.
   std::optional<std::pair<int, int>> cursor_at_;

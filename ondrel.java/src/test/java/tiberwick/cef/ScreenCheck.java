@@ -16,6 +16,21 @@ public final class ScreenCheck {
         return java.nio.file.Path.of(System.getProperty("ondrel.outputDir"));
     }
 
+    /**
+     * A page for the views: a text field whose Enter with "hi" in it paints
+     * the page green, a link, and an area whose context menu asks to confirm
+     * (OK paints blue, Cancel red). Grey until then.
+     */
+    public static final String INPUT_PAGE = "data:text/html,<body style=\"margin:0;background:#808080\">"
+            + "<input id=t style=\"position:absolute;left:10px;top:10px;width:150px;height:30px\">"
+            + "<a href=\"#x\" style=\"position:absolute;left:200px;top:10px;width:100px;"
+            + "height:40px;display:block\">link</a>"
+            + "<div id=m style=\"position:absolute;left:10px;top:150px;width:100px;height:40px\">"
+            + "</div><script>const show = c => document.body.style.background = c;"
+            + "t.onkeydown = e => { if (e.key === 'Enter' && t.value === 'hi') show('#00ff00'); };"
+            + "m.oncontextmenu = e => { e.preventDefault();"
+            + " show(confirm('sure?') ? '#0000ff' : '#ff0000'); };</script></body>";
+
     /** The scale factor the test runs at: 2 in the HiDPI runs. */
     public static double expectedScale() {
         return Double.parseDouble(System.getProperty("ondrel.expectScale", "1"));

@@ -12,14 +12,24 @@ import javafx.geometry.Point2D;
 import javafx.scene.image.ImageView;
 import javafx.scene.image.PixelFormat;
 import javafx.scene.image.WritableImage;
-import javafx.scene.input.MouseButton;
+import javafx.scene.input.InputMethodRequests;
+import javafx.scene.input.KeyEvent;
 import javafx.scene.input.MouseEvent;
 import javafx.scene.input.ScrollEvent;
 import javafx.scene.layout.Region;
 import javafx.stage.Screen;
 import javafx.stage.Window;
 import tiberwick.cef.Browser;
+import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CefRuntime;
+import tiberwick.cef.ConsoleMessage;
+import tiberwick.cef.CursorType;
+import tiberwick.cef.FrameListener;
+import tiberwick.cef.JsDialog;
+import tiberwick.cef.KeyCodes;
+import tiberwick.cef.KeyEventType;
+import tiberwick.cef.Modifiers;
+import tiberwick.cef.MouseButton;
 import tiberwick.cef.Point;
 import tiberwick.cef.Rectangle;
 import tiberwick.cef.ScreenInfo;
@@ -28,10 +38,14 @@ import tiberwick.cef.View;
 /**
  * A JavaFX node that shows one browser. It follows its own size and its
  * window's scale factor (frames come in device pixels and are drawn at the
- * node's size, sharp on HiDPI screens) and forwards the mouse: moves,
- * primary-button presses and releases, scrolling, entering and leaving.
- * Removing it from its scene, or {@link #close()}, closes the browser.
- * Create it on the JavaFX application thread.
+ * node's size, sharp on HiDPI screens) and forwards input: the mouse with
+ * every button, modifiers and drags, scrolling, entering and leaving, keys
+ * (Tab included) and typed characters, text an input method commits, and its
+ * focus. It shows the cursor the page asks for and answers the page's
+ * dialogs with JavaFX's own, unless a listener given to it overrides
+ * {@link BrowserListener#onJsDialog}. Removing it from its scene, or
+ * {@link #close()}, closes the browser. Create it on the JavaFX application
+ * thread.
  *
  * <pre>
  * BrowserView view = new BrowserView(runtime, "https://example.org/");
@@ -43,6 +57,7 @@ public final class BrowserView extends Region implements AutoCloseable {
     private static final PixelFormat<ByteBuffer> BGRA_PRE = PixelFormat.getByteBgraPreInstance();
 
     private final Browser browser;
+    private final BrowserListener listener;
     private final NodeView view = new NodeView();
     private final ImageView image = new ImageView();
     // Calls to the browser leave the application thread: out of process each
@@ -64,27 +79,31 @@ public final class BrowserView extends Region implements AutoCloseable {
 
     /** A node of 800 x 600 until laid out, showing {@code url}. */
     public BrowserView(CefRuntime runtime, String url) {
+        this(runtime, url, new BrowserListener() { });
+    }
+
+    /**
+     * The same, with {@code listener} hearing what the page does. When it
+     * overrides {@link BrowserListener#onJsDialog}, it answers the page's
+     * dialogs instead of JavaFX's own.
+     */
+    public BrowserView(CefRuntime runtime, String url, BrowserListener listener) {
         Objects.requireNonNull(runtime, "runtime");
         Objects.requireNonNull(url, "url");
+        this.listener = Objects.requireNonNull(listener, "listener");
         setPrefSize(800, 600);
         setFocusTraversable(true);
         image.setPreserveRatio(false);
         image.setSmooth(false);
         getChildren().add(image);
         view.update(this, 800, 600);
-        browser = runtime.createBrowser(url, view, this::showFrame);
+        browser = runtime.createBrowser(url, view, new NodeListener());
 
         addEventHandler(MouseEvent.MOUSE_PRESSED, e -> {
             requestFocus();
-            if (e.getButton() == MouseButton.PRIMARY) {
-                click(e, false);
-            }
+            button(e, false);
         });
-        addEventHandler(MouseEvent.MOUSE_RELEASED, e -> {
-            if (e.getButton() == MouseButton.PRIMARY) {
-                click(e, true);
-            }
-        });
+        addEventHandler(MouseEvent.MOUSE_RELEASED, e -> button(e, true));
         addEventHandler(MouseEvent.MOUSE_MOVED, e -> move(e, false));
         addEventHandler(MouseEvent.MOUSE_DRAGGED, e -> move(e, false));
         addEventHandler(MouseEvent.MOUSE_ENTERED, e -> move(e, false));
@@ -94,8 +113,56 @@ public final class BrowserView extends Region implements AutoCloseable {
             int y = (int) e.getY();
             int deltaX = notches(e.getDeltaX(), e.getMultiplierX());
             int deltaY = notches(e.getDeltaY(), e.getMultiplierY());
-            send(b -> b.wheel(x, y, deltaX, deltaY));
+            int modifiers = modifiersOf(e.isShiftDown(), e.isControlDown(), e.isAltDown(),
+                    e.isMetaDown());
+            send(b -> b.wheel(x, y, deltaX, deltaY, modifiers));
         });
+        // Filters: Tab and the arrows belong to the page, not to focus traversal.
+        addEventFilter(KeyEvent.KEY_PRESSED, e -> key(KeyEventType.DOWN, e));
+        addEventFilter(KeyEvent.KEY_RELEASED, e -> key(KeyEventType.UP, e));
+        addEventFilter(KeyEvent.KEY_TYPED, e -> {
+            e.consume();
+            String typed = e.getCharacter();
+            if (typed.isEmpty() || typed.equals(KeyEvent.CHAR_UNDEFINED)) {
+                return;
+            }
+            char c = typed.charAt(0) == '\n' ? '\r' : typed.charAt(0);
+            // Keys such as Backspace and Tab act on their key down.
+            if ((c < ' ' && c != '\r') || c == 0x7F) {
+                return;
+            }
+            int modifiers = modifiersOf(e.isShiftDown(), e.isControlDown(), e.isAltDown(),
+                    e.isMetaDown());
+            send(b -> b.key(KeyEventType.CHAR, c < 256 ? c : 0, c, modifiers));
+        });
+        setInputMethodRequests(new InputMethodRequests() {
+            @Override
+            public Point2D getTextLocation(int offset) {
+                Bounds at = localToScreen(getLayoutBounds());
+                return at == null ? Point2D.ZERO : new Point2D(at.getMinX(), at.getMinY());
+            }
+
+            @Override
+            public int getLocationOffset(int x, int y) {
+                return 0;
+            }
+
+            @Override
+            public void cancelLatestCommittedText() {
+            }
+
+            @Override
+            public String getSelectedText() {
+                return "";
+            }
+        });
+        setOnInputMethodTextChanged(e -> {
+            String committed = e.getCommitted();
+            if (!committed.isEmpty()) {
+                send(b -> b.insertText(committed));
+            }
+        });
+        focusedProperty().addListener((o, was, now) -> send(b -> b.setFocus(now)));
         widthProperty().addListener((o, was, now) -> geometryChanged());
         heightProperty().addListener((o, was, now) -> geometryChanged());
         sceneProperty().addListener((o, was, now) -> {
@@ -116,6 +183,47 @@ public final class BrowserView extends Region implements AutoCloseable {
         });
     }
 
+    /** CEF's modifier flags. */
+    static int modifiersOf(boolean shift, boolean control, boolean alt, boolean meta) {
+        return (shift ? Modifiers.SHIFT : 0) | (control ? Modifiers.CONTROL : 0)
+                | (alt ? Modifiers.ALT : 0) | (meta ? Modifiers.COMMAND : 0);
+    }
+
+    private static int modifiersOf(MouseEvent e) {
+        return modifiersOf(e.isShiftDown(), e.isControlDown(), e.isAltDown(), e.isMetaDown())
+                | (e.isPrimaryButtonDown() ? Modifiers.LEFT_BUTTON : 0)
+                | (e.isMiddleButtonDown() ? Modifiers.MIDDLE_BUTTON : 0)
+                | (e.isSecondaryButtonDown() ? Modifiers.RIGHT_BUTTON : 0);
+    }
+
+    private void button(MouseEvent e, boolean up) {
+        MouseButton button = switch (e.getButton()) {
+            case PRIMARY -> MouseButton.LEFT;
+            case MIDDLE -> MouseButton.MIDDLE;
+            case SECONDARY -> MouseButton.RIGHT;
+            default -> null;
+        };
+        if (button == null) {
+            return;
+        }
+        int x = (int) e.getX();
+        int y = (int) e.getY();
+        int count = e.getClickCount();
+        int modifiers = up ? modifiersOf(e) & ~button.flag() : modifiersOf(e) | button.flag();
+        send(b -> b.mouseButton(button, x, y, up, count, modifiers));
+    }
+
+    private void key(KeyEventType type, KeyEvent e) {
+        e.consume();
+        int code = KeyCodes.windowsKeyCode(e.getCode().getCode());
+        if (code == 0) {
+            return;
+        }
+        int modifiers = modifiersOf(e.isShiftDown(), e.isControlDown(), e.isAltDown(),
+                e.isMetaDown()) | (e.getCode().isKeypadKey() ? Modifiers.KEY_PAD : 0);
+        send(b -> b.key(type, code, '\0', modifiers));
+    }
+
     /** The browser this node shows: for navigation, script, everything but input. */
     public Browser browser() {
         return browser;
@@ -125,17 +233,11 @@ public final class BrowserView extends Region implements AutoCloseable {
         return (int) Math.round(delta / (pixelsPerNotch == 0 ? 40 : pixelsPerNotch) * 120);
     }
 
-    private void click(MouseEvent e, boolean up) {
-        int x = (int) e.getX();
-        int y = (int) e.getY();
-        int count = e.getClickCount();
-        send(b -> b.click(x, y, up, count));
-    }
-
     private void move(MouseEvent e, boolean leave) {
         int x = (int) e.getX();
         int y = (int) e.getY();
-        send(b -> b.mouseMove(x, y, leave));
+        int modifiers = modifiersOf(e);
+        send(b -> b.mouseMove(x, y, leave, modifiers));
     }
 
     private void geometryChanged() {
@@ -167,6 +269,64 @@ public final class BrowserView extends Region implements AutoCloseable {
             });
         } catch (RejectedExecutionException e) {
             // Closed meanwhile.
+        }
+    }
+
+    /** What the page does: frames drawn, the cursor shown, dialogs answered, the rest passed on. */
+    private final class NodeListener implements FrameListener, BrowserListener {
+        @Override
+        public void onFrame(ByteBuffer pixels, int width, int height) {
+            showFrame(pixels, width, height);
+        }
+
+        @Override
+        public void onLoadingStateChange(boolean loading, boolean canGoBack, boolean canGoForward) {
+            listener.onLoadingStateChange(loading, canGoBack, canGoForward);
+        }
+
+        @Override
+        public void onLoadStart(int transitionType) {
+            listener.onLoadStart(transitionType);
+        }
+
+        @Override
+        public void onLoadEnd(int httpStatusCode) {
+            listener.onLoadEnd(httpStatusCode);
+        }
+
+        @Override
+        public void onLoadError(int errorCode, String errorText, String failedUrl) {
+            listener.onLoadError(errorCode, errorText, failedUrl);
+        }
+
+        @Override
+        public void onAddressChange(String url) {
+            listener.onAddressChange(url);
+        }
+
+        @Override
+        public void onTitleChange(String title) {
+            listener.onTitleChange(title);
+        }
+
+        @Override
+        public void onCursorChange(CursorType cursor) {
+            Platform.runLater(() -> setCursor(FxDialogs.cursorOf(cursor)));
+            listener.onCursorChange(cursor);
+        }
+
+        @Override
+        public void onConsoleMessage(ConsoleMessage message) {
+            listener.onConsoleMessage(message);
+        }
+
+        @Override
+        public void onJsDialog(JsDialog dialog) {
+            if (FxDialogs.answersDialogs(listener)) {
+                listener.onJsDialog(dialog);
+            } else {
+                Platform.runLater(() -> FxDialogs.show(BrowserView.this, dialog));
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 package tiberwick.cef.swing;
 
+import java.awt.Cursor;
 import java.awt.Dimension;
 import java.awt.Graphics;
 import java.awt.GraphicsConfiguration;
@@ -8,10 +9,18 @@ import java.awt.IllegalComponentStateException;
 import java.awt.Window;
 import java.awt.event.ComponentAdapter;
 import java.awt.event.ComponentEvent;
+import java.awt.event.FocusAdapter;
+import java.awt.event.FocusEvent;
 import java.awt.event.HierarchyEvent;
+import java.awt.event.InputEvent;
+import java.awt.event.InputMethodEvent;
+import java.awt.event.InputMethodListener;
+import java.awt.event.KeyAdapter;
+import java.awt.event.KeyEvent;
 import java.awt.event.MouseAdapter;
 import java.awt.event.MouseEvent;
 import java.awt.event.MouseWheelEvent;
+import java.awt.im.InputMethodRequests;
 import java.awt.image.BufferedImage;
 import java.nio.ByteBuffer;
 import java.util.Objects;
@@ -25,7 +34,16 @@ import java.util.function.Consumer;
 import javax.swing.JComponent;
 import javax.swing.SwingUtilities;
 import tiberwick.cef.Browser;
+import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CefRuntime;
+import tiberwick.cef.ConsoleMessage;
+import tiberwick.cef.CursorType;
+import tiberwick.cef.FrameListener;
+import tiberwick.cef.JsDialog;
+import tiberwick.cef.KeyCodes;
+import tiberwick.cef.KeyEventType;
+import tiberwick.cef.Modifiers;
+import tiberwick.cef.MouseButton;
 import tiberwick.cef.Point;
 import tiberwick.cef.Rectangle;
 import tiberwick.cef.ScreenInfo;
@@ -34,9 +52,13 @@ import tiberwick.cef.View;
 /**
  * A Swing component that shows one browser. It follows its own size and its
  * screen's scale factor (frames come in device pixels and are drawn at the
- * component's size, sharp on HiDPI screens) and forwards the mouse: moves,
- * left-button presses and releases, the wheel, entering and leaving.
- * Removing it from its window, or {@link #close()}, closes the browser.
+ * component's size, sharp on HiDPI screens) and forwards input: the mouse
+ * with every button, modifiers and drags, the wheel, entering and leaving,
+ * keys (Tab included) and typed characters, text an input method commits,
+ * and its focus. It shows the cursor the page asks for and answers the
+ * page's dialogs with Swing's own, unless a listener given to it overrides
+ * {@link BrowserListener#onJsDialog}. Removing it from its window, or
+ * {@link #close()}, closes the browser.
  *
  * <pre>
  * BrowserPanel panel = new BrowserPanel(runtime, "https://example.org/");
@@ -48,6 +70,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     private static final System.Logger LOG = System.getLogger("tiberwick.cef");
 
     private final transient Browser browser;
+    private final transient BrowserListener listener;
     private final transient PanelView view = new PanelView();
     // Calls to the browser leave the event thread: out of process each waits
     // for the host's answer. One thread keeps them in order.
@@ -82,33 +105,42 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
 
     /** A panel of 800 x 600 until laid out, showing {@code url}. */
     public BrowserPanel(CefRuntime runtime, String url) {
+        this(runtime, url, new BrowserListener() { });
+    }
+
+    /**
+     * The same, with {@code listener} hearing what the page does. When it
+     * overrides {@link BrowserListener#onJsDialog}, it answers the page's
+     * dialogs instead of Swing's own.
+     */
+    public BrowserPanel(CefRuntime runtime, String url, BrowserListener listener) {
         Objects.requireNonNull(runtime, "runtime");
         Objects.requireNonNull(url, "url");
+        this.listener = Objects.requireNonNull(listener, "listener");
         setPreferredSize(new Dimension(800, 600));
         setFocusable(true);
+        setFocusTraversalKeysEnabled(false);  // Tab belongs to the page.
+        enableInputMethods(true);
         setSize(getPreferredSize());
         view.update(this);
-        browser = runtime.createBrowser(url, view, this::showFrame);
+        browser = runtime.createBrowser(url, view, new PanelListener());
 
         MouseAdapter mouse = new MouseAdapter() {
             @Override
             public void mousePressed(MouseEvent e) {
                 requestFocusInWindow();
-                if (SwingUtilities.isLeftMouseButton(e)) {
-                    send(b -> b.click(e.getX(), e.getY(), false, e.getClickCount()));
-                }
+                button(e, false);
             }
 
             @Override
             public void mouseReleased(MouseEvent e) {
-                if (SwingUtilities.isLeftMouseButton(e)) {
-                    send(b -> b.click(e.getX(), e.getY(), true, e.getClickCount()));
-                }
+                button(e, true);
             }
 
             @Override
             public void mouseMoved(MouseEvent e) {
-                send(b -> b.mouseMove(e.getX(), e.getY(), false));
+                int modifiers = modifiersOf(e);
+                send(b -> b.mouseMove(e.getX(), e.getY(), false, modifiers));
             }
 
             @Override
@@ -123,19 +155,71 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
 
             @Override
             public void mouseExited(MouseEvent e) {
-                send(b -> b.mouseMove(e.getX(), e.getY(), true));
+                int modifiers = modifiersOf(e);
+                send(b -> b.mouseMove(e.getX(), e.getY(), true, modifiers));
             }
 
             @Override
             public void mouseWheelMoved(MouseWheelEvent e) {
                 int delta = (int) Math.round(-e.getPreciseWheelRotation() * 120);
                 boolean sideways = e.isShiftDown();
-                send(b -> b.wheel(e.getX(), e.getY(), sideways ? delta : 0, sideways ? 0 : delta));
+                int modifiers = modifiersOf(e);
+                send(b -> b.wheel(e.getX(), e.getY(), sideways ? delta : 0, sideways ? 0 : delta,
+                        modifiers));
             }
         };
         addMouseListener(mouse);
         addMouseMotionListener(mouse);
         addMouseWheelListener(mouse);
+        addKeyListener(new KeyAdapter() {
+            @Override
+            public void keyPressed(KeyEvent e) {
+                key(KeyEventType.DOWN, e);
+            }
+
+            @Override
+            public void keyReleased(KeyEvent e) {
+                key(KeyEventType.UP, e);
+            }
+
+            @Override
+            public void keyTyped(KeyEvent e) {
+                char typed = e.getKeyChar() == '\n' ? '\r' : e.getKeyChar();
+                // Keys such as Backspace and Tab act on their key down.
+                if (typed == KeyEvent.CHAR_UNDEFINED || (typed < ' ' && typed != '\r')
+                        || typed == 0x7F) {
+                    return;
+                }
+                int modifiers = modifiersOf(e);
+                send(b -> b.key(KeyEventType.CHAR, typed < 256 ? typed : 0, typed, modifiers));
+            }
+        });
+        addInputMethodListener(new InputMethodListener() {
+            @Override
+            public void inputMethodTextChanged(InputMethodEvent e) {
+                String committed = committedText(e);
+                if (!committed.isEmpty()) {
+                    send(b -> b.insertText(committed));
+                }
+                e.consume();
+            }
+
+            @Override
+            public void caretPositionChanged(InputMethodEvent e) {
+                e.consume();
+            }
+        });
+        addFocusListener(new FocusAdapter() {
+            @Override
+            public void focusGained(FocusEvent e) {
+                send(b -> b.setFocus(true));
+            }
+
+            @Override
+            public void focusLost(FocusEvent e) {
+                send(b -> b.setFocus(false));
+            }
+        });
         addComponentListener(new ComponentAdapter() {
             @Override
             public void componentResized(ComponentEvent e) {
@@ -155,6 +239,103 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
             }
         });
         addPropertyChangeListener("graphicsConfiguration", e -> geometryChanged());
+    }
+
+    /** CEF's modifier flags of an AWT input event. */
+    static int modifiersOf(InputEvent e) {
+        int ex = e.getModifiersEx();
+        int flags = 0;
+        flags |= (ex & InputEvent.SHIFT_DOWN_MASK) != 0 ? Modifiers.SHIFT : 0;
+        flags |= (ex & InputEvent.CTRL_DOWN_MASK) != 0 ? Modifiers.CONTROL : 0;
+        flags |= (ex & InputEvent.ALT_DOWN_MASK) != 0 ? Modifiers.ALT : 0;
+        flags |= (ex & InputEvent.META_DOWN_MASK) != 0 ? Modifiers.COMMAND : 0;
+        flags |= (ex & InputEvent.ALT_GRAPH_DOWN_MASK) != 0 ? Modifiers.ALT_GRAPH : 0;
+        flags |= (ex & InputEvent.BUTTON1_DOWN_MASK) != 0 ? Modifiers.LEFT_BUTTON : 0;
+        flags |= (ex & InputEvent.BUTTON2_DOWN_MASK) != 0 ? Modifiers.MIDDLE_BUTTON : 0;
+        flags |= (ex & InputEvent.BUTTON3_DOWN_MASK) != 0 ? Modifiers.RIGHT_BUTTON : 0;
+        return flags;
+    }
+
+    private void button(MouseEvent e, boolean up) {
+        MouseButton button = SwingUtilities.isRightMouseButton(e) ? MouseButton.RIGHT
+                : SwingUtilities.isMiddleMouseButton(e) ? MouseButton.MIDDLE
+                : SwingUtilities.isLeftMouseButton(e) ? MouseButton.LEFT : null;
+        if (button == null) {
+            return;
+        }
+        // Pressed, the button's own flag is held; released, it no longer is.
+        int modifiers = up ? modifiersOf(e) & ~button.flag() : modifiersOf(e) | button.flag();
+        send(b -> b.mouseButton(button, e.getX(), e.getY(), up, e.getClickCount(), modifiers));
+    }
+
+    private void key(KeyEventType type, KeyEvent e) {
+        int code = KeyCodes.windowsKeyCode(e.getKeyCode());
+        if (code == 0) {
+            return;
+        }
+        int modifiers = modifiersOf(e)
+                | (e.getKeyLocation() == KeyEvent.KEY_LOCATION_NUMPAD ? Modifiers.KEY_PAD : 0);
+        send(b -> b.key(type, code, '\0', modifiers));
+    }
+
+    private static String committedText(InputMethodEvent e) {
+        StringBuilder text = new StringBuilder();
+        java.text.AttributedCharacterIterator chars = e.getText();
+        if (chars == null) {
+            return "";
+        }
+        int count = e.getCommittedCharacterCount();
+        for (char c = chars.first(); count-- > 0 && c != java.text.CharacterIterator.DONE;
+                c = chars.next()) {
+            text.append(c);
+        }
+        return text.toString();
+    }
+
+    @Override
+    public InputMethodRequests getInputMethodRequests() {
+        // Non-null: the input method then hands over committed text as
+        // InputMethodEvents instead of typing it key by key.
+        return new InputMethodRequests() {
+            @Override
+            public java.awt.Rectangle getTextLocation(java.awt.font.TextHitInfo offset) {
+                java.awt.Point at = isShowing() ? getLocationOnScreen() : new java.awt.Point();
+                return new java.awt.Rectangle(at.x, at.y, 0, 16);
+            }
+
+            @Override
+            public java.awt.font.TextHitInfo getLocationOffset(int x, int y) {
+                return null;
+            }
+
+            @Override
+            public int getInsertPositionOffset() {
+                return 0;
+            }
+
+            @Override
+            public java.text.AttributedCharacterIterator getCommittedText(int beginIndex,
+                    int endIndex, java.text.AttributedCharacterIterator.Attribute[] attributes) {
+                return new java.text.AttributedString("").getIterator();
+            }
+
+            @Override
+            public int getCommittedTextLength() {
+                return 0;
+            }
+
+            @Override
+            public java.text.AttributedCharacterIterator cancelLatestCommittedText(
+                    java.text.AttributedCharacterIterator.Attribute[] attributes) {
+                return null;
+            }
+
+            @Override
+            public java.text.AttributedCharacterIterator getSelectedText(
+                    java.text.AttributedCharacterIterator.Attribute[] attributes) {
+                return new java.text.AttributedString("").getIterator();
+            }
+        };
     }
 
     /** The browser this panel shows: for navigation, script, everything but input. */
@@ -184,6 +365,65 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
             });
         } catch (RejectedExecutionException e) {
             // Closed meanwhile.
+        }
+    }
+
+    /** What the page does: frames drawn, the cursor shown, dialogs answered, the rest passed on. */
+    private final class PanelListener implements FrameListener, BrowserListener {
+        @Override
+        public void onFrame(ByteBuffer pixels, int width, int height) {
+            showFrame(pixels, width, height);
+        }
+
+        @Override
+        public void onLoadingStateChange(boolean loading, boolean canGoBack, boolean canGoForward) {
+            listener.onLoadingStateChange(loading, canGoBack, canGoForward);
+        }
+
+        @Override
+        public void onLoadStart(int transitionType) {
+            listener.onLoadStart(transitionType);
+        }
+
+        @Override
+        public void onLoadEnd(int httpStatusCode) {
+            listener.onLoadEnd(httpStatusCode);
+        }
+
+        @Override
+        public void onLoadError(int errorCode, String errorText, String failedUrl) {
+            listener.onLoadError(errorCode, errorText, failedUrl);
+        }
+
+        @Override
+        public void onAddressChange(String url) {
+            listener.onAddressChange(url);
+        }
+
+        @Override
+        public void onTitleChange(String title) {
+            listener.onTitleChange(title);
+        }
+
+        @Override
+        public void onCursorChange(CursorType cursor) {
+            Cursor shown = Cursor.getPredefinedCursor(SwingDialogs.cursorOf(cursor));
+            SwingUtilities.invokeLater(() -> setCursor(shown));
+            listener.onCursorChange(cursor);
+        }
+
+        @Override
+        public void onConsoleMessage(ConsoleMessage message) {
+            listener.onConsoleMessage(message);
+        }
+
+        @Override
+        public void onJsDialog(JsDialog dialog) {
+            if (SwingDialogs.answersDialogs(listener)) {
+                listener.onJsDialog(dialog);
+            } else {
+                SwingUtilities.invokeLater(() -> SwingDialogs.show(BrowserPanel.this, dialog));
+            }
         }
     }
 

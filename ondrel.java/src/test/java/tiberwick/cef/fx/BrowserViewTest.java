@@ -34,6 +34,7 @@ class BrowserViewTest {
         CompletableFuture<Void> up = new CompletableFuture<>();
         Platform.startup(() -> up.complete(null));
         up.get(30, TimeUnit.SECONDS);
+        Platform.setImplicitExit(false);  // Each test closes its window.
     }
 
     @AfterAll
@@ -124,5 +125,75 @@ class BrowserViewTest {
                 return true;
             }
         });
+    }
+
+    @Test
+    void keysRightClicksCursorsAndDialogsReachThePageThroughTheNode() throws Exception {
+        AtomicReference<Stage> window = new AtomicReference<>();
+        BrowserView view = onFx(() -> {
+            Stage stage = new Stage(StageStyle.UNDECORATED);
+            BrowserView node = new BrowserView(runtime, ScreenCheck.INPUT_PAGE);
+            stage.setScene(new Scene(node, 400, 300));
+            stage.setX(X);
+            stage.setY(Y);
+            stage.show();
+            window.set(stage);
+            return node;
+        });
+        Robot robot = onFx(Robot::new);
+        ScreenCheck.await("the page on screen", () -> pixelIs(robot, X + 350, Y + 250, 0x808080));
+
+        onFx(() -> {
+            robot.mouseMove(X + 50, Y + 25);
+            robot.mouseClick(MouseButton.PRIMARY);
+            for (javafx.scene.input.KeyCode key : new javafx.scene.input.KeyCode[] {
+                    javafx.scene.input.KeyCode.H, javafx.scene.input.KeyCode.I,
+                    javafx.scene.input.KeyCode.ENTER}) {
+                robot.keyType(key);
+            }
+            return null;
+        });
+        ScreenCheck.await("Enter after \"hi\"", () -> pixelIs(robot, X + 350, Y + 250, 0x00FF00));
+
+        onFx(() -> {
+            robot.mouseMove(X + 250, Y + 30);
+            return null;
+        });
+        ScreenCheck.await("the hand cursor",
+                () -> onFxQuietly(() -> view.getCursor() == javafx.scene.Cursor.HAND));
+
+        onFx(() -> {
+            robot.mouseMove(X + 50, Y + 170);
+            robot.mouseClick(MouseButton.SECONDARY);
+            return null;
+        });
+        AtomicReference<javafx.scene.control.Button> ok = new AtomicReference<>();
+        ScreenCheck.await("JavaFX's dialog", () -> onFxQuietly(() -> {
+            for (javafx.stage.Window w : javafx.stage.Window.getWindows()) {
+                if (w != window.get() && w.isShowing()
+                        && w.getScene().getRoot() instanceof javafx.scene.control.DialogPane pane) {
+                    ok.set((javafx.scene.control.Button) pane.lookupButton(
+                            javafx.scene.control.ButtonType.OK));
+                }
+            }
+            return ok.get() != null;
+        }));
+        onFx(() -> {
+            ok.get().fire();
+            return null;
+        });
+        ScreenCheck.await("the page's answer", () -> pixelIs(robot, X + 350, Y + 250, 0x0000FF));
+        onFx(() -> {
+            window.get().close();
+            return null;
+        });
+    }
+
+    private static boolean onFxQuietly(Callable<Boolean> check) {
+        try {
+            return onFx(check);
+        } catch (Exception e) {
+            throw new AssertionError(e);
+        }
     }
 }

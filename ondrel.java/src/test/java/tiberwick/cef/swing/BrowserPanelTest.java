@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.awt.Rectangle;
 import java.awt.Robot;
 import java.awt.event.InputEvent;
+import java.awt.event.KeyEvent;
 import java.nio.file.Files;
 import java.util.concurrent.atomic.AtomicReference;
 import javax.swing.JFrame;
@@ -84,5 +85,90 @@ class BrowserPanelTest {
             }
         });
         assertThrows(IllegalStateException.class, () -> panel.browser().reload(false));
+    }
+
+    @Test
+    void keysRightClicksCursorsAndDialogsReachThePageThroughTheComponent() throws Exception {
+        AtomicReference<JFrame> window = new AtomicReference<>();
+        AtomicReference<BrowserPanel> shown = new AtomicReference<>();
+        SwingUtilities.invokeAndWait(() -> {
+            JFrame frame = new JFrame("BrowserPanelTest input");
+            frame.setUndecorated(true);
+            BrowserPanel panel = new BrowserPanel(runtime, ScreenCheck.INPUT_PAGE);
+            panel.setPreferredSize(new java.awt.Dimension(400, 300));
+            frame.add(panel);
+            frame.pack();
+            frame.setLocation(X, Y);
+            frame.setVisible(true);
+            window.set(frame);
+            shown.set(panel);
+        });
+        BrowserPanel panel = shown.get();
+        Robot robot = new Robot();
+        robot.setAutoDelay(20);
+        ScreenCheck.await("the page on screen",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 350, Y + 250)) == 0x808080);
+
+        // Typing into the field, then Enter.
+        robot.mouseMove(X + 50, Y + 25);
+        robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
+        robot.mouseRelease(InputEvent.BUTTON1_DOWN_MASK);
+        for (int key : new int[] {KeyEvent.VK_H, KeyEvent.VK_I, KeyEvent.VK_ENTER}) {
+            robot.keyPress(key);
+            robot.keyRelease(key);
+        }
+        ScreenCheck.await("Enter after \"hi\"",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 350, Y + 250)) == 0x00FF00);
+
+        // The hand over the link.
+        robot.mouseMove(X + 250, Y + 30);
+        ScreenCheck.await("the hand cursor",
+                () -> panel.getCursor().getType() == java.awt.Cursor.HAND_CURSOR);
+
+        // A right click opens the page's confirm, which Swing asks; OK goes back.
+        robot.mouseMove(X + 50, Y + 170);
+        robot.mousePress(InputEvent.BUTTON3_DOWN_MASK);
+        robot.mouseRelease(InputEvent.BUTTON3_DOWN_MASK);
+        AtomicReference<javax.swing.JButton> ok = new AtomicReference<>();
+        ScreenCheck.await("Swing's dialog", () -> {
+            ok.set(okButton());
+            return ok.get() != null;
+        });
+        SwingUtilities.invokeAndWait(() -> ok.get().doClick());
+        ScreenCheck.await("the page's answer",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 350, Y + 250)) == 0x0000FF);
+        SwingUtilities.invokeAndWait(() -> window.get().dispose());
+    }
+
+    /** The OK button of a JOptionPane showing, or null. */
+    private static javax.swing.JButton okButton() {
+        AtomicReference<javax.swing.JButton> found = new AtomicReference<>();
+        try {
+            SwingUtilities.invokeAndWait(() -> {
+                for (java.awt.Window w : java.awt.Window.getWindows()) {
+                    if (w instanceof javax.swing.JDialog dialog && dialog.isShowing()) {
+                        found.set(find(dialog.getContentPane(), "OK"));
+                    }
+                }
+            });
+        } catch (Exception e) {
+            throw new AssertionError(e);
+        }
+        return found.get();
+    }
+
+    private static javax.swing.JButton find(java.awt.Container in, String text) {
+        for (java.awt.Component c : in.getComponents()) {
+            if (c instanceof javax.swing.JButton button && text.equals(button.getText())) {
+                return button;
+            }
+            if (c instanceof java.awt.Container inner) {
+                javax.swing.JButton button = find(inner, text);
+                if (button != null) {
+                    return button;
+                }
+            }
+        }
+        return null;
     }
 }
