@@ -29,9 +29,16 @@ final class PageEvents {
     private CompletableFuture<LoadResult> load;  // Guarded by |loads|.
     private String loadUrl;                      // Guarded by |loads|.
     private boolean loadStarted;                 // Guarded by |loads|.
+    private InitialLoad initialLoad = InitialLoad.WAITING;  // Guarded by |loads|.
     private boolean loadInDocument;              // Guarded by |loads|.
     private String address = "";                 // Guarded by |loads|.
     private int lastStatus = 200;                // Guarded by |loads|.
+
+    /**
+     * Where the page the browser was created on stands. Its events may still
+     * be on their way when a loadUrl is sent: they are not that load's.
+     */
+    private enum InitialLoad { WAITING, STARTED, OVER }
 
     /** {@code firstSign} runs at the browser's first load event: it exists then. */
     PageEvents(BrowserListener listener, DialogReply dialogReply, Runnable firstSign) {
@@ -102,7 +109,15 @@ final class PageEvents {
     void onLoadStart(int transitionType) {
         firstSign.run();
         synchronized (loads) {
-            loadStarted = true;
+            switch (initialLoad) {
+                case WAITING -> initialLoad = InitialLoad.STARTED;
+                // A second start: another load took the initial page's place.
+                case STARTED -> {
+                    initialLoad = InitialLoad.OVER;
+                    loadStarted = true;
+                }
+                case OVER -> loadStarted = true;
+            }
         }
         tell("onLoadStart", () -> listener.onLoadStart(transitionType));
     }
@@ -127,6 +142,10 @@ final class PageEvents {
         synchronized (loads) {
             if (httpStatusCode != 0) {
                 lastStatus = httpStatusCode;
+            }
+            if (initialLoad != InitialLoad.OVER) {
+                initialLoad = InitialLoad.OVER;
+                return null;
             }
             if (load == null || !loadStarted) {
                 return null;

@@ -246,6 +246,20 @@ abstract class BrowserContract {
     }
 
     @Test
+    void aLoadAskedForAtOnceIsNotTakenForTheFirstPagesLoad() throws Exception {
+        for (int round = 0; round < 5; round++) {
+            try (Browser browser = runtime().createBrowser("standin:color/0000ff",
+                    new SizedView(16, 16), new FrameQueue())) {
+                java.util.concurrent.ExecutionException failed = assertThrows(
+                        java.util.concurrent.ExecutionException.class,
+                        () -> browser.loadUrl("standin:error/ERR_NAME_NOT_RESOLVED")
+                                .get(20, TimeUnit.SECONDS));
+                assertEquals(-105, ((LoadException) failed.getCause()).errorCode());
+            }
+        }
+    }
+
+    @Test
     void aClosedBrowsersWaitingFuturesFail() throws Exception {
         FrameQueue frames = new FrameQueue();
         Browser browser = runtime().createBrowser("standin:color/0000ff", new SizedView(10, 10),

@@ -8,6 +8,9 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.TimeoutException;
 import javax.imageio.ImageIO;
 import tiberwick.cef.Browser;
 import tiberwick.cef.CefRuntime;
@@ -22,8 +25,8 @@ import tiberwick.cef.swing.FrameImages;
 public final class Demo {
     static final String USAGE = "usage: demo [URL] [--size WIDTHxHEIGHT] [--mode standalone|jni]"
             + " [--out FILE.png] [--window [swing|fx]] [--native OUTPUT_DIR]";
-    private static final long QUIET_MILLIS = 700;
-    private static final long WAIT_MILLIS = 30_000;
+    private static final long LOAD_SECONDS = 30;
+    private static final long SETTLE_MILLIS = 300;
 
     /** {@code window} is null for a PNG file, else "swing" or "fx". */
     record Options(String url, int width, int height, boolean jni, String window, Path out,
@@ -150,46 +153,52 @@ public final class Demo {
         }
     }
 
-    /** Keeps a copy of the latest frame and tells when painting has stopped. */
+    /** Keeps a copy of the latest frame. */
     static final class LatestFrame implements FrameListener {
         private BufferedImage image;
-        private long lastFrameAt;
+        private long frames;
 
         @Override
         public synchronized void onFrame(ByteBuffer pixels, int width, int height) {
             image = FrameImages.toImage(pixels, width, height);
-            lastFrameAt = System.nanoTime();
+            frames++;
             notifyAll();
         }
 
-        /** The frame once no new one came for a quiet while. */
-        synchronized BufferedImage awaitStill() throws InterruptedException {
-            long deadline = System.nanoTime() + WAIT_MILLIS * 1_000_000;
-            for (;;) {
-                long now = System.nanoTime();
-                if (image != null && now - lastFrameAt >= QUIET_MILLIS * 1_000_000) {
-                    return image;
-                }
-                if (now > deadline) {
-                    if (image != null) {
-                        return image;  // Still painting (an animation): take the latest.
-                    }
-                    throw new IllegalStateException("no frame arrived within " + WAIT_MILLIS
-                            + " ms");
-                }
-                long waitMillis = image == null ? 100
-                        : QUIET_MILLIS - (now - lastFrameAt) / 1_000_000 + 1;
-                wait(Math.max(1, waitMillis));
+        synchronized long count() {
+            return frames;
+        }
+
+        /**
+         * The first frame after {@code seen} frames, or the latest when none
+         * comes within {@code millis}: a page may paint its last before its
+         * load ends.
+         */
+        synchronized BufferedImage after(long seen, long millis) throws InterruptedException {
+            long deadline = System.nanoTime() + millis * 1_000_000;
+            for (long left = millis; frames <= seen && left > 0;
+                    left = (deadline - System.nanoTime()) / 1_000_000) {
+                wait(left);
             }
+            if (image == null) {
+                throw new IllegalStateException("the page loaded but no frame came");
+            }
+            return image;
         }
     }
 
     static BufferedImage render(Options options) throws Exception {
         LatestFrame frames = new LatestFrame();
         try (CefRuntime runtime = options.start();
-                Browser browser = runtime.createBrowser(options.url(),
+                Browser browser = runtime.createBrowser("about:blank",
                         new SizedView(options.width(), options.height()), frames)) {
-            return frames.awaitStill();
+            browser.loadUrl(options.url()).get(LOAD_SECONDS, TimeUnit.SECONDS);
+            return frames.after(frames.count(), SETTLE_MILLIS);
+        } catch (TimeoutException e) {
+            throw new IllegalStateException(options.url() + " did not load within "
+                    + LOAD_SECONDS + " s");
+        } catch (ExecutionException e) {
+            throw e.getCause() instanceof Exception failure ? failure : e;
         }
     }
 }

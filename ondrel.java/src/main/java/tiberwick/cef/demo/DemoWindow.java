@@ -7,6 +7,7 @@ import javafx.stage.Stage;
 import javax.swing.JFrame;
 import javax.swing.SwingUtilities;
 import javax.swing.WindowConstants;
+import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CefRuntime;
 import tiberwick.cef.fx.BrowserView;
 import tiberwick.cef.swing.BrowserPanel;
@@ -29,10 +30,15 @@ final class DemoWindow {
         }
     }
 
+    /** The page's title, or its address until it has one. */
+    static String windowTitle(String page) {
+        return "ondrel - " + page;
+    }
+
     private static void showSwing(CefRuntime runtime, Demo.Options options,
             CountDownLatch closed) throws Exception {
         SwingUtilities.invokeAndWait(() -> {
-            JFrame window = new JFrame("ondrel - " + options.url());
+            JFrame window = new JFrame(windowTitle(options.url()));
             window.setDefaultCloseOperation(WindowConstants.DISPOSE_ON_CLOSE);
             window.addWindowListener(new java.awt.event.WindowAdapter() {
                 @Override
@@ -40,7 +46,12 @@ final class DemoWindow {
                     closed.countDown();
                 }
             });
-            BrowserPanel panel = new BrowserPanel(runtime, options.url());
+            BrowserPanel panel = new BrowserPanel(runtime, options.url(), new BrowserListener() {
+                @Override
+                public void onTitleChange(String title) {
+                    SwingUtilities.invokeLater(() -> window.setTitle(windowTitle(title)));
+                }
+            });
             panel.setPreferredSize(new java.awt.Dimension(options.width(), options.height()));
             window.add(panel);
             window.pack();
@@ -51,8 +62,13 @@ final class DemoWindow {
     private static void showFx(CefRuntime runtime, Demo.Options options, CountDownLatch closed) {
         Platform.startup(() -> {
             Stage stage = new Stage();
-            stage.setTitle("ondrel - " + options.url());
-            BrowserView view = new BrowserView(runtime, options.url());
+            stage.setTitle(windowTitle(options.url()));
+            BrowserView view = new BrowserView(runtime, options.url(), new BrowserListener() {
+                @Override
+                public void onTitleChange(String title) {
+                    Platform.runLater(() -> stage.setTitle(windowTitle(title)));
+                }
+            });
             stage.setScene(new Scene(view, options.width(), options.height()));
             stage.setOnHidden(e -> closed.countDown());
             stage.show();

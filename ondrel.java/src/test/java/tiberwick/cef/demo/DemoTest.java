@@ -29,6 +29,26 @@ class DemoTest {
     }
 
     @Test
+    void aPageThatFailsToLoadFailsTheDemoWithChromiumsError() throws Exception {
+        String nativeDir = System.getProperty("ondrel.outputDir");
+        Path out = dir.resolve("page.png");
+        java.io.ByteArrayOutputStream err = new java.io.ByteArrayOutputStream();
+        java.io.PrintStream stderr = System.err;
+        System.setErr(new java.io.PrintStream(err, true, java.nio.charset.StandardCharsets.UTF_8));
+        try {
+            assertEquals(1, Demo.run(new String[] {"http://nowhere.invalid/", "--out", out.toString(),
+                    "--native", nativeDir}));
+        } finally {
+            System.setErr(stderr);
+        }
+        String said = err.toString(java.nio.charset.StandardCharsets.UTF_8);
+        assertEquals(1, said.lines().count(), said);
+        org.junit.jupiter.api.Assertions.assertTrue(
+                said.contains("nowhere.invalid") && said.contains("(-105)"), said);
+        assertEquals(false, Files.exists(out));
+    }
+
+    @Test
     void badOptionsFailWithOneLine() {
         assertEquals(1, Demo.run(new String[] {"--size", "12"}));
         assertEquals(1, Demo.run(new String[] {"--mode", "rocket"}));
