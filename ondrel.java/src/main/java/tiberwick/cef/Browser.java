@@ -40,8 +40,8 @@ public interface Browser extends AutoCloseable {
 
     /**
      * A key event: {@code windowsKeyCode} is the key's Windows virtual-key
-     * code (as CEF uses everywhere; {@code KeyCodes} in the views' packages
-     * maps Java's), {@code character} the UTF-16 unit a {@link KeyEventType#CHAR}
+     * code (as CEF uses everywhere; {@link KeyCodes} maps Java's),
+     * {@code character} the UTF-16 unit a {@link KeyEventType#CHAR}
      * types (0 for the others). A keystroke is DOWN, CHAR, UP.
      */
     void key(KeyEventType type, int windowsKeyCode, char character, int modifiers);

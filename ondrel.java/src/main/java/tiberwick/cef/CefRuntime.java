@@ -58,11 +58,11 @@ public interface CefRuntime extends AutoCloseable {
 
     /**
      * Opens a browser on {@code url}. The view answers Chromium's questions
-     * about size, screen and position; the listener gets every frame. Both
+     * about size, screen and position; the listener gets every frame, and,
+     * when it is also a {@link BrowserListener}, what the page does. Both
      * are called on a thread of the runtime, one call at a time, and may
-     * call the browser. The browser loads the page once it exists
-     * ({@link Browser#isReady()}); calls made before then are accepted and
-     * have no effect.
+     * call the browser. Calls made on the browser before Chromium has
+     * created it ({@link Browser#isReady()}) wait and are made once it has.
      *
      * @throws IllegalStateException when the runtime is closed
      * @throws CefException when the runtime cannot open the browser

@@ -71,6 +71,13 @@ public final class JsDialog {
         answer(type == Type.BEFORE_UNLOAD, "");
     }
 
+    /** Dismisses the dialog unless it was answered: a page never waits on a failed listener. */
+    void dismissUnanswered() {
+        if (!answered.getAndSet(true)) {
+            answer.accept(type == Type.BEFORE_UNLOAD, "");
+        }
+    }
+
     private void answer(boolean accept, String text) {
         if (answered.getAndSet(true)) {
             throw new IllegalStateException("the dialog was answered already");

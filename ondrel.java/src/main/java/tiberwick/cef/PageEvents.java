@@ -203,6 +203,7 @@ final class PageEvents {
             listener.onJsDialog(dialog);
         } catch (RuntimeException e) {
             LOG.log(System.Logger.Level.WARNING, "browser listener failed in onJsDialog", e);
+            dialog.dismissUnanswered();
         }
     }
 

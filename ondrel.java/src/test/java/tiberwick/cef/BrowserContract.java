@@ -401,6 +401,11 @@ abstract class BrowserContract {
             listener.await("dialog CONFIRM sure?");
             listener.await("dialog PROMPT name? anon");
             listener.next(f -> f.pixel(300, 190) == 0x00FF00FF);
+            // A listener that fails leaves no page waiting: its dialog is dismissed.
+            listener.dialogs = dialog -> {
+                throw new IllegalStateException("a listener's own fault");
+            };
+            assertEquals("false", browser.evaluate("confirm('again?')").get(20, TimeUnit.SECONDS));
 
             // An unreachable page fails once, with Chromium's error.
             java.util.concurrent.ExecutionException failed = assertThrows(
