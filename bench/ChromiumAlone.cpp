@@ -189,6 +189,15 @@ void ChromiumAlone::click(int x, int y) {
   }
 }
 
+void ChromiumAlone::key(int windowsKeyCode, const std::string& key, const std::string& code) {
+  for (const char* type : {"rawKeyDown", "keyUp"}) {
+    send("Input.dispatchKeyEvent", {{"type", type},
+                                    {"windowsVirtualKeyCode", windowsKeyCode},
+                                    {"key", key},
+                                    {"code", code}});
+  }
+}
+
 bool ChromiumAlone::nextFrame(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {

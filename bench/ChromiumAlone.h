@@ -28,6 +28,8 @@ class ChromiumAlone {
 
   void navigate(const std::string& url);
   void click(int x, int y);
+  // Presses and releases a key: its Windows code and its DOM key and code.
+  void key(int windowsKeyCode, const std::string& key, const std::string& code);
   // Waits for the next screencast frame, decodes it into |frame()| and
   // acknowledges it. False when none came in time.
   bool nextFrame(std::chrono::milliseconds timeout);

@@ -1,7 +1,7 @@
 // Benchmarks of the out-of-process host against what the machine allows,
 // measured side by side in one run. Prints Markdown tables.
 //
-//   host_bench [runs] [protocol|frames|load|real ...]
+//   host_bench [runs] [protocol|frames|load|events|real ...]
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,13 +180,25 @@ struct Session {
   // Handles one line: answers geometry requests, calls |onPaint| for paint
   // notifications before answering them. Returns the line.
   std::string step(const std::function<void(const std::string& id)>& onPaint = nullptr) {
-    auto line = host.readLine(std::chrono::seconds(30));
+    std::optional<std::string> line = stepWithin(std::chrono::seconds(30), onPaint);
     if (!line)
       std::abort();
+    return *line;
+  }
+
+  // The same, or nothing when no line came within |timeout|.
+  std::optional<std::string> stepWithin(
+      std::chrono::milliseconds timeout,
+      const std::function<void(const std::string& id)>& onPaint = nullptr) {
+    auto line = host.readLine(timeout);
+    if (!line)
+      return std::nullopt;
     if (line->front() != ':')
       return *line;
     const size_t bar = line->find('|');
     const std::string id = line->substr(1, bar - 1);
+    if (id.front() == 'e')
+      return *line;  // An event: nothing to answer.
     const size_t bar2 = line->find('|', bar + 1);
     const std::string name = line->substr(bar + 1, bar2 - bar - 1);
     std::string answer = "null";
@@ -352,11 +365,17 @@ uint32_t middlePixel(const Session& session) {
   return bgra(p[0], p[1], p[2], p[3]);
 }
 
-// A page that swaps between red and blue on each press.
+// A page that swaps between red and blue on each press of a button or key.
 const char kTogglePage[] =
-    "data:text/html,<body style=\"margin:0;background:%23ff0000\" onmousedown=\""
-    "this.style.background=this.style.background=='rgb(255, 0, 0)'?'%230000ff':'%23ff0000'"
-    "\"></body>";
+    "data:text/html,<body style=\"margin:0;background:%23ff0000\"><script>"
+    "onmousedown=onkeydown=()=>document.body.style.background="
+    "document.body.style.background=='rgb(255, 0, 0)'?'%230000ff':'%23ff0000'"
+    "</script></body>";
+// A page that logs to the console at every animation frame.
+const char kLoggingPage[] =
+    "data:text/html,<body style=\"margin:0\"><script>let n=0;(function f(){"
+    "document.body.style.background='rgb(0,'+(n%25256)+',0)';console.log('frame',n++);"
+    "requestAnimationFrame(f)})()</script></body>";
 // A page that paints a new colour at every animation frame (60 per second).
 const char kAnimatedPage[] =
     "data:text/html,<body style=\"margin:0\"><script>let n=0;(function f(){"
@@ -365,20 +384,20 @@ const char kAnimatedPage[] =
 constexpr uint32_t kRed = bgra(0, 0, 0xFF, 0xFF);
 constexpr uint32_t kBlue = bgra(0xFF, 0, 0, 0xFF);
 
-// Milliseconds from each of 30 clicks to the first frame showing its effect.
-// |click| presses and releases; |frame| waits for one frame and returns its
-// middle pixel (0 when none came).
-std::vector<double> clickLatencies(const std::function<void()>& click,
-                                   const std::function<uint32_t()>& frame) {
-  uint32_t shown = 0;
+// Milliseconds from each of 30 presses to the first frame showing its effect.
+// |press| presses and releases a button or a key; |frame| waits for one
+// frame and returns its middle pixel (0 when none came).
+// |shown| is the pixel the page shows now, if known.
+std::vector<double> pressLatencies(const std::function<void()>& press,
+                                   const std::function<uint32_t()>& frame, uint32_t shown) {
   const auto start = Clock::now();
-  while (shown != kRed && seconds(Clock::now() - start) < 30)
+  while (shown != kRed && shown != kBlue && seconds(Clock::now() - start) < 30)
     shown = frame();
   std::vector<double> latencies;
   for (int i = 0; i < 30; ++i) {
     const uint32_t want = shown == kRed ? kBlue : kRed;
     const auto sent = Clock::now();
-    click();
+    press();
     while (shown != want && seconds(Clock::now() - sent) < 5)
       shown = frame();
     latencies.push_back(seconds(Clock::now() - sent) * 1e3);
@@ -396,9 +415,17 @@ double frameRate(const std::function<bool()>& frame) {
   return frames / seconds(Clock::now() - begin);
 }
 
+std::string latencyCell(const std::vector<double>& sorted) {
+  char cell[64];
+  std::snprintf(cell, sizeof cell, "median %.1f ms, p95 %.1f ms", sorted[sorted.size() / 2],
+                sorted[sorted.size() * 95 / 100]);
+  return cell;
+}
+
 void realPages() {
   std::printf("\n### Real pages (Chromium behind the stand-in) at 1280x720\n\n");
   Session session(kTogglePage, 1280, 720);
+  session.host.send(":f|browser_focus_b|t");
   ChromiumAlone alone(1280, 720);
   alone.navigate(kTogglePage);
 
@@ -407,15 +434,32 @@ void realPages() {
     session.step([&](const std::string&) { painted = true; });
     return painted;
   };
-  const std::vector<double> ours = clickLatencies(
+  // A still page sends no frames: waiting gives up after a second, as for
+  // Chromium alone.
+  auto hostPixel = [&]() -> uint32_t {
+    bool painted = false;
+    session.stepWithin(std::chrono::seconds(1), [&](const std::string&) { painted = true; });
+    return painted ? middlePixel(session) : 0;
+  };
+  auto alonePixel = [&] {
+    return alone.nextFrame(std::chrono::seconds(1)) ? alone.middlePixel() : 0;
+  };
+  const std::vector<double> ourClicks = pressLatencies(
       [&] {
         session.host.send(":m|browser_evt-mouseclick_b|10,10,f,1");
         session.host.send(":n|browser_evt-mouseclick_b|10,10,t,1");
       },
-      [&] { return hostFrame() ? middlePixel(session) : 0; });
-  const std::vector<double> direct = clickLatencies(
-      [&] { alone.click(10, 10); },
-      [&] { return alone.nextFrame(std::chrono::seconds(1)) ? alone.middlePixel() : 0; });
+      hostPixel, middlePixel(session));
+  const std::vector<double> directClicks = pressLatencies([&] { alone.click(10, 10); },
+                                                          alonePixel, alone.middlePixel());
+  const std::vector<double> directKeys = pressLatencies([&] { alone.key(65, "a", "KeyA"); },
+                                                        alonePixel, alone.middlePixel());
+  const std::vector<double> ourKeys = pressLatencies(
+      [&] {
+        session.host.send(":k|browser_evt-key_b|down,0,65,0");
+        session.host.send(":u|browser_evt-key_b|up,0,65,0");
+      },
+      hostPixel, middlePixel(session));
 
   // Side by side: only one of the two animates at a time.
   std::vector<double> ourRates, directRates;
@@ -430,20 +474,72 @@ void realPages() {
     alone.navigate(kTogglePage);
   }
 
-  auto percentile = [](const std::vector<double>& sorted, int p) {
-    return sorted[sorted.size() * p / 100];
-  };
+  // A page logging at every frame, its console messages subscribed or not,
+  // turn by turn.
+  session.host.send(":a|browser_load-url_b|" + std::string(kLoggingPage));
+  std::vector<double> withConsole, without, consoleRatios;
+  for (int run = 0; run < runs; ++run) {
+    session.host.send(":g|browser_subscribe_b|console");
+    withConsole.push_back(frameRate(hostFrame));
+    session.host.send(":g|browser_subscribe_b|");
+    without.push_back(frameRate(hostFrame));
+    consoleRatios.push_back(withConsole.back() / without.back());
+  }
+  session.host.send(":a|browser_load-url_b|" + std::string(kTogglePage));
+
   const Stats fps = stats(ourRates);
   const Stats directFps = stats(directRates);
+  auto ratio = [](const std::vector<double>& ours, const std::vector<double>& theirs) {
+    return ours[ours.size() / 2] / theirs[theirs.size() / 2];
+  };
   std::printf("| figure | value | Chromium alone (same run) | target |\n|---|---|---|---|\n");
-  std::printf("| click to the first changed frame | median %.1f ms, p95 %.1f ms | median %.1f ms, "
-              "p95 %.1f ms; ratio %.2f | <= 50 ms |\n",
-              percentile(ours, 50), percentile(ours, 95), percentile(direct, 50),
-              percentile(direct, 95), percentile(ours, 50) / percentile(direct, 50));
+  std::printf("| click to the first changed frame | %s | %s; ratio %.2f | <= 50 ms |\n",
+              latencyCell(ourClicks).c_str(), latencyCell(directClicks).c_str(),
+              ratio(ourClicks, directClicks));
+  std::printf("| key press to the first changed frame | %s | %s; ratio %.2f | within 10 %% of "
+              "Chromium alone |\n",
+              latencyCell(ourKeys).c_str(), latencyCell(directKeys).c_str(),
+              ratio(ourKeys, directKeys));
   std::printf("| frames/s of a page animating at 60 fps | median %.1f (min %.1f, max %.1f) | "
               "median %.1f (min %.1f, max %.1f); ratio %.2f | >= 55 |\n",
               fps.median, fps.min, fps.max, directFps.median, directFps.min, directFps.max,
               fps.median / directFps.median);
+  const Stats with = stats(withConsole);
+  const Stats plain = stats(without);
+  std::printf("| frames/s of a page logging at every frame, console events on | median %.1f "
+              "(min %.1f, max %.1f); off: median %.1f (min %.1f, max %.1f); ratio %.2f | | "
+              ">= 0.95 |\n",
+              with.median, with.min, with.max, plain.median, plain.min, plain.max,
+              stats(consoleRatios).median);
+}
+
+void events() {
+  // fps=max: frames come as fast as host and peer allow, so anything events
+  // cost shows in the frame rate.
+  std::printf("\n### Events beside frames (standin:animate?fps=max at 1920x1080)\n\n");
+  std::printf("| figure | median | min | max | limit (same run) | ratio |\n"
+              "|---|---|---|---|---|---|\n");
+  Session session("standin:animate?fps=max", 1920, 1080);
+  auto framesPerSecond = [&] {
+    int frames = 0;
+    const auto start = Clock::now();
+    while (seconds(Clock::now() - start) < 1.0)
+      session.step([&](const std::string&) { ++frames; });
+    return frames / seconds(Clock::now() - start);
+  };
+  std::vector<double> all, none, ratios;
+  for (int run = 0; run < runs; ++run) {
+    session.host.send(":g|browser_subscribe_b|load,nav,cursor,console,dialog,popup");
+    all.push_back(framesPerSecond());
+    session.host.send(":g|browser_subscribe_b|");
+    none.push_back(framesPerSecond());
+    ratios.push_back(all.back() / none.back());
+  }
+  const Stats with = stats(all);
+  const Stats without = stats(none);
+  row("every group subscribed", with, "frames/s", without.median, "none subscribed",
+      stats(ratios).median);
+  std::printf("\nTarget: ratio >= 0.95.\n");
 }
 
 }  // namespace
@@ -466,6 +562,8 @@ int main(int argc, char** argv) {
     framesOutOfProcess();
   if (wanted("load"))
     load();
+  if (wanted("events"))
+    events();
   if (wanted("real"))
     realPages();
   return 0;
