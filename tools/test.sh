@@ -10,6 +10,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
+# The README's build against a CEF distribution: the stand-in laid out as one.
+"$root/tools/check-cef-distribution.sh" "$build/out"
+
 # Each fuzzer for a short regression run from the seed corpus.
 cmake -S "$root/ondrel.native-standalone/src/test/fuzz" -B "$build/fuzz" \
   -DCMAKE_CXX_COMPILER=clang++

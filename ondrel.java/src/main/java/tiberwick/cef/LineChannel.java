@@ -146,7 +146,8 @@ final class LineChannel {
             }
             close("the host closed its output");
         } catch (IOException e) {
-            close("reading the host failed: " + e.getMessage());
+            // The JDK closes a dead process's pipe under a reader: "Stream closed".
+            close("the host's output could not be read: " + e.getMessage());
         }
     }
 
