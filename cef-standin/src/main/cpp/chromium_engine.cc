@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "chromium_locator.h"
 #include "fd_io.h"
@@ -16,6 +19,76 @@
 
 namespace standin {
 namespace {
+
+constexpr std::string_view kProfilePrefix = "standin-chromium-";
+
+// Profiles are removed at shutdown; a process that ended without one leaves
+// its profile, which the next start removes.
+void RemoveProfilesOfDeadProcesses(const std::filesystem::path& temp) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kProfilePrefix, 0) != 0)
+      continue;
+    const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + kProfilePrefix.size()));
+    if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+}
+
+bool IsHex4(const std::string& text, size_t at) {
+  if (at + 4 > text.size())
+    return false;
+  for (size_t i = at; i < at + 4; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+      return false;
+  }
+  return true;
+}
+
+// The \uXXXX escape at |at| (just after its backslash) as a number, or -1.
+long EscapedUnit(const std::string& json, size_t at) {
+  if (at >= json.size() || json[at] != 'u' || !IsHex4(json, at + 1))
+    return -1;
+  return std::stol(json.substr(at + 1, 4), nullptr, 16);
+}
+
+// |json| with every escaped surrogate that is not half of a pair written as
+// U+FFFD, as a browser shows such a string.
+std::string WithoutLoneSurrogates(const std::string& json) {
+  std::string out;
+  out.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\\' || i + 1 >= json.size()) {
+      out += json[i];
+      continue;
+    }
+    const long unit = EscapedUnit(json, i + 1);
+    if (unit < 0) {
+      out += json[i];
+      out += json[++i];  // Any other escape, "\\" included, stays whole.
+      continue;
+    }
+    const bool high = unit >= 0xD800 && unit < 0xDC00;
+    const bool low = unit >= 0xDC00 && unit < 0xE000;
+    const long next = high && i + 6 < json.size() && json[i + 6] == '\\'
+                          ? EscapedUnit(json, i + 7)
+                          : -1;
+    if (high && next >= 0xDC00 && next < 0xE000) {
+      out.append(json, i, 12);  // A whole pair.
+      i += 11;
+    } else if (high || low) {
+      out += "\\ufffd";
+      i += 5;
+    } else {
+      out.append(json, i, 6);
+      i += 5;
+    }
+  }
+  return out;
+}
 
 constexpr char kGone[] = "Chromium has gone";
 
@@ -50,8 +123,10 @@ bool ChromiumEngine::Start(const std::string& helper,
 
 bool ChromiumEngine::Launch(const std::string& helper,
                             const std::vector<std::string>& switches) {
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  RemoveProfilesOfDeadProcesses(temp);
   std::string profile =
-      (std::filesystem::temp_directory_path() / "standin-chromium-XXXXXX").string();
+      (temp / ("standin-chromium-" + std::to_string(getpid()) + "-XXXXXX")).string();
   if (!mkdtemp(profile.data())) {
     SLOG_ERROR << "cannot make a Chromium profile folder";
     return false;
@@ -147,10 +222,15 @@ void ChromiumEngine::ReadMessages() {
     buffer.append(chunk, static_cast<size_t>(n));
     size_t end;
     while ((end = buffer.find('\0')) != std::string::npos) {
-      Json message = Json::parse(buffer.begin(), buffer.begin() + end, nullptr, false);
+      std::string text = buffer.substr(0, end);
       buffer.erase(0, end + 1);
-      if (message.is_discarded())
-        continue;
+      Json message = Json::parse(text, nullptr, false);
+      if (message.is_discarded()) {
+        // A page's strings may hold lone surrogates, which JSON parsers refuse.
+        message = Json::parse(WithoutLoneSurrogates(text), nullptr, false);
+        if (message.is_discarded())
+          continue;
+      }
       Runtime::Get().PostUi([this, message = std::move(message)] { Dispatch(message); });
     }
   }

@@ -279,6 +279,9 @@ void ChromiumPage::Navigate(const std::string& url) {
   shown_ = true;
   url_ = url;
   if (setup_done_ < kSetupSteps) {
+    // As in CEF, a navigation replaced before it committed is cancelled.
+    if (waiting_url_ && client_)
+      client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), *waiting_url_);
     waiting_url_ = url;
     return;
   }
@@ -286,10 +289,14 @@ void ChromiumPage::Navigate(const std::string& url) {
   http_status_ = 0;
   Send("Page.navigate", {{"url", EncodeDataUrl(url)}},
        Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
-         if (page.url_ != url)
-           return;  // A later navigation took over.
          const std::string text = error.empty() ? result.value("errorText", std::string())
                                                 : NetErrorText(ERR_FAILED);
+         if (page.url_ != url) {
+           // A later navigation took over: this one was cancelled.
+           if (NetErrorByName(text) == ERR_ABORTED)
+             page.client_->OnChromiumLoadError(ERR_ABORTED, text, url);
+           return;
+         }
          if (!text.empty())
            page.FailLoad(NetErrorByName(text), text);
        }));
@@ -562,8 +569,10 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     // history.pushState) starts no navigation here, or a same-document one,
     // and CEF tells no load for it.
     const std::string type = params.value("navigationType", std::string());
-    if (type != "sameDocument" && type != "historySameDocument")
+    if (type != "sameDocument" && type != "historySameDocument") {
+      loading_ = false;  // A new document's load starts, whatever came before.
       StartLoad();
+    }
   } else if (method == "Network.responseReceived" && main_frame &&
              params.value("type", std::string()) == "Document") {
     http_status_ = params.value("response", Json::object()).value("status", 0);

@@ -3,11 +3,11 @@
 // UI thread and must also run the loop and shut down.
 #include "Browser.h"
 
-#include <cstring>
 #include <string>
 
 #include "CefUtil.h"
 #include "JNIHelper.h"
+#include "JavaStrings.h"
 #include "RenderHandler.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_browser.h"
@@ -16,19 +16,6 @@ namespace ondrel {
 namespace {
 
 constexpr jint kJniVersion = 0x10006;
-
-// Java's modified UTF-8 text as a CEF string; empty for null or "".
-CefString toCefString(JNIEnv* env, jstring text) {
-  CefString result;
-  if (!text)
-    return result;
-  const char* chars = env->GetStringUTFChars(text, nullptr);
-  if (chars && *chars)
-    cef_string_utf8_to_utf16(chars, std::strlen(chars), result.GetWritableStruct());
-  if (chars)
-    env->ReleaseStringUTFChars(text, chars);
-  return result;
-}
 
 bool isTrue(jboolean flag) {
   return flag == JNI_TRUE;
@@ -51,7 +38,7 @@ BrowserClient* getBrowserClientFromHandle(JNIEnv* env, jobject browser) {
 
 jlong createBrowserHandle(JNIEnv* env, jstring url, jobject renderCallback,
                           std::shared_ptr<BrowserEvents> events, bool composePopups) {
-  const CefString cefUrl = toCefString(env, url);
+  const CefString cefUrl = cefStringOf(env, url);
   CefRefPtr<RenderHandler> renderHandler = new RenderHandler(env, renderCallback);
   renderHandler->composePopups(composePopups);
 
@@ -85,12 +72,7 @@ JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNICef_initializeNative(
     JNIEnv* env, jclass, jstring extractionDir) {
   if (!extractionDir)
     return JNI_FALSE;
-  const char* chars = env->GetStringUTFChars(extractionDir, nullptr);
-  if (!chars)
-    return JNI_FALSE;
-  const std::string dir = chars;
-  env->ReleaseStringUTFChars(extractionDir, chars);
-  return ondrel::CefUtil::initialize(dir) ? JNI_TRUE : JNI_FALSE;
+  return ondrel::CefUtil::initialize(ondrel::utf8Of(env, extractionDir)) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_runMessageLoop(JNIEnv*, jclass) {
@@ -168,7 +150,7 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_reload(JNIEnv* env, job
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_loadURL(JNIEnv* env, jobject browser,
                                                                  jstring url) {
   // Converted and released before the handle is read.
-  const CefString cefUrl = ondrel::toCefString(env, url);
+  const CefString cefUrl = ondrel::cefStringOf(env, url);
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->loadURL(cefUrl);
 }

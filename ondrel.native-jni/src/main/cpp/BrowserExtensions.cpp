@@ -9,26 +9,12 @@
 
 #include "Browser.h"
 #include "JavaEvents.h"
+#include "JavaStrings.h"
 #include "RenderHandler.h"
 #include "include/base/cef_logging.h"
 
 namespace ondrel {
 namespace {
-
-// A Java string as a CEF string, through UTF-16 (Java's own); empty for null.
-CefString cefString(JNIEnv* env, jstring text) {
-  CefString result;
-  if (!text)
-    return result;
-  const jsize length = env->GetStringLength(text);
-  const jchar* chars = env->GetStringChars(text, nullptr);
-  if (!chars)
-    return result;
-  cef_string_utf16_set(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length),
-                       result.GetWritableStruct(), 1);
-  env->ReleaseStringChars(text, chars);
-  return result;
-}
 
 bool isTrue(jboolean flag) {
   return flag == JNI_TRUE;
@@ -93,7 +79,7 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendKeyEvent(
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_commitText(
     JNIEnv* env, jclass, jobject browser, jstring text) {
-  const CefString cefText = ondrel::cefString(env, text);
+  const CefString cefText = ondrel::cefStringOf(env, text);
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->commitText(cefText);
 }
@@ -124,7 +110,7 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_stopLoad(JNIE
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_executeJavaScript(
     JNIEnv* env, jclass, jobject browser, jstring script) {
-  const CefString code = ondrel::cefString(env, script);
+  const CefString code = ondrel::cefStringOf(env, script);
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->executeJavaScript(code);
 }
@@ -157,15 +143,15 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_subscribe(
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_evaluate(
     JNIEnv* env, jclass, jobject browser, jstring evalId, jstring expression) {
-  const std::string id = ondrel::cefString(env, evalId).ToString();
-  const std::string code = ondrel::cefString(env, expression).ToString();
+  const std::string id = ondrel::cefStringOf(env, evalId).ToString();
+  const std::string code = ondrel::cefStringOf(env, expression).ToString();
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->evaluate(id, code);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_replyToDialog(
     JNIEnv* env, jclass, jobject browser, jint dialogId, jboolean accept, jstring userInput) {
-  const CefString input = ondrel::cefString(env, userInput);
+  const CefString input = ondrel::cefStringOf(env, userInput);
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->replyToDialog(dialogId, ondrel::isTrue(accept), input);
 }

@@ -1,5 +1,7 @@
 #include "JavaCalls.h"
 
+#include "JavaStrings.h"
+
 namespace ondrel {
 namespace {
 
@@ -19,11 +21,7 @@ std::string describe(JNIEnv* env, jthrowable exception) {
     env->ExceptionClear();
     return "a Java exception";
   }
-  const char* chars = env->GetStringUTFChars(text.get(), nullptr);
-  std::string result = chars ? chars : "a Java exception";
-  if (chars)
-    env->ReleaseStringUTFChars(text.get(), chars);
-  return result;
+  return utf8Of(env, text.get());
 }
 
 }  // namespace

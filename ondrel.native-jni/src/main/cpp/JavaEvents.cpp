@@ -5,21 +5,12 @@
 
 #include "JNIHelper.h"
 #include "JavaCalls.h"
+#include "JavaStrings.h"
 #include "include/base/cef_logging.h"
 #include "include/internal/cef_string.h"
 
 namespace ondrel {
-namespace {
 
-// A UTF-8 text as a Java string: through UTF-16, since JNI's own UTF-8 is
-// modified (no NUL bytes, no four-byte sequences).
-jstring javaString(JNIEnv* env, const std::string& text) {
-  CefString utf16(text);
-  return env->NewString(reinterpret_cast<const jchar*>(utf16.c_str()),
-                        static_cast<jsize>(utf16.length()));
-}
-
-}  // namespace
 
 JavaEvents::JavaEvents(JNIEnv* env, jobject listener, int groups)
     : groups(groups), listener(env->NewGlobalRef(listener)) {
@@ -61,7 +52,7 @@ void JavaEvents::call(int group, jmethodID method, const char* name, Args... arg
     std::vector<jobject> made;
     const auto convert = [&](auto value) {
       if constexpr (std::is_same_v<decltype(value), std::string>) {
-        jstring text = javaString(env, value);
+        jstring text = javaStringOf(env, value);
         made.push_back(text);
         return text;
       } else {

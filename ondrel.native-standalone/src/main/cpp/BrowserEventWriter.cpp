@@ -37,7 +37,7 @@ void BrowserEventWriter::onLoadEnd(int httpStatusCode) {
 void BrowserEventWriter::onLoadError(int errorCode, const std::string& errorText,
                                      const std::string& failedUrl) {
   write(EventGroup::kLoad, "browser_onLoadError_",
-        std::to_string(errorCode) + "|" + escapeFreeText(errorText) + "|" +
+        std::to_string(errorCode) + "|" + escapeFreeTextField(errorText) + "|" +
             escapeFreeText(failedUrl));
 }
 
@@ -56,7 +56,7 @@ void BrowserEventWriter::onCursor(int cursorType) {
 void BrowserEventWriter::onConsole(int level, const std::string& source, int line,
                                    const std::string& message) {
   write(EventGroup::kConsole, "browser_onConsole_",
-        std::to_string(level) + "|" + escapeFreeText(source) + "|" + std::to_string(line) + "|" +
+        std::to_string(level) + "|" + escapeFreeTextField(source) + "|" + std::to_string(line) + "|" +
             escapeFreeText(message));
 }
 
@@ -67,7 +67,7 @@ bool BrowserEventWriter::onJsDialog(int dialogId, const std::string& type,
     return false;  // Dismissed at once, as windowless CEF does.
   channel.sendEvent("browser_onJsDialog_" + browserId,
                     std::to_string(dialogId) + "|" + type + "|" +
-                        escapeFreeText(defaultPromptText) + "|" + escapeFreeText(message));
+                        escapeFreeTextField(defaultPromptText) + "|" + escapeFreeText(message));
   return true;
 }
 

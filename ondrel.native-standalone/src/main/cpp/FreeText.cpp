@@ -25,6 +25,18 @@ std::string escapeFreeText(const std::string& text) {
   return escaped;
 }
 
+std::string escapeFreeTextField(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : escapeFreeText(text)) {
+    if (c == '|')
+      escaped += "\\p";
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
 std::string unescapeFreeText(const std::string& text) {
   std::string plain;
   plain.reserve(text.size());

@@ -9,6 +9,10 @@
 namespace ondrel {
 
 std::string escapeFreeText(const std::string& text);
+// For a free text that is not its payload's last field (a load error's
+// text, a console message's source, a prompt's default text): "|" travels
+// as \p as well, so the fields after it stay apart.
+std::string escapeFreeTextField(const std::string& text);
 // Throws std::invalid_argument on a backslash that starts none of the three.
 std::string unescapeFreeText(const std::string& text);
 

@@ -231,6 +231,11 @@ abstract class AbstractBrowser implements Browser {
         }
     }
 
+    /** What waits for the page fails with {@code why}: the page can no longer answer. */
+    final void fail(RuntimeException why) {
+        events.end(why);
+    }
+
     @Override
     public void close() {
         synchronized (this) {

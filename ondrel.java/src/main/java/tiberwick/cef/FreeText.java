@@ -3,7 +3,7 @@ package tiberwick.cef;
 /**
  * Free texts of the host's extension commands and events (titles, URLs,
  * scripts, dialog texts, JSON): backslash, line feed and carriage return
- * travel as \\, \n and \r.
+ * travel as \\, \n and \r; in a field before a payload's last, "|" as \p.
  */
 final class FreeText {
     private FreeText() {
@@ -32,7 +32,12 @@ final class FreeText {
                 continue;
             }
             char next = text.charAt(++i);
-            plain.append(next == 'n' ? '\n' : next == 'r' ? '\r' : next);
+            plain.append(switch (next) {
+                case 'n' -> '\n';
+                case 'r' -> '\r';
+                case 'p' -> '|';
+                default -> next;
+            });
         }
         return plain.toString();
     }

@@ -23,7 +23,7 @@ final class InProcessBrowser extends AbstractBrowser {
     InProcessBrowser(InProcessRuntime runtime, String url, View view, FrameListener listener) {
         super(listener);
         this.runtime = runtime;
-        RenderCallback callback = new RenderCallback(view, listener, whenReady::open);
+        RenderCallback callback = new RenderCallback(view, listener, whenReady::open, this::closed);
         browser.nativeBrowserHandle =
                 JNIBrowserExtensions.createBrowser(url, callback, events, ALL_EVENTS);
     }

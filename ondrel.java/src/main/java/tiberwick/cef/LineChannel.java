@@ -17,9 +17,11 @@ import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
+import java.util.concurrent.RejectedExecutionException;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
 import java.util.concurrent.atomic.AtomicLong;
+import java.util.function.Consumer;
 
 /**
  * The peer's end of the host's line protocol. Commands get ids of this side
@@ -39,6 +41,7 @@ final class LineChannel {
     private final Writer out;
     private final BufferedReader in;
     private final RequestHandler handler;
+    private final Consumer<String> onClosed;
     private final Duration timeout;
     private final AtomicLong nextId = new AtomicLong();
     private final Map<String, CompletableFuture<String>> pending = new ConcurrentHashMap<>();
@@ -47,11 +50,13 @@ final class LineChannel {
     private volatile Thread callbackThread;
     private volatile String closedBecause;
 
+    /** {@code onClosed} hears once, on the callback thread, why the channel closed. */
     LineChannel(OutputStream toHost, InputStream fromHost, RequestHandler handler,
-            Duration timeout) {
+            Consumer<String> onClosed, Duration timeout) {
         this.out = new OutputStreamWriter(toHost, StandardCharsets.UTF_8);
         this.in = new BufferedReader(new InputStreamReader(fromHost, StandardCharsets.UTF_8));
         this.handler = handler;
+        this.onClosed = onClosed;
         this.timeout = timeout;
         this.reader = new Thread(this::readLines, "ondrel-host-reader");
         this.reader.setDaemon(true);
@@ -190,11 +195,24 @@ final class LineChannel {
     }
 
     private void close(String why) {
-        if (closedBecause == null) {
-            closedBecause = why;
+        boolean first;
+        synchronized (pending) {
+            first = closedBecause == null;
+            if (first) {
+                closedBecause = why;
+            }
         }
         for (CompletableFuture<String> response : pending.values()) {
             response.completeExceptionally(new CefException(closedBecause));
+        }
+        if (first) {
+            // After the events already on their way, and never under the
+            // output's lock, which a failed write holds.
+            try {
+                callbacks.execute(() -> onClosed.accept(why));
+            } catch (RejectedExecutionException e) {
+                onClosed.accept(why);
+            }
         }
     }
 

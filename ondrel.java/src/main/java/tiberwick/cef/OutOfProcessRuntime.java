@@ -58,7 +58,7 @@ final class OutOfProcessRuntime implements CefRuntime {
         process = started;
         Folders.atExit(cleanUpAtExit);
         channel = new LineChannel(process.getOutputStream(), process.getInputStream(),
-                this::answer, CALL_TIMEOUT);
+                this::answer, this::hostGone, CALL_TIMEOUT);
         channel.start();
     }
 
@@ -92,6 +92,13 @@ final class OutOfProcessRuntime implements CefRuntime {
                 Thread.currentThread().interrupt();
                 throw new CefException("interrupted while CEF started");
             }
+        }
+    }
+
+    /** The host has gone: what the browsers wait for fails with the reason. */
+    private void hostGone(String why) {
+        for (OutOfProcessBrowser browser : browsers.values()) {
+            browser.fail(new CefException(why));
         }
     }
 

@@ -18,6 +18,7 @@ final class PageEvents {
         void reply(int dialogId, boolean accept, String text);
     }
 
+    private static final int ERR_ABORTED = -3;
     private static final System.Logger LOG = System.getLogger("tiberwick.cef");
 
     private final BrowserListener listener;  // Null: nobody listens.
@@ -131,10 +132,24 @@ final class PageEvents {
     }
 
     void onLoadError(int errorCode, String errorText, String failedUrl) {
-        CompletableFuture<LoadResult> failed = takeStartedLoad(0);
+        CompletableFuture<LoadResult> failed = errorCode == ERR_ABORTED
+                ? takeAbortedLoad(failedUrl) : takeStartedLoad(0);
         tell("onLoadError", () -> listener.onLoadError(errorCode, errorText, failedUrl));
         if (failed != null) {
             failed.completeExceptionally(new LoadException(errorCode, errorText, failedUrl));
+        }
+    }
+
+    /** A load cancelled by another: the one waiting only if it is the load cancelled. */
+    private CompletableFuture<LoadResult> takeAbortedLoad(String failedUrl) {
+        synchronized (loads) {
+            if (load != null && sameUrl(failedUrl, loadUrl)) {
+                CompletableFuture<LoadResult> taken = load;
+                load = null;
+                return taken;
+            }
+            initialLoad = InitialLoad.OVER;
+            return null;
         }
     }
 
@@ -172,6 +187,11 @@ final class PageEvents {
         if (arrived != null) {
             arrived.complete(new LoadResult(status));
         }
+    }
+
+    /** Chromium writes "http://host" as "http://host/". */
+    private static boolean sameUrl(String reported, String asked) {
+        return reported.equals(asked) || reported.equals(asked + "/");
     }
 
     private static String withoutFragment(String url) {

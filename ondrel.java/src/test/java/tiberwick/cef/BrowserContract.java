@@ -247,6 +247,14 @@ abstract class BrowserContract {
 
     @Test
     void aLoadAskedForAtOnceIsNotTakenForTheFirstPagesLoad() throws Exception {
+        // Real pages: the first is cancelled before it ever loads.
+        try (Browser browser = runtime().createBrowser("data:text/html,<title>first</title>",
+                new SizedView(16, 16), new FrameQueue())) {
+            assertEquals(200, browser.loadUrl("data:text/html,<title>second</title>")
+                    .get(20, TimeUnit.SECONDS).httpStatusCode());
+            assertEquals("\"second\"", browser.evaluate("document.title")
+                    .get(20, TimeUnit.SECONDS));
+        }
         for (int round = 0; round < 5; round++) {
             try (Browser browser = runtime().createBrowser("standin:color/0000ff",
                     new SizedView(16, 16), new FrameQueue())) {
@@ -401,6 +409,21 @@ abstract class BrowserContract {
             listener.await("dialog CONFIRM sure?");
             listener.await("dialog PROMPT name? anon");
             listener.next(f -> f.pixel(300, 190) == 0x00FF00FF);
+            // Texts keep every character: "|" where the event line has more
+            // fields after it, characters beyond the BMP, lone surrogates.
+            listener.dialogs = dialog -> dialog.accept();
+            assertEquals("\"a|b\"", browser.evaluate("prompt('pick', 'a|b')")
+                    .get(20, TimeUnit.SECONDS));
+            listener.await("dialog PROMPT pick a|b");
+            browser.executeJavaScript("eval(\"console.log('sourced')\\n//# sourceURL=my|script.js\")");
+            listener.await("console INFO sourced");
+            assertEquals("my|script.js", listener.lastConsole.source());
+            assertEquals(200, browser.loadUrl(
+                    "data:text/html;charset=utf-8,<title>a\uD83D\uDE00b\u00E9</title>")
+                    .get(20, TimeUnit.SECONDS).httpStatusCode());
+            listener.await("title a\uD83D\uDE00b\u00E9");
+            assertEquals("\"\uFFFD\"", browser.evaluate("'\\ud800'").get(20, TimeUnit.SECONDS));
+
             // A listener that fails leaves no page waiting: its dialog is dismissed.
             listener.dialogs = dialog -> {
                 throw new IllegalStateException("a listener's own fault");

@@ -65,14 +65,22 @@ class OutOfProcessRuntimeTest extends BrowserContract {
     void aHostThatDiesFailsPendingAndLaterCallsPromptly() throws Exception {
         try (CefRuntime doomed = CefRuntime.outOfProcess(FrameQueue.outputDir())) {
             FrameQueue frames = new FrameQueue();
-            Browser browser = doomed.createBrowser("standin:color/0000ff", new SizedView(50, 50),
+            Browser browser = doomed.createBrowser("data:text/html,waiting", new SizedView(50, 50),
                     frames);
             frames.next(f -> true);
+            java.util.concurrent.CompletableFuture<String> never =
+                    browser.evaluate("new Promise(() => {})");
             ((OutOfProcessRuntime) doomed).process().destroyForcibly().waitFor();
             long start = System.nanoTime();
             CefException gone = assertThrows(CefException.class, browser::isReady);
-            assertTrue(Duration.ofNanos(System.nanoTime() - start).toSeconds() < 5);
             assertTrue(gone.getMessage().startsWith("the host"), gone.getMessage());
+            // What waited for the page fails with the same reason.
+            java.util.concurrent.ExecutionException failed = assertThrows(
+                    java.util.concurrent.ExecutionException.class,
+                    () -> never.get(5, java.util.concurrent.TimeUnit.SECONDS));
+            assertTrue(failed.getCause() instanceof CefException, failed.toString());
+            assertTrue(failed.getCause().getMessage().startsWith("the host"), failed.toString());
+            assertTrue(Duration.ofNanos(System.nanoTime() - start).toSeconds() < 5);
         }
     }
 

@@ -10,6 +10,7 @@ class RecordingListener extends FrameQueue implements BrowserListener {
     final List<String> events = new CopyOnWriteArrayList<>();
     /** What to do with a dialog; dismissal unless set. */
     volatile Consumer<JsDialog> dialogs = JsDialog::dismiss;
+    volatile ConsoleMessage lastConsole;
 
     @Override
     public void onFrame(ByteBuffer pixels, int width, int height) {
@@ -53,6 +54,7 @@ class RecordingListener extends FrameQueue implements BrowserListener {
 
     @Override
     public void onConsoleMessage(ConsoleMessage message) {
+        lastConsole = message;
         events.add("console " + message.level() + " " + message.text());
     }
 

@@ -2,10 +2,6 @@ package tiberwick.cef.fx;
 
 import java.nio.ByteBuffer;
 import java.util.Objects;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
-import java.util.concurrent.RejectedExecutionException;
-import java.util.function.Consumer;
 import javafx.application.Platform;
 import javafx.geometry.Bounds;
 import javafx.geometry.Point2D;
@@ -20,10 +16,11 @@ import javafx.scene.layout.Region;
 import javafx.stage.Screen;
 import javafx.stage.Window;
 import tiberwick.cef.Browser;
+import tiberwick.cef.BrowserInput;
 import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CefRuntime;
-import tiberwick.cef.ConsoleMessage;
 import tiberwick.cef.CursorType;
+import tiberwick.cef.ForwardingBrowserListener;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.JsDialog;
 import tiberwick.cef.KeyCodes;
@@ -62,18 +59,14 @@ public final class BrowserView extends Region implements AutoCloseable {
     private final ImageView image = new ImageView();
     // Calls to the browser leave the application thread: out of process each
     // waits for the host's answer. One thread keeps them in order.
-    private final ExecutorService input = Executors.newSingleThreadExecutor(task -> {
-        Thread thread = new Thread(task, "ondrel-input");
-        thread.setDaemon(true);
-        return thread;
-    });
+    // Input leaves the event thread: calls to the browser may wait.
+    private final BrowserInput input;
     // Two images: the runtime's thread writes the one not shown, under
     // |frameLock|, and the application thread shows it under the same lock.
     final Object frameLock = new Object();
     private WritableImage shown;      // Guarded by frameLock.
     private WritableImage spare;      // Guarded by frameLock.
     private WritableImage toShow;     // Guarded by frameLock; null when none waits.
-    private volatile boolean closed;
     // Frames taken so far, for the benchmarks.
     volatile long framesTaken;
 
@@ -98,6 +91,7 @@ public final class BrowserView extends Region implements AutoCloseable {
         getChildren().add(image);
         view.update(this, 800, 600);
         browser = runtime.createBrowser(url, view, new NodeListener());
+        input = new BrowserInput(browser);
 
         addEventHandler(MouseEvent.MOUSE_PRESSED, e -> {
             requestFocus();
@@ -115,7 +109,7 @@ public final class BrowserView extends Region implements AutoCloseable {
             int deltaY = notches(e.getDeltaY(), e.getMultiplierY());
             int modifiers = modifiersOf(e.isShiftDown(), e.isControlDown(), e.isAltDown(),
                     e.isMetaDown());
-            send(b -> b.wheel(x, y, deltaX, deltaY, modifiers));
+            input.send(b -> b.wheel(x, y, deltaX, deltaY, modifiers));
         });
         // Filters: Tab and the arrows belong to the page, not to focus traversal.
         addEventFilter(KeyEvent.KEY_PRESSED, e -> key(KeyEventType.DOWN, e));
@@ -133,7 +127,7 @@ public final class BrowserView extends Region implements AutoCloseable {
             }
             int modifiers = modifiersOf(e.isShiftDown(), e.isControlDown(), e.isAltDown(),
                     e.isMetaDown());
-            send(b -> b.key(KeyEventType.CHAR, c < 256 ? c : 0, c, modifiers));
+            input.send(b -> b.key(KeyEventType.CHAR, c < 256 ? c : 0, c, modifiers));
         });
         setInputMethodRequests(new InputMethodRequests() {
             @Override
@@ -159,10 +153,10 @@ public final class BrowserView extends Region implements AutoCloseable {
         setOnInputMethodTextChanged(e -> {
             String committed = e.getCommitted();
             if (!committed.isEmpty()) {
-                send(b -> b.insertText(committed));
+                input.send(b -> b.insertText(committed));
             }
         });
-        focusedProperty().addListener((o, was, now) -> send(b -> b.setFocus(now)));
+        focusedProperty().addListener((o, was, now) -> input.send(b -> b.setFocus(now)));
         widthProperty().addListener((o, was, now) -> geometryChanged());
         heightProperty().addListener((o, was, now) -> geometryChanged());
         sceneProperty().addListener((o, was, now) -> {
@@ -210,7 +204,7 @@ public final class BrowserView extends Region implements AutoCloseable {
         int y = (int) e.getY();
         int count = e.getClickCount();
         int modifiers = up ? modifiersOf(e) & ~button.flag() : modifiersOf(e) | button.flag();
-        send(b -> b.mouseButton(button, x, y, up, count, modifiers));
+        input.send(b -> b.mouseButton(button, x, y, up, count, modifiers));
     }
 
     private void key(KeyEventType type, KeyEvent e) {
@@ -221,7 +215,7 @@ public final class BrowserView extends Region implements AutoCloseable {
         }
         int modifiers = modifiersOf(e.isShiftDown(), e.isControlDown(), e.isAltDown(),
                 e.isMetaDown()) | (e.getCode().isKeypadKey() ? Modifiers.KEY_PAD : 0);
-        send(b -> b.key(type, code, '\0', modifiers));
+        input.send(b -> b.key(type, code, '\0', modifiers));
     }
 
     /** The browser this node shows: for navigation, script, everything but input. */
@@ -237,12 +231,12 @@ public final class BrowserView extends Region implements AutoCloseable {
         int x = (int) e.getX();
         int y = (int) e.getY();
         int modifiers = modifiersOf(e);
-        send(b -> b.mouseMove(x, y, leave, modifiers));
+        input.send(b -> b.mouseMove(x, y, leave, modifiers));
     }
 
     private void geometryChanged() {
         if (view.update(this, getWidth(), getHeight())) {
-            send(Browser::resized);
+            input.send(Browser::resized);
         }
     }
 
@@ -253,77 +247,27 @@ public final class BrowserView extends Region implements AutoCloseable {
         image.relocate(0, 0);
     }
 
-    private void send(Consumer<Browser> call) {
-        if (closed) {
-            return;
-        }
-        try {
-            input.execute(() -> {
-                try {
-                    call.accept(browser);
-                } catch (IllegalStateException e) {
-                    // Closed meanwhile: input for it no longer matters.
-                } catch (RuntimeException e) {
-                    LOG.log(System.Logger.Level.WARNING, "input for the browser failed", e);
-                }
-            });
-        } catch (RejectedExecutionException e) {
-            // Closed meanwhile.
-        }
-    }
-
     /** What the page does: frames drawn, the cursor shown, dialogs answered, the rest passed on. */
-    private final class NodeListener implements FrameListener, BrowserListener {
+    private final class NodeListener extends ForwardingBrowserListener implements FrameListener {
+        NodeListener() {
+            super(listener);
+        }
+
         @Override
         public void onFrame(ByteBuffer pixels, int width, int height) {
             showFrame(pixels, width, height);
         }
 
         @Override
-        public void onLoadingStateChange(boolean loading, boolean canGoBack, boolean canGoForward) {
-            listener.onLoadingStateChange(loading, canGoBack, canGoForward);
-        }
-
-        @Override
-        public void onLoadStart(int transitionType) {
-            listener.onLoadStart(transitionType);
-        }
-
-        @Override
-        public void onLoadEnd(int httpStatusCode) {
-            listener.onLoadEnd(httpStatusCode);
-        }
-
-        @Override
-        public void onLoadError(int errorCode, String errorText, String failedUrl) {
-            listener.onLoadError(errorCode, errorText, failedUrl);
-        }
-
-        @Override
-        public void onAddressChange(String url) {
-            listener.onAddressChange(url);
-        }
-
-        @Override
-        public void onTitleChange(String title) {
-            listener.onTitleChange(title);
-        }
-
-        @Override
         public void onCursorChange(CursorType cursor) {
             Platform.runLater(() -> setCursor(FxDialogs.cursorOf(cursor)));
-            listener.onCursorChange(cursor);
-        }
-
-        @Override
-        public void onConsoleMessage(ConsoleMessage message) {
-            listener.onConsoleMessage(message);
+            super.onCursorChange(cursor);
         }
 
         @Override
         public void onJsDialog(JsDialog dialog) {
-            if (FxDialogs.answersDialogs(listener)) {
-                listener.onJsDialog(dialog);
+            if (delegateAnswersDialogs()) {
+                super.onJsDialog(dialog);
             } else {
                 Platform.runLater(() -> FxDialogs.show(BrowserView.this, dialog));
             }
@@ -365,12 +309,7 @@ public final class BrowserView extends Region implements AutoCloseable {
     /** Closes the browser; the node shows nothing more. Does nothing the second time. */
     @Override
     public void close() {
-        if (closed) {
-            return;
-        }
-        closed = true;
-        input.execute(browser::close);
-        input.shutdown();
+        input.close();
     }
 
     /**

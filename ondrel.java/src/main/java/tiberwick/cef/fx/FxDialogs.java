@@ -5,23 +5,12 @@ import javafx.scene.Node;
 import javafx.scene.control.Alert;
 import javafx.scene.control.ButtonType;
 import javafx.scene.control.TextInputDialog;
-import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CursorType;
 import tiberwick.cef.JsDialog;
 
 /** A page's dialogs as JavaFX's own, and its cursors as JavaFX's. */
 final class FxDialogs {
     private FxDialogs() {
-    }
-
-    /** Whether {@code listener} answers dialogs itself (it overrides onJsDialog). */
-    static boolean answersDialogs(BrowserListener listener) {
-        try {
-            return listener.getClass().getMethod("onJsDialog", JsDialog.class).getDeclaringClass()
-                    != BrowserListener.class;
-        } catch (NoSuchMethodException e) {
-            return false;
-        }
     }
 
     /** On the application thread: asks the user, then answers the page. */

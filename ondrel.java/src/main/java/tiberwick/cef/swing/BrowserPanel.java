@@ -24,20 +24,18 @@ import java.awt.im.InputMethodRequests;
 import java.awt.image.BufferedImage;
 import java.nio.ByteBuffer;
 import java.util.Objects;
-import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
-import java.util.concurrent.RejectedExecutionException;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicBoolean;
-import java.util.function.Consumer;
 import javax.swing.JComponent;
 import javax.swing.SwingUtilities;
 import tiberwick.cef.Browser;
+import tiberwick.cef.BrowserInput;
 import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CefRuntime;
-import tiberwick.cef.ConsoleMessage;
 import tiberwick.cef.CursorType;
+import tiberwick.cef.ForwardingBrowserListener;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.JsDialog;
 import tiberwick.cef.KeyCodes;
@@ -72,13 +70,8 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     private final transient Browser browser;
     private final transient BrowserListener listener;
     private final transient PanelView view = new PanelView();
-    // Calls to the browser leave the event thread: out of process each waits
-    // for the host's answer. One thread keeps them in order.
-    private final transient ExecutorService input = Executors.newSingleThreadExecutor(task -> {
-        Thread thread = new Thread(task, "ondrel-input");
-        thread.setDaemon(true);
-        return thread;
-    });
+    // Input leaves the event thread: calls to the browser may wait.
+    private final transient BrowserInput input;
     // Three images, so that neither thread ever waits for the other's work:
     // the runtime's thread fills |free| and makes it |ready|; the event
     // thread takes |ready| as |shown| and draws it. Only the handing over
@@ -99,7 +92,6 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
             });
     private final transient AtomicBoolean drawAsked = new AtomicBoolean();
     private volatile long lastDrawNanos;
-    private volatile boolean closed;
     // Frames taken so far, for the benchmarks.
     volatile long framesTaken;
 
@@ -124,6 +116,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         setSize(getPreferredSize());
         view.update(this);
         browser = runtime.createBrowser(url, view, new PanelListener());
+        input = new BrowserInput(browser);
 
         MouseAdapter mouse = new MouseAdapter() {
             @Override
@@ -140,7 +133,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
             @Override
             public void mouseMoved(MouseEvent e) {
                 int modifiers = modifiersOf(e);
-                send(b -> b.mouseMove(e.getX(), e.getY(), false, modifiers));
+                input.send(b -> b.mouseMove(e.getX(), e.getY(), false, modifiers));
             }
 
             @Override
@@ -156,7 +149,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
             @Override
             public void mouseExited(MouseEvent e) {
                 int modifiers = modifiersOf(e);
-                send(b -> b.mouseMove(e.getX(), e.getY(), true, modifiers));
+                input.send(b -> b.mouseMove(e.getX(), e.getY(), true, modifiers));
             }
 
             @Override
@@ -164,8 +157,8 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
                 int delta = (int) Math.round(-e.getPreciseWheelRotation() * 120);
                 boolean sideways = e.isShiftDown();
                 int modifiers = modifiersOf(e);
-                send(b -> b.wheel(e.getX(), e.getY(), sideways ? delta : 0, sideways ? 0 : delta,
-                        modifiers));
+                input.send(b -> b.wheel(e.getX(), e.getY(), sideways ? delta : 0,
+                        sideways ? 0 : delta, modifiers));
             }
         };
         addMouseListener(mouse);
@@ -191,7 +184,8 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
                     return;
                 }
                 int modifiers = modifiersOf(e);
-                send(b -> b.key(KeyEventType.CHAR, typed < 256 ? typed : 0, typed, modifiers));
+                input.send(b -> b.key(KeyEventType.CHAR, typed < 256 ? typed : 0, typed,
+                        modifiers));
             }
         });
         addInputMethodListener(new InputMethodListener() {
@@ -199,7 +193,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
             public void inputMethodTextChanged(InputMethodEvent e) {
                 String committed = committedText(e);
                 if (!committed.isEmpty()) {
-                    send(b -> b.insertText(committed));
+                    input.send(b -> b.insertText(committed));
                 }
                 e.consume();
             }
@@ -212,12 +206,12 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         addFocusListener(new FocusAdapter() {
             @Override
             public void focusGained(FocusEvent e) {
-                send(b -> b.setFocus(true));
+                input.send(b -> b.setFocus(true));
             }
 
             @Override
             public void focusLost(FocusEvent e) {
-                send(b -> b.setFocus(false));
+                input.send(b -> b.setFocus(false));
             }
         });
         addComponentListener(new ComponentAdapter() {
@@ -265,7 +259,8 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         }
         // Pressed, the button's own flag is held; released, it no longer is.
         int modifiers = up ? modifiersOf(e) & ~button.flag() : modifiersOf(e) | button.flag();
-        send(b -> b.mouseButton(button, e.getX(), e.getY(), up, e.getClickCount(), modifiers));
+        input.send(b -> b.mouseButton(button, e.getX(), e.getY(), up, e.getClickCount(),
+                modifiers));
     }
 
     private void key(KeyEventType type, KeyEvent e) {
@@ -275,7 +270,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         }
         int modifiers = modifiersOf(e)
                 | (e.getKeyLocation() == KeyEvent.KEY_LOCATION_NUMPAD ? Modifiers.KEY_PAD : 0);
-        send(b -> b.key(type, code, '\0', modifiers));
+        input.send(b -> b.key(type, code, '\0', modifiers));
     }
 
     private static String committedText(InputMethodEvent e) {
@@ -345,82 +340,32 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
 
     private void geometryChanged() {
         if (view.update(this)) {
-            send(Browser::resized);
-        }
-    }
-
-    private void send(Consumer<Browser> call) {
-        if (closed) {
-            return;
-        }
-        try {
-            input.execute(() -> {
-                try {
-                    call.accept(browser);
-                } catch (IllegalStateException e) {
-                    // Closed meanwhile: input for it no longer matters.
-                } catch (RuntimeException e) {
-                    LOG.log(System.Logger.Level.WARNING, "input for the browser failed", e);
-                }
-            });
-        } catch (RejectedExecutionException e) {
-            // Closed meanwhile.
+            input.send(Browser::resized);
         }
     }
 
     /** What the page does: frames drawn, the cursor shown, dialogs answered, the rest passed on. */
-    private final class PanelListener implements FrameListener, BrowserListener {
+    private final class PanelListener extends ForwardingBrowserListener implements FrameListener {
+        PanelListener() {
+            super(listener);
+        }
+
         @Override
         public void onFrame(ByteBuffer pixels, int width, int height) {
             showFrame(pixels, width, height);
         }
 
         @Override
-        public void onLoadingStateChange(boolean loading, boolean canGoBack, boolean canGoForward) {
-            listener.onLoadingStateChange(loading, canGoBack, canGoForward);
-        }
-
-        @Override
-        public void onLoadStart(int transitionType) {
-            listener.onLoadStart(transitionType);
-        }
-
-        @Override
-        public void onLoadEnd(int httpStatusCode) {
-            listener.onLoadEnd(httpStatusCode);
-        }
-
-        @Override
-        public void onLoadError(int errorCode, String errorText, String failedUrl) {
-            listener.onLoadError(errorCode, errorText, failedUrl);
-        }
-
-        @Override
-        public void onAddressChange(String url) {
-            listener.onAddressChange(url);
-        }
-
-        @Override
-        public void onTitleChange(String title) {
-            listener.onTitleChange(title);
-        }
-
-        @Override
         public void onCursorChange(CursorType cursor) {
             Cursor shown = Cursor.getPredefinedCursor(SwingDialogs.cursorOf(cursor));
             SwingUtilities.invokeLater(() -> setCursor(shown));
-            listener.onCursorChange(cursor);
-        }
-
-        @Override
-        public void onConsoleMessage(ConsoleMessage message) {
-            listener.onConsoleMessage(message);
+            super.onCursorChange(cursor);
         }
 
         @Override
         public void onJsDialog(JsDialog dialog) {
-            if (SwingDialogs.answersDialogs(listener)) {
-                listener.onJsDialog(dialog);
+            if (delegateAnswersDialogs()) {
+                super.onJsDialog(dialog);
             } else {
                 SwingUtilities.invokeLater(() -> SwingDialogs.show(BrowserPanel.this, dialog));
             }
@@ -492,12 +437,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     /** Closes the browser; the panel shows nothing more. Does nothing the second time. */
     @Override
     public void close() {
-        if (closed) {
-            return;
-        }
-        closed = true;
-        input.execute(browser::close);
-        input.shutdown();
+        input.close();
     }
 
     /**

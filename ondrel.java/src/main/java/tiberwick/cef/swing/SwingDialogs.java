@@ -3,23 +3,12 @@ package tiberwick.cef.swing;
 import java.awt.Component;
 import java.awt.Cursor;
 import javax.swing.JOptionPane;
-import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CursorType;
 import tiberwick.cef.JsDialog;
 
 /** A page's dialogs as Swing's own, and its cursors as AWT's. */
 final class SwingDialogs {
     private SwingDialogs() {
-    }
-
-    /** Whether {@code listener} answers dialogs itself (it overrides onJsDialog). */
-    static boolean answersDialogs(BrowserListener listener) {
-        try {
-            return listener.getClass().getMethod("onJsDialog", JsDialog.class).getDeclaringClass()
-                    != BrowserListener.class;
-        } catch (NoSuchMethodException e) {
-            return false;
-        }
     }
 
     /** On the event thread: asks the user, then answers the page. */

@@ -70,12 +70,11 @@ class BrowserViewTest {
         }
     }
 
-    @Test
-    void showsThePageFollowsClicksAndResizesAndClosesWithItsWindow() throws Exception {
-        AtomicReference<Stage> window = new AtomicReference<>();
-        BrowserView view = onFx(() -> {
+    /** A 400 x 300 window at (X, Y) showing {@code url}, kept in {@code window}. */
+    private static BrowserView show(String url, AtomicReference<Stage> window) throws Exception {
+        return onFx(() -> {
             Stage stage = new Stage(StageStyle.UNDECORATED);
-            BrowserView node = new BrowserView(runtime, "standin:color/336699");
+            BrowserView node = new BrowserView(runtime, url);
             stage.setScene(new Scene(node, 400, 300));
             stage.setX(X);
             stage.setY(Y);
@@ -83,6 +82,12 @@ class BrowserViewTest {
             window.set(stage);
             return node;
         });
+    }
+
+    @Test
+    void showsThePageFollowsClicksAndResizesAndClosesWithItsWindow() throws Exception {
+        AtomicReference<Stage> window = new AtomicReference<>();
+        BrowserView view = show("standin:color/336699", window);
         Robot robot = onFx(Robot::new);
         ScreenCheck.await("the page on screen", () -> pixelIs(robot, X + 390, Y + 290, 0x336699));
 
@@ -130,16 +135,7 @@ class BrowserViewTest {
     @Test
     void keysRightClicksCursorsAndDialogsReachThePageThroughTheNode() throws Exception {
         AtomicReference<Stage> window = new AtomicReference<>();
-        BrowserView view = onFx(() -> {
-            Stage stage = new Stage(StageStyle.UNDECORATED);
-            BrowserView node = new BrowserView(runtime, ScreenCheck.INPUT_PAGE);
-            stage.setScene(new Scene(node, 400, 300));
-            stage.setX(X);
-            stage.setY(Y);
-            stage.show();
-            window.set(stage);
-            return node;
-        });
+        BrowserView view = show(ScreenCheck.INPUT_PAGE, window);
         Robot robot = onFx(Robot::new);
         ScreenCheck.await("the page on screen", () -> pixelIs(robot, X + 350, Y + 250, 0x808080));
 

@@ -35,14 +35,14 @@ class BrowserPanelTest {
         runtime.close();
     }
 
-    @Test
-    void showsThePageFollowsClicksAndResizesAndClosesWithItsWindow() throws Exception {
-        AtomicReference<JFrame> window = new AtomicReference<>();
+    /** A 400 x 300 window at (X, Y) showing {@code url}, kept in {@code window}. */
+    private static BrowserPanel show(String url, AtomicReference<JFrame> window)
+            throws Exception {
         AtomicReference<BrowserPanel> shown = new AtomicReference<>();
         SwingUtilities.invokeAndWait(() -> {
             JFrame frame = new JFrame("BrowserPanelTest");
             frame.setUndecorated(true);
-            BrowserPanel panel = new BrowserPanel(runtime, "standin:color/336699");
+            BrowserPanel panel = new BrowserPanel(runtime, url);
             panel.setPreferredSize(new java.awt.Dimension(400, 300));
             frame.add(panel);
             frame.pack();
@@ -51,7 +51,13 @@ class BrowserPanelTest {
             window.set(frame);
             shown.set(panel);
         });
-        BrowserPanel panel = shown.get();
+        return shown.get();
+    }
+
+    @Test
+    void showsThePageFollowsClicksAndResizesAndClosesWithItsWindow() throws Exception {
+        AtomicReference<JFrame> window = new AtomicReference<>();
+        BrowserPanel panel = show("standin:color/336699", window);
         Robot robot = new Robot();
         double scale = panel.getGraphicsConfiguration().getDefaultTransform().getScaleX();
         assertEquals(ScreenCheck.expectedScale(), scale);
@@ -90,20 +96,7 @@ class BrowserPanelTest {
     @Test
     void keysRightClicksCursorsAndDialogsReachThePageThroughTheComponent() throws Exception {
         AtomicReference<JFrame> window = new AtomicReference<>();
-        AtomicReference<BrowserPanel> shown = new AtomicReference<>();
-        SwingUtilities.invokeAndWait(() -> {
-            JFrame frame = new JFrame("BrowserPanelTest input");
-            frame.setUndecorated(true);
-            BrowserPanel panel = new BrowserPanel(runtime, ScreenCheck.INPUT_PAGE);
-            panel.setPreferredSize(new java.awt.Dimension(400, 300));
-            frame.add(panel);
-            frame.pack();
-            frame.setLocation(X, Y);
-            frame.setVisible(true);
-            window.set(frame);
-            shown.set(panel);
-        });
-        BrowserPanel panel = shown.get();
+        BrowserPanel panel = show(ScreenCheck.INPUT_PAGE, window);
         Robot robot = new Robot();
         robot.setAutoDelay(20);
         ScreenCheck.await("the page on screen",
