@@ -1,6 +1,7 @@
 #include "RenderHandler.h"
 
 #include <climits>
+#include <string_view>
 
 #include "GeometryAnswers.h"
 #include "include/base/cef_logging.h"
@@ -151,6 +152,12 @@ void RenderHandler::notifyPaint(int width, int height) {
   try {
     request("browser_onPaint_", pointPayload(width, height));
   } catch (const std::exception& e) {
+    // A closed channel fails every later frame alike until the loop ends:
+    // told once, not for every frame painted meanwhile.
+    const bool closed = std::string_view(e.what()) == "channel closed";
+    if (closed && channelClosedTold)
+      return;
+    channelClosedTold = channelClosedTold || closed;
     LOG(WARNING) << "invocation of onPaint handler failed, event/frame likely "
                     "ignored: "
                  << e.what();
