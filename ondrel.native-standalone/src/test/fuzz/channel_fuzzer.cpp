@@ -2,19 +2,11 @@
 // that answer, fail, and register or remove commands while reading.
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "IPCHandler.h"
-
-// The channel's diagnostics on standard error would bury the fuzzer's own
-// output (and a sanitizer's report) under gigabytes of text.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::cerr.rdbuf(nullptr);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
