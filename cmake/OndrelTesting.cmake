@@ -36,6 +36,25 @@ find_jar(JUNIT_CONSOLE_JAR NAMES junit-platform-console-standalone PATHS /usr/sh
   REQUIRED)
 find_jar(APIGUARDIAN_JAR NAMES apiguardian-api PATHS /usr/share/java)
 
+# ondrel_jvm_environment(VAR): the environment a JVM that loads the natives
+# needs in this build, or "unsupported" where no JVM can load them. The JVM is
+# not instrumented: the sanitizer's runtime has to come first, and the JVM's
+# own SIGSEGV handling must stay its own.
+function(ondrel_jvm_environment var)
+  set(environment "")
+  if(ONDREL_SANITIZE STREQUAL "address")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+      OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
+      OUTPUT_VARIABLE ubsan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(environment "LD_PRELOAD=${asan_runtime}:${ubsan_runtime}"
+      "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1")
+  elseif(ONDREL_SANITIZE STREQUAL "thread")
+    set(environment "unsupported")  # ThreadSanitizer cannot run inside an uninstrumented JVM.
+  endif()
+  set(${var} "${environment}" PARENT_SCOPE)
+endfunction()
+
 # ondrel_add_junit(NAME SOURCES ... CLASSES ... [WINDOW_CLASSES ...]
 #                  [HIDPI_CLASSES ...]): one JVM per test class, since CEF
 # starts only once per process. WINDOW_CLASSES run in a virtual X display;
@@ -49,18 +68,9 @@ function(ondrel_add_junit name)
   get_target_property(test_jar ${name} JAR_FILE)
   get_target_property(ondrel_jar ondrel_java JAR_FILE)
   string(JOIN ":" class_path "${ondrel_jar}" "${test_jar}" ${ONDREL_JAVAFX_JARS})
-  # The JVM is not instrumented: the sanitizer's runtime has to come first,
-  # and the JVM's own SIGSEGV handling must stay its own.
-  set(environment "")
-  if(ONDREL_SANITIZE STREQUAL "address")
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-      OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
-      OUTPUT_VARIABLE ubsan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
-    set(environment "LD_PRELOAD=${asan_runtime}:${ubsan_runtime}"
-      "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1")
-  elseif(ONDREL_SANITIZE STREQUAL "thread")
-    return()  # ThreadSanitizer cannot run inside an uninstrumented JVM.
+  ondrel_jvm_environment(environment)
+  if(environment STREQUAL "unsupported")
+    return()
   endif()
   set(java "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
     "-Dondrel.testClassPath=${class_path}")

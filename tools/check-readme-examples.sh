@@ -42,8 +42,10 @@ failed=0
 run() {  # name, command...
   name=$1
   shift
-  if ! (cd "$work/run" && timeout 120 "$@" > "$work/out" 2> "$work/err"); then
-    echo "FAILED: $name (exit code $?)" >&2
+  status=0
+  (cd "$work/run" && timeout 120 "$@" > "$work/out" 2> "$work/err") || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED: $name (exit code $status)" >&2
     cat "$work/out" "$work/err" >&2
     failed=1
   elif grep -q "Exception" "$work/err"; then
