@@ -164,7 +164,9 @@ void BrowserClient::evaluate(const std::string& evalId, const std::string& expre
                                       {{"expression", code},
                                        {"returnByValue", true},
                                        {"awaitPromise", true}}}}
-                                    .dump();
+                                    // Bytes that are not UTF-8 read as U+FFFD, as
+                                    // CEF reads every other text.
+                                    .dump(-1, ' ', false, Json::error_handler_t::replace);
                             if (!browser->GetHost()->SendDevToolsMessage(message.data(),
                                                                          message.size())) {
                               client->evaluations.erase(messageId);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "GuardedCopy.h"
 
@@ -88,16 +89,19 @@ bool MemoryMappedFile::write(const void* source, uint64_t length) {
   return guardedCopy(buffer, source, std::min(length, size));
 }
 
+uint64_t MemoryMappedFile::inside(uint64_t offset, uint64_t length) const {
+  return offset >= size ? 0 : std::min(length, size - offset);
+}
+
 bool MemoryMappedFile::writeAt(uint64_t offset, const void* source, uint64_t length) {
-  if (offset > size || length > size - offset)
-    return false;
-  return guardedCopy(static_cast<char*>(buffer) + offset, source, length);
+  const uint64_t copied = inside(offset, length);
+  return copied == 0 || guardedCopy(static_cast<char*>(buffer) + offset, source, copied);
 }
 
 bool MemoryMappedFile::readAt(uint64_t offset, void* target, uint64_t length) {
-  if (offset > size || length > size - offset)
-    return false;
-  return guardedCopy(target, static_cast<const char*>(buffer) + offset, length);
+  const uint64_t copied = inside(offset, length);
+  std::memset(static_cast<char*>(target) + copied, 0, length - copied);
+  return copied == 0 || guardedCopy(target, static_cast<const char*>(buffer) + offset, copied);
 }
 
 std::system_error MemoryMappedFile::createLastErrorException(

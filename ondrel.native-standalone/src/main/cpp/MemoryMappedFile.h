@@ -27,8 +27,9 @@ class MemoryMappedFile {
   // mapping. False when the file has lost its backing meanwhile: the peer
   // truncated it, or its filesystem has no room left for it.
   bool write(const void* source, uint64_t length);
-  // The same at |offset|, and the other way round; false also when the
-  // range does not lie in the mapping.
+  // The same at |offset|, and the other way round: only the part of the
+  // range inside the mapping is copied (a frame larger than the file is cut,
+  // as by |write|), the rest of what is read is zeros.
   bool writeAt(uint64_t offset, const void* source, uint64_t length);
   bool readAt(uint64_t offset, void* target, uint64_t length);
 
@@ -37,6 +38,9 @@ class MemoryMappedFile {
   uint64_t getSize() const { return size; }
 
  private:
+  // How many of |length| bytes at |offset| lie in the mapping.
+  uint64_t inside(uint64_t offset, uint64_t length) const;
+
   const uint64_t size;
   void* buffer;
 };

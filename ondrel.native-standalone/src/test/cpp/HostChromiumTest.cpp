@@ -348,6 +348,8 @@ TEST_F(HostChromiumTest, EvaluationsAnswerWithTheirJsonOrTheirError) {
       {"throw new Error('boom')", "f|Error: boom"},
       // The expression's \n is a free text's line feed.
       {"`a\\nb`", "t|\"a\\\\nb\""},
+      // Bytes that are not UTF-8 read as U+FFFD, never a lost evaluation.
+      {"'\xff'", "t|\"\xEF\xBF\xBD\""},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -218,4 +218,18 @@ TEST_F(HostExtensionTest, PopupGroupDrawsThePopupIntoTheViewsFrame) {
   EXPECT_EQ(pixelAt(hidden.frame, 200, 10, 10), page);
 }
 
+TEST_F(HostExtensionTest, PopupGroupCutsItsFrameToASmallFileAsTheCoreDoes) {
+  peer.viewRect = "0,0,200,100";
+  create("p", "standin:popup", 200 * 20 * 4);  // Room for 20 of the view's 100 rows.
+  paint("p");
+  peer.command("browser_subscribe_p", "popup");
+  peer.command("browser_evt-mouseclick_p", "50,50,f,1");  // Shows the popup at 10,10.
+  const Request shown = paint("p");
+  EXPECT_EQ(shown.payload, "200,100");
+  EXPECT_EQ(pixelAt(shown.frame, 200, 10, 19), bgra(0xC0, 0x80, 0x40, 0xFF));
+  peer.command("browser_evt-mouseclick_p", "50,50,f,1");  // Hides it.
+  EXPECT_EQ(paint("p").payload, "200,100");
+  EXPECT_TRUE(linesWith(dir.debugLog(), "no longer holds").empty());
+}
+
 }  // namespace

@@ -252,6 +252,15 @@ abstract class AbstractBrowser implements Browser {
         }
     }
 
+    /**
+     * The URL a browser opens on, the same both ways: the host's
+     * "browsercreate" ends a URL at its first "|", so a "|" is sent
+     * percent-encoded, as a URI writes it anyway.
+     */
+    static String startUrl(String url) {
+        return url.replace("|", "%7C");
+    }
+
     static void checkUrl(String url) {
         if (url.indexOf('\n') >= 0 || url.indexOf('\r') >= 0) {
             throw new IllegalArgumentException("a URL cannot hold a line break: " + url);

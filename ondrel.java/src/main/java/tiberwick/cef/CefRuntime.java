@@ -63,6 +63,7 @@ public interface CefRuntime extends AutoCloseable {
      * are called on a thread of the runtime, one call at a time, and may
      * call the browser. Calls made on the browser before Chromium has
      * created it ({@link Browser#isReady()}) wait and are made once it has.
+     * A "|" in {@code url} is sent as "%7C".
      *
      * @throws IllegalStateException when the runtime is closed
      * @throws CefException when the runtime cannot open the browser

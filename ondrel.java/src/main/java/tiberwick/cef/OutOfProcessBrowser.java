@@ -13,8 +13,8 @@ import java.util.Objects;
  * A browser in ondrel.native-standalone, with its frame buffer file. The file
  * holds the largest frame the view can paint on its screen: the larger of
  * the view and the screen, at the view's scale factor when the browser
- * opens. A view that grows past it is refused: Chromium is told a 1 x 1
- * view, and a warning says why.
+ * opens. A view that grows past it is shown at the largest size that fits,
+ * and a warning says why.
  */
 final class OutOfProcessBrowser extends AbstractBrowser {
     private static final System.Logger LOG = System.getLogger("tiberwick.cef");
@@ -27,6 +27,7 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     private final int frameWidth;
     private final int frameHeight;
     private final MappedByteBuffer frames;
+    private volatile String refusedSize;  // Told once, not at every question.
 
     OutOfProcessBrowser(OutOfProcessRuntime runtime, String id, View view, FrameListener listener,
             Path frameFile) throws IOException {
@@ -36,12 +37,17 @@ final class OutOfProcessBrowser extends AbstractBrowser {
         this.view = view;
         this.listener = listener;
         this.frameFile = frameFile;
-        Rectangle viewRect = Objects.requireNonNull(view.viewRect(), "view.viewRect()");
-        ScreenInfo screen = view.screenInfo();
+        // A view that fails now is asked again by Chromium, as in process.
+        Rectangle viewRect = askView(view::viewRect, "viewRect()");
+        ScreenInfo screen = askView(view::screenInfo, "screenInfo()");
         float scale = scaleOf(screen);
-        Rectangle screenRect = screen == null || screen.rect == null ? viewRect : screen.rect;
-        int width = Math.max(viewRect.width, screenRect.width);
-        int height = Math.max(viewRect.height, screenRect.height);
+        Rectangle screenRect = screen == null ? null : screen.rect;
+        int width = Math.max(widthOf(viewRect), widthOf(screenRect));
+        int height = Math.max(heightOf(viewRect), heightOf(screenRect));
+        if (width <= 0 || height <= 0) {
+            width = DEFAULT_SCREEN.width;
+            height = DEFAULT_SCREEN.height;
+        }
         frameWidth = Math.max(1, devicePixels(width, scale));
         frameHeight = Math.max(1, devicePixels(height, scale));
         try (RandomAccessFile file = new RandomAccessFile(frameFile.toFile(), "rw")) {
@@ -51,6 +57,26 @@ final class OutOfProcessBrowser extends AbstractBrowser {
             deleteFrameFile();
             throw e;
         }
+    }
+
+    private static final Rectangle DEFAULT_SCREEN = new Rectangle(0, 0, 1920, 1080);
+
+    private <T> T askView(java.util.function.Supplier<T> question, String name) {
+        try {
+            return question.get();
+        } catch (RuntimeException e) {
+            LOG.log(System.Logger.Level.WARNING, "the view of browser " + id + " failed to answer "
+                    + name + "; its frame file is sized without it", e);
+            return null;
+        }
+    }
+
+    private static int widthOf(Rectangle rect) {
+        return rect == null ? 0 : rect.width;
+    }
+
+    private static int heightOf(Rectangle rect) {
+        return rect == null ? 0 : rect.height;
     }
 
     Path frameFile() {
@@ -74,7 +100,7 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     String answer(String prefix, String payload) {
         switch (prefix) {
             case "browser_getViewRect_":
-                return format(checkFits(view.viewRect()));
+                return format(fitted(view.viewRect()));
             case "browser_getRootScreenRect_":
                 return format(view.rootScreenRect());
             case "browser_getScreenInfo_": {
@@ -143,8 +169,8 @@ final class OutOfProcessBrowser extends AbstractBrowser {
         return rect == null ? "null" : rect.x + "," + rect.y + "," + rect.width + "," + rect.height;
     }
 
-    /** The view's rectangle, when its frames fit the frame buffer file. */
-    private Rectangle checkFits(Rectangle rect) {
+    /** The view's rectangle, cut to the largest whose frames fit the frame buffer file. */
+    private Rectangle fitted(Rectangle rect) {
         if (rect == null) {
             return null;
         }
@@ -152,14 +178,28 @@ final class OutOfProcessBrowser extends AbstractBrowser {
         int width = devicePixels(rect.width, scale);
         int height = devicePixels(rect.height, scale);
         if (width <= frameWidth && height <= frameHeight) {
+            refusedSize = null;
             return rect;
         }
-        String refusal = "browser " + id + ": a view of " + rect.width + "x" + rect.height
-                + " at scale " + scale + " paints " + width + "x" + height
-                + " pixels, more than its frame buffer file holds (" + frameWidth + "x"
-                + frameHeight + ")";
-        LOG.log(System.Logger.Level.WARNING, refusal);
-        throw new CefException(refusal);
+        Rectangle fits = new Rectangle(rect.x, rect.y, Math.min(rect.width, fitting(frameWidth, scale)),
+                Math.min(rect.height, fitting(frameHeight, scale)));
+        String size = rect.width + "x" + rect.height;
+        if (!size.equals(refusedSize)) {
+            refusedSize = size;
+            LOG.log(System.Logger.Level.WARNING, "browser " + id + ": a view of " + size + " at scale " + scale + " paints " + width + "x" + height
+                    + " pixels, more than its frame buffer file holds (" + frameWidth + "x"
+                    + frameHeight + "); the page is shown at " + fits.width + "x" + fits.height);
+        }
+        return fits;
+    }
+
+    /** The most view units whose pixels fit in {@code pixels}. */
+    private static int fitting(int pixels, float scale) {
+        int length = (int) Math.floor(pixels / (double) scale);
+        while (length > 1 && devicePixels(length, scale) > pixels) {
+            length--;
+        }
+        return Math.max(1, length);
     }
 
     /** Hands the frame to the listener, then returns. */

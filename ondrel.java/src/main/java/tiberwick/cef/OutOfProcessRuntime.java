@@ -140,7 +140,8 @@ final class OutOfProcessRuntime implements CefRuntime {
             // do anything, since the host reads its lines in order.
             channel.callAll(List.of(
                     new String[] {"browsercreate", id + "|" + browser.frameFile() + "|"
-                            + browser.frameFileSize() + "|" + url},
+                            + browser.frameFileSize() + "|"
+                            + AbstractBrowser.startUrl(url)},
                     new String[] {"browser_subscribe_" + id, ALL_EVENTS}));
         } catch (RuntimeException e) {
             browsers.remove(id);

@@ -80,6 +80,53 @@ abstract class BrowserContract {
     }
 
     @Test
+    void aViewThatFailsAtFirstIsAskedAgainAndItsFramesComeWhole() throws Exception {
+        java.util.concurrent.atomic.AtomicBoolean failing =
+                new java.util.concurrent.atomic.AtomicBoolean(true);
+        SizedView sized = new SizedView(100, 50);
+        View view = new View() {
+            @Override
+            public Rectangle viewRect() {
+                if (failing.get()) {
+                    throw new IllegalStateException("not laid out yet");
+                }
+                return sized.viewRect();
+            }
+
+            @Override
+            public ScreenInfo screenInfo() {
+                if (failing.get()) {
+                    return null;
+                }
+                return sized.screenInfo();
+            }
+
+            @Override
+            public Point screenPoint(int x, int y) {
+                return sized.screenPoint(x, y);
+            }
+        };
+        FrameQueue frames = new FrameQueue();
+        try (Browser browser = runtime().createBrowser("standin:color/0000ff", view, frames)) {
+            frames.next(f -> true);  // Chromium's fallback size meanwhile.
+            failing.set(false);
+            browser.resized();
+            FrameQueue.Frame whole = frames.next(f -> f.width() == 100 && f.height() == 50);
+            assertEquals(100 * 50 * 4, whole.pixels().length);
+            assertEquals(BLUE, whole.pixel(99, 49));
+        }
+    }
+
+    @Test
+    void aStartUrlMayHoldABar() throws Exception {
+        RecordingListener listener = new RecordingListener();
+        try (Browser browser = runtime().createBrowser("data:text/html,<title>a|b</title>",
+                new SizedView(16, 16), listener)) {
+            listener.await("title a|b");
+        }
+    }
+
+    @Test
     void aClosedBrowserRefusesEveryCallAlike() throws Exception {
         FrameQueue frames = new FrameQueue();
         Browser browser = runtime().createBrowser("standin:color/0000ff", new SizedView(64, 64),

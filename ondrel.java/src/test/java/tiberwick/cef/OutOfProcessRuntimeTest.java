@@ -8,6 +8,11 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.time.Duration;
+import java.util.List;
+import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.logging.Handler;
+import java.util.logging.LogRecord;
+import java.util.logging.Logger;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
@@ -46,18 +51,43 @@ class OutOfProcessRuntimeTest extends BrowserContract {
     }
 
     @Test
-    void aViewThatOutgrowsItsScreenIsRefusedWithTheReasonInTheLog() throws Exception {
+    void aViewThatOutgrowsItsFrameFileIsShownAtTheLargestSizeThatFits() throws Exception {
+        List<String> warnings = new CopyOnWriteArrayList<>();
+        Handler handler = new Handler() {
+            @Override
+            public void publish(LogRecord record) {
+                warnings.add(record.getMessage());
+            }
+
+            @Override
+            public void flush() {
+            }
+
+            @Override
+            public void close() {
+            }
+        };
+        Logger logger = Logger.getLogger("tiberwick.cef");
+        logger.addHandler(handler);
         FrameQueue frames = new FrameQueue();
         SizedView view = new SizedView(320, 240, 2f);  // A 1920 x 1080 screen at scale 2.
         try (Browser browser = runtime.createBrowser("standin:color/0000ff", view, frames)) {
             frames.next(f -> f.width() == 640);
             view.setSize(2000, 300);
             browser.resized();
-            frames.next(f -> f.width() < 10);
-            String log = Files.readString(runtime.extractionDir().resolve("debug.log"));
-            assertTrue(log.contains("failed to retrieve view rect: browser b"), log);
-            assertTrue(log.contains(": a view of 2000x300 at scale 2.0 paints 4000x600 pixels,"
-                    + " more than its frame buffer file holds (3840x2160)"), log);
+            FrameQueue.Frame cut = frames.next(f -> f.width() != 640);
+            assertEquals(3840, cut.width());
+            assertEquals(600, cut.height());
+            assertEquals(BLUE, cut.pixel(3839, 599));
+            browser.resized();  // Asked again: told once.
+            view.setSize(400, 300);
+            browser.resized();
+            frames.next(f -> f.width() == 800);
+            assertEquals(List.of("browser " + ((OutOfProcessBrowser) browser).id + ": a view of 2000x300 at scale 2.0 paints 4000x600 pixels, more than its"
+                    + " frame buffer file holds (3840x2160); the page is shown at 1920x300"),
+                    warnings.stream().filter(w -> w.contains("a view of")).toList());
+        } finally {
+            logger.removeHandler(handler);
         }
     }
 
