@@ -253,12 +253,12 @@ abstract class AbstractBrowser implements Browser {
     }
 
     /**
-     * The URL a browser opens on, the same both ways: the host's
-     * "browsercreate" ends a URL at its first "|", so a "|" is sent
-     * percent-encoded, as a URI writes it anyway.
+     * The view's rectangle and screen when a browser opens, asked on the
+     * caller's thread both ways: out of process they size the frame file, so
+     * a view that cannot answer yet fails {@code createBrowser} alike.
      */
-    static String startUrl(String url) {
-        return url.replace("|", "%7C");
+    static Rectangle openingViewRect(View view) {
+        return Objects.requireNonNull(view.viewRect(), "view.viewRect()");
     }
 
     static void checkUrl(String url) {

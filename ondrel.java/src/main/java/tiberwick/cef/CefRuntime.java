@@ -63,10 +63,15 @@ public interface CefRuntime extends AutoCloseable {
      * are called on a thread of the runtime, one call at a time, and may
      * call the browser. Calls made on the browser before Chromium has
      * created it ({@link Browser#isReady()}) wait and are made once it has.
-     * A "|" in {@code url} is sent as "%7C".
+     * Out of process, a {@code url} holding "|" (which the host's command
+     * line cannot carry) is loaded after "about:blank", which stays in the
+     * browser's history.
      *
      * @throws IllegalStateException when the runtime is closed
      * @throws CefException when the runtime cannot open the browser
+     * @throws NullPointerException when the view has no rectangle yet; a
+     *         view that throws when asked for it or its screen fails this
+     *         call with its own exception
      */
     Browser createBrowser(String url, View view, FrameListener listener);
 

@@ -25,7 +25,7 @@ final class InProcessBrowser extends AbstractBrowser {
         this.runtime = runtime;
         RenderCallback callback = new RenderCallback(view, listener, whenReady::open, this::closed);
         browser.nativeBrowserHandle =
-                JNIBrowserExtensions.createBrowser(startUrl(url), callback, events, ALL_EVENTS);
+                JNIBrowserExtensions.createBrowser(url, callback, events, ALL_EVENTS);
     }
 
     /** The browser's natives, while it is open. */

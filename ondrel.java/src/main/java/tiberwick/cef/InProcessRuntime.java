@@ -132,6 +132,8 @@ final class InProcessRuntime implements CefRuntime {
         Objects.requireNonNull(listener, "listener");
         synchronized (lifecycle) {
             checkOpen();
+            AbstractBrowser.openingViewRect(view);
+            view.screenInfo();
             InProcessBrowser browser = new InProcessBrowser(this, url, view, listener);
             browsers.add(browser);
             return browser;

@@ -7,6 +7,7 @@ import java.io.InputStreamReader;
 import java.io.OutputStream;
 import java.io.OutputStreamWriter;
 import java.io.Writer;
+import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
 import java.time.Duration;
 import java.util.ArrayList;
@@ -53,7 +54,11 @@ final class LineChannel {
     /** {@code onClosed} hears once, on the callback thread, why the channel closed. */
     LineChannel(OutputStream toHost, InputStream fromHost, RequestHandler handler,
             Consumer<String> onClosed, Duration timeout) {
-        this.out = new OutputStreamWriter(toHost, StandardCharsets.UTF_8);
+        // A lone surrogate goes as U+FFFD, as the natives convert it in process.
+        this.out = new OutputStreamWriter(toHost, StandardCharsets.UTF_8.newEncoder()
+                .onMalformedInput(CodingErrorAction.REPLACE)
+                .onUnmappableCharacter(CodingErrorAction.REPLACE)
+                .replaceWith("\uFFFD".getBytes(StandardCharsets.UTF_8)));
         this.in = new BufferedReader(new InputStreamReader(fromHost, StandardCharsets.UTF_8));
         this.handler = handler;
         this.onClosed = onClosed;

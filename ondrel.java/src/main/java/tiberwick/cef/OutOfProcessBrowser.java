@@ -37,17 +37,12 @@ final class OutOfProcessBrowser extends AbstractBrowser {
         this.view = view;
         this.listener = listener;
         this.frameFile = frameFile;
-        // A view that fails now is asked again by Chromium, as in process.
-        Rectangle viewRect = askView(view::viewRect, "viewRect()");
-        ScreenInfo screen = askView(view::screenInfo, "screenInfo()");
+        Rectangle viewRect = openingViewRect(view);
+        ScreenInfo screen = view.screenInfo();
         float scale = scaleOf(screen);
-        Rectangle screenRect = screen == null ? null : screen.rect;
-        int width = Math.max(widthOf(viewRect), widthOf(screenRect));
-        int height = Math.max(heightOf(viewRect), heightOf(screenRect));
-        if (width <= 0 || height <= 0) {
-            width = DEFAULT_SCREEN.width;
-            height = DEFAULT_SCREEN.height;
-        }
+        Rectangle screenRect = screen == null || screen.rect == null ? viewRect : screen.rect;
+        int width = Math.max(viewRect.width, screenRect.width);
+        int height = Math.max(viewRect.height, screenRect.height);
         frameWidth = Math.max(1, devicePixels(width, scale));
         frameHeight = Math.max(1, devicePixels(height, scale));
         try (RandomAccessFile file = new RandomAccessFile(frameFile.toFile(), "rw")) {
@@ -57,26 +52,6 @@ final class OutOfProcessBrowser extends AbstractBrowser {
             deleteFrameFile();
             throw e;
         }
-    }
-
-    private static final Rectangle DEFAULT_SCREEN = new Rectangle(0, 0, 1920, 1080);
-
-    private <T> T askView(java.util.function.Supplier<T> question, String name) {
-        try {
-            return question.get();
-        } catch (RuntimeException e) {
-            LOG.log(System.Logger.Level.WARNING, "the view of browser " + id + " failed to answer "
-                    + name + "; its frame file is sized without it", e);
-            return null;
-        }
-    }
-
-    private static int widthOf(Rectangle rect) {
-        return rect == null ? 0 : rect.width;
-    }
-
-    private static int heightOf(Rectangle rect) {
-        return rect == null ? 0 : rect.height;
     }
 
     Path frameFile() {

@@ -133,6 +133,9 @@ final class OutOfProcessRuntime implements CefRuntime {
         } catch (IOException e) {
             throw new CefException("cannot make a frame buffer file in " + framesDir, e);
         }
+        // The host's create command ends its URL at a "|": such a URL is
+        // loaded once the browser exists, exactly as given.
+        boolean carried = url.indexOf('|') < 0;
         // Registered first: the host may ask for the geometry before it answers.
         browsers.put(id, browser);
         try {
@@ -141,12 +144,15 @@ final class OutOfProcessRuntime implements CefRuntime {
             channel.callAll(List.of(
                     new String[] {"browsercreate", id + "|" + browser.frameFile() + "|"
                             + browser.frameFileSize() + "|"
-                            + AbstractBrowser.startUrl(url)},
+                            + (carried ? url : "about:blank")},
                     new String[] {"browser_subscribe_" + id, ALL_EVENTS}));
         } catch (RuntimeException e) {
             browsers.remove(id);
             browser.deleteFrameFile();
             throw e;
+        }
+        if (!carried) {
+            browser.loadUrl(url);  // Its outcome reaches the listener as any load's does.
         }
         return browser;
     }

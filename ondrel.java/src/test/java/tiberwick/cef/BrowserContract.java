@@ -80,49 +80,61 @@ abstract class BrowserContract {
     }
 
     @Test
-    void aViewThatFailsAtFirstIsAskedAgainAndItsFramesComeWhole() throws Exception {
-        java.util.concurrent.atomic.AtomicBoolean failing =
-                new java.util.concurrent.atomic.AtomicBoolean(true);
+    void aViewThatCannotAnswerWhenTheBrowserOpensFailsCreateBrowserAlike() throws Exception {
         SizedView sized = new SizedView(100, 50);
-        View view = new View() {
-            @Override
-            public Rectangle viewRect() {
-                if (failing.get()) {
-                    throw new IllegalStateException("not laid out yet");
+        record Case(String name, Class<? extends RuntimeException> thrown, String message,
+                java.util.function.Supplier<Rectangle> viewRect,
+                java.util.function.Supplier<ScreenInfo> screenInfo) {
+        }
+        List<Case> cases = List.of(
+                new Case("throwing rectangle", IllegalStateException.class, "not laid out yet",
+                        () -> {
+                            throw new IllegalStateException("not laid out yet");
+                        }, sized::screenInfo),
+                new Case("no rectangle", NullPointerException.class, "view.viewRect()",
+                        () -> null, sized::screenInfo),
+                new Case("throwing screen", IllegalStateException.class, "no screen",
+                        sized::viewRect, () -> {
+                            throw new IllegalStateException("no screen");
+                        }));
+        for (Case c : cases) {
+            View view = new View() {
+                @Override
+                public Rectangle viewRect() {
+                    return c.viewRect().get();
                 }
-                return sized.viewRect();
-            }
 
-            @Override
-            public ScreenInfo screenInfo() {
-                if (failing.get()) {
-                    return null;
+                @Override
+                public ScreenInfo screenInfo() {
+                    return c.screenInfo().get();
                 }
-                return sized.screenInfo();
-            }
 
-            @Override
-            public Point screenPoint(int x, int y) {
-                return sized.screenPoint(x, y);
-            }
-        };
+                @Override
+                public Point screenPoint(int x, int y) {
+                    return new Point(x, y);
+                }
+            };
+            RuntimeException failed = assertThrows(c.thrown(),
+                    () -> runtime().createBrowser("standin:color/0000ff", view, new FrameQueue()),
+                    c.name());
+            assertEquals(c.message(), failed.getMessage(), c.name());
+        }
+        // Nothing was left half open: the runtime goes on.
         FrameQueue frames = new FrameQueue();
-        try (Browser browser = runtime().createBrowser("standin:color/0000ff", view, frames)) {
-            frames.next(f -> true);  // Chromium's fallback size meanwhile.
-            failing.set(false);
-            browser.resized();
-            FrameQueue.Frame whole = frames.next(f -> f.width() == 100 && f.height() == 50);
-            assertEquals(100 * 50 * 4, whole.pixels().length);
-            assertEquals(BLUE, whole.pixel(99, 49));
+        try (Browser browser = runtime().createBrowser("standin:color/0000ff", sized, frames)) {
+            assertEquals(BLUE, frames.next(f -> f.width() == 100).pixel(99, 49));
         }
     }
 
     @Test
-    void aStartUrlMayHoldABar() throws Exception {
+    void aStartUrlIsOpenedExactlyAsGiven(@org.junit.jupiter.api.io.TempDir java.nio.file.Path dir)
+            throws Exception {
+        java.nio.file.Path page = dir.resolve("hash.html");
+        Files.writeString(page, "<script>document.title = location.hash</script>");
         RecordingListener listener = new RecordingListener();
-        try (Browser browser = runtime().createBrowser("data:text/html,<title>a|b</title>",
+        try (Browser browser = runtime().createBrowser(page.toUri() + "#a|b",
                 new SizedView(16, 16), listener)) {
-            listener.await("title a|b");
+            listener.await("title #a|b");
         }
     }
 
@@ -470,6 +482,8 @@ abstract class BrowserContract {
                     .get(20, TimeUnit.SECONDS).httpStatusCode());
             listener.await("title a\uD83D\uDE00b\u00E9");
             assertEquals("\"\uFFFD\"", browser.evaluate("'\\ud800'").get(20, TimeUnit.SECONDS));
+            assertEquals("65533", browser.evaluate("'\uD800'.charCodeAt(0)")
+                    .get(20, TimeUnit.SECONDS));
 
             // A listener that fails leaves no page waiting: its dialog is dismissed.
             listener.dialogs = dialog -> {
