@@ -156,14 +156,16 @@ final class OutOfProcessBrowser extends AbstractBrowser {
             refusedSize = null;
             return rect;
         }
-        Rectangle fits = new Rectangle(rect.x, rect.y, Math.min(rect.width, fitting(frameWidth, scale)),
+        Rectangle fits = new Rectangle(rect.x, rect.y,
+                Math.min(rect.width, fitting(frameWidth, scale)),
                 Math.min(rect.height, fitting(frameHeight, scale)));
-        String size = rect.width + "x" + rect.height;
-        if (!size.equals(refusedSize)) {
-            refusedSize = size;
-            LOG.log(System.Logger.Level.WARNING, "browser " + id + ": a view of " + size + " at scale " + scale + " paints " + width + "x" + height
-                    + " pixels, more than its frame buffer file holds (" + frameWidth + "x"
-                    + frameHeight + "); the page is shown at " + fits.width + "x" + fits.height);
+        String refused = rect.width + "x" + rect.height + " at scale " + scale;
+        if (!refused.equals(refusedSize)) {
+            refusedSize = refused;
+            LOG.log(System.Logger.Level.WARNING, "browser " + id + ": a view of " + refused
+                    + " paints " + width + "x" + height + " pixels, more than its frame buffer"
+                    + " file holds (" + frameWidth + "x" + frameHeight + "); the page is shown at "
+                    + fits.width + "x" + fits.height);
         }
         return fits;
     }
