@@ -15,8 +15,6 @@
 namespace ondrel {
 namespace {
 
-constexpr char kChannelClosed[] = "channel closed";
-
 // An error text must stay on its line.
 std::string oneLine(std::string text) {
   for (char& c : text) {
@@ -92,7 +90,7 @@ void IPCHandler::closeRequestsLocked() {
   requestsClosed = true;
   for (auto& [id, promise] : pendingRequests)
     promise.set_exception(
-        std::make_exception_ptr(std::runtime_error(kChannelClosed)));
+        std::make_exception_ptr(ChannelClosed()));
   pendingRequests.clear();
 }
 
@@ -108,7 +106,7 @@ std::future<std::string> IPCHandler::sendCommand(const std::string& name,
   if (requestsClosed) {
     std::promise<std::string> failed;
     failed.set_exception(
-        std::make_exception_ptr(std::runtime_error(kChannelClosed)));
+        std::make_exception_ptr(ChannelClosed()));
     return failed.get_future();
   }
   std::promise<std::string>& promise = pendingRequests[id];

@@ -22,11 +22,18 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <stdexcept>
 #include <string>
 
 #include "PeerStreams.h"
 
 namespace ondrel {
+
+// How a request fails once the channel has closed: "channel closed".
+class ChannelClosed : public std::runtime_error {
+ public:
+  ChannelClosed() : std::runtime_error("channel closed") {}
+};
 
 // (payload, response): the handler fills the response, or throws to answer
 // with an error response carrying the exception's message.

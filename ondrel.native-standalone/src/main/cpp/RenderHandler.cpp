@@ -1,7 +1,7 @@
 #include "RenderHandler.h"
 
 #include <climits>
-#include <string_view>
+#include <utility>
 
 #include "GeometryAnswers.h"
 #include "include/base/cef_logging.h"
@@ -16,6 +16,11 @@ std::string pointPayload(int x, int y) {
 // One more, but never past what an int holds.
 int enlarged(int length) {
   return length == INT_MAX ? length : length + 1;
+}
+
+void warnPaintFailed(const std::exception& e) {
+  LOG(WARNING) << "invocation of onPaint handler failed, event/frame likely ignored: "
+               << e.what();
 }
 
 }  // namespace
@@ -151,16 +156,13 @@ bool RenderHandler::frameFileFailed() {
 void RenderHandler::notifyPaint(int width, int height) {
   try {
     request("browser_onPaint_", pointPayload(width, height));
+  } catch (const ChannelClosed& e) {
+    // Every later frame fails alike until the loop ends: told once, not for
+    // every frame painted meanwhile.
+    if (!std::exchange(channelClosedTold, true))
+      warnPaintFailed(e);
   } catch (const std::exception& e) {
-    // A closed channel fails every later frame alike until the loop ends:
-    // told once, not for every frame painted meanwhile.
-    const bool closed = std::string_view(e.what()) == "channel closed";
-    if (closed && channelClosedTold)
-      return;
-    channelClosedTold = channelClosedTold || closed;
-    LOG(WARNING) << "invocation of onPaint handler failed, event/frame likely "
-                    "ignored: "
-                 << e.what();
+    warnPaintFailed(e);
   }
 }
 
