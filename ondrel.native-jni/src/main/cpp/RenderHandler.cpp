@@ -29,6 +29,26 @@ jfieldID fieldOf(JNIEnv* env, jobject object, const char* name,
   return field;
 }
 
+// A frame in memory as the popup compositor reaches it; a range outside it
+// is refused.
+PopupCompositor::FrameAccess memoryAccess(uint8_t* frame, int64_t bytes) {
+  const auto inside = [bytes](uint64_t offset, size_t length) {
+    return offset <= static_cast<uint64_t>(bytes) && length <= static_cast<uint64_t>(bytes) - offset;
+  };
+  return {[frame, inside](uint64_t offset, const void* source, size_t length) {
+            if (!inside(offset, length))
+              return false;
+            std::memcpy(frame + offset, source, length);
+            return true;
+          },
+          [frame, inside](uint64_t offset, void* target, size_t length) {
+            if (!inside(offset, length))
+              return false;
+            std::memcpy(target, frame + offset, length);
+            return true;
+          }};
+}
+
 }  // namespace
 
 RenderHandler::RenderHandler(JNIEnv* env, jobject renderCallback)
@@ -276,20 +296,7 @@ void RenderHandler::paintComposited(JNIEnv* env, PaintElementType type, const vo
   // A popup goes into a copy of the view's last frame.
   std::memcpy(pixels, view ? buffer : env->GetDirectBufferAddress(lastView),
               static_cast<size_t>(bytes));
-  auto* target = static_cast<uint8_t*>(pixels);
-  const PopupCompositor::FrameAccess access{
-      [target, bytes](uint64_t offset, const void* source, size_t length) {
-        if (offset > static_cast<uint64_t>(bytes) || length > static_cast<uint64_t>(bytes) - offset)
-          return false;
-        std::memcpy(target + offset, source, length);
-        return true;
-      },
-      [target, bytes](uint64_t offset, void* copy, size_t length) {
-        if (offset > static_cast<uint64_t>(bytes) || length > static_cast<uint64_t>(bytes) - offset)
-          return false;
-        std::memcpy(copy, target + offset, length);
-        return true;
-      }};
+  const PopupCompositor::FrameAccess access = memoryAccess(static_cast<uint8_t*>(pixels), bytes);
   if (view)
     popups.viewPainted(width, height, access);
   else
