@@ -34,6 +34,7 @@ final class PageEvents {
     private boolean loadInDocument;              // Guarded by |loads|.
     private String address = "";                 // Guarded by |loads|.
     private int lastStatus = 200;                // Guarded by |loads|.
+    private volatile RuntimeException ended;     // Why the browser is gone, once it is.
 
     /**
      * Where the page the browser was created on stands. Its events may still
@@ -56,6 +57,10 @@ final class PageEvents {
         synchronized (loads) {
             aborted = load;
             abortedUrl = loadUrl;
+            if (ended != null) {
+                next.completeExceptionally(ended);  // Asked for as the browser went.
+                return next;
+            }
             load = next;
             loadUrl = url;
             loadStarted = false;
@@ -64,7 +69,8 @@ final class PageEvents {
                     && url.contains("#");
         }
         if (aborted != null) {
-            aborted.completeExceptionally(new LoadException(-3, "net::ERR_ABORTED", abortedUrl));
+            aborted.completeExceptionally(
+                    new LoadException(ERR_ABORTED, "net::ERR_ABORTED", abortedUrl));
         }
         return next;
     }
@@ -73,6 +79,10 @@ final class PageEvents {
     String expectEvaluation(CompletableFuture<String> result) {
         String id = "v" + nextEvaluation.getAndIncrement();
         evaluations.put(id, result);
+        RuntimeException why = ended;
+        if (why != null && evaluations.remove(id) != null) {
+            result.completeExceptionally(why);  // Asked for as the browser went.
+        }
         return id;
     }
 
@@ -80,14 +90,21 @@ final class PageEvents {
     void end(RuntimeException why) {
         CompletableFuture<LoadResult> waiting;
         synchronized (loads) {
+            if (ended == null) {
+                ended = why;
+            }
             waiting = load;
             load = null;
         }
         if (waiting != null) {
             waiting.completeExceptionally(why);
         }
-        evaluations.values().forEach(future -> future.completeExceptionally(why));
-        evaluations.clear();
+        for (String id : evaluations.keySet()) {
+            CompletableFuture<String> future = evaluations.remove(id);
+            if (future != null) {
+                future.completeExceptionally(why);
+            }
+        }
     }
 
     private void tell(String what, Runnable call) {
