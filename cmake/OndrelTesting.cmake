@@ -37,9 +37,10 @@ find_jar(JUNIT_CONSOLE_JAR NAMES junit-platform-console-standalone PATHS /usr/sh
 find_jar(APIGUARDIAN_JAR NAMES apiguardian-api PATHS /usr/share/java)
 
 # ondrel_jvm_environment(VAR): the environment a JVM that loads the natives
-# needs in this build, or "unsupported" where no JVM can load them. The JVM is
-# not instrumented: the sanitizer's runtime has to come first, and the JVM's
-# own SIGSEGV handling must stay its own.
+# needs in this build, as VAR=value words for env(1), or "unsupported" where no
+# JVM can load them. The JVM is not instrumented: the sanitizer's runtime has
+# to come first, and the JVM's own SIGSEGV handling must stay its own. Only the
+# JVM gets it, not the virtual display or the shell around it.
 function(ondrel_jvm_environment var)
   set(environment "")
   if(ONDREL_SANITIZE STREQUAL "address")
@@ -72,7 +73,10 @@ function(ondrel_add_junit name)
   if(environment STREQUAL "unsupported")
     return()
   endif()
-  set(java "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
+  # A JVM still running after 150 s prints every thread's stack, then is
+  # killed: a hang says where it hangs, well inside the test's timeout.
+  set(java timeout --signal=QUIT --kill-after=20 150 env ${environment}
+    "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
     "-Dondrel.testClassPath=${class_path}")
   set(launcher -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors
     --fail-if-no-tests --details=tree --class-path "${class_path}")
@@ -86,12 +90,12 @@ function(ondrel_add_junit name)
     add_test(NAME ${class}
       COMMAND ${prefix} ${java} ${launcher} --select-class "${class}"
       WORKING_DIRECTORY "${ONDREL_TEST_DIR}")
-    set_tests_properties(${class} PROPERTIES TIMEOUT 180 ENVIRONMENT "${environment}")
+    set_tests_properties(${class} PROPERTIES TIMEOUT 180)
     if(class IN_LIST ARG_HIDPI_CLASSES)
       add_test(NAME ${class}.hidpi
         COMMAND ${display} ${java} ${hidpi} ${launcher} --select-class "${class}"
         WORKING_DIRECTORY "${ONDREL_TEST_DIR}")
-      set_tests_properties(${class}.hidpi PROPERTIES TIMEOUT 180 ENVIRONMENT "${environment}")
+      set_tests_properties(${class}.hidpi PROPERTIES TIMEOUT 180)
     endif()
   endforeach()
 endfunction()

@@ -8,7 +8,8 @@
 # CefRuntime.inProcess(natives)" runs again with that call. A window example
 # runs in a virtual display; ReadmeWindowRunner closes its window as a user
 # would, and the program must then end by itself with exit code 0. Nothing
-# may throw.
+# may throw. ONDREL_JVM_ENV holds VAR=value words only the JVMs get (a
+# sanitizer's runtime).
 set -eu
 readme=$1
 output=$2
@@ -34,6 +35,7 @@ awk -v dir="$work/src" '
 ' "$readme"
 
 classes="$output/ondrel.jar:$javafx/*"
+jvm="env ${ONDREL_JVM_ENV:-} java"  # Split into words on purpose.
 examples=$(ls "$work/src")
 [ -n "$examples" ] || { echo "no Java examples in $readme" >&2; exit 1; }
 javac -Xlint:all -Werror -cp "$classes" -d "$work/classes" "$work/src"/*.java
@@ -61,15 +63,15 @@ for file in $examples; do
   name=${file%.java}
   if grep -q -E "JFrame|Stage" "$work/src/$file"; then
     run "$name" xvfb-run -a -s "-screen 0 1280x1024x24" \
-      java -cp "$classes:$test_jar:$work/classes" tiberwick.cef.ReadmeWindowRunner "$name"
+      $jvm -cp "$classes:$test_jar:$work/classes" tiberwick.cef.ReadmeWindowRunner "$name"
   else
-    run "$name" java -cp "$classes:$work/classes" "$name"
+    run "$name" $jvm -cp "$classes:$work/classes" "$name"
     if grep -q "or CefRuntime.inProcess(natives)" "$work/src/$file"; then
       mkdir -p "$work/in/src" "$work/in/classes"
       sed 's/CefRuntime.outOfProcess(natives)/CefRuntime.inProcess(natives)/' \
         "$work/src/$file" > "$work/in/src/$file"
       javac -cp "$classes" -d "$work/in/classes" "$work/in/src/$file"
-      run "$name (in process)" java -cp "$classes:$work/in/classes" "$name"
+      run "$name (in process)" $jvm -cp "$classes:$work/in/classes" "$name"
     fi
   fi
 done
