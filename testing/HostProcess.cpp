@@ -293,6 +293,18 @@ std::optional<Request> Peer::waitForPaint(const std::string& browserId,
   return waitFor([&name](const Request& r) { return r.name == name; }, timeout);
 }
 
+bool Peer::answerUntil(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    if (!handleNextLine(10ms, nullptr, ""))
+      std::this_thread::sleep_for(1ms);  // The host's output may have ended.
+  }
+  return true;
+}
+
 void createFrameFile(const std::string& path, uint64_t size, uint8_t fill) {
   writeFile(path, std::string(size, static_cast<char>(fill)));
 }

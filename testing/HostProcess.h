@@ -95,6 +95,11 @@ class Peer {
                                  std::chrono::milliseconds timeout = 10s);
   std::optional<Request> waitForPaint(const std::string& browserId,
                                       std::chrono::milliseconds timeout = 10s);
+  // Handles the host's requests until |condition| holds; false after
+  // |timeout|. For waiting on what the host does while its UI thread may
+  // be waiting for an answer.
+  bool answerUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeout = 10s);
 
   // The frame buffer file of a browser: paint notifications of that id
   // carry the pixels read through a mapping of it.

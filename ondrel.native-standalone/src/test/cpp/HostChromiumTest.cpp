@@ -137,9 +137,8 @@ TEST_F(HostChromiumTest, ResizeRepaintsAtTheNewSize) {
 
 TEST_F(HostChromiumTest, UnreachablePageFailsWithChromiumsErrorAndReloadWorks) {
   create("b", "http://localhost:1/");
-  ASSERT_TRUE(peer.waitFor([&](const Request&) {
-    return !linesWith(dir.debugLog(), "OnLoadError: net::ERR_").empty();
-  }, 30s) || !linesWith(dir.debugLog(), "OnLoadError: net::ERR_").empty());
+  ASSERT_TRUE(peer.answerUntil(
+      [&] { return !linesWith(dir.debugLog(), "OnLoadError: net::ERR_").empty(); }, 30s));
   EXPECT_EQ(linesWith(dir.debugLog(), "OnLoadError: net::ERR_UNSAFE_PORT").size(), 1u);
 
   peer.command("browser_load-url_b", pageUrl("#ff0000"));
@@ -168,10 +167,8 @@ TEST_F(HostChromiumTest, ChromiumDyingLeavesTheHostWorking) {
   ASSERT_EQ(started.size(), 1u);
   const pid_t chromium = std::stoi(started[0].substr(started[0].find("(pid ") + 5));
   ::kill(chromium, SIGKILL);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (linesWith(dir.debugLog(), "Chromium has gone").empty() &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
+  // A paint may be waiting for its answer meanwhile.
+  peer.answerUntil([&] { return !linesWith(dir.debugLog(), "Chromium has gone").empty(); }, 20s);
   EXPECT_EQ(linesWith(dir.debugLog(), ":ERROR:chromium_engine.cc(").size(), 1u);
 
   peer.command("browser_load-url_b", pageUrl("#008000"));
