@@ -80,7 +80,9 @@ function(ondrel_add_junit name)
     "-Dondrel.testClassPath=${class_path}")
   set(launcher -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors
     --fail-if-no-tests --details=tree --class-path "${class_path}")
-  set(display xvfb-run -a -s "-screen 0 1600x1200x24")
+  # No session bus: GTK would fork to launch one while other threads run,
+  # and under a sanitizer's runtime such a child can hang its parent.
+  set(display xvfb-run -a -s "-screen 0 1600x1200x24" env DBUS_SESSION_BUS_ADDRESS=disabled:)
   set(hidpi -Dsun.java2d.uiScale=2 -Dglass.gtk.uiScale=2 -Dondrel.expectScale=2)
   foreach(class ${ARG_CLASSES} ${ARG_WINDOW_CLASSES} ${ARG_HIDPI_CLASSES})
     set(prefix "")

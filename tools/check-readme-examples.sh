@@ -62,7 +62,7 @@ run() {  # name, command...
 for file in $examples; do
   name=${file%.java}
   if grep -q -E "JFrame|Stage" "$work/src/$file"; then
-    run "$name" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    run "$name" xvfb-run -a -s "-screen 0 1280x1024x24" env DBUS_SESSION_BUS_ADDRESS=disabled: \
       $jvm -cp "$classes:$test_jar:$work/classes" tiberwick.cef.ReadmeWindowRunner "$name"
   else
     run "$name" $jvm -cp "$classes:$work/classes" "$name"
