@@ -300,7 +300,7 @@ bool Peer::answerUntil(const std::function<bool()>& condition,
     if (std::chrono::steady_clock::now() > deadline)
       return false;
     if (!handleNextLine(10ms, nullptr, ""))
-      std::this_thread::sleep_for(1ms);  // The host's output may have ended.
+      std::this_thread::sleep_for(10ms);  // The host's output may have ended.
   }
   return true;
 }

@@ -168,7 +168,8 @@ TEST_F(HostChromiumTest, ChromiumDyingLeavesTheHostWorking) {
   const pid_t chromium = std::stoi(started[0].substr(started[0].find("(pid ") + 5));
   ::kill(chromium, SIGKILL);
   // A paint may be waiting for its answer meanwhile.
-  peer.answerUntil([&] { return !linesWith(dir.debugLog(), "Chromium has gone").empty(); }, 20s);
+  ASSERT_TRUE(peer.answerUntil(
+      [&] { return !linesWith(dir.debugLog(), "Chromium has gone").empty(); }, 20s));
   EXPECT_EQ(linesWith(dir.debugLog(), ":ERROR:chromium_engine.cc(").size(), 1u);
 
   peer.command("browser_load-url_b", pageUrl("#008000"));
