@@ -32,8 +32,8 @@ jfieldID fieldOf(JNIEnv* env, jobject object, const char* name,
 // A frame in memory as the popup compositor reaches it; a range outside it
 // is refused.
 PopupCompositor::FrameAccess memoryAccess(uint8_t* frame, int64_t bytes) {
-  const auto inside = [bytes](uint64_t offset, size_t length) {
-    return offset <= static_cast<uint64_t>(bytes) && length <= static_cast<uint64_t>(bytes) - offset;
+  const auto inside = [size = static_cast<uint64_t>(bytes)](uint64_t offset, size_t length) {
+    return offset <= size && length <= size - offset;
   };
   return {[frame, inside](uint64_t offset, const void* source, size_t length) {
             if (!inside(offset, length))

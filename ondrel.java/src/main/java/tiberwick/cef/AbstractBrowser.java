@@ -253,9 +253,10 @@ abstract class AbstractBrowser implements Browser {
     }
 
     /**
-     * The view's rectangle and screen when a browser opens, asked on the
-     * caller's thread both ways: out of process they size the frame file, so
-     * a view that cannot answer yet fails {@code createBrowser} alike.
+     * The view's rectangle when a browser opens. Both ways it and the view's
+     * screen are asked on the caller's thread: out of process they size the
+     * frame file, so a view that cannot answer yet fails
+     * {@code createBrowser} alike.
      */
     static Rectangle openingViewRect(View view) {
         return Objects.requireNonNull(view.viewRect(), "view.viewRect()");

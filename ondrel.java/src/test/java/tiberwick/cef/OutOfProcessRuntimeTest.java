@@ -83,8 +83,10 @@ class OutOfProcessRuntimeTest extends BrowserContract {
             view.setSize(400, 300);
             browser.resized();
             frames.next(f -> f.width() == 800);
-            assertEquals(List.of("browser " + ((OutOfProcessBrowser) browser).id + ": a view of 2000x300 at scale 2.0 paints 4000x600 pixels, more than its"
-                    + " frame buffer file holds (3840x2160); the page is shown at 1920x300"),
+            String id = ((OutOfProcessBrowser) browser).id;
+            assertEquals(List.of("browser " + id + ": a view of 2000x300 at scale 2.0 paints"
+                    + " 4000x600 pixels, more than its frame buffer file holds (3840x2160);"
+                    + " the page is shown at 1920x300"),
                     warnings.stream().filter(w -> w.contains("a view of")).toList());
         } finally {
             logger.removeHandler(handler);
