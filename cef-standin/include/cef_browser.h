@@ -49,6 +49,7 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual bool TryCloseBrowser() = 0;
   virtual CefRefPtr<CefClient> GetClient() = 0;
   virtual void WasResized() = 0;
+  virtual void Invalidate(cef_paint_element_type_t type) = 0;
   virtual void SendMouseClickEvent(const CefMouseEvent& event,
                                    MouseButtonType type, bool mouseUp,
                                    int clickCount) = 0;

@@ -226,6 +226,22 @@ void BrowserImpl::WasResized() {
   });
 }
 
+void BrowserImpl::Invalidate(cef_paint_element_type_t type) {
+  Queue(std::string("Invalidate type=") + (type == PET_POPUP ? "popup" : "view"), [this, type] {
+    if (showing_chromium_) {
+      if (type == PET_POPUP)
+        chromium_->InvalidatePopup();
+      else
+        chromium_->Invalidate();
+    } else if (type == PET_POPUP) {
+      if (popup_shown_)
+        PaintPopup();
+    } else if (page_loaded_) {
+      PaintView();
+    }
+  });
+}
+
 void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event,
                                       MouseButtonType type, bool mouseUp,
                                       int clickCount) {
@@ -766,13 +782,15 @@ void BrowserImpl::TogglePopup() {
   if (!handler)
     return;
   if (popup_shown_) {
+    // The view stays as it is: the embedder asks for a new paint
+    // (CefBrowserHost::Invalidate), as CEF's windowless client does.
     popup_shown_ = false;
     handler->OnPopupShow(this, false);
-    PaintView();
     return;
   }
   popup_shown_ = true;
   handler->OnPopupShow(this, true);
+  popup_rect_ = kPopupRect;
   handler->OnPopupSize(this, kPopupRect);
   int screen_x = 0;
   int screen_y = 0;
@@ -782,11 +800,46 @@ void BrowserImpl::TogglePopup() {
                              (converted ? std::to_string(screen_x) + "," +
                                               std::to_string(screen_y)
                                         : std::string("false")));
-  const int width = ToPixels(kPopupRect.width, scale_);
-  const int height = ToPixels(kPopupRect.height, scale_);
-  popup_frame_.assign(static_cast<size_t>(width) * height, kPopupColor);
-  handler->OnPaint(this, PET_POPUP, {CefRect(0, 0, width, height)},
-                   popup_frame_.data(), width, height);
+  popup_pixel_width_ = ToPixels(kPopupRect.width, scale_);
+  popup_pixel_height_ = ToPixels(kPopupRect.height, scale_);
+  popup_frame_.assign(static_cast<size_t>(popup_pixel_width_) * popup_pixel_height_,
+                      kPopupColor);
+  PaintPopup();
+}
+
+void BrowserImpl::PaintPopup() {
+  if (popup_frame_.empty())
+    return;
+  if (CefRefPtr<CefRenderHandler> handler = RenderHandler()) {
+    handler->OnPaint(this, PET_POPUP, {CefRect(0, 0, popup_pixel_width_, popup_pixel_height_)},
+                     popup_frame_.data(), popup_pixel_width_, popup_pixel_height_);
+  }
+}
+
+void BrowserImpl::OnChromiumPopupShow(bool show) {
+  popup_shown_ = show;
+  if (!show)
+    popup_frame_.clear();
+  if (CefRefPtr<CefRenderHandler> handler = RenderHandler())
+    handler->OnPopupShow(this, show);
+}
+
+void BrowserImpl::OnChromiumPopupSize(const CefRect& rect) {
+  popup_rect_ = rect;
+  popup_pixel_width_ = ToPixels(rect.width, scale_);
+  popup_pixel_height_ = ToPixels(rect.height, scale_);
+  if (CefRefPtr<CefRenderHandler> handler = RenderHandler())
+    handler->OnPopupSize(this, rect);
+}
+
+void BrowserImpl::OnChromiumPopupFrame(const std::string& base64_png) {
+  if (!popup_shown_ || popup_pixel_width_ <= 0 || popup_pixel_height_ <= 0)
+    return;
+  if (!DecodePngFrame(base64_png, popup_frame_, popup_pixel_width_, popup_pixel_height_)) {
+    SLOG_WARNING << "browser " << id_ << ": a popup frame could not be decoded";
+    return;
+  }
+  PaintPopup();
 }
 
 void BrowserImpl::AnimationFrame(uint64_t generation) {

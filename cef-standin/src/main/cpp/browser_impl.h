@@ -55,6 +55,7 @@ class BrowserImpl : public CefBrowser,
   bool TryCloseBrowser() override;
   CefRefPtr<CefClient> GetClient() override;
   void WasResized() override;
+  void Invalidate(cef_paint_element_type_t type) override;
   void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type,
                            bool mouseUp, int clickCount) override;
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
@@ -112,6 +113,9 @@ class BrowserImpl : public CefBrowser,
   void OnChromiumDialog(const std::string& type, const std::string& message,
                         const std::string& default_prompt,
                         const std::string& url) override;
+  void OnChromiumPopupShow(bool show) override;
+  void OnChromiumPopupSize(const CefRect& rect) override;
+  void OnChromiumPopupFrame(const std::string& base64_png) override;
 
   // UI thread only from here on.
   void OnCreated(const std::string& url);
@@ -134,6 +138,7 @@ class BrowserImpl : public CefBrowser,
   void PaintView();
   void PressAt(int x, int y, cef_mouse_button_type_t button);
   void TogglePopup();
+  void PaintPopup();
   void AnimationFrame(uint64_t generation);
   CefRefPtr<CefRenderHandler> RenderHandler();
   CefRefPtr<CefLoadHandler> LoadHandler();
@@ -165,7 +170,10 @@ class BrowserImpl : public CefBrowser,
   int view_height_ = 0;
   std::vector<uint32_t> frame_;
   bool popup_shown_ = false;
+  CefRect popup_rect_;  // View coordinates.
   std::vector<uint32_t> popup_frame_;
+  int popup_pixel_width_ = 0;
+  int popup_pixel_height_ = 0;
   uint64_t generation_ = 0;  // Bumped by navigation and close.
   std::shared_ptr<ChromiumPage> chromium_;  // Opened on the first Chromium URL.
   bool showing_chromium_ = false;

@@ -1,10 +1,11 @@
 #include "chromium_page.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
+#include <cmath>
 
 #include "chromium_keys.h"
+#include "page_scripts.h"
 #include "net_errors.h"
 #include "runtime.h"
 
@@ -70,36 +71,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-// What the element under the mouse shows, with Chromium's defaults for
-// "auto": a hand over links, an I-beam over text fields.
-constexpr char kCursorScript[] = R"((() => {
-  const e = document.elementFromPoint(%d, %d);
-  if (!e) return 'default';
-  const css = getComputedStyle(e).cursor;
-  if (css !== 'auto') return css;
-  if (e.closest('a[href]')) return 'pointer';
-  if (e.isContentEditable || e.matches('textarea, input:not([type=button]):not([type=submit])'
-      + ':not([type=reset]):not([type=checkbox]):not([type=radio]):not([type=range])'
-      + ':not([type=color]):not([type=file]):not([type=image])')) return 'text';
-  return 'default';
-})())";
-
-// Headless Chromium tells no title changes: each document reports its own
-// (its address while it has none, as Chrome shows it) through a binding.
-constexpr char kTitleBinding[] = "__standinTitle";
-constexpr char kTitleScript[] = R"((() => {
-  let told;
-  const tell = () => {
-    const title = document.title || location.href;
-    if (title !== told) {
-      told = title;
-      __standinTitle(title);
-    }
-  };
-  new MutationObserver(tell).observe(document, {subtree: true, childList: true, characterData: true});
-  document.addEventListener('DOMContentLoaded', tell);
-})())";
-constexpr int kSetupSteps = 5;
+constexpr int kSetupSteps = 7;
 
 // A console API call's level, as CEF reports it.
 cef_log_severity_t ConsoleLevel(const std::string& type) {
@@ -181,7 +153,12 @@ std::shared_ptr<ChromiumPage> ChromiumPage::Open(ChromiumEngine& engine,
 
 ChromiumPage::ChromiumPage(ChromiumEngine& engine, ChromiumPageClient& client,
                            const ViewGeometry& geometry)
-    : engine_(engine), client_(&client), geometry_(geometry) {}
+    : engine_(engine),
+      client_(&client),
+      geometry_(geometry),
+      ordered_([this](const std::string& method, Json params, ChromiumEngine::Reply reply) {
+        Send(method, std::move(params), std::move(reply));
+      }) {}
 
 ChromiumPage::~ChromiumPage() {
   Close();
@@ -200,6 +177,12 @@ ChromiumEngine::Reply ChromiumPage::Guarded(
 void ChromiumPage::Send(const std::string& method, Json params,
                         ChromiumEngine::Reply reply) {
   engine_.Send(method, std::move(params), session_, std::move(reply));
+}
+
+void ChromiumPage::SendInOrder(OrderedSender::Kind kind, bool settles,
+                               const std::string& method, Json params,
+                               ChromiumEngine::Reply reply) {
+  ordered_.Send(kind, settles, method, std::move(params), std::move(reply));
 }
 
 void ChromiumPage::Attach() {
@@ -237,6 +220,8 @@ void ChromiumPage::Attach() {
                   {"Runtime.enable", Json::object()},
                   {"Runtime.addBinding", {{"name", kTitleBinding}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kTitleScript}}},
+                  {"Runtime.addBinding", {{"name", kSelectBinding}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kSelectScript}}},
               };
               for (const auto& [method, params] : setup) {
                 page.Send(method, params,
@@ -258,15 +243,18 @@ void ChromiumPage::Attach() {
 void ChromiumPage::ApplyGeometry() {
   // Zoom lays the page out in fewer CSS pixels, each drawn larger: the
   // frame keeps its size.
-  Send("Emulation.setDeviceMetricsOverride",
-       {{"width", std::max(1L, std::lround(geometry_.width / zoom_))},
-        {"height", std::max(1L, std::lround(geometry_.height / zoom_))},
-        {"deviceScaleFactor", geometry_.scale * zoom_},
-        {"mobile", false}});
+  if (select_)
+    select_->Close();
+  SendInOrder(OrderedSender::Kind::kGeometry, true, "Emulation.setDeviceMetricsOverride",
+              {{"width", std::max(1L, std::lround(geometry_.width / zoom_))},
+               {"height", std::max(1L, std::lround(geometry_.height / zoom_))},
+               {"deviceScaleFactor", geometry_.scale * zoom_},
+               {"mobile", false}});
   RestartScreencast();
 }
 
 void ChromiumPage::RestartScreencast() {
+  last_screencast_.clear();
   Send("Page.stopScreencast", Json::object());
   Send("Page.startScreencast",
        {{"format", "png"},
@@ -287,8 +275,10 @@ void ChromiumPage::Navigate(const std::string& url) {
   }
   failed_ = false;
   http_status_ = 0;
-  Send("Page.navigate", {{"url", EncodeDataUrl(url)}},
-       Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
+  // Answered once the document commits or fails: later calls need not wait.
+  SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.navigate",
+              {{"url", EncodeDataUrl(url)}},
+              Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
          const std::string text = error.empty() ? result.value("errorText", std::string())
                                                 : NetErrorText(ERR_FAILED);
          if (page.url_ != url) {
@@ -305,11 +295,12 @@ void ChromiumPage::Navigate(const std::string& url) {
 void ChromiumPage::Reload(bool ignore_cache) {
   shown_ = true;
   failed_ = false;
-  Send("Page.reload", {{"ignoreCache", ignore_cache}});
+  SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.reload",
+              {{"ignoreCache", ignore_cache}});
 }
 
 void ChromiumPage::StopLoad() {
-  Send("Page.stopLoading", Json::object());
+  SendInOrder(OrderedSender::Kind::kNavigation, true, "Page.stopLoading", Json::object());
 }
 
 void ChromiumPage::Resize(const ViewGeometry& geometry) {
@@ -340,10 +331,12 @@ void ChromiumPage::Mouse(const char* type, int x, int y, uint32_t modifiers,
                        : (modifiers & EVENTFLAG_RIGHT_MOUSE_BUTTON)  ? "right"
                        : (modifiers & EVENTFLAG_MIDDLE_MOUSE_BUTTON) ? "middle"
                                                                      : "none";
+  if (select_ && select_->Mouse(type, x, y))
+    return;
   // DevTools takes CSS pixels, which zoom makes larger than view units.
   const double css_x = x / zoom_;
   const double css_y = y / zoom_;
-  Send("Input.dispatchMouseEvent",
+  SendInOrder(OrderedSender::Kind::kInput, true, "Input.dispatchMouseEvent",
        {{"type", type},
         {"x", css_x},
         {"y", css_y},
@@ -382,8 +375,11 @@ void ChromiumPage::AskCursor() {
 void ChromiumPage::Wheel(int x, int y, uint32_t modifiers, int delta_x, int delta_y) {
   if (session_.empty())
     return;
+  if (select_ && select_->Wheel(x, y, delta_y))
+    return;
   // CEF's positive deltas scroll up and left, DevTools' down and right.
-  Send("Input.dispatchMouseEvent", {{"type", "mouseWheel"},
+  SendInOrder(OrderedSender::Kind::kInput, true, "Input.dispatchMouseEvent",
+              {{"type", "mouseWheel"},
                                     {"x", x / zoom_},
                                     {"y", y / zoom_},
                                     {"modifiers", DevToolsModifiers(modifiers)},
@@ -394,6 +390,9 @@ void ChromiumPage::Wheel(int x, int y, uint32_t modifiers, int delta_x, int delt
 void ChromiumPage::Key(cef_key_event_type_t type, uint32_t modifiers, int windows_key_code,
                        char16_t character) {
   if (session_.empty())
+    return;
+  if (select_ && select_->Key(type == KEYEVENT_RAWKEYDOWN || type == KEYEVENT_KEYDOWN,
+                              windows_key_code))
     return;
   const DomKey dom = DomKeyOf(windows_key_code, (modifiers & EVENTFLAG_SHIFT_DOWN) != 0);
   Json params = {{"modifiers", DevToolsModifiers(modifiers)},
@@ -427,19 +426,22 @@ void ChromiumPage::Key(cef_key_event_type_t type, uint32_t modifiers, int window
     if (!dom.key.empty())
       params["key"] = dom.key;
   }
-  Send("Input.dispatchKeyEvent", std::move(params));
+  SendInOrder(OrderedSender::Kind::kInput, true, "Input.dispatchKeyEvent", std::move(params));
 }
 
 void ChromiumPage::InsertText(const std::string& text) {
-  Send("Input.insertText", {{"text", text}});
+  SendInOrder(OrderedSender::Kind::kInput, true, "Input.insertText", {{"text", text}});
 }
 
 void ChromiumPage::SetFocus(bool focus) {
-  Send("Emulation.setFocusEmulationEnabled", {{"enabled", focus}});
+  if (!focus && select_)
+    select_->Close();
+  SendInOrder(OrderedSender::Kind::kInput, true, "Emulation.setFocusEmulationEnabled",
+              {{"enabled", focus}});
 }
 
 void ChromiumPage::ExecuteScript(const std::string& code) {
-  Send("Runtime.evaluate", {{"expression", code}});
+  SendInOrder(OrderedSender::Kind::kScript, true, "Runtime.evaluate", {{"expression", code}});
 }
 
 void ChromiumPage::SendMethod(const std::string& method, Json params,
@@ -449,9 +451,12 @@ void ChromiumPage::SendMethod(const std::string& method, Json params,
           "the page is not ready");
     return;
   }
-  Send(method, std::move(params),
-       Guarded([reply = std::move(reply)](ChromiumPage&, const Json& result,
-                                          const std::string& error) { reply(result, error); }));
+  // Its answer may wait for a promise: later calls need not wait for it.
+  SendInOrder(OrderedSender::Kind::kDevTools, false, method, std::move(params),
+              Guarded([reply = std::move(reply)](ChromiumPage&, const Json& result,
+                                                 const std::string& error) {
+                reply(result, error);
+              }));
 }
 
 void ChromiumPage::AnswerDialog(bool accept, const std::string& prompt_text) {
@@ -476,14 +481,63 @@ void ChromiumPage::FailLoad(cef_errorcode_t code, const std::string& text) {
   client_->OnChromiumLoadError(code, text, url_);
 }
 
-void ChromiumPage::OnFrame(const Json& params) {
+void ChromiumPage::OnScreencastFrame(const Json& params) {
   Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
   if (!shown_)
     return;
+  std::string data = params.value("data", std::string());
+  if (!CapturesFrames()) {
+    Present(std::move(data));
+    return;
+  }
+  // The screencast only tells that the page painted. A capture makes a
+  // screencast frame of its own, which shows nothing new.
+  if (data != last_screencast_) {
+    last_screencast_ = std::move(data);
+    Capture();
+  }
+}
+
+void ChromiumPage::Capture() {
+  if (capturing_) {
+    capture_again_ = true;
+    return;
+  }
+  capturing_ = true;
+  // Chromium lays the page out again for a capture: input meanwhile could
+  // land elsewhere, so the two take turns.
+  SendInOrder(OrderedSender::Kind::kCapture, true, "Page.captureScreenshot",
+              {{"format", "png"}, {"optimizeForSpeed", true}},
+              Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
+         page.capturing_ = false;
+         if (error.empty() && page.shown_)
+           page.Present(result.value("data", std::string()));
+         if (std::exchange(page.capture_again_, false))
+           page.Capture();
+       }));
+}
+
+void ChromiumPage::Invalidate() {
+  if (!session_.empty() && shown_)
+    Capture();
+}
+
+void ChromiumPage::InvalidatePopup() {
+  if (select_)
+    select_->Repaint();
+}
+
+void ChromiumPage::Hide() {
+  shown_ = false;
+  if (select_)
+    select_->Close();
+}
+
+void ChromiumPage::Present(std::string base64_png) {
   // Over the frame rate, a frame waits for the interval's end, replaced by
   // any newer one: the page's last picture is always shown.
   const bool waiting = !held_frame_.empty();
-  held_frame_ = params.value("data", std::string());
+  held_frame_ = std::move(base64_png);
   if (waiting)
     return;
   const auto due = last_frame_ + frame_interval_;
@@ -508,6 +562,39 @@ void ChromiumPage::ShowHeldFrame() {
   client_->OnChromiumFrame(frame);
 }
 
+void ChromiumPage::OnBinding(const std::string& name, const std::string& payload) {
+  if (name == kTitleBinding) {
+    if (payload != title_) {
+      title_ = payload;
+      client_->OnChromiumTitle(payload);
+    }
+  } else if (name == kSelectBinding) {
+    const Json info = Json::parse(payload, nullptr, false);
+    if (info.is_discarded())
+      return;
+    if (!select_)
+      select_ = std::make_shared<SelectPopup>(engine_, static_cast<SelectPopup::Delegate&>(*this));
+    select_->Open(info, zoom_, geometry_.width, geometry_.height, geometry_.scale);
+  }
+}
+
+void ChromiumPage::OnSelectPopupShow(bool show) {
+  client_->OnChromiumPopupShow(show);
+}
+
+void ChromiumPage::OnSelectPopupSize(const CefRect& rect) {
+  client_->OnChromiumPopupSize(rect);
+}
+
+void ChromiumPage::OnSelectPopupFrame(const std::string& base64_png) {
+  client_->OnChromiumPopupFrame(base64_png);
+}
+
+void ChromiumPage::OnSelectOptionChosen(int index) {
+  SendInOrder(OrderedSender::Kind::kScript, true, "Runtime.evaluate",
+              {{"expression", "__standinChooseOption(" + std::to_string(index) + ")"}});
+}
+
 void ChromiumPage::OnConsole(const Json& params) {
   std::string message;
   for (const Json& argument : params.value("args", Json::array())) {
@@ -527,7 +614,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     return;
   const bool main_frame = params.value("frameId", std::string()) == target_id_;
   if (method == "Page.screencastFrame") {
-    OnFrame(params);
+    OnScreencastFrame(params);
   } else if (method == "Runtime.consoleAPICalled") {
     OnConsole(params);
   } else if (method == "Runtime.exceptionThrown") {
@@ -557,19 +644,16 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     RestartScreencast();
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
     client_->OnChromiumNavigated(params.value("url", std::string()), true);
-  } else if (method == "Runtime.bindingCalled" &&
-             params.value("name", std::string()) == kTitleBinding) {
-    const std::string title = params.value("payload", std::string());
-    if (title != title_) {
-      title_ = title;
-      client_->OnChromiumTitle(title);
-    }
+  } else if (method == "Runtime.bindingCalled") {
+    OnBinding(params.value("name", std::string()), params.value("payload", std::string()));
   } else if (method == "Page.frameStartedNavigating" && main_frame && shown_) {
     // A load is a new document. Loading within the document (a fragment,
     // history.pushState) starts no navigation here, or a same-document one,
     // and CEF tells no load for it.
     const std::string type = params.value("navigationType", std::string());
     if (type != "sameDocument" && type != "historySameDocument") {
+      if (select_)
+        select_->Close();
       loading_ = false;  // A new document's load starts, whatever came before.
       StartLoad();
     }
@@ -593,6 +677,7 @@ void ChromiumPage::Close() {
   if (!client_)
     return;
   client_ = nullptr;
+  select_.reset();
   if (!session_.empty())
     engine_.Forget(session_);
   if (!target_id_.empty())

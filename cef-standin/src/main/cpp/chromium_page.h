@@ -12,6 +12,8 @@
 
 #include "chromium_engine.h"
 #include "include/internal/cef_types.h"
+#include "ordered_sender.h"
+#include "select_popup.h"
 
 namespace standin {
 
@@ -37,6 +39,10 @@ class ChromiumPageClient {
   virtual void OnChromiumDialog(const std::string& type, const std::string& message,
                                 const std::string& default_prompt,
                                 const std::string& url) = 0;
+  // A <select>'s list: shown or hidden, placed (view coordinates), drawn.
+  virtual void OnChromiumPopupShow(bool show) = 0;
+  virtual void OnChromiumPopupSize(const CefRect& rect) = 0;
+  virtual void OnChromiumPopupFrame(const std::string& base64_png) = 0;
 
  protected:
   ~ChromiumPageClient() = default;
@@ -50,7 +56,8 @@ struct ViewGeometry {
   int pixel_height = 0;
 };
 
-class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
+class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
+                     private SelectPopup::Delegate {
  public:
   // Opens a target sized to |geometry|; navigations wait until it is there.
   static std::shared_ptr<ChromiumPage> Open(ChromiumEngine& engine,
@@ -81,8 +88,12 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
   // Any DevTools method in this page's session.
   void SendMethod(const std::string& method, Json params, ChromiumEngine::Reply reply);
   void AnswerDialog(bool accept, const std::string& prompt_text);
+  // Paints the view again, whether or not it changed
+  // (CefBrowserHost::Invalidate(PET_VIEW)); the select's list likewise.
+  void Invalidate();
+  void InvalidatePopup();
   // Shows no more frames until the next Navigate.
-  void Hide() { shown_ = false; }
+  void Hide();
   // Closes the target; nothing is reported to the client afterwards.
   void Close();
 
@@ -91,13 +102,23 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
                const ViewGeometry& geometry);
   void Attach();
   void OnEvent(const std::string& method, const Json& params);
-  void OnFrame(const Json& params);
+  void OnScreencastFrame(const Json& params);
+  // Chromium paints at |scale| 1 in its screencast; other scales are
+  // captured as screenshots, which Chromium renders in device pixels.
+  bool CapturesFrames() const { return geometry_.scale != 1.0f; }
+  void Capture();
+  void Present(std::string base64_png);
   void ShowHeldFrame();
+  void OnBinding(const std::string& name, const std::string& payload);
   void OnConsole(const Json& params);
   void ApplyGeometry();
   void RestartScreencast();
+  // Unordered: the stand-in's own questions and acknowledgements.
   void Send(const std::string& method, Json params,
             ChromiumEngine::Reply reply = nullptr);
+  // The embedder's calls, in the order it made them.
+  void SendInOrder(OrderedSender::Kind kind, bool settles, const std::string& method,
+                   Json params, ChromiumEngine::Reply reply = nullptr);
   // Wraps |reply| so it does nothing once this page is gone.
   ChromiumEngine::Reply Guarded(
       std::function<void(ChromiumPage&, const Json&, const std::string&)> reply);
@@ -105,6 +126,12 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
   void FailLoad(cef_errorcode_t code, const std::string& text);
   // The cursor over the element under the mouse; one question at a time.
   void AskCursor();
+
+  // SelectPopup::Delegate methods:
+  void OnSelectPopupShow(bool show) override;
+  void OnSelectPopupSize(const CefRect& rect) override;
+  void OnSelectPopupFrame(const std::string& base64_png) override;
+  void OnSelectOptionChosen(int index) override;
 
   ChromiumEngine& engine_;
   ChromiumPageClient* client_;  // Null once closed.
@@ -124,6 +151,11 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
   std::chrono::steady_clock::duration frame_interval_{};
   std::chrono::steady_clock::time_point last_frame_{};
   std::string held_frame_;  // Newest frame not yet shown, as base64 PNG.
+  std::string last_screencast_;  // While capturing: the last one seen.
+  bool capturing_ = false;       // A screenshot is on its way.
+  bool capture_again_ = false;   // The page painted meanwhile.
+  OrderedSender ordered_;
+  std::shared_ptr<SelectPopup> select_;  // Made at the first select opened.
   // The cursor: the mouse position still to ask about, and whether a
   // question is out.
   std::optional<std::pair<int, int>> cursor_at_;

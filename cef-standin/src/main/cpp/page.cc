@@ -66,7 +66,7 @@ int FpsFromQuery(std::string_view url, int default_fps) {
 Page Page::FromUrl(const std::string& url, int default_fps) {
   Page page;
   std::string_view view(url);
-  if (view.empty() || view == "about:blank")
+  if (view.empty())
     return page;
   if (StartsWith(view, "standin:color/")) {
     if (!ParseHexColor(view.substr(14), page.color))
@@ -95,8 +95,7 @@ Page Page::FromUrl(const std::string& url, int default_fps) {
 
 bool Page::IsSimulated(const std::string& url) {
   std::string_view view(url);
-  return view.empty() || view == "about:blank" || StartsWith(view, "standin:") ||
-         EndsWith(HostOf(view), ".invalid");
+  return StartsWith(view, "standin:") || EndsWith(HostOf(view), ".invalid");
 }
 
 }  // namespace standin

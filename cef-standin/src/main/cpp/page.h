@@ -33,8 +33,8 @@ struct Page {
 
   // |default_fps| is the browser's windowless_frame_rate (0: CEF's 30).
   static Page FromUrl(const std::string& url, int default_fps);
-  // standin: pages, about:blank and .invalid hosts are simulated; every other
-  // URL is Chromium's.
+  // standin: pages and .invalid hosts are simulated; every other URL,
+  // about:blank included, is Chromium's.
   static bool IsSimulated(const std::string& url);
 };
 

@@ -135,7 +135,7 @@ TEST_F(BrowserTest, CreateLoadAndCloseHappenInCefsOrder) {
 }
 
 TEST_F(BrowserTest, ClosedBrowserCallsNoHandlerAndDropsTheClient) {
-  open("about:blank");
+  open("standin:color/ffffff");
   CefRefPtr<CefBrowser> browser = client->browser;
   browser->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(pumpUntil([&] { return client->closed; }));
@@ -160,7 +160,7 @@ struct FailedLoad {
 };
 
 TEST_F(BrowserTest, FailedLoadsReportTheNetErrorAndPaintTheErrorPage) {
-  open("about:blank");
+  open("standin:color/ffffff");
   const FailedLoad cases[] = {
       {"standin:error/ERR_CONNECTION_REFUSED", -102, "net::ERR_CONNECTION_REFUSED"},
       {"standin:error/ERR_ABORTED", -3, "net::ERR_ABORTED"},
@@ -186,7 +186,7 @@ TEST_F(BrowserTest, FailedLoadsReportTheNetErrorAndPaintTheErrorPage) {
 TEST_F(BrowserTest, FrameIsTheViewTimesTheScaleFactor) {
   render->viewRect = CefRect(0, 0, 100, 50);
   render->scale = 2;
-  open("about:blank");
+  open("standin:color/ffffff");
   EXPECT_EQ(render->paints.back().width, 200);
   EXPECT_EQ(render->paints.back().height, 100);
 
@@ -199,7 +199,7 @@ TEST_F(BrowserTest, FrameIsTheViewTimesTheScaleFactor) {
 }
 
 TEST_F(BrowserTest, ResizeToTheSameSizeDoesNotRepaint) {
-  open("about:blank");
+  open("standin:color/ffffff");
   const size_t paints = render->paints.size();
   client->browser->GetHost()->WasResized();
   ASSERT_TRUE(pumpUntil([&] { return render->events.back() == "GetRootScreenRect"; }));
@@ -249,7 +249,7 @@ TEST_F(BrowserTest, ZeroSizedViewIsNotPainted) {
   client = new RecordingClient(render);
   CefWindowInfo info;
   info.SetAsWindowless(0);
-  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, "about:blank",
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, "standin:color/ffffff",
                                             CefBrowserSettings(), nullptr, nullptr));
   ASSERT_TRUE(pumpUntil([&] { return !render->events.empty() &&
                                      render->events.back() == "OnLoadingStateChange 0"; }));
@@ -270,12 +270,19 @@ TEST_F(BrowserTest, PopupPageShowsAndHidesAPopupWidget) {
   EXPECT_EQ(render->events,
             (std::vector<std::string>{"OnPopupShow 1", "OnPopupSize 10,10,100,60",
                                       "GetScreenPoint 10,10", "OnPaint popup 200x120"}));
+  expectPaints(1, [&] { client->browser->GetHost()->Invalidate(PET_POPUP); });
+  EXPECT_EQ(render->events.back(), "OnPaint popup 200x120");
+
+  // Hidden, the popup leaves the view as it is until the embedder asks for
+  // a paint, as CEF does.
   render->events.clear();
-  expectPaints(1, [&] {
-    client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, false, 1);
-  });
-  EXPECT_EQ(render->events,
-            (std::vector<std::string>{"OnPopupShow 0", "OnPaint view 1600x1200"}));
+  client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, false, 1);
+  ASSERT_TRUE(pumpUntil([&] { return !render->events.empty(); }));
+  for (int i = 0; i < 10; ++i)
+    CefDoMessageLoopWork();
+  EXPECT_EQ(render->events, (std::vector<std::string>{"OnPopupShow 0"}));
+  expectPaints(1, [&] { client->browser->GetHost()->Invalidate(PET_VIEW); });
+  EXPECT_EQ(render->events.back(), "OnPaint view 1600x1200");
 }
 
 TEST_F(BrowserTest, AnimatedPageChangesEveryFrameAtFullHdFast) {
@@ -299,7 +306,7 @@ TEST_F(BrowserTest, AnimatedPageChangesEveryFrameAtFullHdFast) {
 TEST_F(BrowserTest, AnimationStopsWhenTheBrowserNavigatesAway) {
   open("standin:animate?fps=200");
   expectPaints(3, [] {});
-  expectPaints(1, [&] { client->browser->GetMainFrame()->LoadURL("about:blank"); });
+  expectPaints(1, [&] { client->browser->GetMainFrame()->LoadURL("standin:color/ffffff"); });
   ASSERT_TRUE(pumpUntil([&] { return render->events.back() == "OnLoadingStateChange 0"; }));
   const size_t paints = render->paints.size();
   pumpUntil([] { return false; }, std::chrono::milliseconds(100));
@@ -311,16 +318,16 @@ TEST_F(BrowserTest, CreateBrowserRefusesWhatItCannotServe) {
   windowless.SetAsWindowless(0);
   CefWindowInfo windowed;
   CefRefPtr<RecordingClient> recording = new RecordingClient(render);
-  EXPECT_FALSE(CefBrowserHost::CreateBrowser(windowless, nullptr, "about:blank",
+  EXPECT_FALSE(CefBrowserHost::CreateBrowser(windowless, nullptr, "standin:color/ffffff",
                                              CefBrowserSettings(), nullptr, nullptr));
-  EXPECT_FALSE(CefBrowserHost::CreateBrowser(windowed, recording, "about:blank",
+  EXPECT_FALSE(CefBrowserHost::CreateBrowser(windowed, recording, "standin:color/ffffff",
                                              CefBrowserSettings(), nullptr, nullptr));
   EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")), ":ERROR:").size(), 2u);
   EXPECT_TRUE(standin::probe::Creates().empty());
 }
 
 TEST_F(BrowserTest, ShutdownClosesOpenBrowsers) {
-  open("about:blank");
+  open("standin:color/ffffff");
   CefRefPtr<CefBrowser> browser = client->browser;
   CefShutdown();
   EXPECT_TRUE(client->closed);

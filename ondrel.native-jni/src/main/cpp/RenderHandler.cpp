@@ -269,10 +269,13 @@ void RenderHandler::deliver(JNIEnv* env, jobject frame, int width, int height) {
   throwIfJavaFailed(env, "onPaint");
 }
 
-void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser>, bool show) {
-  // Hiding needs no frame of its own: CEF paints the view next.
+void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
   popups.show(show, {[](uint64_t, const void*, size_t) { return true; },
                      [](uint64_t, void*, size_t) { return true; }});
+  // CEF leaves the view as it is when a popup goes: a new paint shows it
+  // without the popup, as CEF's own windowless client asks for.
+  if (!show && browser && popupsComposed)
+    browser->GetHost()->Invalidate(PET_VIEW);
 }
 
 void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) {

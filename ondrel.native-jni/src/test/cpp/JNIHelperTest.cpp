@@ -156,7 +156,7 @@ TEST_F(JvmTest, ClickFlagIsTrueOnlyForOne) {
   ASSERT_NE(browserClass, nullptr);
   jobject browser = env->AllocObject(browserClass);
   const jlong handle = Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
-      env, browserClass, env->NewStringUTF("about:blank"), callback);
+      env, browserClass, env->NewStringUTF("standin:color/ffffff"), callback);
   env->SetLongField(browser, env->GetFieldID(browserClass, "nativeBrowserHandle", "J"),
                     handle);
   ASSERT_TRUE(pumpUntil([&] {
@@ -188,7 +188,7 @@ class CheckedJvmWithWrongRectangle : public JvmTest {
 TEST_F(CheckedJvmWithWrongRectangle, FailedFieldLookupLeavesNoExceptionPending) {
   jobject callback = env->AllocObject(env->FindClass("java/lang/Object"));
   const jlong handle = Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
-      env, nullptr, env->NewStringUTF("about:blank"), callback);
+      env, nullptr, env->NewStringUTF("standin:color/ffffff"), callback);
   EXPECT_NE(handle, 0);
   EXPECT_EQ(logged("] Failed to resolve Field x ( I )"), 1u);
   EXPECT_EQ(logged("] Failed to resolve Field"), 1u);  // y, width and height were found.

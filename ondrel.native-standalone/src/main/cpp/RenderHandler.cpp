@@ -166,8 +166,12 @@ void RenderHandler::notifyPaint(int width, int height) {
   }
 }
 
-void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser>, bool show) {
+void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
   popups.show(show, fileAccess);
+  // CEF leaves the view as it is when a popup goes: a new paint shows it
+  // without the popup, as CEF's own windowless client asks for.
+  if (!show && browser && groups->has(EventGroup::kPopup))
+    browser->GetHost()->Invalidate(PET_VIEW);
 }
 
 void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) {

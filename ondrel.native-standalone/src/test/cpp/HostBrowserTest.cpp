@@ -35,7 +35,7 @@ TEST(HostBrowserPumped, ReadyTurnsTrueOnceCefHasCreatedTheBrowser) {
   Peer peer(host);
   createFrameFile(dir.file("f"), kViewBytes);
   // Without message-loop work CEF creates nothing.
-  ASSERT_FALSE(peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|about:blank").error);
+  ASSERT_FALSE(peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|standin:color/ffffff").error);
   EXPECT_EQ(peer.command("browser_ready_b", "").payload, "false");
   // A pass runs after its command was answered: pump until the browser is up.
   bool ready = false;
@@ -58,7 +58,7 @@ TEST_F(HostBrowserTest, PressShowsTheMarkerInTheNextFrame) {
 }
 
 TEST_F(HostBrowserTest, BrowserCommandsReachCefAsTheyAreWritten) {
-  create("b1", "about:blank");
+  create("b1", "standin:color/ffffff");
   paint("b1");
   const std::vector<std::pair<std::string, std::string>> commands = {
       {"browser_evt-mouseclick_b1", "120,45,t,2"},
@@ -99,7 +99,7 @@ TEST_F(HostBrowserTest, BrowserCommandsReachCefAsTheyAreWritten) {
 }
 
 TEST_F(HostBrowserTest, BadNumbersFailTheCommandAndReachNothing) {
-  create("b1", "about:blank");
+  create("b1", "standin:color/ffffff");
   paint("b1");
   struct Bad {
     const char* name;
@@ -222,7 +222,7 @@ TEST_F(HostBrowserTest, GeometryAnswersAreReadAsTheProtocolSays) {
         throw ErrorAnswer{answer.substr(1)};
       return answer;
     };
-    create("g", "about:blank");
+    create("g", "standin:color/ffffff");
     ++cefId;
     ASSERT_TRUE(peer.waitFor([](const Request& r) {
       return r.name == "browser_getRootScreenRect_g";
@@ -327,7 +327,7 @@ TEST_F(HostBrowserTest, UnusableFramesFilesFailTheCommandAndCreateNothing) {
   };
   for (const auto& c : cases) {
     const Response response =
-        peer.command("browsercreate", "x|" + c.path + "|" + c.size + "|about:blank");
+        peer.command("browsercreate", "x|" + c.path + "|" + c.size + "|standin:color/ffffff");
     EXPECT_TRUE(response.error);
     EXPECT_EQ(response.payload, c.error);
     EXPECT_TRUE(peer.command("browser_ready_x", "").error);

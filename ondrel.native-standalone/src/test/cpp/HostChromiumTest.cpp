@@ -10,85 +10,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "HostProcess.h"
-#include "TestSupport.h"
+#include "HostChromiumFixture.h"
 
 namespace {
 
 using namespace ondrel::testing;
-
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-
-// A page in the given colour with a button at its top left that turns the
-// page blue.
-std::string pageUrl(const std::string& color) {
-  return "data:text/html,<html><body style=\"margin:0;background:" + color +
-         "\"><button style=\"width:100px;height:50px\" "
-         "onclick=\"document.body.style.background='#0000ff'\">go</button></body></html>";
-}
-
-class HostChromiumTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    peer.viewRect = "0,0," + std::to_string(kWidth) + "," + std::to_string(kHeight);
-    ASSERT_FALSE(peer.command("cefstartmsgloop", "").error);
-  }
-  void TearDown() override {
-    const auto started = linesWith(dir.debugLog(), "Chromium started through");
-    host.closeInput();
-    EXPECT_EQ(host.wait(20s), 0);
-    // No Chromium outlives the program, and its profile folder is gone.
-    ASSERT_EQ(started.size(), 1u) << dir.debugLog();
-    const std::string profile =
-        started[0].substr(started[0].find("profile ") + 8, std::string::npos);
-    const std::string folder = profile.substr(0, profile.size() - 1);
-    EXPECT_FALSE(anyProcessMentions(folder));
-    EXPECT_FALSE(std::filesystem::exists(folder));
-  }
-
-  void create(const std::string& id, const std::string& url) {
-    const std::string path = dir.file(id + ".frame");
-    createFrameFile(path, uint64_t{kWidth} * kHeight * 4 * 4);
-    peer.mapFrames(id, path);
-    ASSERT_FALSE(peer.command("browsercreate", id + "|" + path + "|" +
-                                                   std::to_string(kWidth * kHeight * 16) +
-                                                   "|" + url)
-                     .error);
-  }
-
-  // Waits for a frame of |id| whose pixel (x, y) is |color|.
-  Request frameWith(const std::string& id, int x, int y, uint32_t color) {
-    const std::string name = "browser_onPaint_" + id;
-    auto frame = peer.waitFor(
-        [&](const Request& r) {
-          if (r.name != name)
-            return false;
-          const int width = std::stoi(r.payload);
-          const int height = std::stoi(r.payload.substr(r.payload.find(',') + 1));
-          return x < width && y < height && pixelAt(r.frame, width, x, y) == color;
-        },
-        30s);
-    if (!frame)
-      throw std::runtime_error("no frame with that colour for " + id);
-    return *frame;
-  }
-
-  std::vector<std::string> loadLines() {
-    std::vector<std::string> result;
-    for (const auto& line : linesWith(dir.debugLog(), ":INFO:BrowserClient.cpp("))
-      result.push_back(line.substr(line.find("] ") + 2));
-    return result;
-  }
-
-  ExtractionDir dir;
-  HostProcess host{{dir.path().string()}};
-  Peer peer{host};
-};
-
-const uint32_t kRed = bgra(0, 0, 0xFF, 0xFF);
-const uint32_t kBlue = bgra(0xFF, 0, 0, 0xFF);
-const uint32_t kGreen = bgra(0, 0x80, 0, 0xFF);
 
 TEST_F(HostChromiumTest, DialogsAreDismissedAndThePageGoesOn) {
   // The page paints green only when alert returned, confirm gave false and
@@ -194,25 +120,6 @@ const char kInputPage[] =
     "m.oncontextmenu = e => { e.preventDefault(); show('#ff00ff'); };"
     "r.oninput = () => { if (r.value > 50) show('#ffff00'); };"
     "</script></body>";
-
-// Types |text| with key events as a keyboard does: down, the character, up.
-void typeKeys(Peer& peer, const std::string& id, const std::string& text) {
-  for (char c : text) {
-    const int code = std::toupper(static_cast<unsigned char>(c));
-    peer.command("browser_evt-key_" + id, "down,0," + std::to_string(code) + ",0");
-    peer.command("browser_evt-key_" + id,
-                 "char,0," + std::to_string(code) + "," + std::to_string(static_cast<int>(c)));
-    peer.command("browser_evt-key_" + id, "up,0," + std::to_string(code) + ",0");
-  }
-}
-
-void press(Peer& peer, const std::string& id, int code, int character = 0) {
-  peer.command("browser_evt-key_" + id, "down,0," + std::to_string(code) + ",0");
-  if (character)
-    peer.command("browser_evt-key_" + id,
-                 "char,0," + std::to_string(code) + "," + std::to_string(character));
-  peer.command("browser_evt-key_" + id, "up,0," + std::to_string(code) + ",0");
-}
 
 TEST_F(HostChromiumTest, KeysTextButtonsDragsHistoryAndScriptReachThePage) {
   const uint32_t grey = bgra(0x80, 0x80, 0x80, 0xFF);

@@ -36,7 +36,7 @@ class HostExtensionTest : public HostBrowserTest {
 };
 
 TEST_F(HostExtensionTest, CommandsReachCefAsTheyAreWritten) {
-  create("b", "about:blank");
+  create("b", "standin:color/ffffff");
   paint("b");
   struct Case {
     const char* command;
@@ -71,7 +71,7 @@ TEST_F(HostExtensionTest, CommandsReachCefAsTheyAreWritten) {
 }
 
 TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
-  create("b", "about:blank");
+  create("b", "standin:color/ffffff");
   paint("b");
   struct Case {
     const char* command;
@@ -119,7 +119,7 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
 
 TEST_F(HostExtensionTest, CommandsComeAndGoWithTheirBrowser) {
   EXPECT_TRUE(peer.command("browser_evt-key_b", "down,0,65,0").error);
-  create("b", "about:blank");
+  create("b", "standin:color/ffffff");
   EXPECT_FALSE(peer.command("browser_evt-key_b", "down,0,65,0").error);
   peer.command("browserclose", "b");
   for (const char* command : {"browser_evt-key_b", "browser_subscribe_b", "browser_eval-js_b"}) {
@@ -189,7 +189,7 @@ TEST_F(HostExtensionTest, APeerThatNeverAnswersEventsStillGetsItsFrames) {
 }
 
 TEST_F(HostExtensionTest, EvaluationsOnSimulatedPagesFailWithTheReason) {
-  create("b", "about:blank");
+  create("b", "standin:color/ffffff");
   paint("b");
   EXPECT_FALSE(peer.command("browser_eval-js_b", "e1|1+2").error);
   const auto result = peer.waitFor([](const Request& r) { return r.name == "browser_onEvalResult_b"; });

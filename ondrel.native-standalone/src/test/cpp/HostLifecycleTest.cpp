@@ -35,7 +35,7 @@ TEST(HostLifecycle, WorkedExampleOfTheChannel) {
   HostProcess host({dir.path().string()});
   host.send(":0|cefstartmsgloop|");
   EXPECT_EQ(host.readLine(), ">0|");
-  host.send(":1|browsercreate|1|" + dir.file("b1.frame") + "|1920000|about:blank");
+  host.send(":1|browsercreate|1|" + dir.file("b1.frame") + "|1920000|standin:color/ffffff");
   // The browser's first request may overtake the response to browsercreate.
   std::vector<std::string> got = {host.readLine().value_or("none"),
                                   host.readLine().value_or("none")};
@@ -87,7 +87,7 @@ TEST(HostLifecycle, EndOfInputWhileTheLoopRunsEndsPromptly) {
   Peer peer(host);
   createFrameFile(dir.file("f"), 800 * 600 * 4);
   peer.command("cefstartmsgloop", "");
-  peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|about:blank");
+  peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|standin:color/ffffff");
   ASSERT_TRUE(peer.waitForPaint("b"));  // The loop is running.
   host.closeInput();
   EXPECT_EQ(host.wait(5s), 0);
@@ -112,7 +112,7 @@ TEST(HostLifecycle, FailingCommandAnswersWithItsErrorAndReadingGoesOn) {
   createFrameFile(dir.file("f"), 64);
   HostProcess host({dir.path().string()});
   Peer peer(host);
-  const Response failed = peer.command("browsercreate", "b1|" + dir.file("f") + "|lots|about:blank");
+  const Response failed = peer.command("browsercreate", "b1|" + dir.file("f") + "|lots|standin:color/ffffff");
   EXPECT_TRUE(failed.error);
   EXPECT_EQ(failed.payload, "stoul");
   EXPECT_EQ(peer.command("cefdomsgloopwork", "").payload, "");
@@ -155,7 +155,7 @@ TEST(HostLifecycle, QuitThenExitLeavesNoQuitForCefAfterItsLoop) {
     Peer peer(host);
     createFrameFile(dir.file("f"), 800 * 600 * 4);
     peer.command("cefstartmsgloop", "");
-    peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|about:blank");
+    peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|standin:color/ffffff");
     ASSERT_TRUE(peer.waitForPaint("b"));  // The loop runs.
     host.send(":q|cefquitmsgloop|");
     host.send(":x|exit|");

@@ -496,7 +496,8 @@ abstract class BrowserContract {
                     java.util.concurrent.ExecutionException.class,
                     () -> browser.loadUrl("http://localhost:1/").get(20, TimeUnit.SECONDS));
             assertEquals(-312, ((LoadException) failed.getCause()).errorCode());
-            assertEquals(1, listener.events.stream().filter(e -> e.startsWith("error")).count());
+            assertEquals(1, listener.events.stream()
+                    .filter(e -> e.startsWith("error") && e.endsWith("http://localhost:1/")).count());
         }
     }
 

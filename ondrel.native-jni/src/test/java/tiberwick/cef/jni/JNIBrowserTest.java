@@ -100,7 +100,7 @@ class JNIBrowserTest {
             callback.viewRect = c.view();
             callback.screenInfo = c.info();
             callback.rootScreenRect = c.root();
-            JNIBrowser browser = open("about:blank", callback);
+            JNIBrowser browser = open("standin:color/ffffff", callback);
             List<String> geometry = callsLike(NativeRuntime.lastCefId(), "Get");
             assertEquals(List.of("GetViewRect -> " + c.viewSeen(),
                     "GetScreenInfo -> " + c.infoSeen(), "GetRootScreenRect -> " + c.rootSeen()),
@@ -143,10 +143,12 @@ class JNIBrowserTest {
         assertEquals(List.of("GetScreenPoint 10,10 -> 1010,510"),
                 callsLike(NativeRuntime.lastCefId(), "GetScreenPoint"));
 
+        // Hidden, the popup leaves the view as it is: the core asks CEF for no paint.
         callback.screenPoint = null;  // no conversion: CEF hears false
         browser.sendMouseClickEvent(50, 50, false, 1);
         browser.sendMouseClickEvent(50, 50, false, 1);
-        NativeRuntime.pumpUntil("the popup again", () -> callback.frames.size() == 4);
+        NativeRuntime.pumpUntil("the popup again", () -> callback.frames.size() == 3);
+        assertEquals(100, callback.lastFrame().width());
         assertEquals("GetScreenPoint 10,10 -> false",
                 callsLike(NativeRuntime.lastCefId(), "GetScreenPoint").get(1));
         browser.closeBrowser();
@@ -155,7 +157,7 @@ class JNIBrowserTest {
     @Test
     void inputAndNavigationReachCef() {
         RecordingCallback callback = new RecordingCallback();
-        JNIBrowser browser = open("about:blank", callback);
+        JNIBrowser browser = open("standin:color/ffffff", callback);
         int id = NativeRuntime.lastCefId();
         browser.sendMouseClickEvent(10, 20, false, 1);
         browser.sendMouseClickEvent(10, 20, true, 2);
@@ -182,7 +184,7 @@ class JNIBrowserTest {
     @Test
     void closedBrowserGoesOnceCefLetsGo() {
         RecordingCallback callback = new RecordingCallback();
-        JNIBrowser browser = open("about:blank", callback);
+        JNIBrowser browser = open("standin:color/ffffff", callback);
         int before = NativeRuntime.logLinesWith("destroying RenderHandler").size();
         int closings = NativeRuntime.logLinesWith("INFO:Browser.cpp").size();
         browser.closeBrowser();

@@ -1,0 +1,99 @@
+// Scripts the stand-in puts into every Chromium page, for what headless
+// Chromium does not tell or draw. Each reports through a binding of its own.
+#ifndef CEF_STANDIN_SRC_PAGE_SCRIPTS_H_
+#define CEF_STANDIN_SRC_PAGE_SCRIPTS_H_
+
+namespace standin {
+
+// Headless Chromium tells no title changes: each document reports its own
+// (its address while it has none, as Chrome shows it).
+constexpr char kTitleBinding[] = "__standinTitle";
+constexpr char kTitleScript[] = R"((() => {
+  let told;
+  const tell = () => {
+    const title = document.title || location.href;
+    if (title !== told) {
+      told = title;
+      __standinTitle(title);
+    }
+  };
+  new MutationObserver(tell).observe(document, {subtree: true, childList: true, characterData: true});
+  document.addEventListener('DOMContentLoaded', tell);
+})())";
+
+// Headless Chromium draws no <select> list, yet opens an invisible one that
+// takes the keyboard. A select about to open one is kept from it and
+// reported instead, with what its list shows; __standinChooseOption then
+// picks an option as the user's choice in the list would.
+constexpr char kSelectBinding[] = "__standinSelect";
+constexpr char kSelectScript[] = R"((() => {
+  let open = null;
+  const listed = s => s instanceof HTMLSelectElement && !s.multiple && s.size <= 1 && !s.disabled;
+  const show = s => {
+    open = s;
+    const box = s.getBoundingClientRect();
+    const style = getComputedStyle(s);
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.font = style.font;
+    const rows = [];
+    let widest = 0;
+    const add = (label, option, disabled, indented) => {
+      rows.push({label, option, disabled, indented});
+      widest = Math.max(widest, measure.measureText(label).width);
+    };
+    for (const child of s.children) {
+      if (child instanceof HTMLOptGroupElement) {
+        add(child.label, -1, true, false);
+        for (const o of child.children)
+          if (o instanceof HTMLOptionElement) add(o.label, o.index, o.disabled || child.disabled, true);
+      } else if (child instanceof HTMLOptionElement) {
+        add(child.label, child.index, child.disabled, false);
+      }
+    }
+    __standinSelect(JSON.stringify({left: box.left, top: box.top, width: box.width,
+        height: box.height, font: style.font, fontSize: parseFloat(style.fontSize) || 13.33,
+        widest, selected: s.selectedIndex, rows}));
+  };
+  // Last of the page's own listeners: a page that prevents the list keeps it shut.
+  addEventListener('mousedown', e => {
+    const s = e.target instanceof Element ? e.target.closest('select') : null;
+    if (!e.isTrusted || e.button !== 0 || e.defaultPrevented || !listed(s)) return;
+    e.preventDefault();
+    s.focus();
+    show(s);
+  });
+  addEventListener('keydown', e => {
+    const s = document.activeElement;
+    if (!e.isTrusted || e.defaultPrevented || !listed(s)) return;
+    if (e.key === ' ' || e.key === 'F4' || (e.altKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp'))) {
+      e.preventDefault();
+      show(s);
+    }
+  });
+  Object.defineProperty(window, '__standinChooseOption', {value: index => {
+    const s = open;
+    open = null;
+    if (!s || s.selectedIndex === index) return;
+    s.selectedIndex = index;
+    s.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
+    s.dispatchEvent(new Event('change', {bubbles: true}));
+  }});
+})())";
+
+// The cursor the element at (%d, %d) shows, with Chromium's defaults for
+// "auto": a hand over links, an I-beam over text fields.
+constexpr char kCursorScript[] = R"((() => {
+  const e = document.elementFromPoint(%d, %d);
+  if (!e) return 'default';
+  const css = getComputedStyle(e).cursor;
+  if (css !== 'auto') return css;
+  if (e.closest('a[href]')) return 'pointer';
+  if (e.isContentEditable || e.matches('textarea, input:not([type=button]):not([type=submit])'
+      + ':not([type=reset]):not([type=checkbox]):not([type=radio]):not([type=range])'
+      + ':not([type=color]):not([type=file]):not([type=image])')) return 'text';
+  return 'default';
+})())";
+
+}  // namespace standin
+
+#endif  // CEF_STANDIN_SRC_PAGE_SCRIPTS_H_
