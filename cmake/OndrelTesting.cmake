@@ -22,9 +22,14 @@ function(ondrel_add_gtest name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${ONDREL_TEST_DIR}"
     INSTALL_RPATH "${ONDREL_OUTPUT_DIR}")
+  # The stand-in records what it saw only for tests.
+  set(properties TIMEOUT 120 ENVIRONMENT_MODIFICATION STANDIN_PROBE=set:1)
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${ONDREL_TEST_DIR}"
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "${ARG_ENVIRONMENT}"
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 30)
 endfunction()
 
@@ -75,7 +80,7 @@ function(ondrel_add_junit name)
   endif()
   # A JVM still running after 150 s prints every thread's stack, then is
   # killed: a hang says where it hangs, well inside the test's timeout.
-  set(java timeout --signal=QUIT --kill-after=20 150 env ${environment}
+  set(java timeout --signal=QUIT --kill-after=20 150 env STANDIN_PROBE=1 ${environment}
     "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
     "-Dondrel.testClassPath=${class_path}")
   set(launcher -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors

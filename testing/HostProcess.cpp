@@ -188,8 +188,8 @@ Peer::Peer(HostProcess& host) : host_(host) {
 }
 
 std::string Peer::defaultAnswer(const Request& request) const {
-  if (startsWith(request.id, "e"))
-    return "";  // An event.
+  if (request.isEvent())
+    return "";
   if (startsWith(request.name, "browser_getViewRect_"))
     return viewRect;
   if (startsWith(request.name, "browser_onPaint_"))
@@ -238,7 +238,7 @@ bool Peer::handleNextLine(std::chrono::milliseconds timeout,
     }
   }
 
-  if (!answerEvents && startsWith(request.id, "e")) {
+  if (!answerEvents && request.isEvent()) {
     requests.push_back(std::move(request));
     return true;
   }

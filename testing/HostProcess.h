@@ -59,6 +59,11 @@ struct Request {
   std::string name;
   std::string payload;
   std::vector<uint8_t> frame;  // Paint notifications: the pixels read.
+
+  // An event line: nothing waits for its answer.
+  bool isEvent() const {
+    return name.rfind("browser_on", 0) == 0 && name.rfind("browser_onPaint_", 0) != 0;
+  }
 };
 
 struct Response {
@@ -80,7 +85,7 @@ class Peer {
   // answer to paint notifications.
   std::function<std::string(const Request&)> answer;
   std::string viewRect = "0,0,800,600";
-  // Events (requests whose id starts with "e") get an answer too, unless
+  // Events get an answer too, unless
   // this is false: the host must not care.
   bool answerEvents = true;
 

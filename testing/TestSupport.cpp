@@ -89,12 +89,24 @@ bool anyProcessMentions(const std::string& text) {
   return false;
 }
 
-long residentKb(int pid) {
+namespace {
+
+long statusKb(int pid, const std::string& field) {
   for (const auto& line : lines(readFile("/proc/" + std::to_string(pid) + "/status"))) {
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0)
+      return std::stol(line.substr(field.size()));
   }
   return -1;
+}
+
+}  // namespace
+
+long residentKb(int pid) {
+  return statusKb(pid, "VmRSS:");
+}
+
+long peakResidentKb(int pid) {
+  return statusKb(pid, "VmHWM:");
 }
 
 std::string outputDir() {

@@ -57,6 +57,8 @@ bool anyProcessMentions(const std::string& text);
 
 // A process's resident memory in kB, -1 when it cannot be read.
 long residentKb(int pid);
+// The most memory process |pid| has held so far, in kB.
+long peakResidentKb(int pid);
 
 // The build's output folder: the deliverables and prepare-extraction-dir.sh.
 std::string outputDir();

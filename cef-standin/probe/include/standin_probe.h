@@ -1,6 +1,8 @@
 // Test-only view of what the stand-in CEF saw. Deliverables never include
-// this. Every record also goes to the CEF log at verbose level 1 as a line
-// starting with "probe: ", so tests of other processes can read it there.
+// this. Nothing is recorded unless the environment has STANDIN_PROBE=1, as
+// the tests' has. Every record also goes to the CEF log at verbose level 1 as
+// a line starting with "probe: ", so tests of other processes can read it
+// there; a call's text is cut after 1000 bytes.
 #ifndef CEF_STANDIN_PROBE_STANDIN_PROBE_H_
 #define CEF_STANDIN_PROBE_STANDIN_PROBE_H_
 

@@ -98,22 +98,22 @@ class DialogCallback : public CefJSDialogCallback {
 };
 
 // While it lives, its observer hears the browser's DevTools messages.
-class ObserverRegistration : public CefRegistration {
+class DevToolsRegistration : public CefRegistration {
  public:
-  ObserverRegistration(CefRefPtr<BrowserImpl> browser,
-                       CefDevToolsMessageObserver* observer)
-      : browser_(std::move(browser)), observer_(observer) {}
-  ~ObserverRegistration() override {
-    CefRefPtr<BrowserImpl> browser = browser_;
-    CefDevToolsMessageObserver* observer = observer_;
-    Runtime::Get().PostUi([browser, observer] { browser->RemoveObserver(observer); });
+  explicit DevToolsRegistration(std::shared_ptr<DevToolsLink> link) : link_(std::move(link)) {}
+  ~DevToolsRegistration() override {
+    // The observer is let go on the UI thread, where CEF deletes its
+    // registrations; there it can no longer be called.
+    std::shared_ptr<DevToolsLink> link = std::move(link_);
+    if (Runtime::Get().CurrentlyOn(TID_UI) ||
+        !Runtime::Get().PostUi([link] { link->observer = nullptr; }))
+      link->observer = nullptr;
   }
 
  private:
-  CefRefPtr<BrowserImpl> browser_;
-  CefDevToolsMessageObserver* observer_;
+  std::shared_ptr<DevToolsLink> link_;
 
-  IMPLEMENT_REFCOUNTING(ObserverRegistration);
+  IMPLEMENT_REFCOUNTING(DevToolsRegistration);
 };
 
 std::string Utf8(const CefString& text) {
@@ -374,31 +374,52 @@ void BrowserImpl::SetWindowlessFrameRate(int frame_rate) {
 }
 
 bool BrowserImpl::SendDevToolsMessage(const void* message, size_t message_size) {
+  if (!message || message_size == 0)
+    return false;
   const char* text = static_cast<const char*>(message);
+  if (!Runtime::Get().CurrentlyOn(TID_UI)) {
+    // As CEF: copied, sent from the UI thread, and false here.
+    CefRefPtr<BrowserImpl> self(this);
+    Runtime::Get().PostUi([self, copy = std::string(text, message_size)] {
+      self->SendDevToolsMessage(copy.data(), copy.size());
+    });
+    return false;
+  }
+  if (!Runtime::Get().CheckNotShutDown("SendDevToolsMessage") || !valid_)
+    return false;
   Json parsed = Json::parse(text, text + message_size, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("id") ||
       !parsed["id"].is_number_integer() || !parsed.contains("method") ||
       !parsed["method"].is_string()) {
-    SLOG_ERROR << "SendDevToolsMessage: not a DevTools method call";
-    return false;
+    // CEF validates later and may drop such a message without a word.
+    SLOG_VERBOSE << "SendDevToolsMessage: not a DevTools method call; dropped";
+    return true;
   }
   const int id = parsed["id"].get<int>();
   const std::string method = parsed["method"].get<std::string>();
-  Json params = parsed.value("params", Json::object());
-  Queue("SendDevToolsMessage id=" + std::to_string(id) + " method=" + method,
-        [this, id, method, params] {
-          if (!showing_chromium_) {
-            AnswerDevTools(id, false,
-                           {{"code", -32000},
-                            {"message", "simulated pages run no DevTools methods"}});
-            return;
-          }
-          CefRefPtr<BrowserImpl> self(this);
-          chromium_->SendMethod(method, params,
-                                [self, id](const Json& result, const std::string& error) {
-                                  self->AnswerDevTools(id, error.empty(), result);
-                                });
-        });
+  probe::RecordCall(id_, "SendDevToolsMessage id=" + std::to_string(id) + " method=" + method);
+  if (!devtools_attached_) {
+    devtools_attached_ = true;
+    for (const auto& link : std::vector(devtools_links_)) {
+      if (CefRefPtr<CefDevToolsMessageObserver> observer = link->observer)
+        observer->OnDevToolsAgentAttached(this);
+    }
+  }
+  CefRefPtr<BrowserImpl> self(this);
+  if (!showing_chromium_) {
+    // Answers come later, never inside this call.
+    Runtime::Get().PostUi([self, id] {
+      ChromiumEngine::RawAnswer answer;
+      answer.message = R"({"code":-32000,"message":"simulated pages run no DevTools methods"})";
+      answer.body_size = answer.message.size();
+      self->AnswerDevTools(id, std::move(answer));
+    });
+    return true;
+  }
+  chromium_->SendMethod(method, parsed.value("params", Json::object()),
+                        [self, id](ChromiumEngine::RawAnswer answer) {
+                          self->AnswerDevTools(id, std::move(answer));
+                        });
   return true;
 }
 
@@ -406,27 +427,41 @@ CefRefPtr<CefRegistration> BrowserImpl::AddDevToolsMessageObserver(
     CefRefPtr<CefDevToolsMessageObserver> observer) {
   if (!observer)
     return nullptr;
+  auto link = std::make_shared<DevToolsLink>(DevToolsLink{observer});
+  // On the UI thread at once, else from there (CefBrowserHostBase).
   CefRefPtr<BrowserImpl> self(this);
-  Runtime::Get().PostUi([self, observer] { self->observers_.push_back(observer); });
-  return new ObserverRegistration(this, observer.get());
+  auto add = [self, link] {
+    if (self->valid_)
+      self->devtools_links_.push_back(link);
+  };
+  if (Runtime::Get().CurrentlyOn(TID_UI))
+    add();
+  else
+    Runtime::Get().PostUi(add);
+  return new DevToolsRegistration(link);
 }
 
-void BrowserImpl::RemoveObserver(CefDevToolsMessageObserver* observer) {
-  std::erase_if(observers_, [observer](const auto& o) { return o.get() == observer; });
-}
-
-void BrowserImpl::AnswerDevTools(int id, bool success, const Json& result) {
+void BrowserImpl::AnswerDevTools(int id, ChromiumEngine::RawAnswer answer) {
   if (!valid_)
     return;
-  Json message = {{"id", id}, {success ? "result" : "error", result}};
-  const std::string raw = message.dump();
-  const std::string body = result.dump();
-  // A copy: an observer may remove itself while it is called.
-  std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers = observers_;
-  for (auto& observer : observers) {
-    if (!observer->OnDevToolsMessage(this, raw.data(), raw.size()))
-      observer->OnDevToolsMethodResult(this, id, success, body.data(), body.size());
+  // As CEF hands an answer on: the whole message, in the client's own id,
+  // to OnDevToolsMessage, and its body to OnDevToolsMethodResult when that
+  // one was not taken. Rewritten where it lies: it may be large.
+  const std::string head =
+      "{\"id\":" + std::to_string(id) + (answer.success ? ",\"result\":" : ",\"error\":");
+  std::string& message = answer.message;
+  message.erase(answer.body_at + answer.body_size);
+  message.push_back('}');
+  message.replace(0, answer.body_at, head);
+  const size_t body_at = head.size();
+  // A copy: an observer may let its registration go while it is called.
+  for (const auto& link : std::vector(devtools_links_)) {
+    CefRefPtr<CefDevToolsMessageObserver> observer = link->observer;
+    if (observer && !observer->OnDevToolsMessage(this, message.data(), message.size()))
+      observer->OnDevToolsMethodResult(this, id, answer.success, message.data() + body_at,
+                                       answer.body_size);
   }
+  std::erase_if(devtools_links_, [](const auto& link) { return !link->observer; });
 }
 
 void BrowserImpl::ExecuteJavaScript(const std::string& code) {
@@ -471,6 +506,15 @@ void BrowserImpl::CloseNow(bool force) {
   if (life_span)
     life_span->OnBeforeClose(this);
   life_span = nullptr;
+  // Then CEF frees the browser's DevTools: an agent in use detaches from the
+  // observers still registered (CefDevToolsController's destructor).
+  std::vector<std::shared_ptr<DevToolsLink>> links;
+  links.swap(devtools_links_);
+  for (const auto& link : links) {
+    CefRefPtr<CefDevToolsMessageObserver> observer = link->observer;
+    if (observer && devtools_attached_)
+      observer->OnDevToolsAgentDetached(this);
+  }
 
   CefRefPtr<CefClient> dropped;
   {

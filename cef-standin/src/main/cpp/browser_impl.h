@@ -21,6 +21,14 @@
 
 namespace standin {
 
+// What joins a DevTools observer to its browser. As CEF's registration does
+// (libcef/browser/devtools/devtools_protocol_manager.cc), the registration
+// holds the observer, and the browser reaches it only while both live.
+// UI thread only.
+struct DevToolsLink {
+  CefRefPtr<CefDevToolsMessageObserver> observer;  // Null once the registration has gone.
+};
+
 class BrowserImpl : public CefBrowser,
                     public CefBrowserHost,
                     private ChromiumPageClient {
@@ -85,9 +93,6 @@ class BrowserImpl : public CefBrowser,
   std::string GetURL();
   void ExecuteJavaScript(const std::string& code);
 
-  // UI thread: a DevTools observer's registration has gone.
-  void RemoveObserver(CefDevToolsMessageObserver* observer);
-
   // UI thread: OnBeforeClose, then the browser drops its client and acts on
   // nothing more.
   void CloseNow(bool force);
@@ -126,8 +131,8 @@ class BrowserImpl : public CefBrowser,
   void Show(const std::string& url);
   void SetUrl(const std::string& url);
   void UpdateHistoryFlags();
-  // Answers a DevTools method with |result| (or |error|) to the observers.
-  void AnswerDevTools(int id, bool success, const Json& result);
+  // Answers DevTools method |id| to the observers with Chromium's answer.
+  void AnswerDevTools(int id, ChromiumEngine::RawAnswer answer);
   void NavigateChromium(const std::string& url);
   void ReloadPage(bool ignore_cache);
   // The whole failed-load sequence of a simulated page.
@@ -183,7 +188,9 @@ class BrowserImpl : public CefBrowser,
   size_t history_index_ = 0;
   // Chromium is loading a URL we gave it: its address replaces the entry.
   bool chromium_navigation_pending_ = false;
-  std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
+  // The registrations of DevTools observers, while this browser lives.
+  std::vector<std::shared_ptr<DevToolsLink>> devtools_links_;
+  bool devtools_attached_ = false;  // A DevTools message was sent.
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

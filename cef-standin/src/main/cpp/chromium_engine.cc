@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "chromium_locator.h"
@@ -92,6 +93,53 @@ std::string WithoutLoneSurrogates(const std::string& json) {
 
 constexpr char kGone[] = "Chromium has gone";
 
+// The error a method gets once Chromium has gone, as Chromium writes errors.
+ChromiumEngine::RawAnswer GoneAnswer() {
+  ChromiumEngine::RawAnswer answer;
+  answer.message = Json{{"code", -32000}, {"message", kGone}}.dump();
+  answer.body_size = answer.message.size();
+  return answer;
+}
+
+// An answer in the shape Chromium writes it, {"id":N,"result":{...}} with
+// "sessionId" last for a page's session, read without parsing its body (as
+// CEF reads it, libcef/browser/devtools/devtools_util.cc): its id and where
+// its body lies. Nothing for any other message.
+std::optional<std::pair<int, ChromiumEngine::RawAnswer>> ReadRawAnswer(std::string_view text) {
+  constexpr std::string_view kIdStart = "{\"id\":";
+  constexpr std::string_view kResult = "\"result\":";
+  constexpr std::string_view kError = "\"error\":";
+  constexpr std::string_view kSession = ",\"sessionId\":\"";
+  if (text.substr(0, kIdStart.size()) != kIdStart || text.size() < 2 || text.back() != '}')
+    return std::nullopt;
+  ChromiumEngine::RawAnswer answer;
+  int id = 0;
+  size_t at = kIdStart.size();
+  const size_t digits = at;
+  while (at < text.size() && at - digits < 9 && std::isdigit(static_cast<unsigned char>(text[at])))
+    id = id * 10 + (text[at++] - '0');
+  if (at == digits || at >= text.size() || text[at] != ',')
+    return std::nullopt;
+  std::string_view rest = text.substr(at + 1);
+  if (rest.substr(0, kResult.size()) == kResult) {
+    answer.success = true;
+    rest.remove_prefix(kResult.size());
+  } else if (rest.substr(0, kError.size()) == kError) {
+    rest.remove_prefix(kError.size());
+  } else {
+    return std::nullopt;
+  }
+  rest.remove_suffix(1);  // The message's own closing brace.
+  const size_t session = rest.rfind(kSession);
+  if (session != std::string_view::npos && rest.find('"', session + kSession.size()) == rest.size() - 1)
+    rest = rest.substr(0, session);
+  if (rest.size() < 2 || rest.front() != '{' || rest.back() != '}')
+    return std::nullopt;
+  answer.body_at = static_cast<size_t>(rest.data() - text.data());
+  answer.body_size = rest.size();
+  return std::make_pair(id, std::move(answer));
+}
+
 }  // namespace
 
 ChromiumEngine::~ChromiumEngine() {
@@ -168,17 +216,29 @@ bool ChromiumEngine::Launch(const std::string& helper,
 
 void ChromiumEngine::Send(const std::string& method, Json params,
                           const std::string& session, Reply reply) {
+  Post(method, std::move(params), session, {std::move(reply), nullptr});
+}
+
+void ChromiumEngine::SendForRawAnswer(const std::string& method, Json params,
+                                      const std::string& session, RawReply reply) {
+  Post(method, std::move(params), session, {nullptr, std::move(reply)});
+}
+
+void ChromiumEngine::Post(const std::string& method, Json params, const std::string& session,
+                          Pending pending) {
   if (state_ != State::kRunning) {
-    if (reply)
-      reply(Json(), kGone);
+    if (pending.reply)
+      pending.reply(Json(), kGone);
+    if (pending.raw)
+      pending.raw(GoneAnswer());
     return;
   }
   const int id = next_id_++;
   Json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
   if (!session.empty())
     message["sessionId"] = session;
-  if (reply)
-    pending_[id] = std::move(reply);
+  if (pending.reply || pending.raw)
+    pending_[id] = std::move(pending);
   std::string text = message.dump();
   text.push_back('\0');
   if (!WriteAll(to_chromium_, text))
@@ -219,34 +279,73 @@ void ChromiumEngine::ReadMessages() {
       continue;
     if (n <= 0)
       break;
+    const size_t searched = buffer.size();
     buffer.append(chunk, static_cast<size_t>(n));
-    size_t end;
-    while ((end = buffer.find('\0')) != std::string::npos) {
-      std::string text = buffer.substr(0, end);
-      buffer.erase(0, end + 1);
-      Json message = Json::parse(text, nullptr, false);
-      if (message.is_discarded()) {
-        // A page's strings may hold lone surrogates, which JSON parsers refuse.
-        message = Json::parse(WithoutLoneSurrogates(text), nullptr, false);
-        if (message.is_discarded())
-          continue;
+    size_t start = 0;
+    for (size_t end; (end = buffer.find('\0', std::max(start, searched))) != std::string::npos;
+         start = end + 1) {
+      std::string text;
+      if (start == 0 && end + 1 == buffer.size()) {
+        // The whole buffer, which may be large: moved, not copied.
+        text = std::move(buffer);
+        text.pop_back();
+        buffer = std::string();
+        start = end + 1;
+        Runtime::Get().PostUi([this, text = std::move(text)]() mutable { Dispatch(std::move(text)); });
+        break;
       }
-      Runtime::Get().PostUi([this, message = std::move(message)] { Dispatch(message); });
+      text.assign(buffer, start, end - start);
+      Runtime::Get().PostUi([this, text = std::move(text)]() mutable { Dispatch(std::move(text)); });
     }
+    if (start > 0)
+      buffer.erase(0, start);
+    // What a large message left behind is given back.
+    if (buffer.capacity() > (1u << 20) && buffer.size() < buffer.capacity() / 4)
+      buffer.shrink_to_fit();
   }
 }
 
-void ChromiumEngine::Dispatch(const Json& message) {
+void ChromiumEngine::Dispatch(std::string text) {
+  if (auto answer = ReadRawAnswer(text)) {
+    auto it = pending_.find(answer->first);
+    if (it != pending_.end() && it->second.raw) {
+      RawReply raw = std::move(it->second.raw);
+      pending_.erase(it);
+      answer->second.message = std::move(text);
+      raw(std::move(answer->second));
+      return;
+    }
+  }
+  Json message = Json::parse(text, nullptr, false);
+  if (message.is_discarded()) {
+    // A page's strings may hold lone surrogates, which JSON parsers refuse.
+    message = Json::parse(WithoutLoneSurrogates(text), nullptr, false);
+    if (message.is_discarded())
+      return;
+  }
+  DispatchParsed(message);
+}
+
+void ChromiumEngine::DispatchParsed(const Json& message) {
   if (message.contains("id")) {
     auto it = pending_.find(message["id"].get<int>());
     if (it == pending_.end())
       return;
-    Reply reply = std::move(it->second);
+    Pending pending = std::move(it->second);
     pending_.erase(it);
-    if (message.contains("error"))
-      reply(message["error"], message["error"].value("message", std::string("error")));
-    else
-      reply(message.value("result", Json::object()), "");
+    const bool failed = message.contains("error");
+    const Json body = failed ? message["error"] : message.value("result", Json::object());
+    if (pending.raw) {
+      RawAnswer answer;
+      answer.message = body.dump();
+      answer.body_size = answer.message.size();
+      answer.success = !failed;
+      pending.raw(std::move(answer));
+    } else if (failed) {
+      pending.reply(body, body.value("message", std::string("error")));
+    } else {
+      pending.reply(body, "");
+    }
     return;
   }
   auto sink = sinks_.find(message.value("sessionId", std::string()));
@@ -261,10 +360,14 @@ void ChromiumEngine::OnGone(const std::string& why) {
   state_ = State::kGone;
   SLOG_ERROR << "Chromium has gone (" << why
              << "): its pages stop painting and later loads fail";
-  std::map<int, Reply> failed;
+  std::map<int, Pending> failed;
   failed.swap(pending_);
-  for (auto& [id, reply] : failed)
-    reply(Json(), kGone);
+  for (auto& [id, pending] : failed) {
+    if (pending.reply)
+      pending.reply(Json(), kGone);
+    if (pending.raw)
+      pending.raw(GoneAnswer());
+  }
 }
 
 void ChromiumEngine::StopReader() {

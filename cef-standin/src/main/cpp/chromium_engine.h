@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,17 @@ class ChromiumEngine {
   // |error| is empty on success; on failure |result| is Chromium's "error"
   // member and |error| its message.
   using Reply = std::function<void(const Json& result, const std::string& error)>;
+  // The answer as Chromium wrote it, handed over whole: |message|, of which
+  // |body| is the text of the "result" object, or of the "error" object when
+  // |success| is false. It may be large: it is never copied on its way.
+  struct RawAnswer {
+    std::string message;
+    size_t body_at = 0;
+    size_t body_size = 0;
+    bool success = false;
+    std::string_view body() const { return std::string_view(message).substr(body_at, body_size); }
+  };
+  using RawReply = std::function<void(RawAnswer answer)>;
   using EventSink = std::function<void(const std::string& method, const Json& params)>;
 
   ChromiumEngine() = default;
@@ -42,6 +54,9 @@ class ChromiumEngine {
   // |reply| runs on the UI thread; with an error once Chromium has gone.
   void Send(const std::string& method, Json params, const std::string& session,
             Reply reply = nullptr);
+  // The same, with the answer left unparsed: it may be large.
+  void SendForRawAnswer(const std::string& method, Json params, const std::string& session,
+                        RawReply reply);
   void Listen(const std::string& session, EventSink sink);
   void Forget(const std::string& session);
   // Closes Chromium and waits for it (bounded); removes its profile folder.
@@ -52,14 +67,22 @@ class ChromiumEngine {
 
   bool Launch(const std::string& helper, const std::vector<std::string>& switches);
   void ReadLoop();  // Reader thread.
+  struct Pending {
+    Reply reply;
+    RawReply raw;
+  };
+
+  void Post(const std::string& method, Json params, const std::string& session,
+            Pending pending);
   void ReadMessages();
-  void Dispatch(const Json& message);
+  void Dispatch(std::string text);
+  void DispatchParsed(const Json& message);
   void OnGone(const std::string& why);
   void StopReader();
 
   State state_ = State::kNotStarted;
   int next_id_ = 1;
-  std::map<int, Reply> pending_;
+  std::map<int, Pending> pending_;
   std::map<std::string, EventSink> sinks_;
   std::unique_ptr<ChildProcess> process_;
   std::string profile_dir_;

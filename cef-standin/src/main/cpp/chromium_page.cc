@@ -72,6 +72,8 @@ cef_cursor_type_t CursorOf(const std::string& css) {
 }
 
 constexpr int kSetupSteps = 7;
+constexpr int kCaptureRetries = 20;
+constexpr auto kCaptureRetryDelay = std::chrono::milliseconds(25);
 
 // A console API call's level, as CEF reports it.
 cef_log_severity_t ConsoleLevel(const std::string& type) {
@@ -153,12 +155,7 @@ std::shared_ptr<ChromiumPage> ChromiumPage::Open(ChromiumEngine& engine,
 
 ChromiumPage::ChromiumPage(ChromiumEngine& engine, ChromiumPageClient& client,
                            const ViewGeometry& geometry)
-    : engine_(engine),
-      client_(&client),
-      geometry_(geometry),
-      ordered_([this](const std::string& method, Json params, ChromiumEngine::Reply reply) {
-        Send(method, std::move(params), std::move(reply));
-      }) {}
+    : engine_(engine), client_(&client), geometry_(geometry) {}
 
 ChromiumPage::~ChromiumPage() {
   Close();
@@ -182,7 +179,18 @@ void ChromiumPage::Send(const std::string& method, Json params,
 void ChromiumPage::SendInOrder(OrderedSender::Kind kind, bool settles,
                                const std::string& method, Json params,
                                ChromiumEngine::Reply reply) {
-  ordered_.Send(kind, settles, method, std::move(params), std::move(reply));
+  // The sender is this page's: it runs the command while the page lives.
+  ordered_.Send(kind, settles,
+                [this, method, params = std::move(params),
+                 reply = std::move(reply)](OrderedSender::Answered answered) mutable {
+                  Send(method, std::move(params),
+                       [answered = std::move(answered), reply = std::move(reply)](
+                           const Json& result, const std::string& error) {
+                         answered();
+                         if (reply)
+                           reply(result, error);
+                       });
+                });
 }
 
 void ChromiumPage::Attach() {
@@ -445,18 +453,26 @@ void ChromiumPage::ExecuteScript(const std::string& code) {
 }
 
 void ChromiumPage::SendMethod(const std::string& method, Json params,
-                              ChromiumEngine::Reply reply) {
+                              ChromiumEngine::RawReply reply) {
   if (session_.empty()) {
-    reply(Json{{"code", -32000}, {"message", "the page is not ready"}},
-          "the page is not ready");
+    ChromiumEngine::RawAnswer answer;
+    answer.message = R"({"code":-32000,"message":"the page is not ready"})";
+    answer.body_size = answer.message.size();
+    reply(std::move(answer));
     return;
   }
   // Its answer may wait for a promise: later calls need not wait for it.
-  SendInOrder(OrderedSender::Kind::kDevTools, false, method, std::move(params),
-              Guarded([reply = std::move(reply)](ChromiumPage&, const Json& result,
-                                                 const std::string& error) {
-                reply(result, error);
-              }));
+  std::weak_ptr<ChromiumPage> weak = weak_from_this();
+  ordered_.Send(OrderedSender::Kind::kDevTools, false,
+                [this, weak, method, params = std::move(params),
+                 reply = std::move(reply)](OrderedSender::Answered) mutable {
+                  engine_.SendForRawAnswer(
+                      method, std::move(params), session_,
+                      [weak, reply = std::move(reply)](ChromiumEngine::RawAnswer answer) {
+                        if (auto page = weak.lock(); page && page->client_)
+                          reply(std::move(answer));
+                      });
+                });
 }
 
 void ChromiumPage::AnswerDialog(bool accept, const std::string& prompt_text) {
@@ -504,17 +520,65 @@ void ChromiumPage::Capture() {
     return;
   }
   capturing_ = true;
+  const uint64_t generation = ++capture_generation_;
   // Chromium lays the page out again for a capture: input meanwhile could
   // land elsewhere, so the two take turns.
-  SendInOrder(OrderedSender::Kind::kCapture, true, "Page.captureScreenshot",
-              {{"format", "png"}, {"optimizeForSpeed", true}},
-              Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
-         page.capturing_ = false;
-         if (error.empty() && page.shown_)
-           page.Present(result.value("data", std::string()));
-         if (std::exchange(page.capture_again_, false))
-           page.Capture();
-       }));
+  ordered_.Send(OrderedSender::Kind::kCapture, true,
+                [this, generation](OrderedSender::Answered answered) {
+                  if (generation != capture_generation_) {
+                    answered();  // Given up before it was sent.
+                    return;
+                  }
+                  capture_answered_ = std::move(answered);
+                  Send("Page.captureScreenshot", {{"format", "png"}, {"optimizeForSpeed", true}},
+                       Guarded([generation](ChromiumPage& page, const Json& result,
+                                            const std::string& error) {
+                         if (generation == page.capture_generation_)
+                           page.OnCaptured(result, error);
+                       }));
+                });
+}
+
+void ChromiumPage::OnCaptured(const Json& result, const std::string& error) {
+  capturing_ = false;
+  if (auto answered = std::exchange(capture_answered_, nullptr))
+    answered();
+  if (!shown_)
+    return;
+  if (error.empty()) {
+    capture_failures_ = 0;
+    Present(result.value("data", std::string()));
+  } else if (++capture_failures_ <= kCaptureRetries) {
+    // Between two documents there is nothing to capture yet.
+    capture_again_ = true;
+  }
+  if (std::exchange(capture_again_, false))
+    CaptureSoon(capture_failures_ > 0);
+}
+
+void ChromiumPage::CaptureNewDocument() {
+  if (!capturing_ || !CapturesFrames())
+    return;
+  // Chromium answers no capture that a new document took the place of.
+  ++capture_generation_;
+  capturing_ = false;
+  if (auto answered = std::exchange(capture_answered_, nullptr))
+    answered();
+  Capture();
+}
+
+void ChromiumPage::CaptureSoon(bool wait) {
+  if (!wait) {
+    Capture();
+    return;
+  }
+  std::weak_ptr<ChromiumPage> weak = weak_from_this();
+  Runtime::Get().PostUi(
+      [weak] {
+        if (std::shared_ptr<ChromiumPage> page = weak.lock(); page && page->client_)
+          page->Capture();
+      },
+      kCaptureRetryDelay);
 }
 
 void ChromiumPage::Invalidate() {
@@ -630,6 +694,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       // A new document may come in another renderer, which a screencast
       // started before it was there does not reach.
       RestartScreencast();
+      CaptureNewDocument();
       // An error page stands at Chromium's own address; the page's is the one that failed.
       const std::string url =
           frame.contains("unreachableUrl")

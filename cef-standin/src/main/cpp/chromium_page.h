@@ -86,7 +86,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // Runs |code| in the main frame; its result is dropped.
   void ExecuteScript(const std::string& code);
   // Any DevTools method in this page's session.
-  void SendMethod(const std::string& method, Json params, ChromiumEngine::Reply reply);
+  void SendMethod(const std::string& method, Json params, ChromiumEngine::RawReply reply);
   void AnswerDialog(bool accept, const std::string& prompt_text);
   // Paints the view again, whether or not it changed
   // (CefBrowserHost::Invalidate(PET_VIEW)); the select's list likewise.
@@ -107,6 +107,10 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // captured as screenshots, which Chromium renders in device pixels.
   bool CapturesFrames() const { return geometry_.scale != 1.0f; }
   void Capture();
+  void OnCaptured(const Json& result, const std::string& error);
+  void CaptureNewDocument();
+  // Captures now, or after a pause when the last capture failed.
+  void CaptureSoon(bool wait);
   void Present(std::string base64_png);
   void ShowHeldFrame();
   void OnBinding(const std::string& name, const std::string& payload);
@@ -154,6 +158,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   std::string last_screencast_;  // While capturing: the last one seen.
   bool capturing_ = false;       // A screenshot is on its way.
   bool capture_again_ = false;   // The page painted meanwhile.
+  int capture_failures_ = 0;     // In a row.
+  uint64_t capture_generation_ = 0;  // Of the capture on its way.
+  OrderedSender::Answered capture_answered_;  // Its turn ends with it.
   OrderedSender ordered_;
   std::shared_ptr<SelectPopup> select_;  // Made at the first select opened.
   // The cursor: the mouse position still to ask about, and whether a

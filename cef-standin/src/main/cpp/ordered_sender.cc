@@ -2,9 +2,8 @@
 
 namespace standin {
 
-void OrderedSender::Send(Kind kind, bool settles, const std::string& method, Json params,
-                         ChromiumEngine::Reply reply) {
-  waiting_.push_back({kind, settles, method, std::move(params), std::move(reply)});
+void OrderedSender::Send(Kind kind, bool settles, SendFn send) {
+  waiting_.push_back({kind, settles, std::move(send)});
   Pump();
 }
 
@@ -23,22 +22,19 @@ void OrderedSender::Pump() {
   while (!waiting_.empty() && !Blocked(waiting_.front().kind)) {
     Command command = std::move(waiting_.front());
     waiting_.pop_front();
-    ChromiumEngine::Reply reply = std::move(command.reply);
+    Answered answered = [] {};
     if (command.settles) {
       const size_t kind = static_cast<size_t>(command.kind);
       ++unsettled_[kind];
       std::weak_ptr<OrderedSender*> weak = self_;
-      reply = [weak, kind, reply = std::move(reply)](const Json& result,
-                                                     const std::string& error) {
+      answered = [weak, kind] {
         if (auto alive = weak.lock()) {
           --(*alive)->unsettled_[kind];
           (*alive)->Pump();
         }
-        if (reply)
-          reply(result, error);
       };
     }
-    send_(command.method, std::move(command.params), std::move(reply));
+    command.send(std::move(answered));
   }
   pumping_ = false;
 }

@@ -20,33 +20,31 @@ namespace standin {
 class OrderedSender {
  public:
   enum class Kind { kInput, kScript, kNavigation, kGeometry, kDevTools, kCapture, kCount };
-  using SendFn =
-      std::function<void(const std::string& method, Json params, ChromiumEngine::Reply reply)>;
+  // Called once the command's answer has come.
+  using Answered = std::function<void()>;
+  // Sends one command and calls |answered| when its answer comes.
+  using SendFn = std::function<void(Answered answered)>;
 
-  explicit OrderedSender(SendFn send) : send_(std::move(send)) {}
+  OrderedSender() = default;
   OrderedSender(const OrderedSender&) = delete;
   OrderedSender& operator=(const OrderedSender&) = delete;
 
-  // Sends |method| once the commands before it allow. With |settles| later
+  // Runs |send| once the commands before it allow. With |settles| later
   // commands of other kinds wait for its answer; a command whose answer may
   // take long for reasons of its own (a navigation, an awaited promise)
   // does not settle.
-  void Send(Kind kind, bool settles, const std::string& method, Json params,
-            ChromiumEngine::Reply reply = nullptr);
+  void Send(Kind kind, bool settles, SendFn send);
 
  private:
   struct Command {
     Kind kind;
     bool settles;
-    std::string method;
-    Json params;
-    ChromiumEngine::Reply reply;
+    SendFn send;
   };
 
   void Pump();
   bool Blocked(Kind kind) const;
 
-  SendFn send_;
   std::deque<Command> waiting_;
   std::array<int, static_cast<size_t>(Kind::kCount)> unsettled_{};
   bool pumping_ = false;

@@ -1,4 +1,6 @@
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "include/internal/cef_string.h"
@@ -36,6 +38,19 @@ std::string Join(const Fields& fields) {
   return text;
 }
 
+// Only tests ask for a record: a program's calls (whole scripts among them)
+// are not kept.
+bool Enabled() {
+  static const bool enabled = [] {
+    const char* value = std::getenv("STANDIN_PROBE");
+    return value && std::strcmp(value, "1") == 0;
+  }();
+  return enabled;
+}
+
+// A call's text as recorded: long ones cut.
+constexpr size_t kLongestCall = 1000;
+
 template <class Fn>
 void Store(Fn&& store) {
   {
@@ -48,6 +63,8 @@ void Store(Fn&& store) {
 }  // namespace
 
 void RecordSettings(const cef_settings_t& s) {
+  if (!Enabled())
+    return;
   Fields f;
   f["size"] = std::to_string(s.size);
   f["no_sandbox"] = std::to_string(s.no_sandbox);
@@ -85,6 +102,8 @@ void RecordSettings(const cef_settings_t& s) {
 }
 
 void RecordCommandLine(const std::string& command_line) {
+  if (!Enabled())
+    return;
   Fields settings;
   Store([&](Records& r) {
     r.command_line = command_line;
@@ -96,6 +115,8 @@ void RecordCommandLine(const std::string& command_line) {
 
 void RecordCreate(const cef_window_info_t& w, const cef_browser_settings_t& s,
                   const std::string& url) {
+  if (!Enabled())
+    return;
   Fields f;
   f["window_name"] = Text(w.window_name);
   f["bounds"] = std::to_string(w.bounds.x) + "," + std::to_string(w.bounds.y) +
@@ -115,8 +136,13 @@ void RecordCreate(const cef_window_info_t& w, const cef_browser_settings_t& s,
 }
 
 void RecordCall(int browser_id, const std::string& call) {
-  SLOG_VERBOSE << "probe: browser " << browser_id << ": " << call;
-  Store([&](Records& r) { r.calls[browser_id].push_back(call); });
+  if (!Enabled())
+    return;
+  std::string recorded = call.substr(0, kLongestCall);
+  if (call.size() > kLongestCall)
+    recorded += "... (" + std::to_string(call.size()) + " bytes)";
+  SLOG_VERBOSE << "probe: browser " << browser_id << ": " << recorded;
+  Store([&](Records& r) { r.calls[browser_id].push_back(std::move(recorded)); });
 }
 
 Fields Settings() {

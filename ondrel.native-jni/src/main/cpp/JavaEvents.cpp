@@ -43,15 +43,16 @@ JavaEvents::~JavaEvents() {
 }
 
 template <class... Args>
-void JavaEvents::call(int group, jmethodID method, const char* name, Args... args) {
+void JavaEvents::call(int group, jmethodID method, const char* name, const Args&... args) {
   if (group != 0 && !(groups & group))
     return;
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     // Strings are made here and go with this call.
     std::vector<jobject> made;
-    const auto convert = [&](auto value) {
-      if constexpr (std::is_same_v<decltype(value), std::string>) {
+    const auto convert = [&](const auto& value) {
+      using Value = std::decay_t<decltype(value)>;
+      if constexpr (std::is_same_v<Value, std::string> || std::is_same_v<Value, std::string_view>) {
         jstring text = javaStringOf(env, value);
         made.push_back(text);
         return text;
@@ -114,7 +115,7 @@ bool JavaEvents::onJsDialog(int dialogId, const std::string& type,
   return true;
 }
 
-void JavaEvents::onEvalResult(const std::string& evalId, bool ok, const std::string& value) {
+void JavaEvents::onEvalResult(const std::string& evalId, bool ok, std::string_view value) {
   call(0, onEvalResultMID, "onEvalResult", evalId, static_cast<jboolean>(ok), value);
 }
 

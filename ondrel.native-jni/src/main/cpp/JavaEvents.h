@@ -54,12 +54,12 @@ class JavaEvents : public BrowserEvents {
                  const std::string& message) override;
   bool onJsDialog(int dialogId, const std::string& type, const std::string& defaultPromptText,
                   const std::string& message) override;
-  void onEvalResult(const std::string& evalId, bool ok, const std::string& value) override;
+  void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override;
 
  private:
   // Calls |method| with |args| when |group| is subscribed (0: always).
   template <class... Args>
-  void call(int group, jmethodID method, const char* name, Args... args);
+  void call(int group, jmethodID method, const char* name, const Args&... args);
 
   const int groups;
   jobject listener;  // Global reference.

@@ -20,8 +20,9 @@ std::string utf8Of(JNIEnv* env, jstring text) {
   return cefStringOf(env, text).ToString();
 }
 
-jstring javaStringOf(JNIEnv* env, const std::string& text) {
-  CefString utf16(text);
+jstring javaStringOf(JNIEnv* env, std::string_view text) {
+  CefString utf16;
+  cef_string_utf8_to_utf16(text.data(), text.size(), utf16.GetWritableStruct());
   return env->NewString(reinterpret_cast<const jchar*>(utf16.c_str()),
                         static_cast<jsize>(utf16.length()));
 }

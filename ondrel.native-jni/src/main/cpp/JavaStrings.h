@@ -7,6 +7,7 @@
 #include <jni.h>
 
 #include <string>
+#include <string_view>
 
 #include "include/internal/cef_string.h"
 
@@ -17,7 +18,7 @@ CefString cefStringOf(JNIEnv* env, jstring text);
 // |text| as UTF-8; empty for null.
 std::string utf8Of(JNIEnv* env, jstring text);
 // UTF-8 |text| as a new local Java string.
-jstring javaStringOf(JNIEnv* env, const std::string& text);
+jstring javaStringOf(JNIEnv* env, std::string_view text);
 
 }  // namespace ondrel
 

@@ -37,6 +37,11 @@ void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
   stored->GetHost()->WasResized();
 }
 
+void BrowserClient::OnBeforeClose(CefRefPtr<CefBrowser>) {
+  // No answer comes for a closed browser.
+  endEvaluations("browser closed");
+}
+
 void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading,
                                          bool canGoBack, bool canGoForward) {
   LOG(INFO) << "OnLoadingStateChange, isLoading = " << (isLoading ? 1 : 0);
@@ -90,25 +95,38 @@ void BrowserClient::closeBrowser() {
 }
 
 void BrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave) {
-  VLOG(1) << "sendMouseMoveEvent";
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->SendMouseMoveEvent(mouseEvent(x, y, 0), mouseLeave);
+  sendMouseMoveEvent(x, y, mouseLeave, 0);
 }
 
 void BrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY) {
-  VLOG(1) << "sendMouseWheelEvent";
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->SendMouseWheelEvent(mouseEvent(x, y, 0), deltaX, deltaY);
+  sendMouseWheelEvent(x, y, deltaX, deltaY, 0);
 }
 
 void BrowserClient::sendMouseClickEvent(int x, int y, bool mouseUp,
                                         int clickCount) {
+  sendMouseClickEvent(x, y, MBT_LEFT, mouseUp, clickCount, EVENTFLAG_LEFT_MOUSE_BUTTON);
+}
+
+// Every mouse event logs here, whichever command sent it.
+void BrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave, uint32_t modifiers) {
+  VLOG(1) << "sendMouseMoveEvent";
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SendMouseMoveEvent(mouseEvent(x, y, modifiers), mouseLeave);
+}
+
+void BrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY,
+                                        uint32_t modifiers) {
+  VLOG(1) << "sendMouseWheelEvent";
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SendMouseWheelEvent(mouseEvent(x, y, modifiers), deltaX, deltaY);
+}
+
+void BrowserClient::sendMouseClickEvent(int x, int y, cef_mouse_button_type_t button,
+                                        bool mouseUp, int clickCount, uint32_t modifiers) {
   VLOG(1) << "sendMouseClickEvent";
-  if (CefRefPtr<CefBrowser> current = storedBrowser()) {
-    current->GetHost()->SendMouseClickEvent(
-        mouseEvent(x, y, EVENTFLAG_LEFT_MOUSE_BUTTON), MBT_LEFT, mouseUp,
-        clickCount);
-  }
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SendMouseClickEvent(mouseEvent(x, y, modifiers), button, mouseUp,
+                                            clickCount);
 }
 
 void BrowserClient::reload(bool ignoreCache) {

@@ -43,6 +43,7 @@ class BrowserClient : public CefClient,
 
   // CefLifeSpanHandler methods:
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
 
   // CefLoadHandler methods:
   void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading,
@@ -67,7 +68,8 @@ class BrowserClient : public CefClient,
   void loadURL(const CefString& url);
 
   // Beyond the core: input of every kind, history, script, frame rate and
-  // zoom. Same threads and rules as the operations above; no log lines.
+  // zoom. Same threads and rules as the operations above; the mouse logs as
+  // the core's does, the rest logs nothing.
   void sendMouseClickEvent(int x, int y, cef_mouse_button_type_t button, bool mouseUp,
                            int clickCount, uint32_t modifiers);
   void sendMouseMoveEvent(int x, int y, bool mouseLeave, uint32_t modifiers);
@@ -89,9 +91,13 @@ class BrowserClient : public CefClient,
   // Evaluates |expression| in the main frame (awaiting a promise); the
   // result comes to the listener's onEvalResult with |evalId|. Any thread.
   void evaluate(const std::string& evalId, const std::string& expression);
-  // Answers dialog |dialogId| of onJsDialog, once; later answers do
-  // nothing. Any thread.
-  void replyToDialog(int dialogId, bool accept, const CefString& userInput);
+  // Answers dialog |dialogId| of onJsDialog, once: false when no such
+  // dialog is waiting (never offered, answered already, or dismissed).
+  // Any thread.
+  bool replyToDialog(int dialogId, bool accept, const CefString& userInput);
+  // Dismisses every dialog waiting for an answer, as CEF does without a
+  // dialog handler. Any thread.
+  void dismissDialogs();
 
   // CefDisplayHandler methods:
   void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -115,8 +121,12 @@ class BrowserClient : public CefClient,
   // CefDevToolsMessageObserver methods:
   void OnDevToolsMethodResult(CefRefPtr<CefBrowser> browser, int message_id, bool success,
                               const void* result, size_t result_size) override;
+  void OnDevToolsAgentDetached(CefRefPtr<CefBrowser> browser) override;
 
  private:
+  // Fails the evaluations in flight with |why| and lets the DevTools
+  // registration go. UI thread.
+  void endEvaluations(const std::string& why);
   // The listener, or null; a copy taken under |listenerLock|.
   std::shared_ptr<BrowserEvents> eventListener() const;
   // A dialog for the listener; false when there is none to take it.
@@ -141,8 +151,12 @@ class BrowserClient : public CefClient,
 
   // Dialogs waiting for the embedder's answer, by id: added on the UI
   // thread, answered on the embedder's. Guarded by |dialogsLock|.
+  struct WaitingDialog {
+    CefRefPtr<CefJSDialogCallback> callback;
+    bool beforeUnload = false;
+  };
   std::mutex dialogsLock;
-  std::map<int, CefRefPtr<CefJSDialogCallback>> dialogs;
+  std::map<int, WaitingDialog> dialogs;
   int nextDialogId = 1;
 
   // Evaluations in flight, by DevTools message id. UI thread only.

@@ -5,9 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "BrowserClient.h"
+#include "JsonText.h"
+#include "include/base/cef_callback.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace ondrel {
 namespace {
@@ -25,43 +28,53 @@ const char* dialogTypeName(cef_jsdialog_type_t type) {
   }
 }
 
+// At most this much of an answer that cannot be read is told.
+constexpr size_t kToldAnswer = 200;
+
+// A small part of an answer, parsed; lone surrogates read as U+FFFD.
+Json parsePart(std::string_view part) {
+  return Json::parse(json::readable(part), nullptr, false);
+}
+
 // Runtime.evaluate's answer as onEvalResult tells it: the value as JSON, or
-// the text of what was thrown or went wrong.
-std::pair<bool, std::string> evalOutcome(bool success, const std::string& json) {
-  const Json answer = Json::parse(json, nullptr, false);
-  if (answer.is_discarded() || !answer.is_object())
-    return {false, "unreadable answer: " + json};
-  if (!success)
-    return {false, answer.value("message", json)};
-  if (answer.contains("exceptionDetails")) {
-    const Json& details = answer["exceptionDetails"];
-    const Json exception = details.value("exception", Json::object());
-    return {false, exception.value("description", details.value("text", std::string("error")))};
+// the text of what was thrown or went wrong. The value, which may be large,
+// is the answer's own text where it can be; |storage| holds any other.
+std::pair<bool, std::string_view> evalOutcome(bool success, std::string_view answer,
+                                              std::string& storage) {
+  const auto told = [&storage](bool ok, std::string text) {
+    storage = std::move(text);
+    return std::pair<bool, std::string_view>{ok, storage};
+  };
+  const auto unreadable = [&] {
+    return told(false, "unreadable answer: " + std::string(answer.substr(0, kToldAnswer)));
+  };
+  if (!success) {
+    const Json error = parsePart(answer);
+    if (!error.is_object())
+      return unreadable();
+    return told(false, error.value("message", std::string(answer.substr(0, kToldAnswer))));
   }
-  const Json result = answer.value("result", Json::object());
+  if (const auto details = json::member(answer, "exceptionDetails")) {
+    const Json parsed = parsePart(*details);
+    if (!parsed.is_object())
+      return unreadable();
+    const Json exception = parsed.value("exception", Json::object());
+    return told(false,
+                exception.value("description", parsed.value("text", std::string("error"))));
+  }
+  const auto result = json::member(answer, "result");
+  if (!result)
+    return unreadable();
   // undefined (and values JSON cannot carry) have no "value".
-  return {true, result.contains("value") ? result["value"].dump() : "null"};
+  const auto value = json::member(*result, "value");
+  if (!value)
+    return told(true, "null");
+  if (json::isReadable(*value))
+    return {true, *value};
+  return told(true, json::readable(*value));
 }
 
 }  // namespace
-
-void BrowserClient::sendMouseClickEvent(int x, int y, cef_mouse_button_type_t button,
-                                        bool mouseUp, int clickCount, uint32_t modifiers) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->SendMouseClickEvent(mouseEvent(x, y, modifiers), button, mouseUp,
-                                            clickCount);
-}
-
-void BrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave, uint32_t modifiers) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->SendMouseMoveEvent(mouseEvent(x, y, modifiers), mouseLeave);
-}
-
-void BrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY,
-                                        uint32_t modifiers) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->SendMouseWheelEvent(mouseEvent(x, y, modifiers), deltaX, deltaY);
-}
 
 void BrowserClient::sendKeyEvent(cef_key_event_type_t type, uint32_t modifiers,
                                  int windowsKeyCode, char16_t character) {
@@ -184,10 +197,28 @@ void BrowserClient::OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int message_id
     return;  // Somebody else's message.
   const std::string evalId = it->second;
   evaluations.erase(it);
-  const auto [ok, value] =
-      evalOutcome(success, std::string(static_cast<const char*>(result), result_size));
+  std::string storage;
+  const auto [ok, value] = evalOutcome(
+      success, std::string_view(static_cast<const char*>(result), result_size), storage);
   if (auto events = eventListener())
     events->onEvalResult(evalId, ok, value);
+}
+
+void BrowserClient::OnDevToolsAgentDetached(CefRefPtr<CefBrowser>) {
+  endEvaluations("the page's DevTools agent has gone");
+}
+
+void BrowserClient::endEvaluations(const std::string& why) {
+  CEF_REQUIRE_UI_THREAD();
+  // The registration holds this client: dropped, or neither would ever go.
+  devToolsRegistration = nullptr;
+  std::map<int, std::string> ended;
+  ended.swap(evaluations);
+  auto events = eventListener();
+  for (const auto& [messageId, evalId] : ended) {
+    if (events)
+      events->onEvalResult(evalId, false, why);
+  }
 }
 
 void BrowserClient::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
@@ -227,13 +258,13 @@ bool BrowserClient::offerDialog(const std::string& type, const std::string& defa
   {
     std::lock_guard<std::mutex> lock(dialogsLock);
     dialogId = nextDialogId++;
-    dialogs[dialogId] = callback;
+    dialogs[dialogId] = {callback, type == "beforeunload"};
   }
   if (events->onJsDialog(dialogId, type, defaultPromptText, message))
     return true;
   std::lock_guard<std::mutex> lock(dialogsLock);
-  dialogs.erase(dialogId);
-  return false;
+  // Gone already: dismissDialogs answered it meanwhile, and CEF must not.
+  return dialogs.erase(dialogId) == 0;
 }
 
 bool BrowserClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, JSDialogType dialog_type,
@@ -249,18 +280,31 @@ bool BrowserClient::OnBeforeUnloadDialog(CefRefPtr<CefBrowser>, const CefString&
   return offerDialog("beforeunload", "", message_text.ToString(), callback);
 }
 
-void BrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {
+bool BrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {
   CefRefPtr<CefJSDialogCallback> callback;
   {
     std::lock_guard<std::mutex> lock(dialogsLock);
     auto it = dialogs.find(dialogId);
     if (it == dialogs.end())
-      return;
-    callback = it->second;
+      return false;
+    callback = it->second.callback;
     dialogs.erase(it);
   }
   // CEF's callback may be continued from any thread.
   callback->Continue(accept, userInput);
+  return true;
+}
+
+void BrowserClient::dismissDialogs() {
+  std::map<int, WaitingDialog> dismissed;
+  {
+    std::lock_guard<std::mutex> lock(dialogsLock);
+    dismissed.swap(dialogs);
+  }
+  // As windowless CEF without a handler: the page leaves a before-unload
+  // dialog, and every other gets no.
+  for (auto& [id, dialog] : dismissed)
+    dialog.callback->Continue(dialog.beforeUnload, CefString());
 }
 
 }  // namespace ondrel

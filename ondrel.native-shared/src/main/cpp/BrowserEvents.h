@@ -5,6 +5,7 @@
 #define ONDREL_NATIVE_SHARED_BROWSEREVENTS_H_
 
 #include <string>
+#include <string_view>
 
 namespace ondrel {
 
@@ -32,7 +33,7 @@ class BrowserEvents {
                           const std::string& message) = 0;
   // The answer to BrowserClient::evaluate: |value| is the result as JSON
   // when |ok|, the error's text when not.
-  virtual void onEvalResult(const std::string& evalId, bool ok, const std::string& value) = 0;
+  virtual void onEvalResult(const std::string& evalId, bool ok, std::string_view value) = 0;
 };
 
 }  // namespace ondrel

@@ -72,9 +72,11 @@ bool BrowserEventWriter::onJsDialog(int dialogId, const std::string& type,
 }
 
 void BrowserEventWriter::onEvalResult(const std::string& evalId, bool ok,
-                                      const std::string& value) {
-  channel.sendEvent("browser_onEvalResult_" + browserId,
-                    evalId + "|" + flag(ok) + "|" + escapeFreeText(value));
+                                      std::string_view value) {
+  // A value may be large: escaped once, straight into its payload.
+  std::string payload = evalId + "|" + flag(ok) + "|";
+  appendFreeText(payload, value);
+  channel.sendEvent("browser_onEvalResult_" + browserId, payload);
 }
 
 }  // namespace ondrel

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ExtensionCommands.h"
+#include "FreeText.h"
 #include "PayloadFields.h"
 #include "RenderHandler.h"
 #include "include/cef_browser.h"
@@ -24,32 +25,29 @@ constexpr BrowserCommand kBrowserCommands[] = {
     {"browser_evt-mousemove_",
      [](OpenBrowser& browser, const std::string& payload, std::string&) {
        const auto f = requireFields(payload, ',', 3, "x,y,leave");
-       if (f.size() > 3)
-         return extendedMove(*browser.client, f);
        const int x = toInt(f[0]);
        const int y = toInt(f[1]);
-       browser.client->sendMouseMoveEvent(x, y, toFlag(f[2]));
+       if (!extendedMove(*browser.client, x, y, toFlag(f[2]), f))
+         browser.client->sendMouseMoveEvent(x, y, toFlag(f[2]));
      }},
     {"browser_evt-mousewheel_",
      [](OpenBrowser& browser, const std::string& payload, std::string&) {
        const auto f = requireFields(payload, ',', 4, "x,y,deltaX,deltaY");
-       if (f.size() > 4)
-         return extendedWheel(*browser.client, f);
        const int x = toInt(f[0]);
        const int y = toInt(f[1]);
        const int deltaX = toInt(f[2]);
        const int deltaY = toInt(f[3]);
-       browser.client->sendMouseWheelEvent(x, y, deltaX, deltaY);
+       if (!extendedWheel(*browser.client, x, y, deltaX, deltaY, f))
+         browser.client->sendMouseWheelEvent(x, y, deltaX, deltaY);
      }},
     {"browser_evt-mouseclick_",
      [](OpenBrowser& browser, const std::string& payload, std::string&) {
        const auto f = requireFields(payload, ',', 4, "x,y,up,clickCount");
-       if (f.size() > 4)
-         return extendedClick(*browser.client, f);
        const int x = toInt(f[0]);
        const int y = toInt(f[1]);
        const int clickCount = toInt(f[3]);
-       browser.client->sendMouseClickEvent(x, y, toFlag(f[2]), clickCount);
+       if (!extendedClick(*browser.client, x, y, toFlag(f[2]), clickCount, f))
+         browser.client->sendMouseClickEvent(x, y, toFlag(f[2]), clickCount);
      }},
     {"browser_reload_",
      [](OpenBrowser& browser, const std::string& payload, std::string&) {
@@ -129,7 +127,7 @@ void BrowserManager::createBrowser(const std::string& payload, std::string&) {
 
 void BrowserManager::closeBrowser(const std::string& payload, std::string&) {
   if (!closeOpenBrowser(payload))
-    throw std::out_of_range("no browser open with id " + payload);
+    throw std::out_of_range("no browser open with id " + quoted(payload));
 }
 
 bool BrowserManager::closeOpenBrowser(const std::string& id) {

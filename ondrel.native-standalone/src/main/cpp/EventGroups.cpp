@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "FreeText.h"
+#include "PayloadFields.h"
 #include "utils.h"
 
 namespace ondrel {
@@ -22,7 +24,7 @@ constexpr NamedGroup kGroups[] = {
 
 void EventGroups::subscribe(const std::string& payload) {
   unsigned chosen = 0;
-  for (const std::string& name : utils::split(payload, ',')) {
+  for (const std::string& name : utils::split(fieldText(payload), ',')) {
     bool known = false;
     for (const NamedGroup& group : kGroups) {
       if (name == group.name) {
@@ -31,8 +33,8 @@ void EventGroups::subscribe(const std::string& payload) {
       }
     }
     if (!known) {
-      throw std::invalid_argument("unknown event group \"" + name +
-                                  "\" (load, nav, cursor, console, dialog, popup)");
+      throw std::invalid_argument("unknown event group " + quoted(name) +
+                                  " (load, nav, cursor, console, dialog, popup)");
     }
   }
   groups = chosen;

@@ -28,6 +28,7 @@ class EventGroups {
   bool has(EventGroup group) const {
     return (groups.load() & static_cast<unsigned>(group)) != 0;
   }
+  bool any() const { return groups.load() != 0; }
 
  private:
   std::atomic<unsigned> groups{0};

@@ -1,7 +1,9 @@
 #include "ExtensionCommands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "FreeText.h"
@@ -10,54 +12,46 @@
 namespace ondrel {
 namespace {
 
-// A bit mask of CEF's event flags.
-uint32_t toModifiers(const std::string& field) {
-  const int value = toInt(field);
-  if (value < 0)
-    throw std::invalid_argument("modifiers must be CEF's event flags, a number from 0: " + field);
-  return static_cast<uint32_t>(value);
+// Chromium's zoom range: 25 % to 500 %, as CEF levels (factors of 1.2).
+const double kMinZoomLevel = std::log(0.25) / std::log(1.2);
+const double kMaxZoomLevel = std::log(5.0) / std::log(1.2);
+
+cef_key_event_type_t toKeyType(const std::string& field) {
+  const std::string text = fieldText(field);
+  if (text == "down")
+    return KEYEVENT_RAWKEYDOWN;
+  if (text == "up")
+    return KEYEVENT_KEYUP;
+  if (text == "char")
+    return KEYEVENT_CHAR;
+  throw std::invalid_argument("type must be down, up or char: " + quoted(field));
 }
 
-int toIntIn(const std::string& field, int low, int high, const char* name) {
-  const int value = toInt(field);
-  if (value < low || value > high) {
-    throw std::out_of_range(std::string(name) + " must be " + std::to_string(low) + " to " +
-                            std::to_string(high) + ": " + field);
-  }
-  return value;
-}
-
-// Only "t" and "f": any other text is a mistake here.
-bool toStrictFlag(const std::string& field, const char* name) {
-  if (field != "t" && field != "f")
-    throw std::invalid_argument(std::string(name) + " must be t or f: \"" + field + "\"");
-  return field == "t";
-}
-
-cef_mouse_button_type_t toButton(const std::string& field) {
-  if (field == "l")
+// The button of an optional field, or nothing when it names none.
+std::optional<cef_mouse_button_type_t> buttonOf(const std::string& field) {
+  const std::string text = fieldText(field);
+  if (text == "l")
     return MBT_LEFT;
-  if (field == "m")
+  if (text == "m")
     return MBT_MIDDLE;
-  if (field == "r")
+  if (text == "r")
     return MBT_RIGHT;
-  throw std::invalid_argument("unknown button \"" + field + "\" (l, m or r)");
+  return std::nullopt;
+}
+
+// The modifiers of an optional field, or nothing when it holds none.
+std::optional<uint32_t> modifiersOf(const std::string& field) {
+  try {
+    return namedModifiers(field);
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
 }
 
 uint32_t buttonFlag(cef_mouse_button_type_t button) {
   return button == MBT_MIDDLE  ? EVENTFLAG_MIDDLE_MOUSE_BUTTON
          : button == MBT_RIGHT ? EVENTFLAG_RIGHT_MOUSE_BUTTON
                                : EVENTFLAG_LEFT_MOUSE_BUTTON;
-}
-
-cef_key_event_type_t toKeyType(const std::string& field) {
-  if (field == "down")
-    return KEYEVENT_RAWKEYDOWN;
-  if (field == "up")
-    return KEYEVENT_KEYUP;
-  if (field == "char")
-    return KEYEVENT_CHAR;
-  throw std::invalid_argument("unknown key event type \"" + field + "\" (down, up or char)");
 }
 
 // The payload cut at the first |count| separators: the last piece keeps
@@ -80,9 +74,9 @@ std::vector<std::string> leadingFields(const std::string& payload, char separato
 void key(OpenBrowser& browser, const std::string& payload, std::string&) {
   const auto f = requireFields(payload, ',', 4, "type,modifiers,windowsKeyCode,character");
   const cef_key_event_type_t type = toKeyType(f[0]);
-  const uint32_t modifiers = toModifiers(f[1]);
-  const int code = toIntIn(f[2], 0, 255, "windowsKeyCode");
-  const int character = toIntIn(f[3], 0, 0xFFFF, "character");
+  const uint32_t modifiers = namedModifiers(f[1]);
+  const int code = namedInt(f[2], "windowsKeyCode", 0, 255);
+  const int character = namedInt(f[3], "character", 0, 0xFFFF);
   browser.client->sendKeyEvent(type, modifiers, code, static_cast<char16_t>(character));
 }
 
@@ -91,7 +85,7 @@ void text(OpenBrowser& browser, const std::string& payload, std::string&) {
 }
 
 void focus(OpenBrowser& browser, const std::string& payload, std::string&) {
-  browser.client->setFocus(toStrictFlag(payload, "focus"));
+  browser.client->setFocus(namedFlag(payload, "focus"));
 }
 
 void goBack(OpenBrowser& browser, const std::string&, std::string&) {
@@ -113,42 +107,39 @@ void executeScript(OpenBrowser& browser, const std::string& payload, std::string
 void evaluate(OpenBrowser& browser, const std::string& payload, std::string&) {
   const auto f = leadingFields(payload, '|', 1);
   if (f.size() < 2 || f[0].empty())
-    throw std::invalid_argument("expected evalId|expression, with an evalId: \"" + payload + "\"");
+    throw std::invalid_argument("expected evalId|expression, with an evalId: " + quoted(payload));
   const std::string expression = unescapeFreeText(f[1]);
   browser.listen();
   browser.client->evaluate(f[0], expression);
 }
 
 void frameRate(OpenBrowser& browser, const std::string& payload, std::string&) {
-  browser.client->setFrameRate(toIntIn(payload, 1, 240, "frames per second"));
+  browser.client->setFrameRate(namedInt(payload, "frames per second", 1, 240));
 }
 
 void zoom(OpenBrowser& browser, const std::string& payload, std::string&) {
-  size_t end = 0;
-  double level = 0;
-  try {
-    level = std::stod(payload, &end);
-  } catch (const std::exception&) {
-    throw std::invalid_argument("zoom level must be a decimal number: \"" + payload + "\"");
-  }
-  if (!std::isfinite(level) || std::fabs(level) > 100)
-    throw std::out_of_range("zoom level must be a number from -100 to 100: " + payload);
-  browser.client->setZoomLevel(level);
+  const double level = namedDecimal(payload, "zoom level");
+  browser.client->setZoomLevel(std::clamp(level, kMinZoomLevel, kMaxZoomLevel));
 }
 
 void dialogReply(OpenBrowser& browser, const std::string& payload, std::string&) {
   const auto f = leadingFields(payload, ',', 2);
   if (f.size() < 2)
-    throw std::invalid_argument("expected dialogId,accept[,userInput]: \"" + payload + "\"");
-  const int dialogId = toIntIn(f[0], 1, INT32_MAX, "dialogId");
-  const bool accept = toStrictFlag(f[1], "accept");
-  const std::string input = f.size() > 2 ? unescapeFreeText(f[2]) : std::string();
-  browser.client->replyToDialog(dialogId, accept, CefString(input));
+    throw std::invalid_argument("expected dialogId,accept[,userInput]: " + quoted(payload));
+  const int dialogId = namedInt(f[0], "dialogId", 1, INT32_MAX);
+  const bool accept = namedFlag(f[1], "accept");
+  const std::string input = f.size() > 2 ? unescapeFreeText(fieldText(f[2])) : std::string();
+  if (!browser.client->replyToDialog(dialogId, accept, CefString(input)))
+    throw std::out_of_range("no dialog " + std::to_string(dialogId) + " waiting");
 }
 
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const bool dialogs = browser.groups->has(EventGroup::kDialog);
   browser.groups->subscribe(payload);
-  if (!payload.empty())
+  // A page must never wait on a dialog nobody is told of any more.
+  if (dialogs && !browser.groups->has(EventGroup::kDialog))
+    browser.client->dismissDialogs();
+  if (browser.groups->any())
     browser.listen();
 }
 
@@ -173,29 +164,32 @@ std::span<const BrowserCommand> extensionCommands() {
   return kExtensionCommands;
 }
 
-void extendedClick(BrowserClient& client, const std::vector<std::string>& f) {
-  const int x = toInt(f[0]);
-  const int y = toInt(f[1]);
-  const bool up = toFlag(f[2]);
-  const int clickCount = toInt(f[3]);
-  const cef_mouse_button_type_t button = toButton(f[4]);
-  const uint32_t modifiers = f.size() > 5 ? toModifiers(f[5]) : buttonFlag(button);
-  client.sendMouseClickEvent(x, y, button, up, clickCount, modifiers);
+bool extendedClick(BrowserClient& client, int x, int y, bool up, int clickCount,
+                   const std::vector<std::string>& f) {
+  const auto button = f.size() > 4 ? buttonOf(f[4]) : std::nullopt;
+  if (!button)
+    return false;
+  const auto modifiers = f.size() > 5 ? modifiersOf(f[5]) : std::nullopt;
+  client.sendMouseClickEvent(x, y, *button, up, clickCount, modifiers.value_or(buttonFlag(*button)));
+  return true;
 }
 
-void extendedMove(BrowserClient& client, const std::vector<std::string>& f) {
-  const int x = toInt(f[0]);
-  const int y = toInt(f[1]);
-  const bool leave = toFlag(f[2]);
-  client.sendMouseMoveEvent(x, y, leave, toModifiers(f[3]));
+bool extendedMove(BrowserClient& client, int x, int y, bool leave,
+                  const std::vector<std::string>& f) {
+  const auto modifiers = f.size() > 3 ? modifiersOf(f[3]) : std::nullopt;
+  if (!modifiers)
+    return false;
+  client.sendMouseMoveEvent(x, y, leave, *modifiers);
+  return true;
 }
 
-void extendedWheel(BrowserClient& client, const std::vector<std::string>& f) {
-  const int x = toInt(f[0]);
-  const int y = toInt(f[1]);
-  const int deltaX = toInt(f[2]);
-  const int deltaY = toInt(f[3]);
-  client.sendMouseWheelEvent(x, y, deltaX, deltaY, toModifiers(f[4]));
+bool extendedWheel(BrowserClient& client, int x, int y, int deltaX, int deltaY,
+                   const std::vector<std::string>& f) {
+  const auto modifiers = f.size() > 4 ? modifiersOf(f[4]) : std::nullopt;
+  if (!modifiers)
+    return false;
+  client.sendMouseWheelEvent(x, y, deltaX, deltaY, *modifiers);
+  return true;
 }
 
 }  // namespace ondrel

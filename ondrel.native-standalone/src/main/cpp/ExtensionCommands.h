@@ -14,7 +14,8 @@
 //   "browser_js-dialog-reply_"  dialogId,accept[,userInput]
 //   "browser_subscribe_"        groups
 //
-// The core's three mouse commands take optional fields too:
+// The core's three mouse commands take optional fields too; one that does
+// not parse is ignored, as the core ignores fields beyond its own:
 //   click  x,y,up,clickCount[,button[,modifiers]]   (button l, m or r)
 //   move   x,y,leave[,modifiers]
 //   wheel  x,y,deltaX,deltaY[,modifiers]
@@ -31,10 +32,15 @@ namespace ondrel {
 
 std::span<const BrowserCommand> extensionCommands();
 
-// The mouse commands' optional fields, from |fields| past the core's.
-void extendedClick(BrowserClient& client, const std::vector<std::string>& fields);
-void extendedMove(BrowserClient& client, const std::vector<std::string>& fields);
-void extendedWheel(BrowserClient& client, const std::vector<std::string>& fields);
+// The mouse commands with their optional fields, read from |fields| past
+// the core's (already read): false, and nothing sent, when there are none
+// that parse, so the core's command is sent instead.
+bool extendedClick(BrowserClient& client, int x, int y, bool up, int clickCount,
+                   const std::vector<std::string>& fields);
+bool extendedMove(BrowserClient& client, int x, int y, bool leave,
+                  const std::vector<std::string>& fields);
+bool extendedWheel(BrowserClient& client, int x, int y, int deltaX, int deltaY,
+                   const std::vector<std::string>& fields);
 
 }  // namespace ondrel
 

@@ -5,16 +5,25 @@
 #define ONDREL_NATIVE_STANDALONE_FREETEXT_H_
 
 #include <string>
+#include <string_view>
 
 namespace ondrel {
 
-std::string escapeFreeText(const std::string& text);
+std::string escapeFreeText(std::string_view text);
+// The same, appended to |out|.
+void appendFreeText(std::string& out, std::string_view text);
 // For a free text that is not its payload's last field (a load error's
 // text, a console message's source, a prompt's default text): "|" travels
 // as \p as well, so the fields after it stay apart.
-std::string escapeFreeTextField(const std::string& text);
+std::string escapeFreeTextField(std::string_view text);
 // Throws std::invalid_argument on a backslash that starts none of the three.
 std::string unescapeFreeText(const std::string& text);
+
+// A value of the peer's as an error message quotes it: in double quotes,
+// escaped as a free text, bytes that are not UTF-8 as U+FFFD, and cut after
+// 64 bytes with its length told, so that an error response stays one short
+// line whatever the peer sent.
+std::string quoted(std::string_view value);
 
 }  // namespace ondrel
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <exception>
 #include <istream>
 #include <ostream>
@@ -15,10 +16,16 @@
 namespace ondrel {
 namespace {
 
-// An error text must stay on its line.
+// Lines up to this size are written in one piece.
+constexpr size_t kJoinedLine = 1 << 16;
+// Answers are taken silently for this many of the latest events.
+constexpr size_t kUnansweredEventsKept = 1 << 16;
+
+// An error text must stay on its line, for readers that end lines at a
+// carriage return too.
 std::string oneLine(std::string text) {
   for (char& c : text) {
-    if (c == '\n')
+    if (c == '\n' || c == '\r')
       c = ' ';
   }
   return text;
@@ -69,11 +76,26 @@ void IPCHandler::unregisterCommand(const std::string& name) {
   commandHandlers.erase(it);
 }
 
-bool IPCHandler::writeLine(const std::string& line) {
+bool IPCHandler::writeLine(std::initializer_list<std::string_view> pieces) {
+  size_t size = 0;
+  for (std::string_view piece : pieces)
+    size += piece.size();
+  std::string line;
+  if (size <= kJoinedLine) {
+    // One write for the usual line.
+    line.reserve(size);
+    for (std::string_view piece : pieces)
+      line += piece;
+  }
   std::lock_guard<std::recursive_mutex> lock(outputLock);
   if (outputFailed)
     return false;
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  if (size <= kJoinedLine) {
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  } else {
+    for (std::string_view piece : pieces)
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  }
   out.flush();
   if (out)
     return true;
@@ -113,15 +135,29 @@ std::future<std::string> IPCHandler::sendCommand(const std::string& name,
   promise = std::promise<std::string>();
   // Taken before the line goes out, so the answer always finds its waiter.
   std::future<std::string> future = promise.get_future();
-  if (!writeLine(":" + id + "|" + name + "|" + payload + "\n"))
+  if (!writeLine({":", id, "|", name, "|", payload, "\n"}))
     closeRequestsLocked();
   return future;
 }
 
-void IPCHandler::sendEvent(const std::string& name, const std::string& payload) {
-  const std::string id = "e" + std::to_string(nextEventId.fetch_add(1));
-  if (!writeLine(":" + id + "|" + name + "|" + payload + "\n"))
-    closeRequests();
+void IPCHandler::sendEvent(const std::string& name, std::string_view payload) {
+  const uint64_t number = nextRequestId.fetch_add(1);
+  const std::string id = std::to_string(number);
+  std::lock_guard<std::mutex> lock(pendingRequestsLock);
+  // Before the line goes out, so its answer is known for an event's.
+  unansweredEvents.insert(number);
+  if (unansweredEvents.size() > kUnansweredEventsKept)
+    unansweredEvents.erase(unansweredEvents.begin());
+  if (!writeLine({":", id, "|", name, "|", payload, "\n"}))
+    closeRequestsLocked();
+}
+
+bool IPCHandler::takeEventAnswer(const std::string& id) {
+  uint64_t number = 0;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
+  if (error != std::errc() || end != id.data() + id.size())
+    return false;
+  return unansweredEvents.erase(number) > 0;
 }
 
 void IPCHandler::run() {
@@ -176,24 +212,24 @@ void IPCHandler::handleCommand(const std::string& id, const std::string& name,
   }
   if (!handler) {
     reportError("received unknown command (no handler registered): " + name);
-    if (!writeLine(">!" + id + "|no handler registered for command\n"))
+    if (!writeLine({">!", id, "|no handler registered for command\n"}))
       closeRequests();
     return;
   }
 
-  std::string line;
+  std::string response;
+  bool failed = true;
   try {
-    std::string response;
     handler(payload, response);
-    line = ">" + id + "|" + response + "\n";
+    failed = false;
   } catch (const std::exception& e) {
     reportError("command " + name + " failed: " + e.what());
-    line = ">!" + id + "|" + oneLine(e.what()) + "\n";
+    response = oneLine(e.what());
   } catch (...) {
     reportError("command " + name + " failed");
-    line = ">!" + id + "|unknown error\n";
+    response = "unknown error";
   }
-  if (!writeLine(line))
+  if (!writeLine({failed ? ">!" : ">", id, "|", response, "\n"}))
     closeRequests();
 }
 
@@ -202,7 +238,7 @@ void IPCHandler::handleResponse(const std::string& id, bool error,
   std::lock_guard<std::mutex> lock(pendingRequestsLock);
   auto it = pendingRequests.find(id);
   if (it == pendingRequests.end()) {
-    if (id.empty() || id[0] != 'e')  // Answers to events are not awaited.
+    if (!takeEventAnswer(id))
       reportError("received response with unknown ID: " + id);
     return;
   }

@@ -19,11 +19,14 @@
 #include <istream>
 #include <ostream>
 #include <map>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "PeerStreams.h"
 
@@ -61,9 +64,10 @@ class IPCHandler {
   std::future<std::string> sendCommand(const std::string& name,
                                        const std::string& payload);
 
-  // Writes an event: a request nobody waits for and nothing is kept for.
-  // Its id ("e" and a number) lets its answer be dropped without a word.
-  void sendEvent(const std::string& name, const std::string& payload);
+  // Writes an event: a request nobody waits for. Its id comes from the
+  // requests' counter; its answer is taken without a word. Only the ids of
+  // the latest unanswered events are kept.
+  void sendEvent(const std::string& name, std::string_view payload);
 
   // The read loop: returns on "exit", at the end of input, on a hard read
   // error, or once the output has failed. Reader thread, once.
@@ -74,12 +78,16 @@ class IPCHandler {
                      const std::string& payload);
   void handleResponse(const std::string& id, bool error,
                       const std::string& payload);
-  // Writes one whole line and flushes; false when the output has failed.
-  bool writeLine(const std::string& line);
+  // Writes one whole line, given in pieces, and flushes; false when the
+  // output has failed. A large piece goes out as it is, never copied.
+  bool writeLine(std::initializer_list<std::string_view> pieces);
   // Ends every pending request with "channel closed"; later requests fail at
   // once. Needs |pendingRequestsLock|.
   void closeRequestsLocked();
   void closeRequests();
+  // True, and forgotten, when |id| is an event's awaiting its answer.
+  // Needs |pendingRequestsLock|.
+  bool takeEventAnswer(const std::string& id);
 
   // The descriptors' streams, when the channel was given descriptors.
   std::unique_ptr<PeerInput> peerInput;
@@ -94,12 +102,12 @@ class IPCHandler {
   std::shared_mutex commandHandlersLock;  // Guards |commandHandlers|.
 
   std::atomic<uint64_t> nextRequestId{0};
-  std::atomic<uint64_t> nextEventId{0};
 
   // Guards |pendingRequests| and |requestsClosed|. Taken before
   // |outputLock|, never after it.
   std::mutex pendingRequestsLock;
   std::map<std::string, std::promise<std::string>> pendingRequests;
+  std::set<uint64_t> unansweredEvents;  // The latest only, by id.
   bool requestsClosed = false;
 
   std::recursive_mutex outputLock;  // Held while one line is written.

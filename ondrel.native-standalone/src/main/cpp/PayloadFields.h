@@ -22,6 +22,16 @@ float toFloat(const std::string& field);
 // Only "t" is true.
 bool toFlag(const std::string& field);
 
+// The extension's fields: a trailing carriage return is dropped from each
+// (a peer that ends its lines with CRLF), the whole field must be the value,
+// and an error names the field and quotes what was sent.
+std::string fieldText(const std::string& field);
+int namedInt(const std::string& field, const char* name, int low, int high);
+double namedDecimal(const std::string& field, const char* name);
+bool namedFlag(const std::string& field, const char* name);
+// CEF's event flags, a number from 0.
+uint32_t namedModifiers(const std::string& field);
+
 }  // namespace ondrel
 
 #endif  // ONDREL_NATIVE_STANDALONE_PAYLOADFIELDS_H_

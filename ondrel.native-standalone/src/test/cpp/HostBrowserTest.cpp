@@ -279,7 +279,7 @@ TEST_F(HostBrowserTest, ClosedBrowserLosesItsCommandsAndItsIdCanComeBack) {
   }
   const Response again = peer.command("browserclose", "b1");
   EXPECT_TRUE(again.error);
-  EXPECT_EQ(again.payload, "no browser open with id b1");
+  EXPECT_EQ(again.payload, "no browser open with id \"b1\"");
 
   sync();
   ASSERT_FALSE(calls(1).empty());

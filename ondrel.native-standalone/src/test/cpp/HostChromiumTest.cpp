@@ -39,6 +39,24 @@ TEST_F(HostChromiumTest, DialogsAreDismissedAndThePageGoesOn) {
   }
 }
 
+TEST_F(HostChromiumTest, ADialogWaitingWhenItsGroupGoesIsDismissed) {
+  create("d", pageUrl("#ff0000"));
+  frameWith("d", 200, 150, kRed);
+  peer.command("browser_subscribe_d", "dialog");
+  peer.command("browser_exec-js_d",
+               "document.body.style.background = confirm('sure?') ? '#00ff00' : '#0000ff'");
+  const auto dialog =
+      peer.waitFor([](const Request& r) { return r.name == "browser_onJsDialog_d"; }, 30s);
+  ASSERT_TRUE(dialog);
+  // Nobody hears of dialogs any more: the page gets its "no" at once.
+  peer.command("browser_subscribe_d", "load");
+  frameWith("d", 200, 150, kBlue);
+  const std::string id = dialog->payload.substr(0, dialog->payload.find('|'));
+  const Response late = peer.command("browser_js-dialog-reply_d", id + ",t");
+  EXPECT_TRUE(late.error);
+  EXPECT_EQ(late.payload, "no dialog " + id + " waiting");
+}
+
 TEST_F(HostChromiumTest, PageShowsItsColourAndAClickRunsItsScript) {
   create("b", pageUrl("#ff0000"));
   const Request red = frameWith("b", 200, 150, kRed);
@@ -163,7 +181,7 @@ TEST_F(HostChromiumTest, KeysTextButtonsDragsHistoryAndScriptReachThePage) {
 std::vector<std::string> eventsOf(const Peer& peer, const std::string& prefix) {
   std::vector<std::string> seen;
   for (const auto& request : peer.requests) {
-    if (request.id.rfind("e", 0) == 0 && request.name.rfind(prefix, 0) == 0)
+    if (request.isEvent() && request.name.rfind(prefix, 0) == 0)
       seen.push_back(request.name + " " + request.payload);
   }
   return seen;

@@ -2,6 +2,8 @@
 // stand-in's simulated pages; Chromium's side is in HostChromiumTest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "HostBrowserFixture.h"
 
 namespace {
@@ -28,7 +30,7 @@ class HostExtensionTest : public HostBrowserTest {
   std::vector<std::string> events() {
     std::vector<std::string> seen;
     for (const auto& request : peer.requests) {
-      if (startsWith(request.id, "e"))
+      if (request.isEvent())
         seen.push_back(request.name + " " + request.payload);
     }
     return seen;
@@ -58,6 +60,20 @@ TEST_F(HostExtensionTest, CommandsReachCefAsTheyAreWritten) {
       {"browser_set-zoom_b", "-1.5", "SetZoomLevel level=-1.500000"},
       {"browser_evt-mouseclick_b", "1,2,f,1,r", "SendMouseClickEvent x=1 y=2 modifiers=64 button=2 up=0 count=1"},
       {"browser_evt-mouseclick_b", "1,2,t,2,m,6", "SendMouseClickEvent x=1 y=2 modifiers=6 button=1 up=1 count=2"},
+      // Optional fields that do not parse are ignored, as the core ignores
+      // fields beyond its own.
+      {"browser_evt-mouseclick_b", "1,2,f,1,junk", "SendMouseClickEvent x=1 y=2 modifiers=16 button=0 up=0 count=1"},
+      {"browser_evt-mouseclick_b", "1,2,f,1,r,x", "SendMouseClickEvent x=1 y=2 modifiers=64 button=2 up=0 count=1"},
+      {"browser_evt-mousemove_b", "3,4,f,-16", "SendMouseMoveEvent x=3 y=4 modifiers=0 leave=0"},
+      {"browser_evt-mousewheel_b", "5,6,0,120,x", "SendMouseWheelEvent x=5 y=6 modifiers=0 dx=0 dy=120"},
+      // A trailing carriage return (a peer ending its lines with CRLF) is
+      // dropped from every field alike.
+      {"browser_focus_b", "t\r", "SetFocus focus=1"},
+      {"browser_set-frame-rate_b", "30\r", "SetWindowlessFrameRate fps=30"},
+      {"browser_evt-key_b", "up,0,13,0\r", "SendKeyEvent type=2 modifiers=0 code=13 char=0"},
+      // Zoom stays in Chromium's range, 25 % to 500 %.
+      {"browser_set-zoom_b", "100", "SetZoomLevel level=8.827469"},
+      {"browser_set-zoom_b", "-100", "SetZoomLevel level=-7.603568"},
       {"browser_evt-mousemove_b", "3,4,f,16", "SendMouseMoveEvent x=3 y=4 modifiers=16 leave=0"},
       {"browser_evt-mousewheel_b", "5,6,0,120,4", "SendMouseWheelEvent x=5 y=6 modifiers=4 dx=0 dy=120"},
   };
@@ -68,36 +84,50 @@ TEST_F(HostExtensionTest, CommandsReachCefAsTheyAreWritten) {
     expected.push_back(c.call);
   }
   EXPECT_EQ(actionsFrom("SendKeyEvent"), expected);
+  // Every mouse event logs the core's line, whichever fields it came with.
+  for (const std::string operation : {"MouseClickEvent", "MouseMoveEvent", "MouseWheelEvent"}) {
+    const auto sent = std::count_if(std::begin(cases), std::end(cases), [&](const Case& c) {
+      return startsWith(c.call, "Send" + operation);
+    });
+    EXPECT_EQ(linesWith(dir.debugLog(), "] send" + operation).size(), size_t(sent)) << operation;
+  }
 }
 
 TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
   create("b", "standin:color/ffffff");
   paint("b");
   struct Case {
-    const char* command;
-    const char* payload;
-    const char* error;
+    std::string command;
+    std::string payload;
+    std::string error;
   };
+  const std::string megabyte(1 << 20, 'a');
   const Case cases[] = {
       {"browser_evt-key_b", "down,0,65", "expected 4 fields (type,modifiers,windowsKeyCode,character) but got 3: \"down,0,65\""},
-      {"browser_evt-key_b", "press,0,65,0", "unknown key event type \"press\" (down, up or char)"},
-      {"browser_evt-key_b", "down,-1,65,0", "modifiers must be CEF's event flags, a number from 0: -1"},
-      {"browser_evt-key_b", "down,0,300,0", "windowsKeyCode must be 0 to 255: 300"},
-      {"browser_evt-key_b", "char,0,65,70000", "character must be 0 to 65535: 70000"},
-      {"browser_evt-key_b", "down,x,65,0", "stoi"},
-      {"browser_evt-text_b", "a\\qb", "bad escape at 1 (\\\\, \\n or \\r): \"a\\qb\""},
+      {"browser_evt-key_b", "press,0,65,0", "type must be down, up or char: \"press\""},
+      {"browser_evt-key_b", "down,-1,65,0", "modifiers must be a number from 0 to 2147483647: \"-1\""},
+      {"browser_evt-key_b", "down,x,65,0", "modifiers must be a number from 0 to 2147483647: \"x\""},
+      {"browser_evt-key_b", "down,0,300,0", "windowsKeyCode must be a number from 0 to 255: \"300\""},
+      {"browser_evt-key_b", "char,0,65,70000", "character must be a number from 0 to 65535: \"70000\""},
+      {"browser_evt-key_b", "char,0,0,x", "character must be a number from 0 to 65535: \"x\""},
+      {"browser_evt-text_b", "a\\qb", "bad escape at 1 (\\\\, \\n or \\r) in \"a\\\\qb\""},
       {"browser_focus_b", "true", "focus must be t or f: \"true\""},
-      {"browser_set-frame-rate_b", "0", "frames per second must be 1 to 240: 0"},
-      {"browser_set-frame-rate_b", "241", "frames per second must be 1 to 240: 241"},
+      // What is echoed stays on its line, short, and UTF-8.
+      {"browser_focus_b", "t\ry", "focus must be t or f: \"t\\ry\""},
+      {"browser_focus_b", "\xFF\xC3", "focus must be t or f: \"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"browser_focus_b", megabyte,
+       "focus must be t or f: \"" + std::string(64, 'a') + "\"... (1048576 bytes)"},
+      {"browser_set-frame-rate_b", "0", "frames per second must be a number from 1 to 240: \"0\""},
+      {"browser_set-frame-rate_b", "abc", "frames per second must be a number from 1 to 240: \"abc\""},
       {"browser_set-zoom_b", "big", "zoom level must be a decimal number: \"big\""},
-      {"browser_set-zoom_b", "1e300", "zoom level must be a number from -100 to 100: 1e300"},
-      {"browser_evt-mouseclick_b", "1,2,f,1,x", "unknown button \"x\" (l, m or r)"},
-      {"browser_evt-mousemove_b", "1,2,f,-16", "modifiers must be CEF's event flags, a number from 0: -16"},
+      {"browser_set-zoom_b", "inf", "zoom level must be a decimal number: \"inf\""},
       {"browser_eval-js_b", "|1+2", "expected evalId|expression, with an evalId: \"|1+2\""},
       {"browser_eval-js_b", "noexpression", "expected evalId|expression, with an evalId: \"noexpression\""},
       {"browser_js-dialog-reply_b", "1", "expected dialogId,accept[,userInput]: \"1\""},
-      {"browser_js-dialog-reply_b", "0,t", "dialogId must be 1 to 2147483647: 0"},
+      {"browser_js-dialog-reply_b", "0,t", "dialogId must be a number from 1 to 2147483647: \"0\""},
+      {"browser_js-dialog-reply_b", "x,t", "dialogId must be a number from 1 to 2147483647: \"x\""},
       {"browser_js-dialog-reply_b", "1,yes", "accept must be t or f: \"yes\""},
+      {"browser_js-dialog-reply_b", "7,t", "no dialog 7 waiting"},
       {"browser_subscribe_b", "load,sound", "unknown event group \"sound\" (load, nav, cursor, console, dialog, popup)"},
   };
   for (const Case& c : cases) {
