@@ -35,6 +35,7 @@ class CefBrowser : public virtual CefBaseRefCounted {
 class CefBrowserHost : public virtual CefBaseRefCounted {
  public:
   using MouseButtonType = cef_mouse_button_type_t;
+  using PaintElementType = cef_paint_element_type_t;
 
   // Asynchronous: the browser is reported to the client's life-span handler
   // on the UI thread. Any browser-process thread.
@@ -49,7 +50,7 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual bool TryCloseBrowser() = 0;
   virtual CefRefPtr<CefClient> GetClient() = 0;
   virtual void WasResized() = 0;
-  virtual void Invalidate(cef_paint_element_type_t type) = 0;
+  virtual void Invalidate(PaintElementType type) = 0;
   virtual void SendMouseClickEvent(const CefMouseEvent& event,
                                    MouseButtonType type, bool mouseUp,
                                    int clickCount) = 0;

@@ -226,7 +226,7 @@ void BrowserImpl::WasResized() {
   });
 }
 
-void BrowserImpl::Invalidate(cef_paint_element_type_t type) {
+void BrowserImpl::Invalidate(PaintElementType type) {
   Queue(std::string("Invalidate type=") + (type == PET_POPUP ? "popup" : "view"), [this, type] {
     if (showing_chromium_) {
       if (type == PET_POPUP)

@@ -63,7 +63,7 @@ class BrowserImpl : public CefBrowser,
   bool TryCloseBrowser() override;
   CefRefPtr<CefClient> GetClient() override;
   void WasResized() override;
-  void Invalidate(cef_paint_element_type_t type) override;
+  void Invalidate(PaintElementType type) override;
   void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type,
                            bool mouseUp, int clickCount) override;
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;

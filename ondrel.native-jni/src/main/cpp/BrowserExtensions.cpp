@@ -115,6 +115,13 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_executeJavaSc
     client->executeJavaScript(code);
 }
 
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_invalidate(JNIEnv* env,
+                                                                             jclass,
+                                                                             jobject browser) {
+  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+    client->invalidate();
+}
+
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_setFrameRate(
     JNIEnv* env, jclass, jobject browser, jint framesPerSecond) {
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))

@@ -82,6 +82,8 @@ class BrowserClient : public CefClient,
   void goForward();
   void stopLoad();
   void executeJavaScript(const CefString& script);
+  // Paints the whole view again, whether or not it changed.
+  void invalidate();
   void setFrameRate(int framesPerSecond);
   void setZoomLevel(double zoomLevel);
 

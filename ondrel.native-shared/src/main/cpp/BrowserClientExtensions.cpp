@@ -121,6 +121,11 @@ void BrowserClient::executeJavaScript(const CefString& script) {
     current->GetMainFrame()->ExecuteJavaScript(script, current->GetMainFrame()->GetURL(), 0);
 }
 
+void BrowserClient::invalidate() {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->Invalidate(PET_VIEW);
+}
+
 void BrowserClient::setFrameRate(int framesPerSecond) {
   if (CefRefPtr<CefBrowser> current = storedBrowser())
     current->GetHost()->SetWindowlessFrameRate(framesPerSecond);

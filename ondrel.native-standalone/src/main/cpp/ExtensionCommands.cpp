@@ -113,6 +113,10 @@ void evaluate(OpenBrowser& browser, const std::string& payload, std::string&) {
   browser.client->evaluate(f[0], expression);
 }
 
+void invalidate(OpenBrowser& browser, const std::string&, std::string&) {
+  browser.client->invalidate();
+}
+
 void frameRate(OpenBrowser& browser, const std::string& payload, std::string&) {
   browser.client->setFrameRate(namedInt(payload, "frames per second", 1, 240));
 }
@@ -152,6 +156,7 @@ constexpr BrowserCommand kExtensionCommands[] = {
     {"browser_stop-load_", stopLoad},
     {"browser_exec-js_", executeScript},
     {"browser_eval-js_", evaluate},
+    {"browser_invalidate_", invalidate},
     {"browser_set-frame-rate_", frameRate},
     {"browser_set-zoom_", zoom},
     {"browser_js-dialog-reply_", dialogReply},

@@ -9,6 +9,7 @@
 //   "browser_go-back_", "browser_go-forward_", "browser_stop-load_"
 //   "browser_exec-js_"          script
 //   "browser_eval-js_"          evalId|expression
+//   "browser_invalidate_"       (ignored)
 //   "browser_set-frame-rate_"   1 to 240
 //   "browser_set-zoom_"         zoom level
 //   "browser_js-dialog-reply_"  dialogId,accept[,userInput]

@@ -95,6 +95,23 @@ TEST(HostFaults, ThousandBrowsersOpenedAndClosedLeaveMemoryFlat) {
   EXPECT_EQ(linesWith(dir.debugLog(), "destroying RenderHandler").size(), 1000u);
 }
 
+TEST(HostFaults, ScriptsAndCallsAreNotKeptOutsideTests) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()}, {"STANDIN_PROBE=0"});
+  Peer peer(host);
+  createFrameFile(dir.file("f"), 64 * 64 * 4);
+  peer.viewRect = "0,0,64,64";
+  peer.command("cefstartmsgloop", "");
+  peer.command("browsercreate", "b|" + dir.file("f") + "|16384|standin:color/00ff00");
+  ASSERT_TRUE(peer.waitForPaint("b"));
+  peer.command("browser_exec-js_b", "secretMarker()");
+  peer.command("browser_evt-mouseclick_b", "1,1,f,1");
+  host.closeInput();
+  EXPECT_EQ(host.wait(30s), 0);
+  EXPECT_EQ(linesWith(dir.debugLog(), "secretMarker").size(), 0u);
+  EXPECT_EQ(linesWith(dir.debugLog(), "probe: ").size(), 0u);
+}
+
 // The id of a request line (":" id "|" name "|" payload), or "".
 std::string requestId(const std::string& line) {
   return line.empty() || line[0] != ':' ? "" : line.substr(1, line.find('|') - 1);

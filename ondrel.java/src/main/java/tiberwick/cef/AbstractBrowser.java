@@ -1,5 +1,7 @@
 package tiberwick.cef;
 
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Objects;
 import java.util.concurrent.CompletableFuture;
 
@@ -11,12 +13,30 @@ import java.util.concurrent.CompletableFuture;
  */
 abstract class AbstractBrowser implements Browser {
     final WhenReady whenReady = new WhenReady();
+    final CallbackLane lane;
     final PageEvents events;
+    private final LoadTracker loads;
+    private final List<CompletableFuture<Void>> repaints = new ArrayList<>();  // Guarded by it.
     private volatile boolean closed;
 
-    AbstractBrowser(FrameListener listener) {
+    /**
+     * A browser that shows {@code firstUrl} first, after {@code before}
+     * (pages it opens on and leaves at once), telling its listener on
+     * {@code lane}.
+     */
+    AbstractBrowser(FrameListener listener, CallbackLane lane, String firstUrl, String... before) {
+        this.lane = lane;
+        this.loads = new LoadTracker(firstUrl, newFuture(), before);
         this.events = new PageEvents(listener instanceof BrowserListener heard ? heard : null,
-                this::replyToDialog, whenReady::open);
+                this::replyToDialog, whenReady::open, lane, loads);
+    }
+
+    /** True on a thread that hands this runtime's frames over: it must never wait for a page. */
+    abstract boolean onRenderThread();
+
+    /** A future of this browser: waiting for it where it would never come throws. */
+    final <T> CompletableFuture<T> newFuture() {
+        return new BrowserFuture<>(() -> lane.isCurrent() || onRenderThread());
     }
 
     /** A name for messages: "browser b3". */
@@ -51,6 +71,8 @@ abstract class AbstractBrowser implements Browser {
 
     abstract void sendExecuteJavaScript(String script);
 
+    abstract void sendInvalidate();
+
     abstract void sendEvaluate(String evalId, String expression);
 
     abstract void sendFrameRate(int framesPerSecond);
@@ -80,8 +102,7 @@ abstract class AbstractBrowser implements Browser {
 
     @Override
     public boolean isReady() {
-        checkOpen();
-        return sendIsReady();
+        return !closed && sendIsReady();
     }
 
     @Override
@@ -166,12 +187,23 @@ abstract class AbstractBrowser implements Browser {
         whenReady(() -> sendReload(ignoreCache));
     }
 
+    /** Loads the first page, whose future {@link #firstLoad()} already is. */
+    final void loadFirst(String url) {
+        whenReady(() -> sendLoadUrl(url));
+    }
+
+    @Override
+    public CompletableFuture<LoadResult> firstLoad() {
+        return loads.firstLoad();
+    }
+
     @Override
     public CompletableFuture<LoadResult> loadUrl(String url) {
         Objects.requireNonNull(url, "url");
         checkUrl(url);
         checkOpen();
-        CompletableFuture<LoadResult> loaded = events.expectLoad(url);
+        CompletableFuture<LoadResult> loaded = newFuture();
+        events.expectLoad(url, loaded);
         whenReady(() -> {
             try {
                 sendLoadUrl(url);
@@ -190,10 +222,48 @@ abstract class AbstractBrowser implements Browser {
     }
 
     @Override
+    public CompletableFuture<Void> repaint() {
+        checkOpen();
+        CompletableFuture<Void> painted = newFuture();
+        whenReady(() -> {
+            synchronized (repaints) {
+                if (closed) {
+                    painted.completeExceptionally(new IllegalStateException(name() + " is closed"));
+                    return;
+                }
+                repaints.add(painted);
+            }
+            try {
+                sendInvalidate();
+            } catch (RuntimeException e) {
+                synchronized (repaints) {
+                    repaints.remove(painted);
+                }
+                painted.completeExceptionally(e);
+                throw e;
+            }
+        });
+        return painted;
+    }
+
+    /** A frame was handed to the listener: the repaints asked for are done. */
+    final void framePainted() {
+        List<CompletableFuture<Void>> done;
+        synchronized (repaints) {
+            if (repaints.isEmpty()) {
+                return;
+            }
+            done = new ArrayList<>(repaints);
+            repaints.clear();
+        }
+        done.forEach(future -> future.complete(null));
+    }
+
+    @Override
     public CompletableFuture<String> evaluate(String expression) {
         Objects.requireNonNull(expression, "expression");
         checkOpen();
-        CompletableFuture<String> result = new CompletableFuture<>();
+        CompletableFuture<String> result = newFuture();
         String evalId = events.expectEvaluation(result);
         whenReady(() -> {
             try {
@@ -234,6 +304,12 @@ abstract class AbstractBrowser implements Browser {
     /** What waits for the page fails with {@code why}: the page can no longer answer. */
     final void fail(RuntimeException why) {
         events.end(why);
+        List<CompletableFuture<Void>> waiting;
+        synchronized (repaints) {
+            waiting = new ArrayList<>(repaints);
+            repaints.clear();
+        }
+        waiting.forEach(future -> future.completeExceptionally(why));
     }
 
     @Override
@@ -248,7 +324,7 @@ abstract class AbstractBrowser implements Browser {
         try {
             sendClose();
         } finally {
-            events.end(new IllegalStateException(name() + " is closed"));
+            fail(new IllegalStateException(name() + " is closed"));
         }
     }
 

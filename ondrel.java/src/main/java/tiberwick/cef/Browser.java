@@ -4,15 +4,23 @@ import java.util.concurrent.CompletableFuture;
 
 /**
  * One windowless browser. Every method may be called from any thread, the
- * runtime's own included (from a listener or a view). Calls made before
- * Chromium has created the browser wait and are made once it has. After
- * {@link #close()} every method but {@code close} throws
+ * runtime's own included (from a listener or a view), and calls take effect
+ * in the order they were made. Calls made before Chromium has created the
+ * browser wait and are made once it has. After {@link #close()} every
+ * method but {@code close} and {@link #isReady()} throws
  * {@link IllegalStateException}; a browser whose runtime has died throws
  * {@link CefException}. Coordinates are the view's; modifiers are
  * {@link Modifiers} flags added together.
+ *
+ * <p>The futures of loads, evaluations and repaints complete on the
+ * browser's callback thread, after its listener heard the event. Waiting
+ * for one ({@code get}, {@code join}) where it could never complete, on that
+ * thread or on a thread that hands frames to a frame listener, throws
+ * {@link IllegalStateException} at once: there, use {@code thenAccept} and
+ * the like instead.
  */
 public interface Browser extends AutoCloseable {
-    /** True once Chromium has created the browser, until it is closed. */
+    /** True once Chromium has created the browser, until it is closed; false after. */
     boolean isReady();
 
     /** Tells the browser its view changed size or scale; it asks the view again. */
@@ -61,12 +69,31 @@ public interface Browser extends AutoCloseable {
     void reload(boolean ignoreCache);
 
     /**
+     * The load of the page the browser was created on, as {@link #loadUrl}'s
+     * future tells a load: it fails with ERR_ABORTED when another load takes
+     * its place first.
+     */
+    CompletableFuture<LoadResult> firstLoad();
+
+    /**
      * Navigates to {@code url}. The future completes when the main frame's
      * document has loaded, with its HTTP status, or fails with a
-     * {@link LoadException} carrying Chromium's error, or with net::ERR_ABORTED
+     * {@link LoadException} carrying Chromium's error, or with ERR_ABORTED
      * when another load takes its place.
      */
     CompletableFuture<LoadResult> loadUrl(String url);
+
+    /**
+     * Asks Chromium to paint the whole view again, changed or not, so that a
+     * frame comes even from a page that is still. The future completes once
+     * the frame listener has been handed the next frame. A page's load
+     * ending does not mean its document has been painted: to take the page
+     * as it looks once loaded, wait for its load, then for two of its
+     * animation frames ({@code evaluate("new Promise(r =>
+     * requestAnimationFrame(() => requestAnimationFrame(r)))")}), then for
+     * this, as the demo does.
+     */
+    CompletableFuture<Void> repaint();
 
     /** Runs {@code script} in the main frame; its result is dropped. */
     void executeJavaScript(String script);

@@ -21,9 +21,10 @@ final class InProcessBrowser extends AbstractBrowser {
     private final InProcessRuntime runtime;
 
     InProcessBrowser(InProcessRuntime runtime, String url, View view, FrameListener listener) {
-        super(listener);
+        super(listener, runtime.newEventLane(), url);
         this.runtime = runtime;
-        RenderCallback callback = new RenderCallback(view, listener, whenReady::open, this::closed);
+        RenderCallback callback = new RenderCallback(view, listener, whenReady::open, this::closed,
+                this::framePainted);
         browser.nativeBrowserHandle =
                 JNIBrowserExtensions.createBrowser(url, callback, events, ALL_EVENTS);
     }
@@ -34,6 +35,11 @@ final class InProcessBrowser extends AbstractBrowser {
             throw new IllegalStateException(name() + " is closed");
         }
         return browser;
+    }
+
+    @Override
+    boolean onRenderThread() {
+        return runtime.onCefThread();
     }
 
     @Override
@@ -118,6 +124,11 @@ final class InProcessBrowser extends AbstractBrowser {
     @Override
     synchronized void sendEvaluate(String evalId, String expression) {
         JNIBrowserExtensions.evaluate(natives(), evalId, expression);
+    }
+
+    @Override
+    synchronized void sendInvalidate() {
+        JNIBrowserExtensions.invalidate(natives());
     }
 
     @Override

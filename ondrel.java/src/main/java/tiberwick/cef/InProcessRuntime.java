@@ -33,17 +33,21 @@ final class InProcessRuntime implements CefRuntime {
     /** MANUAL: passes asked for, and the end (STOP). */
     private final BlockingQueue<Runnable> work = new LinkedBlockingQueue<>();
     private final Set<InProcessBrowser> browsers = ConcurrentHashMap.newKeySet();
+    private final CallbackPool eventPool = new CallbackPool("ondrel-events");
     private final Runnable cleanUpAtExit;
     // Held while a browser is created and while close() takes the set of
     // browsers: none can be created that close() misses.
     private final Object lifecycle = new Object();
     private volatile boolean closed;
 
+    /** Everything but CEF: a folder that cannot serve fails here and uses up nothing. */
     private InProcessRuntime(Path outputDir, MessageLoop messageLoop) throws IOException {
         this.messageLoop = messageLoop;
         Path library = outputDir.resolve("libondrel.native-jni.so");
-        if (!Files.exists(library)) {
-            throw new IOException("no libondrel.native-jni.so in " + outputDir.toAbsolutePath());
+        for (String needed : new String[] {"libondrel.native-jni.so", "libcef.so"}) {
+            if (!Files.isRegularFile(outputDir.resolve(needed))) {
+                throw new IOException("no " + needed + " in " + outputDir.toAbsolutePath());
+            }
         }
         extractionDir = Folders.extractionDir(outputDir);
         Path dir = extractionDir;
@@ -52,24 +56,23 @@ final class InProcessRuntime implements CefRuntime {
         try {
             System.load(library.toAbsolutePath().toString());
         } catch (UnsatisfiedLinkError e) {
+            Folders.forgetAtExit(cleanUpAtExit);
             Folders.delete(extractionDir);
             throw new IOException("cannot load " + library + ": " + e.getMessage(), e);
         }
         cefThread = new Thread(this::runCef, "ondrel-cef");
         cefThread.setDaemon(true);
-        cefThread.start();
     }
 
     static InProcessRuntime start(Path outputDir, MessageLoop messageLoop) throws IOException {
+        InProcessRuntime runtime;
+        // Only a start that reaches CEF counts: CEF cannot start again after it.
         synchronized (STARTED_LOCK) {
-            if (startedOnce) {
-                throw new IllegalStateException("CEF starts once per process: this JVM has"
-                        + " already started the in-process runtime (use the out-of-process"
-                        + " runtime for another one)");
-            }
+            checkNotStarted();
+            runtime = new InProcessRuntime(outputDir, messageLoop);
             startedOnce = true;
+            runtime.cefThread.start();
         }
-        InProcessRuntime runtime = new InProcessRuntime(outputDir, messageLoop);
         boolean ok;
         try {
             ok = runtime.started.get(START_TIMEOUT_SECONDS, TimeUnit.SECONDS);
@@ -86,6 +89,18 @@ final class InProcessRuntime implements CefRuntime {
                     + (errors.isEmpty() ? "no reason in its log" : errors));
         }
         return runtime;
+    }
+
+    private static void checkNotStarted() {
+        if (startedOnce) {
+            throw new IllegalStateException("CEF starts once per process: this JVM has"
+                    + " already started the in-process runtime (use the out-of-process"
+                    + " runtime for another one)");
+        }
+    }
+
+    CallbackLane newEventLane() {
+        return eventPool.newLane();
     }
 
     /** The CEF thread: all of CEF's life, then the temporary files. */
@@ -188,5 +203,6 @@ final class InProcessRuntime implements CefRuntime {
         }
         Folders.forgetAtExit(cleanUpAtExit);
         Folders.delete(extractionDir);
+        eventPool.shutdown();
     }
 }

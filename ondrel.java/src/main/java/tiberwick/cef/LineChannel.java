@@ -16,9 +16,7 @@ import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.ExecutionException;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
-import java.util.concurrent.RejectedExecutionException;
+import java.util.concurrent.Executor;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
 import java.util.concurrent.atomic.AtomicLong;
@@ -27,15 +25,18 @@ import java.util.function.Consumer;
 /**
  * The peer's end of the host's line protocol. Commands get ids of this side
  * ("j0", "j1", ...) and wait, bounded, for their response. The reader thread
- * only reads: the host's requests are answered in order on a thread of
- * their own ("ondrel-callbacks"), so the code that answers them may send
- * commands and wait for their responses, which the reader thread delivers
- * meanwhile. When the host closes its output every pending and later call
- * fails at once.
+ * only reads: each request of the host is answered on the executor its
+ * handler names for it, so the code that answers may send commands and wait
+ * for their responses, which the reader thread delivers meanwhile. When the
+ * host closes its output every pending and later call fails at once.
  */
 final class LineChannel {
-    /** Answers one request of the host; throws to answer with an error response. */
+    /** Answers the host's requests. */
     interface RequestHandler {
+        /** Where request {@code name} is answered, in order with the others sent there. */
+        Executor executorFor(String name);
+
+        /** The answer's payload; throws to answer with an error response. */
         String answer(String name, String payload);
     }
 
@@ -47,11 +48,9 @@ final class LineChannel {
     private final AtomicLong nextId = new AtomicLong();
     private final Map<String, CompletableFuture<String>> pending = new ConcurrentHashMap<>();
     private final Thread reader;
-    private final ExecutorService callbacks;
-    private volatile Thread callbackThread;
     private volatile String closedBecause;
 
-    /** {@code onClosed} hears once, on the callback thread, why the channel closed. */
+    /** {@code onClosed} hears once, on the reader thread, why the channel closed. */
     LineChannel(OutputStream toHost, InputStream fromHost, RequestHandler handler,
             Consumer<String> onClosed, Duration timeout) {
         // A lone surrogate goes as U+FFFD, as the natives convert it in process.
@@ -65,12 +64,6 @@ final class LineChannel {
         this.timeout = timeout;
         this.reader = new Thread(this::readLines, "ondrel-host-reader");
         this.reader.setDaemon(true);
-        this.callbacks = Executors.newSingleThreadExecutor(task -> {
-            Thread thread = new Thread(task, "ondrel-callbacks");
-            thread.setDaemon(true);
-            callbackThread = thread;
-            return thread;
-        });
     }
 
     void start() {
@@ -185,16 +178,17 @@ final class LineChannel {
         String id = fields[0];
         String name = fields.length > 1 ? fields[1] : "";
         String payload = fields.length > 2 ? fields[2] : "";
-        callbacks.execute(() -> answer(id, name, payload));
+        handler.executorFor(name).execute(() -> answer(id, name, payload));
     }
 
-    /** On the callback thread. */
+    /** Whatever the answering code throws, the host gets its answer: it may be waiting. */
     private void answer(String id, String name, String payload) {
         String reply;
         try {
             reply = ">" + id + "|" + handler.answer(name, payload);
-        } catch (RuntimeException e) {
-            reply = ">!" + id + "|" + String.valueOf(e.getMessage()).replace('\n', ' ');
+        } catch (Throwable t) {
+            reply = ">!" + id + "|" + String.valueOf(t.getMessage()).replace('\n', ' ')
+                    .replace('\r', ' ');
         }
         write(reply);
     }
@@ -211,27 +205,14 @@ final class LineChannel {
             response.completeExceptionally(new CefException(closedBecause));
         }
         if (first) {
-            // After the events already on their way, and never under the
-            // output's lock, which a failed write holds.
-            try {
-                callbacks.execute(() -> onClosed.accept(why));
-            } catch (RejectedExecutionException e) {
-                onClosed.accept(why);
-            }
+            onClosed.accept(why);
         }
     }
 
-    /** After the host has ended: waits for the reader, then stops the callback thread. */
+    /** After the host has ended: waits for the reader. */
     void awaitEnd(Duration limit) throws InterruptedException {
-        reader.join(limit.toMillis());
-        callbacks.shutdown();
-        if (!onCallbackThread()) {
-            // From a callback the thread ends after it.
-            callbacks.awaitTermination(limit.toMillis(), TimeUnit.MILLISECONDS);
+        if (Thread.currentThread() != reader) {
+            reader.join(limit.toMillis());
         }
-    }
-
-    boolean onCallbackThread() {
-        return Thread.currentThread() == callbackThread;
     }
 }

@@ -29,10 +29,14 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     private final MappedByteBuffer frames;
     private volatile String refusedSize;  // Told once, not at every question.
 
+    final CallbackLane renderLane;
+
+    /** Shows {@code firstUrl} first, after {@code before}, the pages it opens on. */
     OutOfProcessBrowser(OutOfProcessRuntime runtime, String id, View view, FrameListener listener,
-            Path frameFile) throws IOException {
-        super(listener);
+            Path frameFile, String firstUrl, String... before) throws IOException {
+        super(listener, runtime.newEventLane(), firstUrl, before);
         this.runtime = runtime;
+        this.renderLane = runtime.newRenderLane();
         this.id = id;
         this.view = view;
         this.listener = listener;
@@ -71,7 +75,17 @@ final class OutOfProcessBrowser extends AbstractBrowser {
         return (int) Math.ceil(length * (double) scale);
     }
 
-    /** The host's request {@code prefix} for this browser, on the callback thread. */
+    /** The requests the host waits for, answered on the render lane: geometry and paints. */
+    static boolean isRenderRequest(String name) {
+        return name.startsWith("browser_get") || name.startsWith("browser_onPaint_");
+    }
+
+    @Override
+    boolean onRenderThread() {
+        return runtime.onRenderThread();
+    }
+
+    /** The host's request {@code prefix} for this browser. */
     String answer(String prefix, String payload) {
         switch (prefix) {
             case "browser_getViewRect_":
@@ -193,10 +207,11 @@ final class OutOfProcessBrowser extends AbstractBrowser {
                 .asReadOnlyBuffer();
         try {
             listener.onFrame(pixels, width, height);
-        } catch (RuntimeException e) {
+        } catch (Throwable t) {
             LOG.log(System.Logger.Level.WARNING,
-                    "frame listener of browser " + id + " failed; the frame is lost", e);
+                    "frame listener of browser " + id + " failed; the frame is lost", t);
         }
+        framePainted();
     }
 
     /** A command of this browser; once closed meanwhile, the host no longer knows it. */
@@ -299,6 +314,11 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     @Override
     void sendEvaluate(String evalId, String expression) {
         call("browser_eval-js_", evalId + "|" + FreeText.escape(expression));
+    }
+
+    @Override
+    void sendInvalidate() {
+        call("browser_invalidate_", "");
     }
 
     @Override

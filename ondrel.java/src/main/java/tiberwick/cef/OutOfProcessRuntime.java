@@ -28,6 +28,10 @@ final class OutOfProcessRuntime implements CefRuntime {
     private final Process process;
     private final LineChannel channel;
     private final Map<String, OutOfProcessBrowser> browsers = new ConcurrentHashMap<>();
+    // Views and frame listeners are called on the render pool; browser
+    // listeners on the event pool, each browser on a lane of its own.
+    private final CallbackPool renderPool = new CallbackPool("ondrel-render");
+    private final CallbackPool eventPool = new CallbackPool("ondrel-events");
     private final AtomicInteger nextBrowser = new AtomicInteger(1);
     private final Runnable cleanUpAtExit = this::cleanUp;
     // Held while a browser is created and while close() takes the set of
@@ -58,7 +62,17 @@ final class OutOfProcessRuntime implements CefRuntime {
         process = started;
         Folders.atExit(cleanUpAtExit);
         channel = new LineChannel(process.getOutputStream(), process.getInputStream(),
-                this::answer, this::hostGone, CALL_TIMEOUT);
+                new LineChannel.RequestHandler() {
+                    @Override
+                    public java.util.concurrent.Executor executorFor(String name) {
+                        return laneFor(name);
+                    }
+
+                    @Override
+                    public String answer(String name, String payload) {
+                        return OutOfProcessRuntime.this.answer(name, payload);
+                    }
+                }, this::hostGone, CALL_TIMEOUT);
         channel.start();
     }
 
@@ -95,11 +109,24 @@ final class OutOfProcessRuntime implements CefRuntime {
         }
     }
 
-    /** The host has gone: what the browsers wait for fails with the reason. */
+    /** The host has gone: what the browsers wait for fails with the reason, after their events. */
     private void hostGone(String why) {
         for (OutOfProcessBrowser browser : browsers.values()) {
-            browser.fail(new CefException(why));
+            browser.lane.execute(() -> browser.fail(new CefException(why)));
         }
+    }
+
+    /** True on a thread that answers the host's geometry and paint requests. */
+    boolean onRenderThread() {
+        return renderPool.owns(Thread.currentThread());
+    }
+
+    CallbackLane newRenderLane() {
+        return renderPool.newLane();
+    }
+
+    CallbackLane newEventLane() {
+        return eventPool.newLane();
     }
 
     /** The host's process, for tests that need it gone. */
@@ -126,16 +153,17 @@ final class OutOfProcessRuntime implements CefRuntime {
 
     private Browser openBrowser(String url, View view, FrameListener listener) {
         String id = "b" + nextBrowser.getAndIncrement();
-        OutOfProcessBrowser browser;
-        try {
-            browser = new OutOfProcessBrowser(this, id, view, listener,
-                    framesDir.resolve(id + ".frame"));
-        } catch (IOException e) {
-            throw new CefException("cannot make a frame buffer file in " + framesDir, e);
-        }
         // The host's create command ends its URL at a "|": such a URL is
         // loaded once the browser exists, exactly as given.
         boolean carried = url.indexOf('|') < 0;
+        OutOfProcessBrowser browser;
+        try {
+            browser = new OutOfProcessBrowser(this, id, view, listener,
+                    framesDir.resolve(id + ".frame"), url, carried ? new String[0]
+                            : new String[] {"about:blank"});
+        } catch (IOException e) {
+            throw new CefException("cannot make a frame buffer file in " + framesDir, e);
+        }
         // Registered first: the host may ask for the geometry before it answers.
         browsers.put(id, browser);
         try {
@@ -152,7 +180,7 @@ final class OutOfProcessRuntime implements CefRuntime {
             throw e;
         }
         if (!carried) {
-            browser.loadUrl(url);  // Its outcome reaches the listener as any load's does.
+            browser.loadFirst(url);
         }
         return browser;
     }
@@ -181,14 +209,29 @@ final class OutOfProcessRuntime implements CefRuntime {
         browsers.remove(browser.id);
     }
 
-    /** The host's requests, on the callback thread. */
+    /** The browser a request of the host names, or null. */
+    private OutOfProcessBrowser browserOf(String name) {
+        return browsers.get(name.substring(name.lastIndexOf('_') + 1));
+    }
+
+    /**
+     * Geometry and paints on the browser's render lane, the host waiting;
+     * events at once on the reader thread, which only hands them to the
+     * browser's own lane.
+     */
+    private java.util.concurrent.Executor laneFor(String name) {
+        OutOfProcessBrowser browser = browserOf(name);
+        return browser != null && OutOfProcessBrowser.isRenderRequest(name) ? browser.renderLane
+                : Runnable::run;
+    }
+
+    /** A request of the host, on the executor {@link #laneFor} named. */
     private String answer(String name, String payload) {
-        int underscore = name.lastIndexOf('_');
-        OutOfProcessBrowser browser = browsers.get(name.substring(underscore + 1));
+        OutOfProcessBrowser browser = browserOf(name);
         if (browser == null) {
-            throw new IllegalStateException("no browser " + name.substring(underscore + 1));
+            throw new IllegalStateException("no browser " + name.substring(name.lastIndexOf('_') + 1));
         }
-        return browser.answer(name.substring(0, underscore + 1), payload);
+        return browser.answer(name.substring(0, name.lastIndexOf('_') + 1), payload);
     }
 
     /**
@@ -228,6 +271,8 @@ final class OutOfProcessRuntime implements CefRuntime {
         } finally {
             Folders.forgetAtExit(cleanUpAtExit);
             cleanUp();
+            renderPool.shutdown();
+            eventPool.shutdown();
         }
     }
 

@@ -9,17 +9,20 @@ final class RenderCallback {
     private final FrameListener listener;
     private final Runnable firstFrame;
     private final BooleanSupplier closed;
+    private final Runnable painted;
 
     /**
      * {@code firstFrame} runs at every frame: the browser exists then. Once
      * {@code closed} holds, frames no longer reach the listener.
+     * {@code painted} runs after the listener had each frame.
      */
     RenderCallback(View view, FrameListener listener, Runnable firstFrame,
-            BooleanSupplier closed) {
+            BooleanSupplier closed, Runnable painted) {
         this.view = view;
         this.listener = listener;
         this.firstFrame = firstFrame;
         this.closed = closed;
+        this.painted = painted;
     }
 
     public Rectangle getViewRect() {
@@ -45,9 +48,10 @@ final class RenderCallback {
         }
         try {
             listener.onFrame(pixels.asReadOnlyBuffer(), width, height);
-        } catch (RuntimeException e) {
+        } catch (Throwable t) {
             System.getLogger("tiberwick.cef").log(System.Logger.Level.WARNING,
-                    "frame listener failed; the frame is lost", e);
+                    "frame listener failed; the frame is lost", t);
         }
+        painted.run();
     }
 }

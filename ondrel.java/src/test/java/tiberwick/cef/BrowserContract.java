@@ -146,7 +146,8 @@ abstract class BrowserContract {
         frames.next(f -> true);
         browser.close();
         browser.close();  // Nothing the second time.
-        List<Executable> calls = List.of(browser::isReady, browser::resized,
+        assertFalse(browser.isReady());
+        List<Executable> calls = List.of(browser::repaint, browser::resized,
                 () -> browser.mouseMove(1, 1, false), () -> browser.click(1, 1, false, 1),
                 () -> browser.wheel(1, 1, 0, 120), () -> browser.reload(false),
                 () -> browser.loadUrl("about:blank"),

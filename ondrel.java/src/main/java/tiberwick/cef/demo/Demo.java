@@ -13,6 +13,7 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
 import javax.imageio.ImageIO;
 import tiberwick.cef.Browser;
+import tiberwick.cef.CefException;
 import tiberwick.cef.CefRuntime;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.SizedView;
@@ -26,7 +27,10 @@ public final class Demo {
     static final String USAGE = "usage: demo [URL] [--size WIDTHxHEIGHT] [--mode standalone|jni]"
             + " [--out FILE.png] [--window [swing|fx]] [--native OUTPUT_DIR]";
     private static final long LOAD_SECONDS = 30;
-    private static final long SETTLE_MILLIS = 300;
+    private static final long PAINT_SECONDS = 30;
+    /** Settles once the page has rendered twice more: its loaded state is on screen. */
+    private static final String TWO_ANIMATION_FRAMES =
+            "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))";
 
     /** {@code window} is null for a PNG file, else "swing" or "fx". */
     record Options(String url, int width, int height, boolean jni, String window, Path out,
@@ -155,50 +159,49 @@ public final class Demo {
 
     /** Keeps a copy of the latest frame. */
     static final class LatestFrame implements FrameListener {
-        private BufferedImage image;
-        private long frames;
+        private volatile BufferedImage image;
 
         @Override
-        public synchronized void onFrame(ByteBuffer pixels, int width, int height) {
+        public void onFrame(ByteBuffer pixels, int width, int height) {
             image = FrameImages.toImage(pixels, width, height);
-            frames++;
-            notifyAll();
         }
 
-        synchronized long count() {
-            return frames;
-        }
-
-        /**
-         * The first frame after {@code seen} frames, or the latest when none
-         * comes within {@code millis}: a page may paint its last before its
-         * load ends.
-         */
-        synchronized BufferedImage after(long seen, long millis) throws InterruptedException {
-            long deadline = System.nanoTime() + millis * 1_000_000;
-            for (long left = millis; frames <= seen && left > 0;
-                    left = (deadline - System.nanoTime()) / 1_000_000) {
-                wait(left);
-            }
-            if (image == null) {
-                throw new IllegalStateException("the page loaded but no frame came");
-            }
+        BufferedImage image() {
             return image;
         }
     }
 
+    /**
+     * The page as it looks once loaded: after its load, two of its
+     * animation frames and a frame painted after them. A load ending does
+     * not mean its document has been painted.
+     */
     static BufferedImage render(Options options) throws Exception {
         LatestFrame frames = new LatestFrame();
         try (CefRuntime runtime = options.start();
                 Browser browser = runtime.createBrowser("about:blank",
                         new SizedView(options.width(), options.height()), frames)) {
-            browser.loadUrl(options.url()).get(LOAD_SECONDS, TimeUnit.SECONDS);
-            return frames.after(frames.count(), SETTLE_MILLIS);
+            await(browser.loadUrl(options.url()), LOAD_SECONDS, options.url() + " did not load");
+            try {
+                await(browser.evaluate(TWO_ANIMATION_FRAMES), PAINT_SECONDS,
+                        options.url() + " loaded but did not render");
+            } catch (CefException e) {
+                // A page that runs no script is taken as it paints next.
+            }
+            await(browser.repaint(), PAINT_SECONDS,
+                    options.url() + " loaded and rendered, but no frame of it was painted");
+            return frames.image();
+        }
+    }
+
+    private static <T> T await(java.util.concurrent.Future<T> future, long seconds, String failure)
+            throws Exception {
+        try {
+            return future.get(seconds, TimeUnit.SECONDS);
         } catch (TimeoutException e) {
-            throw new IllegalStateException(options.url() + " did not load within "
-                    + LOAD_SECONDS + " s");
+            throw new IllegalStateException(failure + " within " + seconds + " s");
         } catch (ExecutionException e) {
-            throw e.getCause() instanceof Exception failure ? failure : e;
+            throw e.getCause() instanceof Exception cause ? cause : e;
         }
     }
 }

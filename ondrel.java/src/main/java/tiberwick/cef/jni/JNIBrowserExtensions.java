@@ -67,6 +67,9 @@ public final class JNIBrowserExtensions {
 
     public static native void executeJavaScript(JNIBrowser browser, String script);
 
+    /** Paints the whole view again, changed or not. */
+    public static native void invalidate(JNIBrowser browser);
+
     public static native void setFrameRate(JNIBrowser browser, int framesPerSecond);
 
     /** 0 is 100 %; each step is a factor of 1.2. */

@@ -28,6 +28,41 @@ class DemoTest {
         }
     }
 
+    /**
+     * The project's page as it looks once loaded, on a machine busy with
+     * other work, several times: never a blank frame taken before it painted.
+     */
+    @Test
+    void writesTheProjectPageAsItLooksOnABusyMachine() throws Exception {
+        String nativeDir = System.getProperty("ondrel.outputDir");
+        java.util.List<Process> busy = new java.util.ArrayList<>();
+        for (int core = 0; core < Runtime.getRuntime().availableProcessors(); core++) {
+            busy.add(new ProcessBuilder("sh", "-c", "while :; do :; done").start());
+        }
+        try {
+            for (int run = 0; run < 3; run++) {
+                Path out = dir.resolve("project-" + run + ".png");
+                assertEquals(0, Demo.run(new String[] {"--size", "640x360", "--out",
+                        out.toString(), "--native", nativeDir}));
+                BufferedImage image = ImageIO.read(out.toFile());
+                // The page's dark blue corner, and its light title in the middle.
+                int corner = image.getRGB(2, 2) & 0xFFFFFF;
+                org.junit.jupiter.api.Assertions.assertTrue((corner & 0xFF) > (corner >> 16)
+                        && (corner >> 16) < 0x80, "run " + run + ": corner " + Integer.toHexString(corner));
+                long light = 0;
+                for (int y = 100; y < 200; y++) {
+                    for (int x = 200; x < 440; x++) {
+                        light += (image.getRGB(x, y) & 0xFF) > 0xD0 ? 1 : 0;
+                    }
+                }
+                org.junit.jupiter.api.Assertions.assertTrue(light > 500,
+                        "run " + run + ": no title text (" + light + " light pixels)");
+            }
+        } finally {
+            busy.forEach(Process::destroyForcibly);
+        }
+    }
+
     @Test
     void aPageThatFailsToLoadFailsTheDemoWithChromiumsError() throws Exception {
         String nativeDir = System.getProperty("ondrel.outputDir");

@@ -122,14 +122,7 @@ class BrowserViewTest {
             window.get().getScene().setRoot(new javafx.scene.layout.Pane());
             return null;
         });
-        ScreenCheck.await("the browser closed with its node", () -> {
-            try {
-                view.browser().isReady();
-                return false;
-            } catch (IllegalStateException closed) {
-                return true;
-            }
-        });
+        ScreenCheck.await("the browser closed with its node", () -> !view.browser().isReady());
     }
 
     @Test

@@ -82,14 +82,7 @@ class BrowserPanelTest {
                 () -> ScreenCheck.rgb(robot.getPixelColor(X + 590, Y + 440)) == PAGE);
 
         SwingUtilities.invokeAndWait(() -> window.get().dispose());
-        ScreenCheck.await("the browser closed with its window", () -> {
-            try {
-                panel.browser().isReady();
-                return false;
-            } catch (IllegalStateException closed) {
-                return true;
-            }
-        });
+        ScreenCheck.await("the browser closed with its window", () -> !panel.browser().isReady());
         assertThrows(IllegalStateException.class, () -> panel.browser().reload(false));
     }
 
