@@ -160,6 +160,11 @@ bool IPCHandler::takeEventAnswer(const std::string& id) {
   return unansweredEvents.erase(number) > 0;
 }
 
+void IPCHandler::stopReading() {
+  if (peerInput)
+    peerInput->interrupt();
+}
+
 void IPCHandler::run() {
   // However reading ends, even by an exception, nobody reads responses any
   // more: wake every waiter.

@@ -70,8 +70,12 @@ class IPCHandler {
   void sendEvent(const std::string& name, std::string_view payload);
 
   // The read loop: returns on "exit", at the end of input, on a hard read
-  // error, or once the output has failed. Reader thread, once.
+  // error, once the output has failed, or after stopReading. Reader thread,
+  // once.
   void run();
+  // Ends the read loop as the end of input does. Any thread, and safe in a
+  // signal handler: it only writes to a descriptor.
+  void stopReading();
 
  private:
   void handleCommand(const std::string& id, const std::string& name,

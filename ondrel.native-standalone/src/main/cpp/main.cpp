@@ -19,6 +19,31 @@
 
 namespace {
 
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The channel, for the termination signals' handler.
+ondrel::IPCHandler* terminatedChannel = nullptr;
+
+// Asked to end, the host ends as at the end of its input: CEF shuts down
+// and removes what it made. While it lives, that is; then the default.
+class EndOnTerminationSignals {
+ public:
+  explicit EndOnTerminationSignals(ondrel::IPCHandler& channel) {
+    terminatedChannel = &channel;
+    struct sigaction action {};
+    action.sa_handler = [](int) { terminatedChannel->stopReading(); };
+    sigemptyset(&action.sa_mask);
+    for (int signal : kTerminationSignals)
+      sigaction(signal, &action, nullptr);
+  }
+  EndOnTerminationSignals(const EndOnTerminationSignals&) = delete;
+  EndOnTerminationSignals& operator=(const EndOnTerminationSignals&) = delete;
+  ~EndOnTerminationSignals() {
+    for (int signal : kTerminationSignals)
+      std::signal(signal, SIG_DFL);
+  }
+};
+
 void registerLifecycleCommands(ondrel::IPCHandler& channel,
                                ondrel::MainThreadQueue& queue) {
   // Answered as soon as the work is queued, before it has run.
@@ -59,6 +84,7 @@ int main(int argc, char* argv[]) {
 
   const std::string extractionDir = argv[1];
   ondrel::IPCHandler channel;
+  EndOnTerminationSignals endOnSignals(channel);
   ondrel::MainThreadQueue queue;
   registerLifecycleCommands(channel, queue);
   std::promise<void> runtimeStarted;

@@ -1,6 +1,8 @@
 // Closing browsers whose pages ran script: nothing of them stays behind.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fstream>
 #include <iostream>
 
@@ -43,6 +45,15 @@ TEST_F(HostChromiumTest, ClosedBrowsersThatRanScriptLetGoOfTheirClientAndFrameFi
       << linesWith(dir.debugLog(), "destroying BrowserClient").size();
   EXPECT_EQ(linesWith(dir.debugLog(), "destroying RenderHandler").size(), size_t{kBrowsers});
   EXPECT_EQ(mappingsOf(host.pid(), ".frame"), 0);
+}
+
+TEST_F(HostChromiumTest, ATerminatedHostShutsDownAsAtTheEndOfItsInput) {
+  create("t", pageUrl("#ff0000"));
+  frameWith("t", 200, 150, kRed);
+  ::kill(host.pid(), SIGTERM);
+  // The teardown checks Chromium and its profile are gone.
+  EXPECT_TRUE(peer.answerUntil([&] { return host.wait(0s).has_value(); }, 20s));
+  EXPECT_EQ(host.wait(0s), 0);
 }
 
 TEST_F(HostChromiumTest, ALargeResultPassesWithoutManyCopiesAndNothingOfItStays) {

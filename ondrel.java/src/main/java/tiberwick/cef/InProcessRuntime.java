@@ -22,6 +22,7 @@ import tiberwick.cef.jni.JNICef;
  */
 final class InProcessRuntime implements CefRuntime {
     private static final long START_TIMEOUT_SECONDS = 30;
+    private static final long STOP_TIMEOUT_SECONDS = 10;
     private static final Object STARTED_LOCK = new Object();
     private static boolean startedOnce;  // Guarded by STARTED_LOCK.
     private static final Runnable STOP = () -> { };
@@ -51,7 +52,10 @@ final class InProcessRuntime implements CefRuntime {
         }
         extractionDir = Folders.extractionDir(outputDir);
         Path dir = extractionDir;
-        cleanUpAtExit = () -> Folders.delete(dir);
+        cleanUpAtExit = () -> {
+            close();  // CEF removes what it made only when it shuts down.
+            Folders.delete(dir);
+        };
         Folders.atExit(cleanUpAtExit);
         try {
             System.load(library.toAbsolutePath().toString());
@@ -195,7 +199,7 @@ final class InProcessRuntime implements CefRuntime {
             // From a callback, CEF shuts down after it returns.
             if (!onCefThread()) {
                 try {
-                    cefThread.join(TimeUnit.SECONDS.toMillis(START_TIMEOUT_SECONDS));
+                    cefThread.join(TimeUnit.SECONDS.toMillis(STOP_TIMEOUT_SECONDS));
                 } catch (InterruptedException e) {
                     Thread.currentThread().interrupt();
                 }

@@ -33,7 +33,8 @@ final class OutOfProcessRuntime implements CefRuntime {
     private final CallbackPool renderPool = new CallbackPool("ondrel-render");
     private final CallbackPool eventPool = new CallbackPool("ondrel-events");
     private final AtomicInteger nextBrowser = new AtomicInteger(1);
-    private final Runnable cleanUpAtExit = this::cleanUp;
+    // A runtime nobody closed is closed at exit: the host ends as it should.
+    private final Runnable cleanUpAtExit = this::close;
     // Held while a browser is created and while close() takes the set of
     // browsers: none can be created that close() misses.
     private final Object lifecycle = new Object();

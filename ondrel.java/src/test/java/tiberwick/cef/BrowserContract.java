@@ -16,11 +16,9 @@ import org.junit.jupiter.api.function.Executable;
  * What a browser does, whichever way the runtime runs: each subclass gives
  * one runtime, shared by its tests.
  */
-abstract class BrowserContract {
+abstract class BrowserContract extends RealPageContract {
     static final int BLUE = 0xFF0000FF;   // B, G, R, A
     static final int BLACK = 0x000000FF;
-
-    abstract CefRuntime runtime();
 
     @Test
     void framesShowThePageTheClickAndTheNewSize() throws Exception {
@@ -330,9 +328,9 @@ abstract class BrowserContract {
     @Test
     void aClosedBrowsersWaitingFuturesFail() throws Exception {
         FrameQueue frames = new FrameQueue();
-        Browser browser = runtime().createBrowser("standin:color/0000ff", new SizedView(10, 10),
+        Browser browser = runtime().createBrowser("data:text/html,x", new SizedView(10, 10),
                 frames);
-        CompletableFuture<String> never = browser.evaluate("1+2");  // Before the browser exists.
+        CompletableFuture<String> never = browser.evaluate("new Promise(() => {})");
         browser.close();
         java.util.concurrent.ExecutionException failed = assertThrows(
                 java.util.concurrent.ExecutionException.class,

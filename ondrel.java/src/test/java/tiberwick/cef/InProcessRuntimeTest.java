@@ -13,8 +13,21 @@ import org.junit.jupiter.api.Test;
 class InProcessRuntimeTest extends BrowserContract {
     private static CefRuntime runtime;
 
+    /** Starts that fail before CEF is reached use up nothing: the right folder still starts. */
     @BeforeAll
-    static void start() throws Exception {
+    static void start(@org.junit.jupiter.api.io.TempDir Path natives) throws Exception {
+        assertThrows(java.io.IOException.class, () -> CefRuntime.inProcess(natives));
+        // A copy of the output folder without libcef.so.
+        try (java.util.stream.Stream<Path> files = java.nio.file.Files.list(FrameQueue.outputDir())) {
+            for (Path file : files.toList()) {
+                if (!file.getFileName().toString().equals("libcef.so")) {
+                    java.nio.file.Files.createSymbolicLink(natives.resolve(file.getFileName()), file);
+                }
+            }
+        }
+        java.io.IOException noCef = assertThrows(java.io.IOException.class,
+                () -> CefRuntime.inProcess(natives));
+        assertTrue(noCef.getMessage().startsWith("no libcef.so in "), noCef.getMessage());
         runtime = CefRuntime.inProcess(FrameQueue.outputDir());
     }
 
@@ -32,6 +45,11 @@ class InProcessRuntimeTest extends BrowserContract {
     @Override
     CefRuntime runtime() {
         return runtime;
+    }
+
+    @Override
+    ProcessHandle nativeProcess() {
+        return ProcessHandle.current();
     }
 
     @Test

@@ -32,12 +32,22 @@ class LifetimeTest {
         Process process = new ProcessBuilder(command)
                 .redirectError(ProcessBuilder.Redirect.INHERIT).start();
         BufferedReader out = new BufferedReader(new InputStreamReader(process.getInputStream()));
-        String line = out.readLine();
-        if (line == null) {
+        String folder = out.readLine();
+        String cefProcess = out.readLine();
+        if (cefProcess == null) {
             throw new AssertionError("the program printed no folder");
         }
-        printed.add(Path.of(line));
+        printed.add(Path.of(folder));
+        printed.add(Path.of(cefProcess));
         return process;
+    }
+
+    /** The profile folders the stand-in's Chromium has for process {@code pid}. */
+    private static List<Path> chromiumProfilesOf(String pid) throws IOException {
+        try (Stream<Path> entries = Files.list(Path.of(System.getProperty("java.io.tmpdir")))) {
+            return entries.filter(p -> p.getFileName().toString()
+                    .startsWith("standin-chromium-" + pid + "-")).toList();
+        }
     }
 
     /** The ondrel folders of process {@code pid} in the temporary and frame folders. */
@@ -56,15 +66,25 @@ class LifetimeTest {
         return found;
     }
 
+    /** Ending without close(), or ended by SIGTERM: CEF still shuts down and cleans up. */
     @Test
-    void foldersGoWhenTheProgramForgetsToClose() throws Exception {
+    void foldersGoWhenTheProgramForgetsToCloseOrIsTerminated() throws Exception {
         for (String way : List.of("out", "in")) {
-            List<Path> printed = new ArrayList<>();
-            Process program = forgetful(way, false, printed);
-            assertTrue(program.waitFor(30, TimeUnit.SECONDS), way);
-            assertEquals(0, program.exitValue(), way);
-            assertFalse(Files.exists(printed.get(0)), way + ": " + printed.get(0));
-            assertEquals(List.of(), foldersOf(program.pid()), way);
+            for (boolean terminated : new boolean[] {false, true}) {
+                String name = way + (terminated ? ", terminated" : "");
+                List<Path> printed = new ArrayList<>();
+                Process program = forgetful(way, terminated, printed);
+                if (terminated) {
+                    program.destroy();
+                }
+                assertTrue(program.waitFor(30, TimeUnit.SECONDS), name);
+                if (!terminated) {
+                    assertEquals(0, program.exitValue(), name);
+                }
+                assertFalse(Files.exists(printed.get(0)), name + ": " + printed.get(0));
+                assertEquals(List.of(), foldersOf(program.pid()), name);
+                assertEquals(List.of(), chromiumProfilesOf(printed.get(1).toString()), name);
+            }
         }
     }
 

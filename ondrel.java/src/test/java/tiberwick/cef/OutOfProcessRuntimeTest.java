@@ -38,6 +38,11 @@ class OutOfProcessRuntimeTest extends BrowserContract {
         return runtime;
     }
 
+    @Override
+    ProcessHandle nativeProcess() {
+        return ((OutOfProcessRuntime) runtime).process().toHandle();
+    }
+
     @Test
     void hostErrorsSurfaceWithTheHostsText() {
         OutOfProcessRuntime host = (OutOfProcessRuntime) runtime;

@@ -31,6 +31,16 @@ public final class ScreenCheck {
             + "m.oncontextmenu = e => { e.preventDefault();"
             + " show(confirm('sure?') ? '#0000ff' : '#ff0000'); };</script></body>";
 
+    /**
+     * A red page with a select at (10, 10), 120 x 24, whose list's rows are
+     * 23 high from y 35; choosing turns the page blue.
+     */
+    public static final String SELECT_PAGE = "data:text/html,<body style=\"margin:0;background:#ff0000\">"
+            + "<select id=s style=\"position:absolute;left:10px;top:10px;width:120px;height:24px;"
+            + "font:16px sans-serif\"><option>One</option><option>Two</option><option>Three</option>"
+            + "</select><script>s.onchange = () => document.body.style.background = '#0000ff';"
+            + "</script></body>";
+
     /** The scale factor the test runs at: 2 in the HiDPI runs. */
     public static double expectedScale() {
         return Double.parseDouble(System.getProperty("ondrel.expectScale", "1"));

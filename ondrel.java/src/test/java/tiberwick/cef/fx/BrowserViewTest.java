@@ -178,6 +178,30 @@ class BrowserViewTest {
         });
     }
 
+    @Test
+    void aSelectOpensItsListAndTheChoiceReachesThePage() throws Exception {
+        AtomicReference<Stage> window = new AtomicReference<>();
+        show(ScreenCheck.SELECT_PAGE, window);
+        Robot robot = onFx(Robot::new);
+        ScreenCheck.await("the page on screen", () -> pixelIs(robot, X + 120, Y + 70, 0xFF0000));
+        onFx(() -> {
+            robot.mouseMove(X + 40, Y + 22);
+            robot.mouseClick(MouseButton.PRIMARY);
+            return null;
+        });
+        ScreenCheck.await("the list over the page", () -> pixelIs(robot, X + 120, Y + 70, 0xFFFFFF));
+        onFx(() -> {
+            robot.mouseMove(X + 60, Y + 92);
+            robot.mouseClick(MouseButton.PRIMARY);
+            return null;
+        });
+        ScreenCheck.await("the page's answer", () -> pixelIs(robot, X + 120, Y + 70, 0x0000FF));
+        onFx(() -> {
+            window.get().close();
+            return null;
+        });
+    }
+
     private static boolean onFxQuietly(Callable<Boolean> check) {
         try {
             return onFx(check);

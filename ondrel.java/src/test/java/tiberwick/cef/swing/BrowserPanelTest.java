@@ -126,6 +126,27 @@ class BrowserPanelTest {
         SwingUtilities.invokeAndWait(() -> window.get().dispose());
     }
 
+    @Test
+    void aSelectOpensItsListAndTheChoiceReachesThePage() throws Exception {
+        AtomicReference<JFrame> window = new AtomicReference<>();
+        show(ScreenCheck.SELECT_PAGE, window);
+        Robot robot = new Robot();
+        robot.setAutoDelay(20);
+        ScreenCheck.await("the page on screen",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 120, Y + 70)) == 0xFF0000);
+        robot.mouseMove(X + 40, Y + 22);
+        robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
+        robot.mouseRelease(InputEvent.BUTTON1_DOWN_MASK);
+        ScreenCheck.await("the list over the page",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 120, Y + 70)) == 0xFFFFFF);
+        robot.mouseMove(X + 60, Y + 92);
+        robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
+        robot.mouseRelease(InputEvent.BUTTON1_DOWN_MASK);
+        ScreenCheck.await("the page's answer",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 120, Y + 70)) == 0x0000FF);
+        SwingUtilities.invokeAndWait(() -> window.get().dispose());
+    }
+
     /** The OK button of a JOptionPane showing, or null. */
     private static javax.swing.JButton okButton() {
         AtomicReference<javax.swing.JButton> found = new AtomicReference<>();

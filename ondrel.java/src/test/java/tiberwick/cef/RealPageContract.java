@@ -1,0 +1,280 @@
+package tiberwick.cef;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.lang.ref.WeakReference;
+import java.nio.ByteBuffer;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.TimeUnit;
+import org.junit.jupiter.api.Test;
+
+/**
+ * What browsers on real pages do, whichever way the runtime runs: their
+ * lists, the order of calls, listeners that fail or wait, and that a closed
+ * browser leaves nothing behind.
+ */
+abstract class RealPageContract {
+    static final int WHITE = 0xFFFFFFFF;
+    static final int RED = 0x0000FFFF;  // B, G, R, A
+
+    abstract CefRuntime runtime();
+
+    /** The process that holds the browsers' memory: the host, or this JVM. */
+    abstract ProcessHandle nativeProcess();
+
+    /**
+     * A red page with a select of four options at (10, 10), 120 x 24, whose
+     * list's rows are 23 high from y 35. Choosing titles the page with the
+     * option.
+     */
+    static final String SELECT_PAGE = "data:text/html,<body style=\"margin:0;background:#ff0000\">"
+            + "<select id=s style=\"position:absolute;left:10px;top:10px;width:120px;height:24px;"
+            + "font:16px sans-serif\"><option>One</option><option>Two</option><option>Three</option>"
+            + "<option>Four</option></select><script>s.onchange = () => document.title = s.value;"
+            + "</script></body>";
+
+    static <T> T await(CompletableFuture<T> future) throws Exception {
+        return future.get(20, TimeUnit.SECONDS);
+    }
+
+    @Test
+    void aSelectsListOpensOverThePageAndTakesTheChoice() throws Exception {
+        RecordingListener listener = new RecordingListener();
+        try (Browser browser = runtime().createBrowser(SELECT_PAGE, new SizedView(320, 200),
+                listener)) {
+            await(browser.firstLoad());
+            listener.next(f -> f.pixel(120, 70) == RED);
+            browser.click(40, 22, false, 1);
+            browser.click(40, 22, true, 1);
+            listener.next(f -> f.pixel(120, 70) == WHITE);  // The list's second row.
+            browser.click(60, 92, false, 1);
+            browser.click(60, 92, true, 1);
+            listener.await("title Three");
+            listener.next(f -> f.pixel(120, 70) == RED);  // The list is gone.
+            assertEquals("\"Three\"", await(browser.evaluate("s.value")));
+        }
+    }
+
+    @Test
+    void callsTakeEffectInTheOrderTheyWereMade() throws Exception {
+        RecordingListener listener = new RecordingListener();
+        try (Browser browser = runtime().createBrowser("data:text/html,<input id=t>",
+                new SizedView(320, 200), listener)) {
+            await(browser.firstLoad());
+            for (int round = 0; round < 5; round++) {
+                browser.executeJavaScript("t.value = ''; t.focus()");
+                browser.insertText("Ab");
+                browser.key(KeyEventType.DOWN, 'C', '\0', Modifiers.NONE);
+                browser.key(KeyEventType.CHAR, 'C', 'c', Modifiers.NONE);
+                browser.key(KeyEventType.UP, 'C', '\0', Modifiers.NONE);
+                assertEquals("\"Abc\"", await(browser.evaluate("t.value")), "round " + round);
+            }
+        }
+    }
+
+    @Test
+    void aListenerThatThrowsEvenAnErrorStopsNothing() throws Exception {
+        RecordingListener listener = new RecordingListener() {
+            @Override
+            public void onLoadEnd(int httpStatusCode) {
+                throw new AssertionError("a listener's own fault");
+            }
+
+            @Override
+            public void onFrame(ByteBuffer pixels, int width, int height) {
+                super.onFrame(pixels, width, height);
+                throw new OutOfMemoryError("a frame listener's own fault");
+            }
+        };
+        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                listener)) {
+            assertEquals(200, await(browser.loadUrl("data:text/html,<title>x</title>"))
+                    .httpStatusCode());
+            listener.await("title x");
+            await(browser.repaint());
+            assertEquals("2", await(browser.evaluate("1 + 1")));
+        }
+    }
+
+    @Test
+    void waitingWhereTheResultCouldNeverComeFailsAtOnce() throws Exception {
+        CompletableFuture<Throwable> fromListener = new CompletableFuture<>();
+        CompletableFuture<Throwable> fromFrame = new CompletableFuture<>();
+        CompletableFuture<Browser> opened = new CompletableFuture<>();
+        class Waiting extends FrameQueue implements BrowserListener {
+            @Override
+            public void onFrame(ByteBuffer pixels, int width, int height) {
+                super.onFrame(pixels, width, height);
+                if (opened.isDone() && !fromFrame.isDone()) {
+                    fromFrame.complete(failureOf(() -> opened.join().evaluate("1").get()));
+                }
+            }
+
+            @Override
+            public void onTitleChange(String title) {
+                if (opened.isDone() && !fromListener.isDone()) {
+                    fromListener.complete(failureOf(() -> opened.join().evaluate("1").join()));
+                }
+            }
+        }
+        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                new Waiting())) {
+            opened.complete(browser);
+            await(browser.loadUrl("data:text/html,<title>wait</title>"));
+            await(browser.repaint());
+            for (Throwable failure : List.of(await(fromListener), await(fromFrame))) {
+                assertTrue(failure instanceof IllegalStateException, String.valueOf(failure));
+                assertTrue(failure.getMessage().startsWith("waiting here would never end"),
+                        failure.getMessage());
+            }
+        }
+    }
+
+    private static Throwable failureOf(java.util.concurrent.Callable<?> call) {
+        try {
+            call.call();
+            return null;
+        } catch (Throwable t) {
+            return t;
+        }
+    }
+
+    @Test
+    void oneBrowsersSlowListenerHoldsUpNoOther() throws Exception {
+        CountDownLatch release = new CountDownLatch(1);
+        CountDownLatch stuck = new CountDownLatch(1);
+        BrowserListener slow = new BrowserListener() {
+            @Override
+            public void onTitleChange(String title) {
+                stuck.countDown();
+                try {
+                    release.await(60, TimeUnit.SECONDS);
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                }
+            }
+        };
+        class Slow extends FrameQueue implements BrowserListener {
+            @Override
+            public void onTitleChange(String title) {
+                slow.onTitleChange(title);
+            }
+        }
+        try (Browser stuckBrowser = runtime().createBrowser("data:text/html,<title>slow</title>",
+                new SizedView(64, 64), new Slow());
+                Browser other = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                        new RecordingListener())) {
+            assertTrue(stuck.await(20, TimeUnit.SECONDS));
+            assertEquals(200, await(other.loadUrl("data:text/html,<title>t</title>"))
+                    .httpStatusCode());
+            assertEquals("3", await(other.evaluate("1 + 2")));
+        } finally {
+            release.countDown();
+        }
+    }
+
+    @Test
+    void theFirstPageHasAFutureOfItsOwn() throws Exception {
+        try (Browser browser = runtime().createBrowser("data:text/html,<p>first",
+                new SizedView(64, 64), new FrameQueue())) {
+            assertEquals(200, await(browser.firstLoad()).httpStatusCode());
+        }
+        // Another load taking its place first aborts it.
+        try (Browser browser = runtime().createBrowser("data:text/html,<p>first",
+                new SizedView(64, 64), new FrameQueue())) {
+            CompletableFuture<LoadResult> second = browser.loadUrl("data:text/html,<p>second");
+            ExecutionException aborted = assertThrows(ExecutionException.class,
+                    () -> await(browser.firstLoad()));
+            assertEquals(LoadTracker.ERR_ABORTED, ((LoadException) aborted.getCause()).errorCode());
+            assertEquals(200, await(second).httpStatusCode());
+        }
+    }
+
+    /**
+     * Browsers that ran script, opened and closed one after the other: each
+     * lets go of everything it held. A leaked browser keeps its frame (its
+     * frame file's mapping out of process, a direct buffer in process) and
+     * its Java objects, so none may stay.
+     */
+    @Test
+    void closedBrowsersLeaveNothingBehind() throws Exception {
+        List<WeakReference<Object>> gone = new ArrayList<>();
+        long memoryAfterWarmUp = 0;
+        for (int cycle = 0; cycle < 200; cycle++) {
+            FrameQueue frames = new FrameQueue();
+            Browser browser = runtime().createBrowser("standin:color/00ff00",
+                    new SizedView(800, 600), frames);
+            frames.next(f -> true);
+            // Evaluation registers a DevTools observer: it must go with the browser.
+            assertThrows(ExecutionException.class, () -> await(browser.evaluate("1")));
+            browser.close();
+            gone.add(new WeakReference<>(browser));
+            gone.add(new WeakReference<>(frames));
+            // In process every frame is a direct buffer, freed only once collected.
+            if (cycle % 25 == 24) {
+                collect(gone);
+            }
+            if (cycle == 99) {
+                memoryAfterWarmUp = nativeKb();
+            }
+        }
+        collect(gone);
+        long kept = nativeKb() - memoryAfterWarmUp;
+        assertEquals(0, gone.stream().filter(r -> r.get() != null).count(), "objects kept");
+        assertTrue(directMemoryUsed() < 16 << 20, "frames kept: " + directMemoryUsed() + " bytes");
+        assertEquals(0, mappings(nativeProcess(), ".frame"));
+        // Each leaked browser held 1.9 MB of frame: the last 100 would hold
+        // 190 MB. The allocators settle within the first 100.
+        assertTrue(kept < 64 * 1024, "grew by " + kept + " kB over the last 100 browsers");
+    }
+
+    /**
+     * Collects garbage until what {@code gone} refers to has gone and the
+     * frames handed over in direct buffers are freed, 2 s at most.
+     */
+    private static void collect(List<WeakReference<Object>> gone) throws InterruptedException {
+        for (int i = 0; i < 100 && (gone.stream().anyMatch(r -> r.get() != null)
+                || directMemoryUsed() > 16 << 20); i++) {
+            System.gc();
+            Thread.sleep(20);
+        }
+    }
+
+    private static long directMemoryUsed() {
+        return java.lang.management.ManagementFactory
+                .getPlatformMXBeans(java.lang.management.BufferPoolMXBean.class).stream()
+                .filter(pool -> pool.getName().equals("direct"))
+                .mapToLong(java.lang.management.BufferPoolMXBean::getMemoryUsed).sum();
+    }
+
+    /** The native process's memory beyond a Java heap it holds (this JVM's, in process). */
+    private long nativeKb() throws java.io.IOException {
+        long heapKb = nativeProcess().equals(ProcessHandle.current())
+                ? java.lang.management.ManagementFactory.getMemoryMXBean().getHeapMemoryUsage()
+                        .getCommitted() / 1024
+                : 0;
+        return residentKb(nativeProcess()) - heapKb;
+    }
+
+    static long residentKb(ProcessHandle process) throws java.io.IOException {
+        for (String line : java.nio.file.Files.readAllLines(
+                java.nio.file.Path.of("/proc/" + process.pid() + "/status"))) {
+            if (line.startsWith("VmRSS:")) {
+                return Long.parseLong(line.replaceAll("[^0-9]", ""));
+            }
+        }
+        throw new AssertionError("no VmRSS for " + process.pid());
+    }
+
+    static long mappings(ProcessHandle process, String part) throws java.io.IOException {
+        return java.nio.file.Files.readAllLines(
+                java.nio.file.Path.of("/proc/" + process.pid() + "/maps")).stream()
+                .filter(line -> line.contains(part)).count();
+    }
+}
