@@ -9,10 +9,9 @@
 #include <type_traits>
 #include <utility>
 
-namespace base {
+#include "include/base/cef_callback_forward.h"
 
-template <typename Signature>
-class OnceCallback;
+namespace base {
 
 template <typename R, typename... Args>
 class OnceCallback<R(Args...)> {
@@ -59,7 +58,6 @@ class OnceCallback<R(Args...)> {
   std::unique_ptr<Base> impl_;
 };
 
-using OnceClosure = OnceCallback<void()>;
 
 // Binds every argument: the result takes none. Arguments are stored by value
 // (a CefRefPtr keeps its object alive until the callback has run or died).

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "include/base/cef_callback.h"
+#include "include/base/cef_callback_forward.h"
 #include "include/cef_task.h"
 
 CefRefPtr<CefTask> CefCreateClosureTask(base::OnceClosure closure);

@@ -1,5 +1,7 @@
 #include "include/wrapper/cef_closure_task.h"
 
+#include "include/base/cef_callback.h"
+
 namespace {
 
 class CefOnceClosureTask : public CefTask {
