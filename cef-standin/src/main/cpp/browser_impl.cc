@@ -1,6 +1,7 @@
 #include "browser_impl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "include/cef_display_handler.h"
@@ -182,10 +183,11 @@ void BrowserImpl::ReloadIgnoreCache() {
 }
 
 void BrowserImpl::ReloadPage(bool ignore_cache) {
+  history_.ExpectReload();
   if (showing_chromium_ && chromium_)
     chromium_->Reload(ignore_cache);
   else
-    Navigate(GetURL());
+    Show(GetURL());
 }
 
 bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
@@ -285,17 +287,11 @@ void BrowserImpl::LoadURL(const std::string& url) {
 }
 
 void BrowserImpl::GoBack() {
-  Queue("GoBack", [this] {
-    if (history_index_ > 0)
-      GoTo(history_index_ - 1);
-  });
+  Queue("GoBack", [this] { GoTo(-1); });
 }
 
 void BrowserImpl::GoForward() {
-  Queue("GoForward", [this] {
-    if (history_index_ + 1 < history_.size())
-      GoTo(history_index_ + 1);
-  });
+  Queue("GoForward", [this] { GoTo(1); });
 }
 
 void BrowserImpl::StopLoad() {
@@ -352,11 +348,31 @@ void BrowserImpl::SendCaptureLostEvent() {
 }
 
 void BrowserImpl::SetZoomLevel(double level) {
+  Queue("SetZoomLevel level=" + std::to_string(level),
+        [this, level] { Runtime::Get().SetZoomLevel(zoom_key_, level); });
+}
+
+void BrowserImpl::FollowZoomOf(const std::string& url) {
+  // Hosts share a level; a page without one (data:, about:) has its own.
+  const std::string host(HostOf(url));
+  const std::string key = host.empty() ? "browser:" + std::to_string(id_) : "host:" + host;
+  if (key == zoom_key_)
+    return;
+  zoom_key_ = key;
+  ApplyZoom();
+}
+
+void BrowserImpl::ZoomChanged(const std::string& key) {
+  if (valid_ && key == zoom_key_)
+    ApplyZoom();
+}
+
+void BrowserImpl::ApplyZoom() {
+  const double level = Runtime::Get().ZoomLevel(zoom_key_);
   zoom_level_ = level;
-  Queue("SetZoomLevel level=" + std::to_string(level), [this, level] {
-    if (chromium_)
-      chromium_->SetZoom(std::pow(1.2, level));
-  });
+  // Chromium draws no smaller than 25 % and no larger than 500 %.
+  if (chromium_)
+    chromium_->SetZoom(std::clamp(std::pow(1.2, level), 0.25, 5.0));
 }
 
 int BrowserImpl::GetWindowlessFrameRate() {
@@ -535,31 +551,35 @@ CefRefPtr<CefRenderHandler> BrowserImpl::RenderHandler() {
 }
 
 void BrowserImpl::Navigate(const std::string& url) {
-  const std::string shown = url.empty() ? "about:blank" : url;
-  if (!history_.empty())
-    history_.resize(history_index_ + 1);
-  history_.push_back(shown);
-  history_index_ = history_.size() - 1;
-  UpdateHistoryFlags();
-  Show(shown);
+  history_.ExpectNew();
+  Show(url.empty() ? "about:blank" : url);
 }
 
-void BrowserImpl::GoTo(size_t index) {
-  history_index_ = index;
-  UpdateHistoryFlags();
-  Show(history_[index]);
+void BrowserImpl::GoTo(int offset) {
+  if (const std::optional<std::string> url = history_.ExpectOffset(offset))
+    Show(*url);
 }
 
-void BrowserImpl::UpdateHistoryFlags() {
-  can_go_back_ = history_index_ > 0;
-  can_go_forward_ = history_index_ + 1 < history_.size();
+void BrowserImpl::ReportLoading(bool loading) {
+  loading_ = loading;
+  can_go_back_ = history_.CanGoBack();
+  can_go_forward_ = history_.CanGoForward();
+  // CEF tells a change of the three only (browser_contents_delegate.cc).
+  const std::array<bool, 3> state = {loading, can_go_back_, can_go_forward_};
+  if (state == told_loading_)
+    return;
+  told_loading_ = state;
+  if (CefRefPtr<CefLoadHandler> load = LoadHandler())
+    load->OnLoadingStateChange(this, state[0], state[1], state[2]);
+}
+
+void BrowserImpl::CommitUrl(const std::string& url) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  url_ = url;
 }
 
 void BrowserImpl::SetUrl(const std::string& url) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    url_ = url;
-  }
+  CommitUrl(url);
   if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
     display->OnAddressChange(this, GetMainFrame(), url);
 }
@@ -574,19 +594,20 @@ void BrowserImpl::Show(const std::string& shown) {
   showing_chromium_ = false;
   if (chromium_)
     chromium_->Hide();
-  SetUrl(shown);
   page_ = Page::FromUrl(shown, frame_rate_);
   if (page_.error != ERR_NONE) {
     FailLoad(page_.error, shown);
     OnChromiumTitle(shown);
     return;
   }
-
-  OnChromiumLoadStart();
+  // A simulated page commits and loads at once, in CEF's order.
+  OnChromiumLoading(true);
+  OnChromiumCommitted(shown);
   page_loaded_ = true;
   RenderContent();
   PaintView();
-  OnChromiumLoadStop(200);
+  OnChromiumLoadEnd(200);
+  OnChromiumLoading(false);
   OnChromiumTitle(shown);  // A page without a title shows its address.
 
   if (page_.kind == Page::Kind::kAnimate) {
@@ -599,13 +620,14 @@ void BrowserImpl::FailLoad(cef_errorcode_t error, const std::string& url) {
   showing_chromium_ = false;
   if (chromium_)
     chromium_->Hide();
-  OnChromiumLoadStart();
+  OnChromiumLoading(true);
   OnChromiumLoadError(error, NetErrorText(error), url);
+  OnChromiumErrorPage(url);
   page_ = Page{Page::Kind::kPlain, kErrorPageGrey};
   page_loaded_ = true;
   RenderContent();
   PaintView();
-  OnChromiumLoadStop(std::nullopt);
+  OnChromiumLoading(false);
 }
 
 void BrowserImpl::NavigateChromium(const std::string& url) {
@@ -619,7 +641,6 @@ void BrowserImpl::NavigateChromium(const std::string& url) {
     chromium_ = ChromiumPage::Open(Runtime::Get().Chromium(), *this, Geometry());
   showing_chromium_ = true;
   page_loaded_ = true;
-  chromium_navigation_pending_ = true;
   chromium_->Navigate(url);
 }
 
@@ -637,43 +658,35 @@ CefRefPtr<CefDisplayHandler> BrowserImpl::DisplayHandler() {
   return client ? client->GetDisplayHandler() : nullptr;
 }
 
-void BrowserImpl::OnChromiumLoadStart() {
-  CefRefPtr<CefLoadHandler> load = LoadHandler();
-  loading_ = true;
-  if (load) {
-    load->OnLoadingStateChange(this, true, can_go_back_, can_go_forward_);
+void BrowserImpl::OnChromiumLoading(bool loading) {
+  ReportLoading(loading);
+}
+
+void BrowserImpl::OnChromiumCommitted(const std::string& url) {
+  history_.Commit(url);
+  FollowZoomOf(url);
+  can_go_back_ = history_.CanGoBack();
+  can_go_forward_ = history_.CanGoForward();
+  if (CefRefPtr<CefLoadHandler> load = LoadHandler())
     load->OnLoadStart(this, GetMainFrame(), TT_EXPLICIT);
-  }
-}
-
-void BrowserImpl::OnChromiumLoadStop(std::optional<int> http_status) {
-  CefRefPtr<CefLoadHandler> load = LoadHandler();
-  if (load && http_status)
-    load->OnLoadEnd(this, GetMainFrame(), *http_status);
-  loading_ = false;
-  if (load)
-    load->OnLoadingStateChange(this, false, can_go_back_, can_go_forward_);
-}
-
-void BrowserImpl::OnChromiumNavigated(const std::string& url, bool same_document) {
-  const bool ours = chromium_navigation_pending_;
-  chromium_navigation_pending_ = false;
-  if (ours && !same_document) {
-    // The address Chromium settled on for the URL we gave it.
-    history_[history_index_] = url;
-  } else if (url != history_[history_index_]) {
-    // The page went on by itself: a link, a form, a script, a fragment.
-    history_.resize(history_index_ + 1);
-    history_.push_back(url);
-    history_index_ = history_.size() - 1;
-    UpdateHistoryFlags();
-    if (same_document) {
-      // No load comes for it; the history's change must still be told.
-      if (CefRefPtr<CefLoadHandler> load = LoadHandler())
-        load->OnLoadingStateChange(this, loading_, can_go_back_, can_go_forward_);
-    }
-  }
   SetUrl(url);
+}
+
+void BrowserImpl::OnChromiumLoadEnd(int http_status) {
+  if (CefRefPtr<CefLoadHandler> load = LoadHandler())
+    load->OnLoadEnd(this, GetMainFrame(), http_status);
+}
+
+void BrowserImpl::OnChromiumErrorPage(const std::string& url) {
+  history_.Commit(url);
+  CommitUrl(url);
+}
+
+void BrowserImpl::OnChromiumNavigatedInDocument(const std::string& url) {
+  history_.CommitInDocument(url);
+  SetUrl(url);
+  // No load comes for it; the history's change must still be told.
+  ReportLoading(loading_);
 }
 
 void BrowserImpl::OnChromiumTitle(const std::string& title) {

@@ -5,6 +5,7 @@
 #ifndef CEF_STANDIN_SRC_BROWSER_IMPL_H_
 #define CEF_STANDIN_SRC_BROWSER_IMPL_H_
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "chromium_page.h"
+#include "navigation_history.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_devtools_message_observer.h"
@@ -97,6 +99,9 @@ class BrowserImpl : public CefBrowser,
   // nothing more.
   void CloseNow(bool force);
 
+  // UI thread: the zoom level of |key| changed; a browser showing it follows.
+  void ZoomChanged(const std::string& key);
+
  private:
   BrowserImpl(int id, CefRefPtr<CefClient> client, int frame_rate);
 
@@ -105,12 +110,14 @@ class BrowserImpl : public CefBrowser,
 
   // ChromiumPageClient methods (UI thread); the simulated pages report
   // their loads through them too:
-  void OnChromiumLoadStart() override;
-  void OnChromiumLoadStop(std::optional<int> http_status) override;
+  void OnChromiumLoading(bool loading) override;
+  void OnChromiumCommitted(const std::string& url) override;
+  void OnChromiumLoadEnd(int http_status) override;
   void OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
                            const std::string& url) override;
+  void OnChromiumErrorPage(const std::string& url) override;
   void OnChromiumFrame(const std::string& base64_png) override;
-  void OnChromiumNavigated(const std::string& url, bool same_document) override;
+  void OnChromiumNavigatedInDocument(const std::string& url) override;
   void OnChromiumTitle(const std::string& title) override;
   void OnChromiumConsole(cef_log_severity_t level, const std::string& message,
                          const std::string& source, int line) override;
@@ -126,11 +133,17 @@ class BrowserImpl : public CefBrowser,
   void OnCreated(const std::string& url);
   // A new entry in the history, then shown.
   void Navigate(const std::string& url);
-  // The history's entry |index|, shown again.
-  void GoTo(size_t index);
+  // The history's entry |offset| from the current one, shown again.
+  void GoTo(int offset);
   void Show(const std::string& url);
+  // The main frame's URL, told (SetUrl) or not (CommitUrl: an error page).
   void SetUrl(const std::string& url);
-  void UpdateHistoryFlags();
+  void CommitUrl(const std::string& url);
+  // CEF's loading state, with the history's, when it changed.
+  void ReportLoading(bool loading);
+  // The page shown is at |url|: its host's zoom level applies.
+  void FollowZoomOf(const std::string& url);
+  void ApplyZoom();
   // Answers DevTools method |id| to the observers with Chromium's answer.
   void AnswerDevTools(int id, ChromiumEngine::RawAnswer answer);
   void NavigateChromium(const std::string& url);
@@ -184,10 +197,9 @@ class BrowserImpl : public CefBrowser,
   bool showing_chromium_ = false;
   uint32_t frame_counter_ = 0;
   TaskQueue::Clock::time_point next_frame_due_{};
-  std::vector<std::string> history_;
-  size_t history_index_ = 0;
-  // Chromium is loading a URL we gave it: its address replaces the entry.
-  bool chromium_navigation_pending_ = false;
+  NavigationHistory history_;
+  std::string zoom_key_;  // Whose zoom level the page shows.
+  std::array<bool, 3> told_loading_ = {false, false, false};  // loading, back, forward
   // The registrations of DevTools observers, while this browser lives.
   std::vector<std::shared_ptr<DevToolsLink>> devtools_links_;
   bool devtools_attached_ = false;  // A DevTools message was sent.

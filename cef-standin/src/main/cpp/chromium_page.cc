@@ -202,7 +202,7 @@ void ChromiumPage::Attach() {
       "",
       Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
         if (!error.empty()) {
-          page.FailLoad(ERR_FAILED, NetErrorText(ERR_FAILED));
+          page.ReportFailure("net::ERR_FAILED", page.url_);
           return;
         }
         page.target_id_ = result.value("targetId", std::string());
@@ -210,7 +210,7 @@ void ChromiumPage::Attach() {
             "Target.attachToTarget", {{"targetId", page.target_id_}, {"flatten", true}}, "",
             page.Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
               if (!error.empty()) {
-                page.FailLoad(ERR_FAILED, NetErrorText(ERR_FAILED));
+                page.ReportFailure("net::ERR_FAILED", page.url_);
                 return;
               }
               page.session_ = result.value("sessionId", std::string());
@@ -281,28 +281,25 @@ void ChromiumPage::Navigate(const std::string& url) {
     waiting_url_ = url;
     return;
   }
-  failed_ = false;
-  http_status_ = 0;
   // Answered once the document commits or fails: later calls need not wait.
   SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.navigate",
               {{"url", EncodeDataUrl(url)}},
               Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
-         const std::string text = error.empty() ? result.value("errorText", std::string())
-                                                : NetErrorText(ERR_FAILED);
+         const std::string text =
+             error.empty() ? result.value("errorText", std::string()) : "net::ERR_FAILED";
          if (page.url_ != url) {
            // A later navigation took over: this one was cancelled.
            if (NetErrorByName(text) == ERR_ABORTED)
-             page.client_->OnChromiumLoadError(ERR_ABORTED, text, url);
+             page.client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), url);
            return;
          }
          if (!text.empty())
-           page.FailLoad(NetErrorByName(text), text);
+           page.ReportFailure(text, url);
        }));
 }
 
 void ChromiumPage::Reload(bool ignore_cache) {
   shown_ = true;
-  failed_ = false;
   SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.reload",
               {{"ignoreCache", ignore_cache}});
 }
@@ -482,19 +479,25 @@ void ChromiumPage::AnswerDialog(bool accept, const std::string& prompt_text) {
   Send("Page.handleJavaScriptDialog", std::move(params));
 }
 
-void ChromiumPage::StartLoad() {
+void ChromiumPage::BeginLoad() {
+  committed_ = false;
+  failed_ = false;
+  http_status_ = 0;
   if (loading_ || !client_)
     return;
   loading_ = true;
-  client_->OnChromiumLoadStart();
+  client_->OnChromiumLoading(true);
 }
 
-void ChromiumPage::FailLoad(cef_errorcode_t code, const std::string& text) {
+void ChromiumPage::ReportFailure(const std::string& text, const std::string& url) {
   if (!client_ || failed_)
     return;
-  StartLoad();
+  if (!loading_)
+    BeginLoad();
   failed_ = true;
-  client_->OnChromiumLoadError(code, text, url_);
+  // CEF names the error as Chromium's ErrorToShortString does: no "net::".
+  const std::string bare = text.rfind("net::", 0) == 0 ? text.substr(5) : text;
+  client_->OnChromiumLoadError(NetErrorByName(bare), bare, url);
 }
 
 void ChromiumPage::OnScreencastFrame(const Json& params) {
@@ -695,12 +698,16 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       // started before it was there does not reach.
       RestartScreencast();
       CaptureNewDocument();
-      // An error page stands at Chromium's own address; the page's is the one that failed.
-      const std::string url =
-          frame.contains("unreachableUrl")
-              ? frame.value("unreachableUrl", std::string())
-              : frame.value("url", std::string()) + frame.value("urlFragment", std::string());
-      client_->OnChromiumNavigated(url, false);
+      if (!loading_)
+        BeginLoad();
+      if (frame.contains("unreachableUrl")) {
+        // Chromium's error page stands at its own address, for the one that failed.
+        client_->OnChromiumErrorPage(frame.value("unreachableUrl", std::string()));
+      } else {
+        committed_ = true;
+        client_->OnChromiumCommitted(frame.value("url", std::string()) +
+                                     frame.value("urlFragment", std::string()));
+      }
     }
   } else if (method == "Page.loadEventFired") {
     // Chromium sends no frame while one waits for its acknowledgement: the
@@ -708,7 +715,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     // what the page shows now.
     RestartScreencast();
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
-    client_->OnChromiumNavigated(params.value("url", std::string()), true);
+    client_->OnChromiumNavigatedInDocument(params.value("url", std::string()));
   } else if (method == "Runtime.bindingCalled") {
     OnBinding(params.value("name", std::string()), params.value("payload", std::string()));
   } else if (method == "Page.frameStartedNavigating" && main_frame && shown_) {
@@ -719,9 +726,17 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     if (type != "sameDocument" && type != "historySameDocument") {
       if (select_)
         select_->Close();
-      loading_ = false;  // A new document's load starts, whatever came before.
-      StartLoad();
+      BeginLoad();
     }
+  } else if (method == "Network.requestWillBeSent" &&
+             params.value("type", std::string()) == "Document" && main_frame) {
+    document_request_ = params.value("requestId", std::string());
+    document_url_ = params.value("request", Json::object()).value("url", std::string());
+  } else if (method == "Network.loadingFailed" &&
+             params.value("requestId", std::string()) == document_request_ &&
+             !params.value("canceled", false)) {
+    // A load the page began itself fails here; one asked for, in its answer too.
+    ReportFailure(params.value("errorText", std::string("net::ERR_FAILED")), document_url_);
   } else if (method == "Network.responseReceived" && main_frame &&
              params.value("type", std::string()) == "Document") {
     http_status_ = params.value("response", Json::object()).value("status", 0);
@@ -733,8 +748,9 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Page.frameStoppedLoading" && main_frame && loading_) {
     loading_ = false;
     // data:, file: and about: documents have no HTTP status of their own.
-    const int status = http_status_ != 0 ? http_status_ : 200;
-    client_->OnChromiumLoadStop(failed_ ? std::nullopt : std::optional<int>(status));
+    if (committed_ && !failed_)
+      client_->OnChromiumLoadEnd(http_status_ != 0 ? http_status_ : 200);
+    client_->OnChromiumLoading(false);
   }
 }
 

@@ -17,19 +17,28 @@
 
 namespace standin {
 
-// What a page reports to its browser.
+// What a page reports to its browser, in the order CEF tells it
+// (libcef/browser/browser_contents_delegate.cc).
 class ChromiumPageClient {
  public:
-  virtual void OnChromiumLoadStart() = 0;
-  // |http_status| is empty when the load failed (OnChromiumLoadError came).
-  virtual void OnChromiumLoadStop(std::optional<int> http_status) = 0;
+  // The main frame started or stopped loading a document.
+  virtual void OnChromiumLoading(bool loading) = 0;
+  // A new document committed at |url|: its load starts, its address changes.
+  virtual void OnChromiumCommitted(const std::string& url) = 0;
+  // The committed document loaded, with its HTTP status.
+  virtual void OnChromiumLoadEnd(int http_status) = 0;
+  // A load failed: before its document committed (no start, no end, no
+  // address change), or it was cancelled. |text| is Chromium's short name,
+  // "ERR_NAME_NOT_RESOLVED".
   virtual void OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
                                    const std::string& url) = 0;
+  // Chromium's error page stands for |url|, which failed: it is the main
+  // frame's URL and an entry of the history, but no address change.
+  virtual void OnChromiumErrorPage(const std::string& url) = 0;
   // Returns once the frame has been painted: Chromium is acknowledged then.
   virtual void OnChromiumFrame(const std::string& base64_png) = 0;
-  // The main frame's address changed; |same_document| for a fragment or
-  // history.pushState, which is no load.
-  virtual void OnChromiumNavigated(const std::string& url, bool same_document) = 0;
+  // A fragment or history.pushState moved the main frame's address: no load.
+  virtual void OnChromiumNavigatedInDocument(const std::string& url) = 0;
   virtual void OnChromiumTitle(const std::string& title) = 0;
   virtual void OnChromiumConsole(cef_log_severity_t level, const std::string& message,
                                  const std::string& source, int line) = 0;
@@ -126,8 +135,11 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // Wraps |reply| so it does nothing once this page is gone.
   ChromiumEngine::Reply Guarded(
       std::function<void(ChromiumPage&, const Json&, const std::string&)> reply);
-  void StartLoad();
-  void FailLoad(cef_errorcode_t code, const std::string& text);
+  // A new document's load begins: CEF's loading state.
+  void BeginLoad();
+  // The load of |url| failed with Chromium's error |text| ("net::ERR_..."):
+  // told once.
+  void ReportFailure(const std::string& text, const std::string& url);
   // The cursor over the element under the mouse; one question at a time.
   void AskCursor();
 
@@ -148,7 +160,11 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   std::string url_;
   bool shown_ = false;
   bool loading_ = false;
-  bool failed_ = false;
+  bool committed_ = false;  // The load's document committed.
+  bool failed_ = false;     // The load's failure was told.
+  // The main frame's document request: its DevTools id and URL.
+  std::string document_request_;
+  std::string document_url_;
   int http_status_ = 0;
   std::string title_;
   // Frame rate limit.

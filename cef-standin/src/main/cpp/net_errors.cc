@@ -48,9 +48,9 @@ constexpr NetError kNetErrors[] = {
 std::string NetErrorText(cef_errorcode_t error) {
   for (const auto& known : kNetErrors) {
     if (known.code == error)
-      return std::string("net::") + known.name;
+      return known.name;
   }
-  return "net::ERR_FAILED";
+  return "ERR_FAILED";
 }
 
 cef_errorcode_t NetErrorByName(const std::string& name) {

@@ -8,8 +8,8 @@
 
 namespace standin {
 
-// "net::ERR_..." as Chromium names the error; "net::ERR_FAILED" for one this
-// table lacks.
+// "ERR_..." as CEF names the error (Chromium's ErrorToShortString);
+// "ERR_FAILED" for one this table lacks.
 std::string NetErrorText(cef_errorcode_t error);
 
 // The number of a name with or without "net::"; ERR_FAILED when unknown.

@@ -12,19 +12,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The host of scheme://host[:port]/..., empty when there is none.
-std::string_view HostOf(std::string_view url) {
-  size_t start = url.find("://");
-  if (start == std::string_view::npos)
-    return {};
-  std::string_view rest = url.substr(start + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  size_t at = rest.rfind('@');
-  if (at != std::string_view::npos)
-    rest = rest.substr(at + 1);
-  return rest.substr(0, rest.find(':'));
-}
-
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
          text.substr(text.size() - suffix.size()) == suffix;
@@ -62,6 +49,18 @@ int FpsFromQuery(std::string_view url, int default_fps) {
 }
 
 }  // namespace
+
+std::string_view HostOf(std::string_view url) {
+  size_t start = url.find("://");
+  if (start == std::string_view::npos)
+    return {};
+  std::string_view rest = url.substr(start + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  size_t at = rest.rfind('@');
+  if (at != std::string_view::npos)
+    rest = rest.substr(at + 1);
+  return rest.substr(0, rest.find(':'));
+}
 
 Page Page::FromUrl(const std::string& url, int default_fps) {
   Page page;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "include/internal/cef_types.h"
 
@@ -19,6 +20,9 @@ constexpr uint32_t kBlack = Bgra(0, 0, 0);
 constexpr uint32_t kErrorPageGrey = Bgra(0xE0, 0xE0, 0xE0);
 constexpr uint32_t kPopupColor = Bgra(0x40, 0x80, 0xC0);
 constexpr uint32_t kAnimateColor = Bgra(0x20, 0x20, 0x40);
+
+// The host of scheme://host[:port]/..., empty when there is none.
+std::string_view HostOf(std::string_view url);
 
 struct Page {
   enum class Kind { kPlain, kPopup, kAnimate };

@@ -241,6 +241,17 @@ bool Runtime::StartChromium() {
   return chromium_.Start(helper_path_, switches);
 }
 
+double Runtime::ZoomLevel(const std::string& key) const {
+  auto it = zoom_levels_.find(key);
+  return it == zoom_levels_.end() ? 0.0 : it->second;
+}
+
+void Runtime::SetZoomLevel(const std::string& key, double level) {
+  zoom_levels_[key] = level;
+  for (const auto& browser : std::vector(browsers_))
+    browser->ZoomChanged(key);
+}
+
 void Runtime::AddBrowser(CefRefPtr<BrowserImpl> browser) {
   browsers_.push_back(std::move(browser));
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,11 @@ class Runtime {
   ChromiumEngine& Chromium() { return chromium_; }
   void AddBrowser(CefRefPtr<BrowserImpl> browser);
   void RemoveBrowser(BrowserImpl* browser);
+  // Zoom levels belong to hosts, as in CEF (Chromium's HostZoomMap): the
+  // level of |key| ("host:" and a host, or a browser's own key), 0 unless set.
+  double ZoomLevel(const std::string& key) const;
+  // Sets it, and every browser showing that key follows.
+  void SetZoomLevel(const std::string& key, double level);
 
  private:
   enum class State { kNotStarted, kRunning, kShutDown };
@@ -81,6 +87,7 @@ class Runtime {
   std::string helper_path_;
   ChromiumEngine chromium_;
   std::vector<CefRefPtr<BrowserImpl>> browsers_;
+  std::map<std::string, double> zoom_levels_;
   int next_browser_id_ = 1;
 };
 

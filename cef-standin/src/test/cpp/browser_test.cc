@@ -162,11 +162,11 @@ struct FailedLoad {
 TEST_F(BrowserTest, FailedLoadsReportTheNetErrorAndPaintTheErrorPage) {
   open("standin:color/ffffff");
   const FailedLoad cases[] = {
-      {"standin:error/ERR_CONNECTION_REFUSED", -102, "net::ERR_CONNECTION_REFUSED"},
-      {"standin:error/ERR_ABORTED", -3, "net::ERR_ABORTED"},
-      {"standin:error/ERR_INTERNET_DISCONNECTED", -106, "net::ERR_INTERNET_DISCONNECTED"},
-      {"standin:error/NO_SUCH_ERROR", -2, "net::ERR_FAILED"},
-      {"https://example.invalid:8080/page", -105, "net::ERR_NAME_NOT_RESOLVED"},
+      {"standin:error/ERR_CONNECTION_REFUSED", -102, "ERR_CONNECTION_REFUSED"},
+      {"standin:error/ERR_ABORTED", -3, "ERR_ABORTED"},
+      {"standin:error/ERR_INTERNET_DISCONNECTED", -106, "ERR_INTERNET_DISCONNECTED"},
+      {"standin:error/NO_SUCH_ERROR", -2, "ERR_FAILED"},
+      {"https://example.invalid:8080/page", -105, "ERR_NAME_NOT_RESOLVED"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -175,7 +175,9 @@ TEST_F(BrowserTest, FailedLoadsReportTheNetErrorAndPaintTheErrorPage) {
     ASSERT_TRUE(pumpUntil([&] { return render->events.back() == "OnLoadingStateChange 0"; }));
     EXPECT_EQ(render->events,
               (std::vector<std::string>{
-                  "OnLoadingStateChange 1", "OnLoadStart main=1 type=1",
+                  // As CEF (browser_contents_delegate.cc): a load that fails
+                  // before it commits has no start, end or address change.
+                  "OnLoadingStateChange 1",
                   "OnLoadError " + std::to_string(c.code) + " " + c.text + " " + c.url,
                   "OnPaint view 800x600", "OnLoadingStateChange 0"}));
     EXPECT_EQ(render->paints.back().pixel(400, 300), bgra(0xE0, 0xE0, 0xE0, 0xFF));

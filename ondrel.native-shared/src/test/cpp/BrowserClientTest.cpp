@@ -115,8 +115,7 @@ TEST_F(BrowserClientTest, LoadEventsAreLoggedAtInfo) {
                       "OnLoadEnd, httpStatusCode = 200",
                       "OnLoadingStateChange, isLoading = 0",
                       "OnLoadingStateChange, isLoading = 1",
-                      "OnLoadStart",
-                      "OnLoadError: net::ERR_NAME_NOT_RESOLVED",
+                      "OnLoadError: ERR_NAME_NOT_RESOLVED",
                       "OnLoadingStateChange, isLoading = 0",
                       "OnLoadError: ",
                   }));

@@ -82,8 +82,8 @@ TEST_F(HostChromiumTest, ResizeRepaintsAtTheNewSize) {
 TEST_F(HostChromiumTest, UnreachablePageFailsWithChromiumsErrorAndReloadWorks) {
   create("b", "http://localhost:1/");
   ASSERT_TRUE(peer.answerUntil(
-      [&] { return !linesWith(dir.debugLog(), "OnLoadError: net::ERR_").empty(); }, 30s));
-  EXPECT_EQ(linesWith(dir.debugLog(), "OnLoadError: net::ERR_UNSAFE_PORT").size(), 1u);
+      [&] { return !linesWith(dir.debugLog(), "OnLoadError: ERR_").empty(); }, 30s));
+  EXPECT_EQ(linesWith(dir.debugLog(), "OnLoadError: ERR_UNSAFE_PORT").size(), 1u);
 
   peer.command("browser_load-url_b", pageUrl("#ff0000"));
   frameWith("b", 200, 150, kRed);
@@ -118,7 +118,7 @@ TEST_F(HostChromiumTest, ChromiumDyingLeavesTheHostWorking) {
 
   peer.command("browser_load-url_b", pageUrl("#008000"));
   frameWith("b", 200, 150, bgra(0xE0, 0xE0, 0xE0, 0xFF));  // the error page
-  EXPECT_EQ(linesWith(dir.debugLog(), "OnLoadError: net::ERR_FAILED").size(), 1u);
+  EXPECT_EQ(linesWith(dir.debugLog(), "OnLoadError: ERR_FAILED").size(), 1u);
   peer.command("browser_load-url_b", "standin:color/0000ff");
   frameWith("b", 200, 150, kBlue);
 }
@@ -202,7 +202,8 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   auto has = [&events](const std::string& event) {
     return std::find(events.begin(), events.end(), event) != events.end();
   };
-  EXPECT_TRUE(has("browser_onLoadingState_n t,t,f")) << ::testing::PrintToString(events);
+  // The load starts from the history before it; it ends with its entry.
+  EXPECT_TRUE(has("browser_onLoadingState_n t,f,f")) << ::testing::PrintToString(events);
   EXPECT_TRUE(has("browser_onLoadStart_n 1"));
   EXPECT_TRUE(has("browser_onLoadEnd_n 200"));
   EXPECT_TRUE(has("browser_onLoadingState_n f,t,f"));
@@ -227,7 +228,7 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   frameWith("n", 200, 150, kRed);
   EXPECT_EQ(eventsOf(peer, "browser_onLoadError_n"),
             std::vector<std::string>{
-                "browser_onLoadError_n -312|net::ERR_UNSAFE_PORT|http://localhost:1/"});
+                "browser_onLoadError_n -312|ERR_UNSAFE_PORT|http://localhost:1/"});
 }
 
 TEST_F(HostChromiumTest, DialogsReachThePeerAndItsAnswersReachThePage) {
@@ -330,7 +331,7 @@ TEST(HostWithoutChromium, PagesFailWithWhatToInstall) {
   EXPECT_EQ(host.wait(), 0);
 
   const std::string log = dir.debugLog();
-  EXPECT_EQ(linesWith(log, "OnLoadError: net::ERR_FAILED").size(), 2u);
+  EXPECT_EQ(linesWith(log, "OnLoadError: ERR_FAILED").size(), 2u);
   const auto errors = linesWith(log, ":ERROR:");
   ASSERT_EQ(errors.size(), 1u) << log;
   EXPECT_NE(errors[0].find("install the Debian package chromium-headless-shell"),

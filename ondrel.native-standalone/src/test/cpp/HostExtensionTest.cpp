@@ -181,23 +181,24 @@ TEST_F(HostExtensionTest, SubscribedGroupsTellLoadsAddressTitleAndHistory) {
   peer.command("browser_go-forward_b", "");
   paint("b");
   sync();
+  // CEF's order: the loading state with the history the load starts from,
+  // the start, the address, the end, the history with the new entry. A load
+  // that fails tells its error only (browser_contents_delegate.cc).
   EXPECT_EQ(events(), (std::vector<std::string>{
-                          "browser_onAddress_b standin:color/00ff00",
-                          "browser_onLoadingState_b t,t,f",
+                          "browser_onLoadingState_b t,f,f",
                           "browser_onLoadStart_b 1",
+                          "browser_onAddress_b standin:color/00ff00",
                           "browser_onLoadEnd_b 200",
                           "browser_onLoadingState_b f,t,f",
                           "browser_onTitle_b standin:color/00ff00",
-                          "browser_onAddress_b standin:error/ERR_NAME_NOT_RESOLVED",
                           "browser_onLoadingState_b t,t,f",
-                          "browser_onLoadStart_b 1",
-                          "browser_onLoadError_b -105|net::ERR_NAME_NOT_RESOLVED|"
+                          "browser_onLoadError_b -105|ERR_NAME_NOT_RESOLVED|"
                           "standin:error/ERR_NAME_NOT_RESOLVED",
                           "browser_onLoadingState_b f,t,f",
                           "browser_onTitle_b standin:error/ERR_NAME_NOT_RESOLVED",
-                          "browser_onAddress_b standin:color/00ff00",
-                          "browser_onLoadingState_b t,t,t",
+                          "browser_onLoadingState_b t,t,f",
                           "browser_onLoadStart_b 1",
+                          "browser_onAddress_b standin:color/00ff00",
                           "browser_onLoadEnd_b 200",
                           "browser_onLoadingState_b f,t,t",
                           "browser_onTitle_b standin:color/00ff00",

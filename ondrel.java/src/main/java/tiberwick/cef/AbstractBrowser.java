@@ -12,6 +12,10 @@ import java.util.concurrent.CompletableFuture;
  * call to CEF (its {@code send} methods, made once the browser exists).
  */
 abstract class AbstractBrowser implements Browser {
+    /** Chromium's zoom range, 25 % to 500 %, as levels. */
+    static final double MIN_ZOOM_LEVEL = Math.log(0.25) / Math.log(1.2);
+    static final double MAX_ZOOM_LEVEL = Math.log(5.0) / Math.log(1.2);
+
     final WhenReady whenReady = new WhenReady();
     final CallbackLane lane;
     final PageEvents events;
@@ -287,11 +291,11 @@ abstract class AbstractBrowser implements Browser {
 
     @Override
     public void setZoomLevel(double zoomLevel) {
-        if (!Double.isFinite(zoomLevel) || Math.abs(zoomLevel) > 100) {
-            throw new IllegalArgumentException(
-                    "zoom level must be a number from -100 to 100: " + zoomLevel);
+        if (!Double.isFinite(zoomLevel)) {
+            throw new IllegalArgumentException("zoom level must be a finite number: " + zoomLevel);
         }
-        whenReady(() -> sendZoomLevel(zoomLevel));
+        double clamped = Math.max(MIN_ZOOM_LEVEL, Math.min(MAX_ZOOM_LEVEL, zoomLevel));
+        whenReady(() -> sendZoomLevel(clamped));
     }
 
     /** A dialog's answer, from any thread; nothing once closed. */

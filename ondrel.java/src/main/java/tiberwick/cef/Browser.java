@@ -20,30 +20,80 @@ import java.util.concurrent.CompletableFuture;
  * the like instead.
  */
 public interface Browser extends AutoCloseable {
-    /** True once Chromium has created the browser, until it is closed; false after. */
+    /**
+     * True once Chromium has created the browser, until it is closed; false after.
+     *
+     * @return whether the browser exists and is open
+     */
     boolean isReady();
 
     /** Tells the browser its view changed size or scale; it asks the view again. */
     void resized();
 
-    /** The mouse moved to (x, y) in the view, or left it ({@code leave}). */
+    /**
+     * The mouse moved to (x, y) in the view, or left it ({@code leave}).
+     *
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     * @param leave true when the mouse left the view
+     */
     void mouseMove(int x, int y, boolean leave);
 
-    /** The same with modifiers: a move with a button's flag held drags. */
+    /**
+     * The same with modifiers: a move with a button's flag held drags.
+     *
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     * @param leave true when the mouse left the view
+     * @param modifiers {@link Modifiers} flags
+     * @throws IllegalArgumentException when {@code modifiers} is negative
+     */
     void mouseMove(int x, int y, boolean leave, int modifiers);
 
     /**
      * The left button pressed ({@code up} false) or released at (x, y);
      * {@code clickCount} is 1 for a single click, 2 for a double click.
+     *
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     * @param up true when released, false when pressed
+     * @param clickCount 1 for a single click, 2 for a double click
      */
     void click(int x, int y, boolean up, int clickCount);
 
-    /** Any button pressed or released, with modifiers (the button's own flag while pressed). */
+    /**
+     * Any button pressed or released, with modifiers (the button's own flag while pressed).
+     *
+     * @param button the button; not null
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     * @param up true when released, false when pressed
+     * @param clickCount 1 for a single click, 2 for a double click
+     * @param modifiers {@link Modifiers} flags
+     * @throws IllegalArgumentException when {@code modifiers} is negative
+     */
     void mouseButton(MouseButton button, int x, int y, boolean up, int clickCount, int modifiers);
 
-    /** The wheel turned at (x, y); 120 is one notch, positive scrolls up or left. */
+    /**
+     * The wheel turned at (x, y); 120 is one notch, positive scrolls up or left.
+     *
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     * @param deltaX the sideways turn
+     * @param deltaY the vertical turn
+     */
     void wheel(int x, int y, int deltaX, int deltaY);
 
+    /**
+     * The same with modifiers.
+     *
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     * @param deltaX the sideways turn
+     * @param deltaY the vertical turn
+     * @param modifiers {@link Modifiers} flags
+     * @throws IllegalArgumentException when {@code modifiers} is negative
+     */
     void wheel(int x, int y, int deltaX, int deltaY, int modifiers);
 
     /**
@@ -51,27 +101,52 @@ public interface Browser extends AutoCloseable {
      * code (as CEF uses everywhere; {@link KeyCodes} maps Java's),
      * {@code character} the UTF-16 unit a {@link KeyEventType#CHAR}
      * types (0 for the others). A keystroke is DOWN, CHAR, UP.
+     *
+     * @param type the event's type; not null
+     * @param windowsKeyCode the key's Windows virtual-key code, 0 to 255
+     * @param character the character a {@link KeyEventType#CHAR} types
+     * @param modifiers {@link Modifiers} flags
+     * @throws IllegalArgumentException when {@code windowsKeyCode} is not 0 to 255, or
+     *         {@code modifiers} is negative
      */
     void key(KeyEventType type, int windowsKeyCode, char character, int modifiers);
 
-    /** Inserts {@code text} where the caret is, as an input method commits it. */
+    /**
+     * Inserts {@code text} where the caret is, as an input method commits it.
+     *
+     * @param text the text; not null
+     */
     void insertText(String text);
 
-    /** Gives the page the keyboard focus, or takes it away. */
+    /**
+     * Gives the page the keyboard focus, or takes it away.
+     *
+     * @param focus true to give the focus, false to take it
+     */
     void setFocus(boolean focus);
 
+    /** Goes one page back in the history; nothing when there is none. */
     void goBack();
 
+    /** Goes one page forward in the history; nothing when there is none. */
     void goForward();
 
+    /** Stops the load in progress, if any. */
     void stopLoad();
 
+    /**
+     * Loads the current page again.
+     *
+     * @param ignoreCache true to fetch everything anew, false to allow the cache
+     */
     void reload(boolean ignoreCache);
 
     /**
      * The load of the page the browser was created on, as {@link #loadUrl}'s
      * future tells a load: it fails with ERR_ABORTED when another load takes
      * its place first.
+     *
+     * @return the first page's load; the same future on every call
      */
     CompletableFuture<LoadResult> firstLoad();
 
@@ -80,6 +155,10 @@ public interface Browser extends AutoCloseable {
      * document has loaded, with its HTTP status, or fails with a
      * {@link LoadException} carrying Chromium's error, or with ERR_ABORTED
      * when another load takes its place.
+     *
+     * @param url the page to load; not null
+     * @return the load, completing with the document's HTTP status
+     * @throws IllegalArgumentException when {@code url} holds a line break
      */
     CompletableFuture<LoadResult> loadUrl(String url);
 
@@ -92,10 +171,16 @@ public interface Browser extends AutoCloseable {
      * animation frames ({@code evaluate("new Promise(r =>
      * requestAnimationFrame(() => requestAnimationFrame(r)))")}), then for
      * this, as the demo does.
+     *
+     * @return completes once the next frame has been handed over
      */
     CompletableFuture<Void> repaint();
 
-    /** Runs {@code script} in the main frame; its result is dropped. */
+    /**
+     * Runs {@code script} in the main frame; its result is dropped.
+     *
+     * @param script JavaScript source; not null
+     */
     void executeJavaScript(String script);
 
     /**
@@ -103,13 +188,30 @@ public interface Browser extends AutoCloseable {
      * The future completes with the result as JSON ({@code "3"},
      * {@code "\"text\""}, {@code "null"} for undefined) or fails with a
      * {@link CefException} carrying what was thrown.
+     *
+     * @param expression JavaScript; not null
+     * @return the result as JSON
      */
     CompletableFuture<String> evaluate(String expression);
 
-    /** The most frames a second, 1 to 240 (CEF's default 30). */
+    /**
+     * The most frames a second, 1 to 240 (CEF's default 30).
+     *
+     * @param framesPerSecond the frame rate, 1 to 240
+     * @throws IllegalArgumentException when {@code framesPerSecond} is not 1 to 240
+     */
     void setFrameRate(int framesPerSecond);
 
-    /** 0 is 100 %; each step up or down is a factor of 1.2. */
+    /**
+     * Zooms the page: 0 is 100 %; each step up or down is a factor of 1.2.
+     * A level beyond Chromium's range, 25 % to 500 % (about -7.6 to 8.8),
+     * is taken as that range's end. As in CEF, the level belongs to the
+     * page's host: every browser on that host shows it, and it does not
+     * follow a navigation to another host.
+     *
+     * @param zoomLevel the zoom level
+     * @throws IllegalArgumentException when {@code zoomLevel} is not a finite number
+     */
     void setZoomLevel(double zoomLevel);
 
     /** Closes the browser; does nothing the second time. */

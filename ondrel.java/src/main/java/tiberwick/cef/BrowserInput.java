@@ -22,11 +22,22 @@ public final class BrowserInput implements AutoCloseable {
     });
     private boolean closed;  // Guarded by |this|.
 
+    /**
+     * Input for {@code browser}, on a thread of its own.
+     *
+     * @param browser the browser the input goes to; not null
+     */
     public BrowserInput(Browser browser) {
         this.browser = java.util.Objects.requireNonNull(browser, "browser");
     }
 
-    /** Makes {@code call} on the browser after the input sent before it. */
+    /**
+     * Makes {@code call} on the browser after the input sent before it.
+     * Returns at once: what the call throws is logged, or dropped when the
+     * browser was closed, never thrown here.
+     *
+     * @param call what to do with the browser; not null
+     */
     public synchronized void send(Consumer<Browser> call) {
         if (closed) {
             return;

@@ -8,33 +8,72 @@ package tiberwick.cef;
  * the runtime, one call at a time, in the order the page did things.
  */
 public interface BrowserListener {
-    /** The browser started or stopped loading; the history's state. */
+    /**
+     * The browser started or stopped loading; the history's state.
+     *
+     * @param loading true while the browser loads
+     * @param canGoBack whether {@link Browser#goBack()} has a page to go to
+     * @param canGoForward whether {@link Browser#goForward()} has a page to go to
+     */
     default void onLoadingStateChange(boolean loading, boolean canGoBack, boolean canGoForward) {
     }
 
-    /** The main frame started loading a document; {@code transitionType} is CEF's. */
+    /**
+     * The main frame started loading a document; {@code transitionType} is CEF's.
+     *
+     * @param transitionType CEF's {@code cef_transition_type_t}: how the load came about
+     */
     default void onLoadStart(int transitionType) {
     }
 
-    /** The main frame's document loaded, with its HTTP status (200 for data: and file: URLs). */
+    /**
+     * The main frame's document loaded, with its HTTP status (200 for data: and file: URLs).
+     *
+     * @param httpStatusCode the document's HTTP status
+     */
     default void onLoadEnd(int httpStatusCode) {
     }
 
-    /** The main frame's load failed: Chromium's net error, such as -105 "net::ERR_NAME_NOT_RESOLVED". */
+    /**
+     * The main frame's load failed: Chromium's net error, such as -105
+     * "ERR_NAME_NOT_RESOLVED".
+     *
+     * @param errorCode Chromium's net error number, negative
+     * @param errorText its name, such as "ERR_NAME_NOT_RESOLVED"
+     * @param failedUrl the address that failed to load
+     */
     default void onLoadError(int errorCode, String errorText, String failedUrl) {
     }
 
-    /** The main frame's address changed, by a load or by a fragment alone. */
+    /**
+     * The main frame's address changed, by a load or by a fragment alone.
+     *
+     * @param url the new address
+     */
     default void onAddressChange(String url) {
     }
 
+    /**
+     * The page's title changed.
+     *
+     * @param title the new title
+     */
     default void onTitleChange(String title) {
     }
 
-    /** The cursor the page asks for at the mouse. */
+    /**
+     * The cursor the page asks for at the mouse.
+     *
+     * @param cursor the cursor; never null
+     */
     default void onCursorChange(CursorType cursor) {
     }
 
+    /**
+     * The page wrote to its console.
+     *
+     * @param message what it wrote, with its level and where
+     */
     default void onConsoleMessage(ConsoleMessage message) {
     }
 
@@ -44,6 +83,8 @@ public interface BrowserListener {
      * it is answered, once, from any thread, now or later. Unless
      * overridden, it is dismissed as a windowless browser does: alert
      * returns, confirm is false, prompt is null, and the page is left.
+     *
+     * @param dialog the dialog, to answer once
      */
     default void onJsDialog(JsDialog dialog) {
         dialog.dismiss();

@@ -25,6 +25,8 @@ public interface CefRuntime extends AutoCloseable {
      * Starts ondrel.native-standalone from the native output folder
      * {@code nativeDir} and CEF in it, with the message loop running.
      *
+     * @param nativeDir the native output folder; not null
+     * @return the running runtime, to be closed
      * @throws IOException when the folder holds no ondrel build
      * @throws CefException when CEF does not start; the message says why
      */
@@ -32,6 +34,15 @@ public interface CefRuntime extends AutoCloseable {
         return outOfProcess(nativeDir, MessageLoop.AUTOMATIC);
     }
 
+    /**
+     * The same, with the message loop driven as {@code messageLoop} says.
+     *
+     * @param nativeDir the native output folder; not null
+     * @param messageLoop who drives CEF's message loop; not null
+     * @return the running runtime, to be closed
+     * @throws IOException when the folder holds no ondrel build
+     * @throws CefException when CEF does not start; the message says why
+     */
     static CefRuntime outOfProcess(Path nativeDir, MessageLoop messageLoop) throws IOException {
         return OutOfProcessRuntime.start(Objects.requireNonNull(nativeDir, "nativeDir"),
                 Objects.requireNonNull(messageLoop, "messageLoop"));
@@ -45,12 +56,26 @@ public interface CefRuntime extends AutoCloseable {
      *
      * @throws IOException when the folder holds no ondrel build
      * @throws CefException when CEF does not start; the message says why
+     * @param nativeDir the native output folder; not null
+     * @return the running runtime, to be closed
+     * @throws IOException when the folder holds no ondrel build
+     * @throws CefException when CEF does not start; the message says why
      * @throws IllegalStateException when this JVM has started CEF before
      */
     static CefRuntime inProcess(Path nativeDir) throws IOException {
         return inProcess(nativeDir, MessageLoop.AUTOMATIC);
     }
 
+    /**
+     * The same, with the message loop driven as {@code messageLoop} says.
+     *
+     * @param nativeDir the native output folder; not null
+     * @param messageLoop who drives CEF's message loop; not null
+     * @return the running runtime, to be closed
+     * @throws IOException when the folder holds no ondrel build
+     * @throws CefException when CEF does not start; the message says why
+     * @throws IllegalStateException when this JVM has started CEF before
+     */
     static CefRuntime inProcess(Path nativeDir, MessageLoop messageLoop) throws IOException {
         return InProcessRuntime.start(Objects.requireNonNull(nativeDir, "nativeDir"),
                 Objects.requireNonNull(messageLoop, "messageLoop"));
@@ -67,6 +92,11 @@ public interface CefRuntime extends AutoCloseable {
      * line cannot carry) is loaded after "about:blank", which stays in the
      * browser's history.
      *
+     * @param url the first page; not null
+     * @param view the view's geometry and screen; not null
+     * @param listener the frames' receiver, and the page's when it is a
+     *        {@link BrowserListener}; not null
+     * @return the new browser, to be closed
      * @throws IllegalStateException when the runtime is closed
      * @throws CefException when the runtime cannot open the browser
      * @throws NullPointerException when the view has no rectangle yet; a
@@ -84,7 +114,11 @@ public interface CefRuntime extends AutoCloseable {
      */
     void doMessageLoopWork();
 
-    /** The extraction directory CEF runs from; its debug.log is CEF's log. */
+    /**
+     * The extraction directory CEF runs from; its debug.log is CEF's log.
+     *
+     * @return the directory, removed when the runtime is closed
+     */
     Path extractionDir();
 
     /**

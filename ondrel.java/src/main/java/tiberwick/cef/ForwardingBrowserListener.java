@@ -9,12 +9,21 @@ public class ForwardingBrowserListener implements BrowserListener {
     private final BrowserListener delegate;
     private final boolean delegateAnswersDialogs;
 
+    /**
+     * A listener that passes every event on to {@code delegate}.
+     *
+     * @param delegate the listener events go to; not null
+     */
     protected ForwardingBrowserListener(BrowserListener delegate) {
         this.delegate = java.util.Objects.requireNonNull(delegate, "delegate");
         this.delegateAnswersDialogs = overridesOnJsDialog(delegate);
     }
 
-    /** Whether the listener events go to answers dialogs itself: it overrides onJsDialog. */
+    /**
+     * Whether the listener events go to answers dialogs itself: it overrides onJsDialog.
+     *
+     * @return true when the delegate overrides {@link BrowserListener#onJsDialog}
+     */
     protected final boolean delegateAnswersDialogs() {
         return delegateAnswersDialogs;
     }

@@ -13,5 +13,12 @@ import java.nio.ByteBuffer;
  */
 @FunctionalInterface
 public interface FrameListener {
+    /**
+     * A frame was painted.
+     *
+     * @param pixels the frame's BGRA bytes, read-only and valid only during the call
+     * @param width the frame's width in device pixels
+     * @param height the frame's height in device pixels
+     */
     void onFrame(ByteBuffer pixels, int width, int height);
 }

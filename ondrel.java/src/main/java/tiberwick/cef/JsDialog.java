@@ -11,7 +11,17 @@ import java.util.function.BiConsumer;
  * {@link IllegalStateException}.
  */
 public final class JsDialog {
-    public enum Type { ALERT, CONFIRM, PROMPT, BEFORE_UNLOAD }
+    /** What kind of dialog the page opened. */
+    public enum Type {
+        /** {@code alert}: a message to acknowledge. */
+        ALERT,
+        /** {@code confirm}: a question answered OK or cancel. */
+        CONFIRM,
+        /** {@code prompt}: a question answered with a line of text. */
+        PROMPT,
+        /** Whether to leave the page: its {@code beforeunload} handler asks the user to confirm. */
+        BEFORE_UNLOAD
+    }
 
     private final Type type;
     private final String message;
@@ -37,36 +47,66 @@ public final class JsDialog {
         };
     }
 
+    /**
+     * The kind of dialog.
+     *
+     * @return the dialog's type; never null
+     */
     public Type type() {
         return type;
     }
 
-    /** The page's text; for {@link Type#BEFORE_UNLOAD}, what the browser asks. */
+    /**
+     * The page's text; for {@link Type#BEFORE_UNLOAD}, what the browser asks.
+     *
+     * @return the text to show
+     */
     public String message() {
         return message;
     }
 
-    /** A prompt's text before the user changes it; "" for other dialogs. */
+    /**
+     * A prompt's text before the user changes it; "" for other dialogs.
+     *
+     * @return the prompt's default text
+     */
     public String defaultPromptText() {
         return defaultPromptText;
     }
 
-    /** OK: alert returns, confirm is true, prompt gets its default text, the page is left. */
+    /**
+     * OK: alert returns, confirm is true, prompt gets its default text, the page is left.
+     *
+     * @throws IllegalStateException when the dialog was answered already
+     */
     public void accept() {
         answer(true, defaultPromptText);
     }
 
-    /** OK with {@code text} for a prompt. */
+    /**
+     * OK with {@code text} for a prompt.
+     *
+     * @param text what the prompt returns; not null
+     * @throws IllegalStateException when the dialog was answered already
+     */
     public void accept(String text) {
         answer(true, Objects.requireNonNull(text, "text"));
     }
 
-    /** Cancel: confirm is false, prompt is null, the page stays. */
+    /**
+     * Cancel: confirm is false, prompt is null, the page stays.
+     *
+     * @throws IllegalStateException when the dialog was answered already
+     */
     public void cancel() {
         answer(false, "");
     }
 
-    /** What a windowless browser does alone: cancel, but leave the page when asked to. */
+    /**
+     * What a windowless browser does alone: cancel, but leave the page when asked to.
+     *
+     * @throws IllegalStateException when the dialog was answered already
+     */
     public void dismiss() {
         answer(type == Type.BEFORE_UNLOAD, "");
     }

@@ -11,7 +11,12 @@ public final class KeyCodes {
     private KeyCodes() {
     }
 
-    /** The Windows virtual-key code of {@code javaKeyCode}; 0 for a key it has none for. */
+    /**
+     * The Windows virtual-key code of {@code javaKeyCode}; 0 for a key it has none for.
+     *
+     * @param javaKeyCode AWT's {@code KeyEvent.VK_*} or JavaFX's {@code KeyCode.getCode()}
+     * @return the Windows virtual-key code, 1 to 255, or 0
+     */
     public static int windowsKeyCode(int javaKeyCode) {
         return switch (javaKeyCode) {
             case 0x0A -> 0x0D;   // Enter

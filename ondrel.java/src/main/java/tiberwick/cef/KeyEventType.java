@@ -2,5 +2,10 @@ package tiberwick.cef;
 
 /** A key event: a key pressed, released, or the character it typed. */
 public enum KeyEventType {
-    DOWN, UP, CHAR
+    /** A key pressed, or repeated while held. */
+    DOWN,
+    /** A key released. */
+    UP,
+    /** The character a keystroke typed. */
+    CHAR
 }

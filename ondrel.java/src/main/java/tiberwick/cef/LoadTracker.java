@@ -8,7 +8,7 @@ import java.util.concurrent.CompletableFuture;
  * Which load of the main frame its load events belong to, and the futures
  * they complete. CEF names no load in its start and end events, and a load
  * asked for may be preceded by events of loads it replaced: those that had
- * not started yet still either start or end with net::ERR_ABORTED, and an
+ * not started yet still either start or end with ERR_ABORTED, and an
  * end before the awaited load's start is another's. A load that fails
  * before its document commits sends no start (CEF's
  * browser_contents_delegate.cc): its error ends it whatever came before.

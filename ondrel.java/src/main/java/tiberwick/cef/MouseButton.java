@@ -2,7 +2,12 @@ package tiberwick.cef;
 
 /** A mouse button, with the modifier flag that says it is held. */
 public enum MouseButton {
-    LEFT(Modifiers.LEFT_BUTTON), MIDDLE(Modifiers.MIDDLE_BUTTON), RIGHT(Modifiers.RIGHT_BUTTON);
+    /** The left (primary) button. */
+    LEFT(Modifiers.LEFT_BUTTON),
+    /** The middle button, often the wheel. */
+    MIDDLE(Modifiers.MIDDLE_BUTTON),
+    /** The right (secondary) button. */
+    RIGHT(Modifiers.RIGHT_BUTTON);
 
     private final int flag;
 
@@ -10,7 +15,12 @@ public enum MouseButton {
         this.flag = flag;
     }
 
-    /** The {@link Modifiers} flag of this button held down. */
+    /**
+     * The {@link Modifiers} flag of this button held down.
+     *
+     * @return {@link Modifiers#LEFT_BUTTON}, {@link Modifiers#MIDDLE_BUTTON} or
+     *         {@link Modifiers#RIGHT_BUTTON}
+     */
     public int flag() {
         return flag;
     }

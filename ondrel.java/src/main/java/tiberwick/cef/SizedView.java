@@ -10,11 +10,27 @@ public final class SizedView implements View {
     private final Rectangle screen;
     private final float scale;
 
+    /**
+     * A view of {@code width} x {@code height} at scale 1.
+     *
+     * @param width the width in view units, positive
+     * @param height the height in view units, positive
+     * @throws IllegalArgumentException when the size is not positive
+     */
     public SizedView(int width, int height) {
         this(width, height, 1f);
     }
 
-    /** @param scale device pixels per view unit, such as 2 on a HiDPI screen */
+    /**
+     * A view of {@code width} x {@code height} at {@code scale}: frames come
+     * {@code scale} times as large in each direction.
+     *
+     * @param width the width in view units, positive
+     * @param height the height in view units, positive
+     * @param scale device pixels per view unit, such as 2 on a HiDPI screen
+     * @throws IllegalArgumentException when the size is not positive, or the scale is not a
+     *         positive finite number
+     */
     public SizedView(int width, int height, float scale) {
         if (!(scale > 0) || Float.isInfinite(scale)) {
             throw new IllegalArgumentException("scale must be a positive number: " + scale);
@@ -24,7 +40,13 @@ public final class SizedView implements View {
         this.screen = new Rectangle(0, 0, Math.max(1920, width), Math.max(1080, height));
     }
 
-    /** Changes the size; tell the browser with {@link Browser#resized()}. */
+    /**
+     * Changes the size; tell the browser with {@link Browser#resized()}.
+     *
+     * @param width the new width in view units, positive
+     * @param height the new height in view units, positive
+     * @throws IllegalArgumentException when the size is not positive
+     */
     public void setSize(int width, int height) {
         if (width <= 0 || height <= 0) {
             throw new IllegalArgumentException("view size must be positive: " + width + "x" + height);

@@ -285,21 +285,21 @@ abstract class BrowserContract extends RealPageContract {
                             .get(20, TimeUnit.SECONDS));
             LoadException error = (LoadException) failed.getCause();
             assertEquals(-105, error.errorCode());
-            assertEquals("net::ERR_NAME_NOT_RESOLVED", error.errorText());
+            assertEquals("ERR_NAME_NOT_RESOLVED", error.errorText());
             browser.goBack();
-            // Every load told, in order, the history along with it.
+            // Every load told in CEF's order, with the history it starts from
+            // and the one it ends with; a failed load tells its error only.
             assertEquals(List.of(
-                    "address standin:color/0000ff", "loading true false false", "start 1",
+                    "loading true false false", "start 1", "address standin:color/0000ff",
                     "end 200", "loading false false false", "title standin:color/0000ff",
-                    "address standin:color/00ff00", "loading true true false", "start 1",
+                    "loading true false false", "start 1", "address standin:color/00ff00",
                     "end 200", "loading false true false", "title standin:color/00ff00",
-                    "address standin:error/ERR_NAME_NOT_RESOLVED", "loading true true false",
-                    "start 1", "error -105 net::ERR_NAME_NOT_RESOLVED"
+                    "loading true true false", "error -105 ERR_NAME_NOT_RESOLVED"
                             + " standin:error/ERR_NAME_NOT_RESOLVED",
                     "loading false true false", "title standin:error/ERR_NAME_NOT_RESOLVED",
-                    "address standin:color/00ff00", "loading true true true", "start 1",
+                    "loading true true false", "start 1", "address standin:color/00ff00",
                     "end 200", "loading false true true", "title standin:color/00ff00"),
-                    listener.awaitCount(24));
+                    listener.awaitCount(22));
         }
     }
 

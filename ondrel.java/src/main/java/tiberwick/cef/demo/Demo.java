@@ -43,11 +43,23 @@ public final class Demo {
     private Demo() {
     }
 
+    /**
+     * Runs the demo and exits the JVM with its status (see {@link #run}).
+     *
+     * @param args the command line: {@code [URL] [--size WIDTHxHEIGHT] [--mode standalone|jni]
+     *        [--out FILE.png] [--window [swing|fx]] [--native OUTPUT_DIR]}
+     */
     public static void main(String[] args) {
         System.exit(run(args));
     }
 
-    /** Runs the demo; 0 on success, else 1 after one line on stderr. */
+    /**
+     * Runs the demo; 0 on success, else 1 after one line on stderr.
+     *
+     * @param args the command line, as for {@link #main}; by default the demo's own page,
+     *        1280 x 720, out of process, into ondrel-demo.png, from the folder of ondrel.jar
+     * @return 0 once the PNG file is written or the window is closed, else 1
+     */
     public static int run(String[] args) {
         try {
             Options options = parse(args);

@@ -70,7 +70,14 @@ public final class BrowserView extends Region implements AutoCloseable {
     // Frames taken so far, for the benchmarks.
     volatile long framesTaken;
 
-    /** A node of 800 x 600 until laid out, showing {@code url}. */
+    /**
+     * A node of 800 x 600 until laid out, showing {@code url}.
+     *
+     * @param runtime the runtime that opens the browser; not null
+     * @param url the first page; not null
+     * @throws IllegalStateException when the runtime is closed
+     * @throws tiberwick.cef.CefException when the runtime cannot open the browser
+     */
     public BrowserView(CefRuntime runtime, String url) {
         this(runtime, url, new BrowserListener() { });
     }
@@ -79,6 +86,12 @@ public final class BrowserView extends Region implements AutoCloseable {
      * The same, with {@code listener} hearing what the page does. When it
      * overrides {@link BrowserListener#onJsDialog}, it answers the page's
      * dialogs instead of JavaFX's own.
+     *
+     * @param runtime the runtime that opens the browser; not null
+     * @param url the first page; not null
+     * @param listener what hears the page's events; not null
+     * @throws IllegalStateException when the runtime is closed
+     * @throws tiberwick.cef.CefException when the runtime cannot open the browser
      */
     public BrowserView(CefRuntime runtime, String url, BrowserListener listener) {
         Objects.requireNonNull(runtime, "runtime");
@@ -218,7 +231,11 @@ public final class BrowserView extends Region implements AutoCloseable {
         input.send(b -> b.key(type, code, '\0', modifiers));
     }
 
-    /** The browser this node shows: for navigation, script, everything but input. */
+    /**
+     * The browser this node shows: for navigation, script, everything but input.
+     *
+     * @return the browser, the same on every call; closed with the node
+     */
     public Browser browser() {
         return browser;
     }

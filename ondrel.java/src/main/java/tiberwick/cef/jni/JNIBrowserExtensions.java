@@ -11,8 +11,11 @@ package tiberwick.cef.jni;
 public final class JNIBrowserExtensions {
     /** Event groups for {@link #subscribe}. */
     public static final int LOAD = 1;
+    /** Event group: the address and the title ({@code onAddress}, {@code onTitle}). */
     public static final int NAV = 1 << 1;
+    /** Event group: the cursor the page asks for ({@code onCursor}). */
     public static final int CURSOR = 1 << 2;
+    /** Event group: the page's console messages ({@code onConsole}). */
     public static final int CONSOLE = 1 << 3;
     /** The page's dialogs go to the listener, which answers them with {@link #replyToDialog}. */
     public static final int DIALOG = 1 << 4;
@@ -24,7 +27,9 @@ public final class JNIBrowserExtensions {
 
     /** Key event types of {@link #sendKeyEvent}, as CEF numbers them. */
     public static final int KEY_DOWN = 0;
+    /** A key released. */
     public static final int KEY_UP = 2;
+    /** The character a keystroke typed. */
     public static final int KEY_CHAR = 3;
 
     private JNIBrowserExtensions() {
@@ -33,46 +38,135 @@ public final class JNIBrowserExtensions {
     /**
      * {@link JNIBrowser#createBrowser}, with {@code listener} hearing the
      * page's events of {@code groups} from the start (see {@link #subscribe}).
+     *
+     * @param url the first page
+     * @param renderCallback the view's answers and the frames' receiver, as for
+     *        {@link JNIBrowser#createBrowser}; not null
+     * @param listener what hears the page's events, or null for none
+     * @param groups the event groups {@code listener} hears, a sum of {@link #LOAD} and the like
+     * @return the new browser's handle; 0 when {@code renderCallback} is null
      */
     public static native long createBrowser(String url, Object renderCallback, Object listener,
             int groups);
 
-    /** {@code button}: 0 left, 1 middle, 2 right. */
+    /**
+     * {@code button}: 0 left, 1 middle, 2 right.
+     *
+     * @param browser the browser
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     * @param button the button; any other number is logged and dropped
+     * @param mouseUp true when released, false when pressed
+     * @param clickCount 1 for a single click, 2 for a double click
+     * @param modifiers CEF's event flags
+     */
     public static native void sendMouseClickEvent(JNIBrowser browser, int x, int y, int button,
             boolean mouseUp, int clickCount, int modifiers);
 
+    /**
+     * The mouse moved to (x, y) in the view, or left it.
+     *
+     * @param browser the browser
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     * @param mouseLeave true when the mouse left the view
+     * @param modifiers CEF's event flags; a button's flag held makes the move a drag
+     */
     public static native void sendMouseMoveEvent(JNIBrowser browser, int x, int y,
             boolean mouseLeave, int modifiers);
 
+    /**
+     * The wheel turned at (x, y).
+     *
+     * @param browser the browser
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     * @param deltaX the sideways turn; 120 is one notch, positive scrolls left
+     * @param deltaY the turn; 120 is one notch, positive scrolls up
+     * @param modifiers CEF's event flags
+     */
     public static native void sendMouseWheelEvent(JNIBrowser browser, int x, int y, int deltaX,
             int deltaY, int modifiers);
 
     /**
      * {@code type} {@link #KEY_DOWN}, {@link #KEY_UP} or {@link #KEY_CHAR};
      * {@code windowsKeyCode} the Windows virtual-key code.
+     *
+     * @param browser the browser
+     * @param type the event's type; any other number is logged and dropped
+     * @param modifiers CEF's event flags
+     * @param windowsKeyCode the key's Windows virtual-key code
+     * @param character the UTF-16 unit a {@link #KEY_CHAR} types
      */
     public static native void sendKeyEvent(JNIBrowser browser, int type, int modifiers,
             int windowsKeyCode, char character);
 
-    /** Inserts {@code text} where the caret is. */
+    /**
+     * Inserts {@code text} where the caret is.
+     *
+     * @param browser the browser
+     * @param text the text an input method committed
+     */
     public static native void commitText(JNIBrowser browser, String text);
 
+    /**
+     * Gives the page the keyboard focus, or takes it away.
+     *
+     * @param browser the browser
+     * @param focus true to give the focus, false to take it
+     */
     public static native void setFocus(JNIBrowser browser, boolean focus);
 
+    /**
+     * Goes one page back in the history; nothing when there is none.
+     *
+     * @param browser the browser
+     */
     public static native void goBack(JNIBrowser browser);
 
+    /**
+     * Goes one page forward in the history; nothing when there is none.
+     *
+     * @param browser the browser
+     */
     public static native void goForward(JNIBrowser browser);
 
+    /**
+     * Stops the load in progress.
+     *
+     * @param browser the browser
+     */
     public static native void stopLoad(JNIBrowser browser);
 
+    /**
+     * Runs {@code script} in the main frame; its result is dropped.
+     *
+     * @param browser the browser
+     * @param script JavaScript source
+     */
     public static native void executeJavaScript(JNIBrowser browser, String script);
 
-    /** Paints the whole view again, changed or not. */
+    /**
+     * Paints the whole view again, changed or not.
+     *
+     * @param browser the browser
+     */
     public static native void invalidate(JNIBrowser browser);
 
+    /**
+     * Sets the most frames a second CEF paints.
+     *
+     * @param browser the browser
+     * @param framesPerSecond the frame rate; CEF's default is 30
+     */
     public static native void setFrameRate(JNIBrowser browser, int framesPerSecond);
 
-    /** 0 is 100 %; each step is a factor of 1.2. */
+    /**
+     * 0 is 100 %; each step is a factor of 1.2.
+     *
+     * @param browser the browser
+     * @param zoomLevel the zoom level
+     */
     public static native void setZoomLevel(JNIBrowser browser, double zoomLevel);
 
     /**
@@ -86,13 +180,30 @@ public final class JNIBrowserExtensions {
      * {@code onJsDialog(int, String, String, String)} and
      * {@code onEvalResult(String, boolean, String)}; they are called on CEF's
      * thread.
+     *
+     * @param browser the browser
+     * @param listener the new listener, replacing any before it; null for none
+     * @param groups the event groups it hears
      */
     public static native void subscribe(JNIBrowser browser, Object listener, int groups);
 
-    /** Evaluates {@code expression}; the listener's onEvalResult gets the outcome. */
+    /**
+     * Evaluates {@code expression}; the listener's onEvalResult gets the outcome.
+     *
+     * @param browser the browser
+     * @param evalId the caller's name for this evaluation, handed back with its outcome
+     * @param expression JavaScript; a promise is awaited
+     */
     public static native void evaluate(JNIBrowser browser, String evalId, String expression);
 
-    /** Answers dialog {@code dialogId} of onJsDialog, once. */
+    /**
+     * Answers dialog {@code dialogId} of onJsDialog, once.
+     *
+     * @param browser the browser
+     * @param dialogId the number onJsDialog gave the dialog
+     * @param accept true for OK, false for cancel
+     * @param userInput a prompt's text; ignored for other dialogs
+     */
     public static native void replyToDialog(JNIBrowser browser, int dialogId, boolean accept,
             String userInput);
 }

@@ -10,7 +10,12 @@ public final class JNICef {
     private JNICef() {
     }
 
-    /** Starts CEF from the extraction directory; true when it started. */
+    /**
+     * Starts CEF from the extraction directory; true when it started.
+     *
+     * @param extractionDir the folder CEF's files were extracted to
+     * @return whether CEF started; false for a null folder
+     */
     public static native boolean initializeNative(String extractionDir);
 
     /** Blocks until {@link #quitMessageLoop}. */
@@ -19,6 +24,7 @@ public final class JNICef {
     /** One pass of pending work; never blocks. */
     public static native void doMessageLoopWork();
 
+    /** Makes {@link #runMessageLoop} return; from any thread. */
     public static native void quitMessageLoop();
 
     /** After the message loop has ended. */

@@ -91,11 +91,19 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
                 return thread;
             });
     private final transient AtomicBoolean drawAsked = new AtomicBoolean();
+    /** When the panel last drew a frame, in {@link System#nanoTime()}'s terms. */
     private volatile long lastDrawNanos;
-    // Frames taken so far, for the benchmarks.
+    /** Frames taken so far, for the benchmarks. */
     volatile long framesTaken;
 
-    /** A panel of 800 x 600 until laid out, showing {@code url}. */
+    /**
+     * A panel of 800 x 600 until laid out, showing {@code url}.
+     *
+     * @param runtime the runtime that opens the browser; not null
+     * @param url the first page; not null
+     * @throws IllegalStateException when the runtime is closed
+     * @throws tiberwick.cef.CefException when the runtime cannot open the browser
+     */
     public BrowserPanel(CefRuntime runtime, String url) {
         this(runtime, url, new BrowserListener() { });
     }
@@ -104,6 +112,12 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
      * The same, with {@code listener} hearing what the page does. When it
      * overrides {@link BrowserListener#onJsDialog}, it answers the page's
      * dialogs instead of Swing's own.
+     *
+     * @param runtime the runtime that opens the browser; not null
+     * @param url the first page; not null
+     * @param listener what hears the page's events; not null
+     * @throws IllegalStateException when the runtime is closed
+     * @throws tiberwick.cef.CefException when the runtime cannot open the browser
      */
     public BrowserPanel(CefRuntime runtime, String url, BrowserListener listener) {
         Objects.requireNonNull(runtime, "runtime");
@@ -333,7 +347,11 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         };
     }
 
-    /** The browser this panel shows: for navigation, script, everything but input. */
+    /**
+     * The browser this panel shows: for navigation, script, everything but input.
+     *
+     * @return the browser, the same on every call; closed with the panel
+     */
     public Browser browser() {
         return browser;
     }

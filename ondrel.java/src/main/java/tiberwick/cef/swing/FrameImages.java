@@ -14,7 +14,17 @@ public final class FrameImages {
     private FrameImages() {
     }
 
-    /** A new image holding the frame. */
+    /**
+     * A new image holding the frame.
+     *
+     * @param pixels the frame's BGRA bytes, as a {@link tiberwick.cef.FrameListener} gets them;
+     *        read from its position, which is left as it was
+     * @param width the frame's width in pixels
+     * @param height the frame's height in pixels
+     * @return a new {@code TYPE_INT_ARGB_PRE} image of the frame's size
+     * @throws java.nio.BufferUnderflowException when {@code pixels} holds fewer than
+     *         width x height pixels
+     */
     public static BufferedImage toImage(ByteBuffer pixels, int width, int height) {
         return copy(pixels, width, height, null);
     }
@@ -24,6 +34,15 @@ public final class FrameImages {
      * is {@code TYPE_INT_ARGB_PRE}, or {@code TYPE_INT_RGB} (for opaque
      * pages: alpha is dropped, and drawing needs no blending), else into a
      * new {@code TYPE_INT_ARGB_PRE} image; returns the image written.
+     *
+     * @param pixels the frame's BGRA bytes, as a {@link tiberwick.cef.FrameListener} gets them;
+     *        read from its position, which is left as it was
+     * @param width the frame's width in pixels
+     * @param height the frame's height in pixels
+     * @param target an image to reuse, or null for a new one
+     * @return {@code target} when it was written to, else the new image
+     * @throws java.nio.BufferUnderflowException when {@code pixels} holds fewer than
+     *         width x height pixels
      */
     public static BufferedImage copy(ByteBuffer pixels, int width, int height,
             BufferedImage target) {
