@@ -873,6 +873,34 @@ void BrowserImpl::PaintPopup() {
   }
 }
 
+void BrowserImpl::OnChromiumPopupRequest(const std::string& url, const std::string& name,
+                                         cef_window_open_disposition_t disposition,
+                                         bool user_gesture) {
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefLifeSpanHandler> life_span = client ? client->GetLifeSpanHandler() : nullptr;
+  // As CEF (browser_info_manager.cc): the opener's client and settings by
+  // default; a handler that returns false lets the popup open.
+  CefWindowInfo window_info;
+  window_info.SetAsWindowless(0);
+  CefBrowserSettings settings;
+  settings.windowless_frame_rate = frame_rate_;
+  CefRefPtr<CefDictionaryValue> extra_info;
+  bool no_javascript_access = false;
+  CefPopupFeatures features;
+  if (life_span &&
+      life_span->OnBeforePopup(this, GetMainFrame(), next_popup_id_++, url, name, disposition,
+                               user_gesture, features, window_info, client, settings,
+                               extra_info, &no_javascript_access)) {
+    return;  // Cancelled.
+  }
+  if (!client)
+    return;
+  // A windowed popup would open a native window; the stand-in has none.
+  window_info.windowless_rendering_enabled = 1;
+  SLOG_INFO << "browser " << id_ << " opens a popup on " << url;
+  Create(window_info, client, url, settings);
+}
+
 void BrowserImpl::OnChromiumPopupShow(bool show) {
   popup_shown_ = show;
   if (!show)

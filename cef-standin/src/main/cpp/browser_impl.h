@@ -125,6 +125,9 @@ class BrowserImpl : public CefBrowser,
   void OnChromiumDialog(const std::string& type, const std::string& message,
                         const std::string& default_prompt,
                         const std::string& url) override;
+  void OnChromiumPopupRequest(const std::string& url, const std::string& name,
+                              cef_window_open_disposition_t disposition,
+                              bool user_gesture) override;
   void OnChromiumPopupShow(bool show) override;
   void OnChromiumPopupSize(const CefRect& rect) override;
   void OnChromiumPopupFrame(const std::string& base64_png) override;
@@ -199,6 +202,7 @@ class BrowserImpl : public CefBrowser,
   TaskQueue::Clock::time_point next_frame_due_{};
   NavigationHistory history_;
   std::string zoom_key_;  // Whose zoom level the page shows.
+  int next_popup_id_ = 1;
   std::array<bool, 3> told_loading_ = {false, false, false};  // loading, back, forward
   // The registrations of DevTools observers, while this browser lives.
   std::vector<std::shared_ptr<DevToolsLink>> devtools_links_;

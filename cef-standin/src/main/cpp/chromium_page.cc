@@ -71,7 +71,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr int kSetupSteps = 7;
+constexpr int kSetupSteps = 9;
 constexpr int kCaptureRetries = 20;
 constexpr auto kCaptureRetryDelay = std::chrono::milliseconds(25);
 
@@ -230,6 +230,8 @@ void ChromiumPage::Attach() {
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kTitleScript}}},
                   {"Runtime.addBinding", {{"name", kSelectBinding}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kSelectScript}}},
+                  {"Runtime.addBinding", {{"name", kPopupBinding}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPopupScript}}},
               };
               for (const auto& [method, params] : setup) {
                 page.Send(method, params,
@@ -635,6 +637,14 @@ void ChromiumPage::OnBinding(const std::string& name, const std::string& payload
       title_ = payload;
       client_->OnChromiumTitle(payload);
     }
+  } else if (name == kPopupBinding) {
+    const Json request = Json::parse(payload, nullptr, false);
+    if (request.is_discarded())
+      return;
+    client_->OnChromiumPopupRequest(
+        request.value("url", std::string()), request.value("name", std::string()),
+        static_cast<cef_window_open_disposition_t>(request.value("disposition", 0)),
+        request.value("gesture", false));
   } else if (name == kSelectBinding) {
     const Json info = Json::parse(payload, nullptr, false);
     if (info.is_discarded())

@@ -48,6 +48,11 @@ class ChromiumPageClient {
   virtual void OnChromiumDialog(const std::string& type, const std::string& message,
                                 const std::string& default_prompt,
                                 const std::string& url) = 0;
+  // The page asks for a new window on |url| (empty when none), named
+  // |name|, as CEF's |disposition|, by a user's gesture or not.
+  virtual void OnChromiumPopupRequest(const std::string& url, const std::string& name,
+                                      cef_window_open_disposition_t disposition,
+                                      bool user_gesture) = 0;
   // A <select>'s list: shown or hidden, placed (view coordinates), drawn.
   virtual void OnChromiumPopupShow(bool show) = 0;
   virtual void OnChromiumPopupSize(const CefRect& rect) = 0;

@@ -80,6 +80,33 @@ constexpr char kSelectScript[] = R"((() => {
   }});
 })())";
 
+// Headless Chromium opens new windows out of sight, or not at all (a middle
+// click). A page's window.open and its links to new windows are reported
+// instead: CEF asks OnBeforePopup before any popup opens
+// (browser_info_manager.cc). window.open then returns null, as in CEF when
+// the popup is cancelled. Dispositions are CEF's numbers.
+constexpr char kPopupBinding[] = "__standinPopup";
+constexpr char kPopupScript[] = R"((() => {
+  const ask = (url, name, disposition) => __standinPopup(JSON.stringify({
+    url: url === undefined || url === '' ? '' : new URL(String(url), document.baseURI).href,
+    name: name || '', disposition, gesture: navigator.userActivation.isActive}));
+  const open = (url, name) => { ask(url, name, 5); return null; };
+  Object.defineProperty(window, 'open', {value: open, writable: true, configurable: true});
+  const byLink = e => {
+    const a = e.target instanceof Element ? e.target.closest('a[href]') : null;
+    if (!e.isTrusted || !a || e.defaultPrevented) return;
+    const target = a.target.toLowerCase();
+    const middle = e.button === 1 || (e.button === 0 && (e.ctrlKey || e.metaKey));
+    const window = e.button === 0 && e.shiftKey;
+    const blank = e.button === 0 && target !== '' && !['_self', '_top', '_parent'].includes(target);
+    if (!middle && !window && !blank) return;
+    e.preventDefault();
+    ask(a.href, blank ? target : '', middle ? 4 : window ? 6 : 3);
+  };
+  addEventListener('click', byLink);
+  addEventListener('auxclick', byLink);
+})())";
+
 // The cursor the element at (%d, %d) shows, with Chromium's defaults for
 // "auto": a hand over links, an I-beam over text fields.
 constexpr char kCursorScript[] = R"((() => {

@@ -111,7 +111,11 @@ CefRect RenderHandler::convertJavaRect(JNIEnv* env, jobject rectangle) {
                  env->GetIntField(rectangle, rectHeightField));
 }
 
-void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
+void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
+  if (!own.is(browser)) {
+    rect = CefRect(0, 0, 1, 1);  // Another browser's: none of this view.
+    return;
+  }
   LOG(INFO) << "GetViewRect";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
@@ -135,7 +139,9 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   }
 }
 
-bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect& rect) {
+bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
+  if (!own.is(browser))
+    return false;
   LOG(INFO) << "GetRootScreenRect";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
@@ -153,7 +159,9 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   }
 }
 
-bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>, CefScreenInfo& screen_info) {
+bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) {
+  if (!own.is(browser))
+    return false;
   LOG(INFO) << "GetScreenInfo";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
@@ -203,8 +211,10 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>, CefScreenInfo& screen_i
   }
 }
 
-bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY,
+bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY,
                                    int& screenX, int& screenY) {
+  if (!own.is(browser))
+    return false;
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getScreenPointMID = methodOf(
@@ -227,8 +237,10 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY,
   }
 }
 
-void RenderHandler::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const RectList&,
+void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList&,
                             const void* buffer, int width, int height) {
+  if (!own.is(browser))
+    return;
   VLOG(1) << "OnPaint";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
@@ -270,6 +282,8 @@ void RenderHandler::deliver(JNIEnv* env, jobject frame, int width, int height) {
 }
 
 void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
+  if (!own.is(browser))
+    return;
   popups.show(show, {[](uint64_t, const void*, size_t) { return true; },
                      [](uint64_t, void*, size_t) { return true; }});
   // CEF leaves the view as it is when a popup goes: a new paint shows it
@@ -278,7 +292,9 @@ void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
     browser->GetHost()->Invalidate(PET_VIEW);
 }
 
-void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) {
+void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) {
+  if (!own.is(browser))
+    return;
   popups.setRect(rect);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "JavaCalls.h"
+#include "OwnBrowser.h"
 #include "PopupCompositor.h"
 #include "include/cef_render_handler.h"
 
@@ -71,6 +72,8 @@ class RenderHandler : public CefRenderHandler {
   // CEF's UI thread only.
   PopupCompositor popups;
   jobject lastView = nullptr;  // Global reference to the last frame, while composing.
+
+  OwnBrowser own;  // Another browser of the same client is ignored.
 
   IMPLEMENT_REFCOUNTING(RenderHandler);
 };

@@ -1,6 +1,8 @@
 #include "BrowserClient.h"
 
+#include "include/base/cef_callback.h"
 #include "include/base/cef_logging.h"
+#include "include/wrapper/cef_closure_task.h"
 
 namespace ondrel {
 
@@ -24,50 +26,77 @@ CefRefPtr<CefBrowser> BrowserClient::storedBrowser() const {
   return browser;
 }
 
+bool BrowserClient::OnBeforePopup(CefRefPtr<CefBrowser> opener, CefRefPtr<CefFrame>, int,
+                                  const CefString& target_url, const CefString&,
+                                  WindowOpenDisposition, bool, const CefPopupFeatures&,
+                                  CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
+                                  CefRefPtr<CefDictionaryValue>&, bool*) {
+  // No window opens unseen: the page asked for loads in this browser.
+  if (own.is(opener) && !target_url.empty()) {
+    CefPostTask(TID_UI, base::BindOnce(
+                            [](CefRefPtr<CefBrowser> browser, CefString url) {
+                              browser->GetMainFrame()->LoadURL(url);
+                            },
+                            opener, CefString(target_url)));
+  }
+  return true;
+}
+
 void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
   CefRefPtr<CefBrowser> stored;
   {
     std::lock_guard<std::mutex> lock(browserLock);
     // A second browser for this client is not taken: the first one stays.
-    if (!browser)
+    if (own.is(created) && !browser)
       browser = created;
     stored = browser;
   }
+  if (!stored)
+    return;  // The first one has been closed already.
   LOG(INFO) << "browser created: " << stored->GetIdentifier();
   stored->GetHost()->WasResized();
 }
 
-void BrowserClient::OnBeforeClose(CefRefPtr<CefBrowser>) {
+void BrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
   // No answer comes for a closed browser.
-  endEvaluations("browser closed");
+  if (own.is(closed))
+    endEvaluations("browser closed");
 }
 
-void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading,
+void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading,
                                          bool canGoBack, bool canGoForward) {
+  if (!own.is(changed))
+    return;
   LOG(INFO) << "OnLoadingStateChange, isLoading = " << (isLoading ? 1 : 0);
   if (auto events = eventListener())
     events->onLoadingState(isLoading, canGoBack, canGoForward);
 }
 
-void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame> frame,
                                 TransitionType transitionType) {
+  if (!own.is(loading))
+    return;
   LOG(INFO) << "OnLoadStart";
   auto events = eventListener();
   if (events && frame && frame->IsMain())
     events->onLoadStart(transitionType);
 }
 
-void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame> frame,
                               int httpStatusCode) {
+  if (!own.is(loaded))
+    return;
   LOG(INFO) << "OnLoadEnd, httpStatusCode = " << httpStatusCode;
   auto events = eventListener();
   if (events && frame && frame->IsMain())
     events->onLoadEnd(httpStatusCode);
 }
 
-void BrowserClient::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+void BrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame> frame,
                                 ErrorCode errorCode, const CefString& errorText,
                                 const CefString& failedUrl) {
+  if (!own.is(failed))
+    return;
   LOG(INFO) << "OnLoadError: " << errorText.ToString();
   auto events = eventListener();
   if (events && frame && frame->IsMain())

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BrowserEvents.h"
+#include "OwnBrowser.h"
 #include "include/cef_client.h"
 #include "include/cef_devtools_message_observer.h"
 #include "include/cef_display_handler.h"
@@ -42,6 +43,13 @@ class BrowserClient : public CefClient,
   CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override;
 
   // CefLifeSpanHandler methods:
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int popup_id,
+                     const CefString& target_url, const CefString& target_frame_name,
+                     WindowOpenDisposition target_disposition, bool user_gesture,
+                     const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
+                     CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
+                     CefRefPtr<CefDictionaryValue>& extra_info,
+                     bool* no_javascript_access) override;
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
 
@@ -140,6 +148,7 @@ class BrowserClient : public CefClient,
   static CefMouseEvent mouseEvent(int x, int y, uint32_t modifiers);
 
   const CefRefPtr<CefRenderHandler> renderHandler;
+  OwnBrowser own;  // Every handler ignores any other browser.
 
   // Written on CEF's UI thread (OnAfterCreated) and by closeBrowser on the
   // embedder's thread; read by every operation. CEF is never called while

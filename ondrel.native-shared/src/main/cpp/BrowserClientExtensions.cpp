@@ -226,28 +226,36 @@ void BrowserClient::endEvaluations(const std::string& why) {
   }
 }
 
-void BrowserClient::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+void BrowserClient::OnAddressChange(CefRefPtr<CefBrowser> changed, CefRefPtr<CefFrame> frame,
                                     const CefString& url) {
+  if (!own.is(changed))
+    return;
   auto events = eventListener();
   if (events && frame && frame->IsMain())
     events->onAddress(url.ToString());
 }
 
-void BrowserClient::OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) {
+void BrowserClient::OnTitleChange(CefRefPtr<CefBrowser> changed, const CefString& title) {
+  if (!own.is(changed))
+    return;
   if (auto events = eventListener())
     events->onTitle(title.ToString());
 }
 
-bool BrowserClient::OnConsoleMessage(CefRefPtr<CefBrowser>, cef_log_severity_t level,
+bool BrowserClient::OnConsoleMessage(CefRefPtr<CefBrowser> logging, cef_log_severity_t level,
                                      const CefString& message, const CefString& source,
                                      int line) {
+  if (!own.is(logging))
+    return false;
   if (auto events = eventListener())
     events->onConsole(level, source.ToString(), line, message.ToString());
   return false;  // CEF logs it too, as without a handler.
 }
 
-bool BrowserClient::OnCursorChange(CefRefPtr<CefBrowser>, CefCursorHandle, cef_cursor_type_t type,
-                                   const CefCursorInfo&) {
+bool BrowserClient::OnCursorChange(CefRefPtr<CefBrowser> changed, CefCursorHandle,
+                                   cef_cursor_type_t type, const CefCursorInfo&) {
+  if (!own.is(changed))
+    return false;
   if (auto events = eventListener())
     events->onCursor(type);
   return false;
@@ -272,16 +280,21 @@ bool BrowserClient::offerDialog(const std::string& type, const std::string& defa
   return dialogs.erase(dialogId) == 0;
 }
 
-bool BrowserClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, JSDialogType dialog_type,
-                               const CefString& message_text,
+bool BrowserClient::OnJSDialog(CefRefPtr<CefBrowser> asking, const CefString&,
+                               JSDialogType dialog_type, const CefString& message_text,
                                const CefString& default_prompt_text,
                                CefRefPtr<CefJSDialogCallback> callback, bool&) {
+  if (!own.is(asking))
+    return false;
   return offerDialog(dialogTypeName(dialog_type), default_prompt_text.ToString(),
                      message_text.ToString(), callback);
 }
 
-bool BrowserClient::OnBeforeUnloadDialog(CefRefPtr<CefBrowser>, const CefString& message_text,
-                                         bool, CefRefPtr<CefJSDialogCallback> callback) {
+bool BrowserClient::OnBeforeUnloadDialog(CefRefPtr<CefBrowser> asking,
+                                         const CefString& message_text, bool,
+                                         CefRefPtr<CefJSDialogCallback> callback) {
+  if (!own.is(asking))
+    return false;
   return offerDialog("beforeunload", "", message_text.ToString(), callback);
 }
 

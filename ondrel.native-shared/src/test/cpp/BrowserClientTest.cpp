@@ -1,6 +1,8 @@
 // The browser client against the stand-in CEF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BrowserClient.h"
 #include "CefUtil.h"
 #include "RecordingRenderHandler.h"
@@ -103,6 +105,7 @@ TEST_F(BrowserClientTest, LoadEventsAreLoggedAtInfo) {
   ASSERT_TRUE(pumpUntil([&] { return !logged("isLoading = 0").empty(); }));
   client->loadURL("http://nowhere.invalid/");
   ASSERT_TRUE(pumpUntil([&] { return logged("isLoading = 0").size() == 2; }));
+  // Another browser's error (a popup CEF opened with this client) is not told.
   client->OnLoadError(nullptr, nullptr, ERR_FAILED, "", "x");
 
   std::vector<std::string> ours;
@@ -117,8 +120,58 @@ TEST_F(BrowserClientTest, LoadEventsAreLoggedAtInfo) {
                       "OnLoadingStateChange, isLoading = 1",
                       "OnLoadError: ERR_NAME_NOT_RESOLVED",
                       "OnLoadingStateChange, isLoading = 0",
-                      "OnLoadError: ",
                   }));
+}
+
+// A client without the guard against popups: CEF then opens them with the
+// same client, and only the client's other checks keep them out.
+class PermissiveClient : public BrowserClient {
+ public:
+  using BrowserClient::BrowserClient;
+
+  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int, const CefString& url,
+                     const CefString&, WindowOpenDisposition, bool, const CefPopupFeatures&,
+                     CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
+                     CefRefPtr<CefDictionaryValue>&, bool*) override {
+    asked.push_back(url.ToString());
+    return false;
+  }
+  void OnAfterCreated(CefRefPtr<CefBrowser> created) override {
+    ids.push_back(created->GetIdentifier());
+    BrowserClient::OnAfterCreated(created);
+  }
+
+  std::vector<std::string> asked;
+  std::vector<int> ids;
+};
+
+TEST_F(BrowserClientTest, APopupIsLoadedInTheBrowserItselfAndNoneOpens) {
+  create("data:text/html,<title>opener</title><script>window.open('standin:color/00ff00')"
+         "</script>");
+  ASSERT_TRUE(pumpUntil([&] {
+    return !render->paints.empty() && render->paints.back().pixel(0, 0) == bgra(0, 0xFF, 0, 0xFF);
+  }));
+  EXPECT_EQ(logged("browser created: ").size(), 1u);
+  EXPECT_TRUE(logged("opens a popup").empty());
+}
+
+TEST_F(BrowserClientTest, APopupOpenedAnywayReachesNoHandlerOfTheClient) {
+  CefRefPtr<PermissiveClient> permissive = new PermissiveClient(render);
+  client = permissive;
+  create("data:text/html,<script>window.open('standin:color/00ff00')</script>");
+  ASSERT_TRUE(pumpUntil([&] { return permissive->ids.size() == 2; }));
+  EXPECT_EQ(permissive->asked, std::vector<std::string>{"standin:color/00ff00"});
+  // The first browser stays the client's: the second's creation names it.
+  EXPECT_EQ(logged("] browser created: 1").size(), 2u);
+  // Its loads are not this client's either: the popup has loaded once it
+  // painted, and only the opener's load is told.
+  const auto green = [&] {
+    return std::any_of(render->paints.begin(), render->paints.end(), [](const auto& paint) {
+      return paint.pixel(0, 0) == bgra(0, 0xFF, 0, 0xFF);
+    });
+  };
+  ASSERT_TRUE(pumpUntil([&] { return green() && !logged("OnLoadEnd").empty(); }));
+  EXPECT_EQ(logged("OnLoadEnd").size(), 1u);
 }
 
 TEST_F(BrowserClientTest, SecondBrowserForTheSameClientIsNotTaken) {

@@ -48,7 +48,11 @@ std::string RenderHandler::request(const char* prefix,
   return ipcHandler.sendCommand(prefix + browserId, payload).get();
 }
 
-void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
+void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
+  if (!own.is(browser)) {
+    rect = CefRect(0, 0, 1, 1);  // Another browser's: none of this view.
+    return;
+  }
   LOG(INFO) << "GetViewRect";
   try {
     CefRect answer = parseViewRect(request("browser_getViewRect_", ""));
@@ -64,7 +68,9 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   }
 }
 
-bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect& rect) {
+bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
+  if (!own.is(browser))
+    return false;
   LOG(INFO) << "GetRootScreenRect";
   try {
     const std::optional<CefRect> answer =
@@ -79,8 +85,10 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   }
 }
 
-bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>,
+bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser,
                                   CefScreenInfo& screen_info) {
+  if (!own.is(browser))
+    return false;
   LOG(INFO) << "GetScreenInfo";
   try {
     const std::optional<CefScreenInfo> answer =
@@ -96,8 +104,10 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser>,
   }
 }
 
-bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY,
+bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY,
                                    int& screenX, int& screenY) {
+  if (!own.is(browser))
+    return false;
   try {
     const auto answer =
         parseScreenPoint(request("browser_getScreenPoint_", pointPayload(viewX, viewY)));
@@ -112,9 +122,11 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY,
   }
 }
 
-void RenderHandler::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type,
+void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
                             const RectList&, const void* buffer, int width,
                             int height) {
+  if (!own.is(browser))
+    return;
   VLOG(1) << "OnPaint";
   if (groups->has(EventGroup::kPopup)) {
     paintComposited(type, buffer, width, height);
@@ -167,6 +179,8 @@ void RenderHandler::notifyPaint(int width, int height) {
 }
 
 void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
+  if (!own.is(browser))
+    return;
   popups.show(show, fileAccess);
   // CEF leaves the view as it is when a popup goes: a new paint shows it
   // without the popup, as CEF's own windowless client asks for.
@@ -174,7 +188,9 @@ void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
     browser->GetHost()->Invalidate(PET_VIEW);
 }
 
-void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) {
+void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) {
+  if (!own.is(browser))
+    return;
   popups.setRect(rect);
 }
 

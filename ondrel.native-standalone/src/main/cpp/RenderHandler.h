@@ -14,6 +14,7 @@
 #include "EventGroups.h"
 #include "IPCHandler.h"
 #include "MemoryMappedFile.h"
+#include "OwnBrowser.h"
 #include "PopupCompositor.h"
 #include "include/cef_render_handler.h"
 
@@ -71,6 +72,8 @@ class RenderHandler : public CefRenderHandler {
   bool channelClosedTold = false;  // Likewise for frames after the channel closed.
   PopupCompositor popups;
   PopupCompositor::FrameAccess fileAccess;  // The file, as the compositor reaches it.
+
+  OwnBrowser own;  // Another browser of the same client is ignored.
 
   IMPLEMENT_REFCOUNTING(RenderHandler);
 };

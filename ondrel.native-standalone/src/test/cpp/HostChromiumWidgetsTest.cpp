@@ -76,6 +76,43 @@ TEST_F(HostChromiumTest, ScaleFactorTwoPaintsEveryDevicePixel) {
   EXPECT_EQ(pixelAt(frame.frame, 640, 50, 21), kWhite);
 }
 
+// Links to new windows at the top left: target=_blank, a plain one for the
+// middle button, and one that calls window.open.
+std::string opener(const std::string& target) {
+  return "data:text/html,<body style=\"margin:0\"><a href=\"" + target +
+         "\" target=_blank style=\"display:block;height:40px\">blank</a><a href=\"" + target +
+         "\" style=\"display:block;height:40px\">plain</a><button style=\"height:40px\" "
+         "onclick=\"window.open('" + target + "')\">open</button></body>";
+}
+
+TEST_F(HostChromiumTest, NewWindowsOpenNoneAndTheirPageLoadsInTheBrowser) {
+  struct Case {
+    const char* name;
+    const char* press;
+    const char* release;
+  };
+  const Case cases[] = {
+      {"target=_blank", "20,20,f,1", "20,20,t,1"},
+      {"middle click", "20,60,f,1,m", "20,60,t,1,m"},
+      {"window.open", "20,100,f,1", "20,100,t,1"},
+  };
+  create("w", "about:blank");
+  peer.command("browser_subscribe_w", "nav");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = "data:text/html,<title>" + std::string(c.name) + "</title>";
+    peer.command("browser_load-url_w", opener(target));
+    ASSERT_TRUE(peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_w"; }, 30s));
+    peer.command("browser_evt-mouseclick_w", c.press);
+    peer.command("browser_evt-mouseclick_w", c.release);
+    ASSERT_TRUE(peer.waitFor(
+        [&](const Request& r) { return r.name == "browser_onTitle_w" && r.payload == c.name; },
+        30s));
+  }
+  EXPECT_EQ(linesWith(dir.debugLog(), "opens a popup").size(), 0u);
+  EXPECT_EQ(linesWith(dir.debugLog(), "browser created: ").size(), 1u);
+}
+
 TEST_F(HostChromiumTest, AboutBlankIsAPageScriptCanFill) {
   create("a", "about:blank");
   ASSERT_TRUE(peer.waitForPaint("a"));
