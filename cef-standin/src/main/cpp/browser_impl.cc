@@ -74,19 +74,23 @@ uint32_t MarkOf(cef_mouse_button_type_t button) {
   }
 }
 
-// A page's dialog answered later through CEF's callback, once, from any
-// thread: the answer goes to the page on the UI thread.
+// A page's dialog answered later through CEF's callback, from any thread:
+// the first answer goes to the page on the UI thread, later ones are
+// ignored, and a callback let go unanswered cancels the dialog
+// (CefJSDialogCallbackImpl, javascript_dialog_manager.cc).
 class DialogCallback : public CefJSDialogCallback {
  public:
   explicit DialogCallback(std::function<void(bool, const std::string&)> answer)
       : answer_(std::move(answer)) {}
+  ~DialogCallback() override {
+    if (!answered_.exchange(true))
+      Runtime::Get().PostUi([answer = answer_] { answer(false, ""); });
+  }
 
   // CefJSDialogCallback methods:
   void Continue(bool success, const CefString& user_input) override {
-    if (answered_.exchange(true)) {
-      SLOG_ERROR << "CefJSDialogCallback::Continue called twice";
+    if (answered_.exchange(true))
       return;
-    }
     Runtime::Get().PostUi(
         [answer = answer_, success, input = user_input.ToString()] { answer(success, input); });
   }
@@ -515,6 +519,9 @@ void BrowserImpl::CloseNow(bool force) {
     life_span->DoClose(this);
   valid_ = false;
   ++generation_;
+  // A dialog still open goes with the page, untold (CancelDialogs on Destroy).
+  if (dialog_)
+    dialog_->open = false;
   if (chromium_) {
     chromium_->Close();
     chromium_.reset();
@@ -587,6 +594,7 @@ void BrowserImpl::SetUrl(const std::string& url) {
 void BrowserImpl::Show(const std::string& shown) {
   ++generation_;
   popup_shown_ = false;
+  CancelDialog();
   if (!Page::IsSimulated(shown)) {
     NavigateChromium(shown);
     return;
@@ -709,9 +717,20 @@ void BrowserImpl::OnChromiumDialog(const std::string& type, const std::string& m
                                    const std::string& default_prompt,
                                    const std::string& url) {
   const bool leaving = type == "beforeunload";
+  auto dialog = std::make_shared<OpenDialog>();
+  dialog_ = dialog;
   std::weak_ptr<ChromiumPage> page = chromium_;
+  CefRefPtr<BrowserImpl> self(this);
   CefRefPtr<DialogCallback> callback =
-      new DialogCallback([page](bool accept, const std::string& input) {
+      new DialogCallback([self, page, dialog](bool accept, const std::string& input) {
+        if (!dialog->open)
+          return;  // The page closed it already.
+        dialog->open = false;
+        // CEF's DialogClosed: the handler hears of it before the page goes on.
+        if (dialog->handler && self->valid_) {
+          dialog->handler->OnDialogClosed(self);
+          dialog->handler->OnResetDialogState(self);
+        }
         if (auto alive = page.lock())
           alive->AnswerDialog(accept, input);
       });
@@ -725,15 +744,40 @@ void BrowserImpl::OnChromiumDialog(const std::string& type, const std::string& m
     handled = handler->OnJSDialog(this, url, DialogType(type), message, default_prompt,
                                   callback.get(), suppress);
   }
-  if (handled)
+  if (handled) {
+    dialog->handler = handler;
     return;
-  // As windowless CEF without a handler: the renderer waits for an answer,
-  // so the page would freeze for good without one.
-  SLOG_ERROR << "a " << type
-             << " dialog needs a parent window for its default implementation; "
-                "windowless, it is dismissed";
-  if (auto alive = page.lock())
-    alive->AnswerDialog(leaving, "");
+  }
+  // As windowless CEF without a handler: a dialog is cancelled, a page
+  // asking before it unloads is left (javascript_dialog_manager.cc).
+  SLOG_ERROR << "Default dialog implementation requires a parent window handle; "
+                "canceling the JS dialog";
+  callback->Continue(leaving, "");
+}
+
+void BrowserImpl::CancelDialog() {
+  std::shared_ptr<OpenDialog> dialog = std::move(dialog_);
+  if (!dialog || !dialog->open)
+    return;
+  // A navigation cancels the page's dialog: the handler's state is reset
+  // (content's CancelDialogs, javascript_dialog_manager.cc) and the page gets
+  // no for an answer.
+  dialog->open = false;
+  if (dialog->handler)
+    dialog->handler->OnResetDialogState(this);
+  if (chromium_)
+    chromium_->AnswerDialog(false, "");
+}
+
+void BrowserImpl::OnChromiumDialogClosed() {
+  std::shared_ptr<OpenDialog> dialog = std::move(dialog_);
+  if (!dialog || !dialog->open)
+    return;  // Answered through its callback.
+  // The page closed it (a navigation): CEF resets the handler's dialogs and
+  // its callback no longer reaches the page.
+  dialog->open = false;
+  if (dialog->handler)
+    dialog->handler->OnResetDialogState(this);
 }
 
 void BrowserImpl::OnChromiumLoadError(cef_errorcode_t code, const std::string& text,

@@ -18,6 +18,7 @@
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_devtools_message_observer.h"
+#include "include/cef_jsdialog_handler.h"
 #include "page.h"
 #include "task_queue.h"
 
@@ -125,6 +126,7 @@ class BrowserImpl : public CefBrowser,
   void OnChromiumDialog(const std::string& type, const std::string& message,
                         const std::string& default_prompt,
                         const std::string& url) override;
+  void OnChromiumDialogClosed() override;
   void OnChromiumPopupRequest(const std::string& url, const std::string& name,
                               cef_window_open_disposition_t disposition,
                               bool user_gesture) override;
@@ -142,6 +144,8 @@ class BrowserImpl : public CefBrowser,
   // The main frame's URL, told (SetUrl) or not (CommitUrl: an error page).
   void SetUrl(const std::string& url);
   void CommitUrl(const std::string& url);
+  // A navigation closes the page's dialog, if one is open.
+  void CancelDialog();
   // CEF's loading state, with the history's, when it changed.
   void ReportLoading(bool loading);
   // The page shown is at |url|: its host's zoom level applies.
@@ -203,6 +207,12 @@ class BrowserImpl : public CefBrowser,
   NavigationHistory history_;
   std::string zoom_key_;  // Whose zoom level the page shows.
   int next_popup_id_ = 1;
+  // The page's dialog waiting for its answer, if any.
+  struct OpenDialog {
+    bool open = true;
+    CefRefPtr<CefJSDialogHandler> handler;  // The one that took it.
+  };
+  std::shared_ptr<OpenDialog> dialog_;
   std::array<bool, 3> told_loading_ = {false, false, false};  // loading, back, forward
   // The registrations of DevTools observers, while this browser lives.
   std::vector<std::shared_ptr<DevToolsLink>> devtools_links_;

@@ -750,6 +750,8 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Network.responseReceived" && main_frame &&
              params.value("type", std::string()) == "Document") {
     http_status_ = params.value("response", Json::object()).value("status", 0);
+  } else if (method == "Page.javascriptDialogClosed") {
+    client_->OnChromiumDialogClosed();
   } else if (method == "Page.javascriptDialogOpening") {
     client_->OnChromiumDialog(params.value("type", std::string()),
                               params.value("message", std::string()),

@@ -48,6 +48,8 @@ class ChromiumPageClient {
   virtual void OnChromiumDialog(const std::string& type, const std::string& message,
                                 const std::string& default_prompt,
                                 const std::string& url) = 0;
+  // The dialog is gone: answered, or closed by the page (a navigation).
+  virtual void OnChromiumDialogClosed() = 0;
   // The page asks for a new window on |url| (empty when none), named
   // |name|, as CEF's |disposition|, by a user's gesture or not.
   virtual void OnChromiumPopupRequest(const std::string& url, const std::string& name,

@@ -30,6 +30,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener, int groups)
   onConsoleMID = method("onConsole", "(ILjava/lang/String;ILjava/lang/String;)V");
   onJsDialogMID =
       method("onJsDialog", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+  onJsDialogClosedMID = method("onJsDialogClosed", "(I)V");
   onEvalResultMID = method("onEvalResult", "(Ljava/lang/String;ZLjava/lang/String;)V");
 }
 
@@ -113,6 +114,10 @@ bool JavaEvents::onJsDialog(int dialogId, const std::string& type,
   call(kDialogEvents, onJsDialogMID, "onJsDialog", static_cast<jint>(dialogId), type,
        defaultPromptText, message);
   return true;
+}
+
+void JavaEvents::onJsDialogClosed(int dialogId) {
+  call(kDialogEvents, onJsDialogClosedMID, "onJsDialogClosed", static_cast<jint>(dialogId));
 }
 
 void JavaEvents::onEvalResult(const std::string& evalId, bool ok, std::string_view value) {

@@ -11,6 +11,7 @@
 //   void onCursor(int cursorType)
 //   void onConsole(int level, String source, int line, String message)
 //   void onJsDialog(int dialogId, String type, String defaultPromptText, String message)
+//   void onJsDialogClosed(int dialogId)
 //   void onEvalResult(String evalId, boolean ok, String value)
 //
 // Called on CEF's UI thread; an exception a method throws is logged and
@@ -54,6 +55,7 @@ class JavaEvents : public BrowserEvents {
                  const std::string& message) override;
   bool onJsDialog(int dialogId, const std::string& type, const std::string& defaultPromptText,
                   const std::string& message) override;
+  void onJsDialogClosed(int dialogId) override;
   void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override;
 
  private:
@@ -72,6 +74,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onCursorMID;
   jmethodID onConsoleMID;
   jmethodID onJsDialogMID;
+  jmethodID onJsDialogClosedMID;
   jmethodID onEvalResultMID;
 };
 

@@ -58,9 +58,12 @@ void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
 }
 
 void BrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
-  // No answer comes for a closed browser.
-  if (own.is(closed))
-    endEvaluations("browser closed");
+  // No answer comes for a closed browser; its dialogs went with its page.
+  if (!own.is(closed))
+    return;
+  endEvaluations("browser closed");
+  std::lock_guard<std::mutex> lock(dialogsLock);
+  dialogs.clear();
 }
 
 void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading,

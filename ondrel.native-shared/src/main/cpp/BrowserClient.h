@@ -127,6 +127,7 @@ class BrowserClient : public CefClient,
                   CefRefPtr<CefJSDialogCallback> callback, bool& suppress_message) override;
   bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser> browser, const CefString& message_text,
                             bool is_reload, CefRefPtr<CefJSDialogCallback> callback) override;
+  void OnResetDialogState(CefRefPtr<CefBrowser> browser) override;
 
   // CefDevToolsMessageObserver methods:
   void OnDevToolsMethodResult(CefRefPtr<CefBrowser> browser, int message_id, bool success,

@@ -298,6 +298,23 @@ bool BrowserClient::OnBeforeUnloadDialog(CefRefPtr<CefBrowser> asking,
   return offerDialog("beforeunload", "", message_text.ToString(), callback);
 }
 
+void BrowserClient::OnResetDialogState(CefRefPtr<CefBrowser> reset) {
+  if (!own.is(reset))
+    return;
+  // Still waiting here, after CEF's reset: the page closed them (a
+  // navigation). An answer that came first has taken its own already.
+  std::map<int, WaitingDialog> closed;
+  {
+    std::lock_guard<std::mutex> lock(dialogsLock);
+    closed.swap(dialogs);
+  }
+  auto events = eventListener();
+  for (const auto& [dialogId, dialog] : closed) {
+    if (events)
+      events->onJsDialogClosed(dialogId);
+  }
+}
+
 bool BrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {
   CefRefPtr<CefJSDialogCallback> callback;
   {

@@ -31,6 +31,9 @@ class BrowserEvents {
   virtual bool onJsDialog(int dialogId, const std::string& type,
                           const std::string& defaultPromptText,
                           const std::string& message) = 0;
+  // Dialog |dialogId| of onJsDialog went before it was answered: the page
+  // closed it (a navigation). Answers to it do nothing now.
+  virtual void onJsDialogClosed(int dialogId) = 0;
   // The answer to BrowserClient::evaluate: |value| is the result as JSON
   // when |ok|, the error's text when not.
   virtual void onEvalResult(const std::string& evalId, bool ok, std::string_view value) = 0;

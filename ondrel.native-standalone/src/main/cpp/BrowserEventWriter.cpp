@@ -71,6 +71,10 @@ bool BrowserEventWriter::onJsDialog(int dialogId, const std::string& type,
   return true;
 }
 
+void BrowserEventWriter::onJsDialogClosed(int dialogId) {
+  write(EventGroup::kDialog, "browser_onJsDialogClosed_", std::to_string(dialogId));
+}
+
 void BrowserEventWriter::onEvalResult(const std::string& evalId, bool ok,
                                       std::string_view value) {
   // A value may be large: escaped once, straight into its payload.

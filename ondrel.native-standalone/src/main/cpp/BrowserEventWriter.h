@@ -31,6 +31,7 @@ class BrowserEventWriter : public BrowserEvents {
                  const std::string& message) override;
   bool onJsDialog(int dialogId, const std::string& type, const std::string& defaultPromptText,
                   const std::string& message) override;
+  void onJsDialogClosed(int dialogId) override;
   void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override;
 
  private:

@@ -31,12 +31,11 @@ TEST_F(HostChromiumTest, DialogsAreDismissedAndThePageGoesOn) {
   peer.command("browser_evt-mouseclick_d", "20,20,t,1");
   peer.command("browser_load-url_d", pageUrl("#0000ff"));
   frameWith("d", 200, 150, kBlue);
-  for (const char* type : {"alert", "confirm", "prompt", "beforeunload"}) {
-    EXPECT_EQ(linesWith(dir.debugLog(), std::string("a ") + type + " dialog needs a parent window")
-                  .size(),
-              1u)
-        << type;
-  }
+  // CEF's own line for each of alert, confirm, prompt and beforeunload.
+  EXPECT_EQ(linesWith(dir.debugLog(), "Default dialog implementation requires a parent window "
+                                      "handle; canceling the JS dialog")
+                .size(),
+            4u);
 }
 
 TEST_F(HostChromiumTest, ADialogWaitingWhenItsGroupGoesIsDismissed) {
@@ -52,6 +51,26 @@ TEST_F(HostChromiumTest, ADialogWaitingWhenItsGroupGoesIsDismissed) {
   peer.command("browser_subscribe_d", "load");
   frameWith("d", 200, 150, kBlue);
   const std::string id = dialog->payload.substr(0, dialog->payload.find('|'));
+  const Response late = peer.command("browser_js-dialog-reply_d", id + ",t");
+  EXPECT_TRUE(late.error);
+  EXPECT_EQ(late.payload, "no dialog " + id + " waiting");
+}
+
+TEST_F(HostChromiumTest, ADialogThePageClosesIsToldAndTakesNoReply) {
+  create("d", pageUrl("#ff0000"));
+  frameWith("d", 200, 150, kRed);
+  peer.command("browser_subscribe_d", "dialog");
+  peer.command("browser_exec-js_d", "confirm('sure?')");
+  const auto dialog =
+      peer.waitFor([](const Request& r) { return r.name == "browser_onJsDialog_d"; }, 30s);
+  ASSERT_TRUE(dialog);
+  const std::string id = dialog->payload.substr(0, dialog->payload.find('|'));
+  // A navigation takes the page, and its dialog, away.
+  peer.command("browser_load-url_d", pageUrl("#0000ff"));
+  ASSERT_TRUE(peer.waitFor(
+      [&](const Request& r) { return r.name == "browser_onJsDialogClosed_d" && r.payload == id; },
+      30s));
+  frameWith("d", 200, 150, kBlue);
   const Response late = peer.command("browser_js-dialog-reply_d", id + ",t");
   EXPECT_TRUE(late.error);
   EXPECT_EQ(late.payload, "no dialog " + id + " waiting");
@@ -254,7 +273,7 @@ TEST_F(HostChromiumTest, DialogsReachThePeerAndItsAnswersReachThePage) {
     EXPECT_FALSE(peer.command("browser_js-dialog-reply_d", id + "," + answer.reply).error);
   }
   frameWith("d", 200, 150, bgra(0, 0xFF, 0, 0xFF));
-  EXPECT_TRUE(linesWith(dir.debugLog(), "dialog needs a parent window").empty());
+  EXPECT_TRUE(linesWith(dir.debugLog(), "requires a parent window handle").empty());
 }
 
 TEST_F(HostChromiumTest, EvaluationsAnswerWithTheirJsonOrTheirError) {

@@ -1,14 +1,16 @@
 package tiberwick.cef;
 
+import java.util.List;
 import java.util.Objects;
-import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.function.BiConsumer;
 
 /**
  * A dialog a page opened. The page waits for its answer: {@link #accept()},
  * {@link #accept(String)} for a prompt's text, {@link #cancel()} or
  * {@link #dismiss()}, once, from any thread. A second answer throws
- * {@link IllegalStateException}.
+ * {@link IllegalStateException}. The page may close the dialog itself before
+ * it is answered (a navigation takes it away): {@link #whenClosedByPage}
+ * hears of it, and an answer after that does nothing.
  */
 public final class JsDialog {
     /** What kind of dialog the page opened. */
@@ -27,7 +29,10 @@ public final class JsDialog {
     private final String message;
     private final String defaultPromptText;
     private final BiConsumer<Boolean, String> answer;
-    private final AtomicBoolean answered = new AtomicBoolean();
+    private final Object lock = new Object();
+    private boolean answered;                                                 // Guarded by lock.
+    private boolean closedByPage;                                             // Guarded by lock.
+    private final List<Runnable> onClosedByPage = new java.util.ArrayList<>();  // Guarded by lock.
 
     /** {@code answer} gets (accept, text) once. */
     JsDialog(Type type, String message, String defaultPromptText,
@@ -112,15 +117,75 @@ public final class JsDialog {
     }
 
     /** Dismisses the dialog unless it was answered: a page never waits on a failed listener. */
-    void dismissUnanswered() {
-        if (!answered.getAndSet(true)) {
-            answer.accept(type == Type.BEFORE_UNLOAD, "");
+    /**
+     * Runs {@code action} once the page closes this dialog before it was
+     * answered, or at once when it has; never when it was answered first.
+     * Views close their own dialog with it. The action runs on the thread
+     * that tells the browser's listener, or on the caller's.
+     *
+     * @param action what to do when the page closed the dialog
+     * @throws NullPointerException when {@code action} is null
+     */
+    public void whenClosedByPage(Runnable action) {
+        Objects.requireNonNull(action, "action");
+        synchronized (lock) {
+            if (!closedByPage) {
+                if (!answered) {
+                    onClosedByPage.add(action);
+                }
+                return;
+            }
+        }
+        action.run();
+    }
+
+    /**
+     * Whether the page closed this dialog before it was answered.
+     *
+     * @return true once the page closed it
+     */
+    public boolean closedByPage() {
+        synchronized (lock) {
+            return closedByPage;
         }
     }
 
+    /** The page closed the dialog: answers do nothing from now on. */
+    void closeByPage() {
+        List<Runnable> actions;
+        synchronized (lock) {
+            if (answered) {
+                return;
+            }
+            answered = true;
+            closedByPage = true;
+            actions = List.copyOf(onClosedByPage);
+            onClosedByPage.clear();
+        }
+        actions.forEach(Runnable::run);
+    }
+
+    void dismissUnanswered() {
+        synchronized (lock) {
+            if (answered) {
+                return;
+            }
+            answered = true;
+            onClosedByPage.clear();
+        }
+        answer.accept(type == Type.BEFORE_UNLOAD, "");
+    }
+
     private void answer(boolean accept, String text) {
-        if (answered.getAndSet(true)) {
-            throw new IllegalStateException("the dialog was answered already");
+        synchronized (lock) {
+            if (answered) {
+                if (closedByPage) {
+                    return;  // The page no longer waits.
+                }
+                throw new IllegalStateException("the dialog was answered already");
+            }
+            answered = true;
+            onClosedByPage.clear();
         }
         answer.accept(accept, text);
     }

@@ -142,6 +142,7 @@ final class OutOfProcessBrowser extends AbstractBrowser {
                 events.onJsDialog(Integer.parseInt(f[0]), f[1], FreeText.unescape(f[2]),
                         FreeText.unescape(f[3]));
             }
+            case "browser_onJsDialogClosed_" -> events.onJsDialogClosed(Integer.parseInt(payload));
             case "browser_onEvalResult_" -> {
                 String[] f = payload.split("\\|", 3);
                 events.onEvalResult(f[0], flag(f[1]), FreeText.unescape(f[2]));

@@ -27,6 +27,7 @@ final class PageEvents {
     private final CallbackLane lane;
     private final LoadTracker loads;
     private final Map<String, CompletableFuture<String>> evaluations = new ConcurrentHashMap<>();
+    private final Map<Integer, JsDialog> dialogs = new ConcurrentHashMap<>();  // Not answered yet.
     private final AtomicLong nextEvaluation = new AtomicLong(1);
     private volatile RuntimeException ended;  // Why the browser is gone, once it is.
 
@@ -142,7 +143,11 @@ final class PageEvents {
 
     void onJsDialog(int dialogId, String type, String defaultPromptText, String message) {
         JsDialog dialog = new JsDialog(JsDialog.typeOf(type), message, defaultPromptText,
-                (accept, text) -> dialogReply.reply(dialogId, accept, text));
+                (accept, text) -> {
+                    dialogs.remove(dialogId);
+                    dialogReply.reply(dialogId, accept, text);
+                });
+        dialogs.put(dialogId, dialog);
         lane.execute(() -> {
             if (listener == null) {
                 dialog.dismiss();
@@ -153,6 +158,15 @@ final class PageEvents {
             } catch (Throwable t) {
                 LOG.log(System.Logger.Level.WARNING, "browser listener failed in onJsDialog", t);
                 dialog.dismissUnanswered();
+            }
+        });
+    }
+
+    void onJsDialogClosed(int dialogId) {
+        lane.execute(() -> {
+            JsDialog dialog = dialogs.remove(dialogId);
+            if (dialog != null) {
+                dialog.closeByPage();
             }
         });
     }

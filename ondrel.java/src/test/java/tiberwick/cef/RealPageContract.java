@@ -180,6 +180,28 @@ abstract class RealPageContract {
     }
 
     @Test
+    void aDialogThePageClosesTellsItsDialogAndTakesNoAnswer() throws Exception {
+        CompletableFuture<JsDialog> opened = new CompletableFuture<>();
+        CompletableFuture<Void> closed = new CompletableFuture<>();
+        RecordingListener listener = new RecordingListener();
+        listener.dialogs = dialog -> {
+            dialog.whenClosedByPage(() -> closed.complete(null));
+            opened.complete(dialog);  // Not answered.
+        };
+        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                listener)) {
+            await(browser.loadUrl("data:text/html,<title>asking</title>"));
+            browser.executeJavaScript("confirm('sure?')");
+            JsDialog dialog = await(opened);
+            await(browser.loadUrl("data:text/html,<title>elsewhere</title>"));
+            await(closed);
+            assertTrue(dialog.closedByPage());
+            dialog.accept();  // The page no longer waits: nothing happens.
+            assertEquals("\"elsewhere\"", await(browser.evaluate("document.title")));
+        }
+    }
+
+    @Test
     void theFirstPageHasAFutureOfItsOwn() throws Exception {
         try (Browser browser = runtime().createBrowser("data:text/html,<p>first",
                 new SizedView(64, 64), new FrameQueue())) {

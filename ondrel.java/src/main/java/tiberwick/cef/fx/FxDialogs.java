@@ -19,7 +19,11 @@ final class FxDialogs {
             TextInputDialog prompt = new TextInputDialog(dialog.defaultPromptText());
             prompt.setHeaderText(dialog.message());
             owned(prompt, owner);
-            prompt.showAndWait().ifPresentOrElse(dialog::accept, dialog::cancel);
+            closedByPage(prompt, dialog, null);
+            java.util.Optional<String> text = prompt.showAndWait();
+            if (!dialog.closedByPage()) {
+                text.ifPresentOrElse(dialog::accept, dialog::cancel);
+            }
             return;
         }
         Alert alert = dialog.type() == JsDialog.Type.ALERT
@@ -30,12 +34,25 @@ final class FxDialogs {
                                 : dialog.message());
         alert.setHeaderText(null);
         owned(alert, owner);
+        closedByPage(alert, dialog, ButtonType.CANCEL);
         boolean ok = alert.showAndWait().orElse(ButtonType.CANCEL) == ButtonType.OK;
+        if (dialog.closedByPage()) {
+            return;
+        }
         if (ok || dialog.type() == JsDialog.Type.ALERT) {
             dialog.accept();
         } else {
             dialog.cancel();
         }
+    }
+
+    /** Closes {@code shown} with {@code result} when the page closes the dialog first. */
+    private static <R> void closedByPage(javafx.scene.control.Dialog<R> shown, JsDialog dialog,
+            R result) {
+        dialog.whenClosedByPage(() -> javafx.application.Platform.runLater(() -> {
+            shown.setResult(result);
+            shown.close();
+        }));
     }
 
     private static void owned(javafx.scene.control.Dialog<?> dialog, Node owner) {

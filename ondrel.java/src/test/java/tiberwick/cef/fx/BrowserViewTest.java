@@ -202,6 +202,30 @@ class BrowserViewTest {
         });
     }
 
+    @Test
+    void aDialogThePageClosesLeavesTheScreenToo() throws Exception {
+        AtomicReference<Stage> window = new AtomicReference<>();
+        BrowserView view = show(ScreenCheck.INPUT_PAGE, window);
+        Robot robot = onFx(Robot::new);
+        ScreenCheck.await("the page on screen", () -> pixelIs(robot, X + 350, Y + 250, 0x808080));
+        view.browser().executeJavaScript("confirm('sure?')");
+        ScreenCheck.await("JavaFX's dialog", () -> dialogShowing(window.get()));
+        view.browser().loadUrl("standin:color/336699");
+        ScreenCheck.await("JavaFX's dialog gone", () -> !dialogShowing(window.get()));
+        ScreenCheck.await("the next page", () -> pixelIs(robot, X + 350, Y + 250, 0x336699));
+        onFx(() -> {
+            window.get().close();
+            return null;
+        });
+    }
+
+    /** Whether a dialog of JavaFX's other than {@code main} shows. */
+    private static boolean dialogShowing(Stage main) {
+        return onFxQuietly(() -> javafx.stage.Window.getWindows().stream().anyMatch(w -> w != main
+                && w.isShowing()
+                && w.getScene().getRoot() instanceof javafx.scene.control.DialogPane));
+    }
+
     private static boolean onFxQuietly(Callable<Boolean> check) {
         try {
             return onFx(check);

@@ -147,6 +147,22 @@ class BrowserPanelTest {
         SwingUtilities.invokeAndWait(() -> window.get().dispose());
     }
 
+    @Test
+    void aDialogThePageClosesLeavesTheScreenToo() throws Exception {
+        AtomicReference<JFrame> window = new AtomicReference<>();
+        BrowserPanel panel = show(ScreenCheck.INPUT_PAGE, window);
+        Robot robot = new Robot();
+        ScreenCheck.await("the page on screen",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 350, Y + 250)) == 0x808080);
+        panel.browser().executeJavaScript("confirm('sure?')");
+        ScreenCheck.await("Swing's dialog", () -> okButton() != null);
+        panel.browser().loadUrl("standin:color/336699");
+        ScreenCheck.await("Swing's dialog gone", () -> okButton() == null);
+        ScreenCheck.await("the next page",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 350, Y + 250)) == PAGE);
+        SwingUtilities.invokeAndWait(() -> window.get().dispose());
+    }
+
     /** The OK button of a JOptionPane showing, or null. */
     private static javax.swing.JButton okButton() {
         AtomicReference<javax.swing.JButton> found = new AtomicReference<>();
