@@ -310,11 +310,12 @@ void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
   Queue("SendKeyEvent type=" + std::to_string(event.type) +
             " modifiers=" + std::to_string(event.modifiers) +
             " code=" + std::to_string(event.windows_key_code) +
+            " native=" + std::to_string(event.native_key_code) +
             " char=" + std::to_string(static_cast<int>(event.character)),
         [this, event] {
           if (showing_chromium_)
             chromium_->Key(event.type, event.modifiers, event.windows_key_code,
-                           event.character);
+                           event.native_key_code, event.character);
         });
 }
 

@@ -395,20 +395,28 @@ void ChromiumPage::Wheel(int x, int y, uint32_t modifiers, int delta_x, int delt
 }
 
 void ChromiumPage::Key(cef_key_event_type_t type, uint32_t modifiers, int windows_key_code,
-                       char16_t character) {
+                       int native_key_code, char16_t character) {
   if (session_.empty())
     return;
   if (select_ && select_->Key(type == KEYEVENT_RAWKEYDOWN || type == KEYEVENT_KEYDOWN,
                               windows_key_code))
     return;
-  const DomKey dom = DomKeyOf(windows_key_code, (modifiers & EVENTFLAG_SHIFT_DOWN) != 0);
+  // As CEF on Linux: the key from the Windows key code and shift, the code
+  // (and so the location) from the native X key code
+  // (browser_platform_delegate_native_linux.cc).
+  const std::string key = DomKeyOf(windows_key_code, (modifiers & EVENTFLAG_SHIFT_DOWN) != 0);
+  const std::string code = DomCodeOfNativeKey(native_key_code);
   Json params = {{"modifiers", DevToolsModifiers(modifiers)},
                  {"windowsVirtualKeyCode", windows_key_code},
-                 {"nativeVirtualKeyCode", windows_key_code}};
-  if (!dom.code.empty())
-    params["code"] = dom.code;
-  if (modifiers & EVENTFLAG_IS_KEY_PAD)
-    params["location"] = 3;
+                 {"nativeVirtualKeyCode", native_key_code}};
+  if (!code.empty())
+    params["code"] = code;
+  // DevTools tells the number pad apart from the sides of the keyboard.
+  const int location = LocationOfDomCode(code);
+  if (location == 3)
+    params["isKeypad"] = true;
+  else if (location != 0)
+    params["location"] = location;
   if (modifiers & EVENTFLAG_IS_REPEAT)
     params["autoRepeat"] = true;
   if (type == KEYEVENT_CHAR) {
@@ -430,8 +438,8 @@ void ChromiumPage::Key(cef_key_event_type_t type, uint32_t modifiers, int window
     params["key"] = text;
   } else {
     params["type"] = type == KEYEVENT_KEYUP ? "keyUp" : "rawKeyDown";
-    if (!dom.key.empty())
-      params["key"] = dom.key;
+    if (!key.empty())
+      params["key"] = key;
   }
   SendInOrder(OrderedSender::Kind::kInput, true, "Input.dispatchKeyEvent", std::move(params));
 }

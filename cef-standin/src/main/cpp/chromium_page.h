@@ -96,7 +96,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
              cef_mouse_button_type_t button, int click_count);
   void Wheel(int x, int y, uint32_t modifiers, int delta_x, int delta_y);
   void Key(cef_key_event_type_t type, uint32_t modifiers, int windows_key_code,
-           char16_t character);
+           int native_key_code, char16_t character);
   void InsertText(const std::string& text);
   void SetFocus(bool focus);
   // Runs |code| in the main frame; its result is dropped.

@@ -6,6 +6,7 @@
 
 #include "BrowserClient.h"
 #include "JsonText.h"
+#include "XKeyCodes.h"
 #include "include/base/cef_callback.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_task.h"
@@ -85,7 +86,8 @@ void BrowserClient::sendKeyEvent(cef_key_event_type_t type, uint32_t modifiers,
   event.type = type;
   event.modifiers = modifiers;
   event.windows_key_code = windowsKeyCode;
-  event.native_key_code = windowsKeyCode;
+  // CEF on Linux reads the key's DOM code (KeyboardEvent.code) from it.
+  event.native_key_code = xKeyCodeOf(windowsKeyCode);
   event.character = character;
   event.unmodified_character = character;
   current->GetHost()->SendKeyEvent(event);

@@ -158,6 +158,34 @@ const char kInputPage[] =
     "r.oninput = () => { if (r.value > 50) show('#ffff00'); };"
     "</script></body>";
 
+TEST_F(HostChromiumTest, KeysReachThePageWithTheirKeyCodeAndLocation) {
+  create("k", "data:text/html,<input id=t autofocus><script>t.onkeydown = e => "
+              "document.title = e.key + ' ' + e.code + ' ' + e.location;</script>");
+  peer.command("browser_subscribe_k", "nav");
+  ASSERT_TRUE(peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_k"; }, 30s));
+  struct Case {
+    const char* payload;  // type,modifiers,windowsKeyCode,character
+    const char* seen;     // key code location
+  };
+  const Case cases[] = {
+      {"down,0,65,0", "a KeyA 0"},
+      {"down,2,49,0", "! Digit1 0"},
+      {"down,0,13,0", "Enter Enter 0"},
+      {"down,0,9,0", "Tab Tab 0"},
+      {"down,0,101,0", "5 Numpad5 3"},
+      {"down,2,16,0", "Shift ShiftLeft 1"},
+      {"down,0,37,0", "ArrowLeft ArrowLeft 0"},
+  };
+  for (const Case& c : cases) {
+    peer.command("browser_exec-js_k", "document.title = ''; t.focus()");
+    peer.command("browser_evt-key_k", c.payload);
+    EXPECT_TRUE(peer.waitFor(
+        [&](const Request& r) { return r.name == "browser_onTitle_k" && r.payload == c.seen; },
+        30s))
+        << c.payload;
+  }
+}
+
 TEST_F(HostChromiumTest, KeysTextButtonsDragsHistoryAndScriptReachThePage) {
   const uint32_t grey = bgra(0x80, 0x80, 0x80, 0xFF);
   create("k", kInputPage);

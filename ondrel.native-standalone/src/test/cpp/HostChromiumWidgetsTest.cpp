@@ -78,8 +78,9 @@ TEST_F(HostChromiumTest, ScaleFactorTwoPaintsEveryDevicePixel) {
 
 // Links to new windows at the top left: target=_blank, a plain one for the
 // middle button, and one that calls window.open.
-std::string opener(const std::string& target) {
-  return "data:text/html,<body style=\"margin:0\"><a href=\"" + target +
+std::string opener(const std::string& title, const std::string& target) {
+  return "data:text/html,<title>" + title + "</title><body style=\"margin:0\"><a href=\"" +
+         target +
          "\" target=_blank style=\"display:block;height:40px\">blank</a><a href=\"" + target +
          "\" style=\"display:block;height:40px\">plain</a><button style=\"height:40px\" "
          "onclick=\"window.open('" + target + "')\">open</button></body>";
@@ -101,8 +102,11 @@ TEST_F(HostChromiumTest, NewWindowsOpenNoneAndTheirPageLoadsInTheBrowser) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string target = "data:text/html,<title>" + std::string(c.name) + "</title>";
-    peer.command("browser_load-url_w", opener(target));
-    ASSERT_TRUE(peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_w"; }, 30s));
+    const std::string title = std::string("opener of ") + c.name;
+    peer.command("browser_load-url_w", opener(title, target));
+    ASSERT_TRUE(peer.waitFor(
+        [&](const Request& r) { return r.name == "browser_onTitle_w" && r.payload == title; },
+        30s));
     peer.command("browser_evt-mouseclick_w", c.press);
     peer.command("browser_evt-mouseclick_w", c.release);
     ASSERT_TRUE(peer.waitFor(

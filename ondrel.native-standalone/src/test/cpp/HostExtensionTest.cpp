@@ -46,9 +46,9 @@ TEST_F(HostExtensionTest, CommandsReachCefAsTheyAreWritten) {
     const char* call;
   };
   const Case cases[] = {
-      {"browser_evt-key_b", "down,2,65,0", "SendKeyEvent type=0 modifiers=2 code=65 char=0"},
-      {"browser_evt-key_b", "char,2,65,65", "SendKeyEvent type=3 modifiers=2 code=65 char=65"},
-      {"browser_evt-key_b", "up,0,13,0", "SendKeyEvent type=2 modifiers=0 code=13 char=0"},
+      {"browser_evt-key_b", "down,2,65,0", "SendKeyEvent type=0 modifiers=2 code=65 native=38 char=0"},
+      {"browser_evt-key_b", "char,2,65,65", "SendKeyEvent type=3 modifiers=2 code=65 native=38 char=65"},
+      {"browser_evt-key_b", "up,0,13,0", "SendKeyEvent type=2 modifiers=0 code=13 native=36 char=0"},
       {"browser_evt-text_b", "a\\\\b|c,d \xC3\xA9", "ImeCommitText text=a\\b|c,d \xC3\xA9"},
       {"browser_focus_b", "t", "SetFocus focus=1"},
       {"browser_focus_b", "f", "SetFocus focus=0"},
@@ -70,7 +70,7 @@ TEST_F(HostExtensionTest, CommandsReachCefAsTheyAreWritten) {
       // dropped from every field alike.
       {"browser_focus_b", "t\r", "SetFocus focus=1"},
       {"browser_set-frame-rate_b", "30\r", "SetWindowlessFrameRate fps=30"},
-      {"browser_evt-key_b", "up,0,13,0\r", "SendKeyEvent type=2 modifiers=0 code=13 char=0"},
+      {"browser_evt-key_b", "up,0,13,0\r", "SendKeyEvent type=2 modifiers=0 code=13 native=36 char=0"},
       // Zoom stays in Chromium's range, 25 % to 500 %.
       {"browser_set-zoom_b", "100", "SetZoomLevel level=8.827469"},
       {"browser_set-zoom_b", "-100", "SetZoomLevel level=-7.603568"},
