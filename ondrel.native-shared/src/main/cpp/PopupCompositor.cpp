@@ -27,6 +27,14 @@ bool PopupCompositor::viewPainted(int width, int height, const FrameAccess& fram
   return !shown || popupPixels.empty() || draw(frame);
 }
 
+void PopupCompositor::viewPaintedAlone(int width, int height) {
+  viewWidth = width;
+  viewHeight = height;
+  underPopup.clear();
+  shown = false;
+  popupPixels.clear();
+}
+
 bool PopupCompositor::popupPainted(const void* pixels, int width, int height,
                                    const FrameAccess& frame) {
   const auto* bytes = static_cast<const uint8_t*>(pixels);

@@ -39,6 +39,9 @@ class PopupCompositor {
   bool popupPainted(const void* pixels, int width, int height, const FrameAccess& frame);
   // Forgets the view's frame: the next popup waits for a view frame.
   void viewLost() { viewWidth = viewHeight = 0; }
+  // A view frame of |width| x |height| is now in the frame, shown as it is:
+  // a popup shown is forgotten, and drawn into no later frame.
+  void viewPaintedAlone(int width, int height);
 
   int frameWidth() const { return viewWidth; }
   int frameHeight() const { return viewHeight; }

@@ -140,9 +140,9 @@ void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type
   if (!writeFrame(buffer, frameBytes))
     return;
   // Should the popup group come, it draws into the view's frame: know
-  // whether the file holds one.
+  // whether the file holds one. A popup shown before is not drawn now.
   if (type == PET_VIEW)
-    popups.viewPainted(width, height, fileAccess);
+    popups.viewPaintedAlone(width, height);
   else
     popups.viewLost();
   notifyPaint(width, height);
@@ -181,10 +181,16 @@ void RenderHandler::notifyPaint(int width, int height) {
 void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
   if (!own.is(browser))
     return;
+  if (!groups->has(EventGroup::kPopup)) {
+    // The core shows popups as they are painted: nothing to put back.
+    popups.show(show, {[](uint64_t, const void*, size_t) { return true; },
+                       [](uint64_t, void*, size_t) { return true; }});
+    return;
+  }
   popups.show(show, fileAccess);
   // CEF leaves the view as it is when a popup goes: a new paint shows it
   // without the popup, as CEF's own windowless client asks for.
-  if (!show && browser && groups->has(EventGroup::kPopup))
+  if (!show)
     browser->GetHost()->Invalidate(PET_VIEW);
 }
 

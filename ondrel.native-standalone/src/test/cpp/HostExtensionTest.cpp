@@ -249,6 +249,21 @@ TEST_F(HostExtensionTest, PopupGroupDrawsThePopupIntoTheViewsFrame) {
   EXPECT_EQ(pixelAt(hidden.frame, 200, 10, 10), page);
 }
 
+TEST_F(HostExtensionTest, PopupGroupSwitchedOffLeavesNoPopupInLaterFrames) {
+  peer.viewRect = "0,0,200,100";
+  create("p", "standin:popup", 200 * 100 * 4 * 4);
+  const uint32_t page = pixelAt(paint("p").frame, 200, 150, 80);
+  peer.command("browser_subscribe_p", "popup");
+  peer.command("browser_evt-mouseclick_p", "50,50,f,1");  // Shows the popup.
+  EXPECT_EQ(pixelAt(paint("p").frame, 200, 20, 20), bgra(0xC0, 0x80, 0x40, 0xFF));
+  peer.command("browser_subscribe_p", "");
+  peer.viewRect = "0,0,120,81";
+  peer.command("browser_evt-resized_p", "");  // A core view frame.
+  const Request frame = paint("p");
+  EXPECT_EQ(frame.payload, "120,81");
+  EXPECT_EQ(pixelAt(frame.frame, 120, 20, 20), page);
+}
+
 TEST_F(HostExtensionTest, PopupGroupCutsItsFrameToASmallFileAsTheCoreDoes) {
   peer.viewRect = "0,0,200,100";
   create("p", "standin:popup", 200 * 20 * 4);  // Room for 20 of the view's 100 rows.
