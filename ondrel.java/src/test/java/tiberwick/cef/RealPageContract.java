@@ -252,8 +252,12 @@ abstract class RealPageContract {
         assertTrue(directMemoryUsed() < 16 << 20, "frames kept: " + directMemoryUsed() + " bytes");
         assertEquals(0, mappings(nativeProcess(), ".frame"));
         // Each leaked browser held 1.9 MB of frame: the last 100 would hold
-        // 190 MB. The allocators settle within the first 100.
-        assertTrue(kept < 64 * 1024, "grew by " + kept + " kB over the last 100 browsers");
+        // 190 MB. The allocators settle within the first 100; a sanitizer's
+        // allocator keeps freed memory back on purpose, so there the
+        // mappings and references above have to tell.
+        if (System.getProperty("ondrel.sanitizer", "").isEmpty()) {
+            assertTrue(kept < 64 * 1024, "grew by " + kept + " kB over the last 100 browsers");
+        }
     }
 
     /**
