@@ -8,6 +8,7 @@
 #include "page_scripts.h"
 #include "net_errors.h"
 #include "runtime.h"
+#include "string_utf.h"
 
 namespace standin {
 namespace {
@@ -95,24 +96,6 @@ std::string ConsoleText(const Json& argument) {
   if (argument.contains("unserializableValue"))
     return argument["unserializableValue"].get<std::string>();
   return argument.value("description", argument.value("type", std::string()));
-}
-
-void AppendUtf8(std::string& out, uint32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
 }
 
 bool HasScheme(const std::string& url, const char* scheme) {
