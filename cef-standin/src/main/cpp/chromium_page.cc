@@ -1,5 +1,6 @@
 #include "chromium_page.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cmath>
@@ -96,6 +97,33 @@ std::string ConsoleText(const Json& argument) {
   if (argument.contains("unserializableValue"))
     return argument["unserializableValue"].get<std::string>();
   return argument.value("description", argument.value("type", std::string()));
+}
+
+// |url| as Chromium's GURL writes it: scheme and host in lower case, "/"
+// for the empty path of a URL with a host. CEF tells a failed navigation's
+// URL so, not as it was asked for.
+std::string CanonicalUrl(const std::string& url) {
+  auto lower = [](std::string text) {
+    for (char& c : text)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const size_t colon = url.find(':');
+  if (colon == 0 || colon == std::string::npos)
+    return url;
+  const std::string scheme = lower(url.substr(0, colon));
+  if (url.compare(colon + 1, 2, "//") != 0)
+    return scheme + url.substr(colon);
+  const size_t host_start = colon + 3;
+  const size_t host_end = std::min(url.find_first_of("/?#", host_start), url.size());
+  std::string authority = url.substr(host_start, host_end - host_start);
+  const size_t at = authority.rfind('@');
+  const size_t host_at = at == std::string::npos ? 0 : at + 1;
+  authority = authority.substr(0, host_at) + lower(authority.substr(host_at));
+  std::string rest = url.substr(host_end);
+  if (rest.empty() || rest[0] != '/')
+    rest.insert(0, "/");
+  return scheme + "://" + authority + rest;
 }
 
 bool HasScheme(const std::string& url, const char* scheme) {
@@ -262,7 +290,8 @@ void ChromiumPage::Navigate(const std::string& url) {
   if (setup_done_ < kSetupSteps) {
     // As in CEF, a navigation replaced before it committed is cancelled.
     if (waiting_url_ && client_)
-      client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), *waiting_url_);
+      client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED),
+                                   CanonicalUrl(*waiting_url_));
     waiting_url_ = url;
     return;
   }
@@ -272,15 +301,25 @@ void ChromiumPage::Navigate(const std::string& url) {
               Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
          const std::string text =
              error.empty() ? result.value("errorText", std::string()) : "net::ERR_FAILED";
+         const std::string reported = page.NavigationUrl(result, url);
          if (page.url_ != url) {
            // A later navigation took over: this one was cancelled.
            if (NetErrorByName(text) == ERR_ABORTED)
-             page.client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), url);
+             page.client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), reported);
            return;
          }
          if (!text.empty())
-           page.ReportFailure(text, url);
+           page.ReportFailure(text, reported);
        }));
+}
+
+std::string ChromiumPage::NavigationUrl(const Json& answer, const std::string& asked) {
+  const auto found = redirected_.find(answer.value("loaderId", std::string()));
+  if (found == redirected_.end())
+    return CanonicalUrl(asked);
+  std::string url = std::move(found->second);
+  redirected_.erase(found);
+  return url;
 }
 
 void ChromiumPage::Reload(bool ignore_cache) {
@@ -733,6 +772,13 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
              params.value("type", std::string()) == "Document" && main_frame) {
     document_request_ = params.value("requestId", std::string());
     document_url_ = params.value("request", Json::object()).value("url", std::string());
+    if (params.contains("redirectResponse")) {
+      // Those of navigations the page began itself are never asked for.
+      constexpr size_t kKept = 16;
+      if (redirected_.size() >= kKept)
+        redirected_.clear();
+      redirected_[params.value("loaderId", std::string())] = document_url_;
+    }
   } else if (method == "Network.loadingFailed" &&
              params.value("requestId", std::string()) == document_request_ &&
              !params.value("canceled", false)) {

@@ -6,6 +6,7 @@
 #define CEF_STANDIN_SRC_CHROMIUM_PAGE_H_
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,6 +148,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // The load of |url| failed with Chromium's error |text| ("net::ERR_..."):
   // told once.
   void ReportFailure(const std::string& text, const std::string& url);
+  // The URL CEF tells for the navigation |answer| ends: where its redirects
+  // led, or |asked| as Chromium writes it.
+  std::string NavigationUrl(const Json& answer, const std::string& asked);
   // The cursor over the element under the mouse; one question at a time.
   void AskCursor();
 
@@ -172,6 +176,8 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // The main frame's document request: its DevTools id and URL.
   std::string document_request_;
   std::string document_url_;
+  // Where a navigation's redirects led, by its loader id, until it is answered.
+  std::map<std::string, std::string> redirected_;
   int http_status_ = 0;
   std::string title_;
   // Frame rate limit.

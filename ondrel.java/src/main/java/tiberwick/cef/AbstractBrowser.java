@@ -183,6 +183,7 @@ abstract class AbstractBrowser implements Browser {
 
     @Override
     public void stopLoad() {
+        loads.onStop();
         whenReady(this::sendStopLoad);
     }
 

@@ -131,7 +131,11 @@ public interface Browser extends AutoCloseable {
     /** Goes one page forward in the history; nothing when there is none. */
     void goForward();
 
-    /** Stops the load in progress, if any. */
+    /**
+     * Stops the load in progress, if any; a {@link #loadUrl} future still
+     * waiting then fails with ERR_ABORTED, or completes if its page had
+     * already loaded.
+     */
     void stopLoad();
 
     /**

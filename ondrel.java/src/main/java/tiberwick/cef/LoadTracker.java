@@ -2,14 +2,19 @@ package tiberwick.cef;
 
 import java.util.ArrayDeque;
 import java.util.Iterator;
+import java.util.List;
+import java.util.Locale;
 import java.util.concurrent.CompletableFuture;
 
 /**
  * Which load of the main frame its load events belong to, and the futures
  * they complete. CEF names no load in its start and end events, and a load
- * asked for may be preceded by events of loads it replaced: those that had
- * not started yet still either start or end with ERR_ABORTED, and an
- * end before the awaited load's start is another's. A load that fails
+ * asked for may be preceded by events of loads it replaced: each that had
+ * not started yet either starts or fails (ERR_ABORTED) before the awaited
+ * load's events, in the order they were asked for, and an end before the
+ * awaited load's start is another's. The URL CEF tells with an error is
+ * the navigation's own, canonical and after redirects, so it only picks
+ * among those candidates and never decides alone. A load that fails
  * before its document commits sends no start (CEF's
  * browser_contents_delegate.cc): its error ends it whatever came before.
  * A fragment of the document shown loads nothing: its address ends it.
@@ -30,6 +35,7 @@ final class LoadTracker {
     private boolean started;
     private String address = "";
     private int lastStatus = 200;
+    private boolean stopped;  // Since the awaited load was asked for.
     private RuntimeException ended;
 
     /**
@@ -38,7 +44,7 @@ final class LoadTracker {
      */
     LoadTracker(String firstUrl, CompletableFuture<LoadResult> firstLoad, String... before) {
         this.firstLoad = firstLoad;
-        unstarted.addAll(java.util.List.of(before));
+        unstarted.addAll(List.of(before));
         pending = new Expected(firstUrl, firstLoad, false);
     }
 
@@ -58,7 +64,13 @@ final class LoadTracker {
                 && withoutFragment(url).equals(withoutFragment(address));
         pending = new Expected(url, future, inDocument);
         started = false;
+        stopped = false;
         return aborted;
+    }
+
+    /** The program stopped loading: an ERR_ABORTED now is the awaited load's. */
+    synchronized void onStop() {
+        stopped = true;
     }
 
     synchronized void onLoadStart() {
@@ -78,17 +90,19 @@ final class LoadTracker {
     }
 
     synchronized Runnable onLoadError(int errorCode, String errorText, String failedUrl) {
-        for (Iterator<String> it = unstarted.iterator(); it.hasNext(); ) {
-            if (sameUrl(failedUrl, it.next())) {
-                it.remove();
-                return null;
-            }
+        if (!unstarted.isEmpty()) {
+            // One of the replaced loads ends here; its URL only says which.
+            removeFirst(failedUrl);
+            return null;
         }
         if (pending == null) {
             return null;
         }
-        // A load cancelled by one nobody asked for here is not ours.
-        if (errorCode == ERR_ABORTED && !sameUrl(failedUrl, pending.url())) {
+        // A navigation the page began itself, cancelled by the one awaited,
+        // fails with ERR_ABORTED too: that is not the awaited load's end.
+        boolean ours = errorCode != ERR_ABORTED || stopped || sameUrl(failedUrl, pending.url())
+                || (started && sameUrl(failedUrl, address));
+        if (!ours) {
             return null;
         }
         LoadException failed = new LoadException(errorCode, errorText, failedUrl);
@@ -137,9 +151,49 @@ final class LoadTracker {
                 new LoadException(ERR_ABORTED, "ERR_ABORTED", replaced.url()));
     }
 
-    /** Chromium writes "http://host" as "http://host/". */
+    /** Whether CEF's {@code reported} URL is {@code asked} as Chromium writes it. */
     static boolean sameUrl(String reported, String asked) {
-        return reported.equals(asked) || reported.equals(asked + "/");
+        return reported.equals(asked) || reported.equals(canonical(asked));
+    }
+
+    /**
+     * {@code url} as Chromium writes a URL it was given: scheme and host in
+     * lower case, and "/" for an empty path of a URL with a host.
+     */
+    static String canonical(String url) {
+        int colon = url.indexOf(':');
+        if (colon <= 0) {
+            return url;
+        }
+        String scheme = url.substring(0, colon).toLowerCase(Locale.ROOT);
+        if (!url.startsWith("//", colon + 1)) {
+            return scheme + url.substring(colon);
+        }
+        int hostStart = colon + 3;
+        int hostEnd = hostStart;
+        while (hostEnd < url.length() && "/?#".indexOf(url.charAt(hostEnd)) < 0) {
+            hostEnd++;
+        }
+        String authority = url.substring(hostStart, hostEnd);
+        int at = authority.lastIndexOf('@');
+        authority = authority.substring(0, at + 1)
+                + authority.substring(at + 1).toLowerCase(Locale.ROOT);
+        String rest = url.substring(hostEnd);
+        if (!rest.startsWith("/")) {
+            rest = "/" + rest;
+        }
+        return scheme + "://" + authority + rest;
+    }
+
+    /** Drops the replaced load that {@code failedUrl} names, or else the oldest. */
+    private void removeFirst(String failedUrl) {
+        for (Iterator<String> it = unstarted.iterator(); it.hasNext(); ) {
+            if (sameUrl(failedUrl, it.next())) {
+                it.remove();
+                return;
+            }
+        }
+        unstarted.poll();
     }
 
     private static String withoutFragment(String url) {

@@ -5,6 +5,9 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.lang.ref.WeakReference;
+import java.net.InetAddress;
+import java.net.ServerSocket;
+import java.net.Socket;
 import java.nio.ByteBuffer;
 import java.util.ArrayList;
 import java.util.List;
@@ -216,6 +219,45 @@ abstract class RealPageContract {
             assertEquals(LoadTracker.ERR_ABORTED, ((LoadException) aborted.getCause()).errorCode());
             assertEquals(200, await(second).httpStatusCode());
         }
+    }
+
+    /**
+     * CEF tells an aborted load by the URL Chromium navigated to, written as
+     * Chromium writes it ("http://127.0.0.1:PORT/"), not as it was asked for:
+     * loads still end, replaced or stopped. The server takes the request and
+     * never answers, so each load is still waiting when it is replaced.
+     */
+    @Test
+    void loadsEndWhateverUrlTheirAbortNames() throws Exception {
+        try (ServerSocket silent = new ServerSocket(0, 8, InetAddress.getByName("127.0.0.1"));
+                Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                        new FrameQueue())) {
+            await(browser.firstLoad());
+            silent.setSoTimeout(20_000);
+            String unanswered = "HTTP://127.0.0.1:" + silent.getLocalPort();
+            List<Socket> requests = new ArrayList<>();
+            try {
+                CompletableFuture<LoadResult> replaced = browser.loadUrl(unanswered);
+                requests.add(silent.accept());
+                assertEquals(200, await(browser.loadUrl("data:text/html,<p>next")).httpStatusCode());
+                assertAborted(replaced);
+
+                CompletableFuture<LoadResult> stopped = browser.loadUrl(unanswered + "?again");
+                requests.add(silent.accept());
+                browser.stopLoad();
+                assertAborted(stopped);
+                assertEquals(200, await(browser.loadUrl("data:text/html,<p>last")).httpStatusCode());
+            } finally {
+                for (Socket request : requests) {
+                    request.close();
+                }
+            }
+        }
+    }
+
+    private static void assertAborted(CompletableFuture<LoadResult> load) {
+        ExecutionException aborted = assertThrows(ExecutionException.class, () -> await(load));
+        assertEquals(LoadTracker.ERR_ABORTED, ((LoadException) aborted.getCause()).errorCode());
     }
 
     /**
