@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -151,6 +152,14 @@ void HostProcess::closeInput() {
   if (input_ >= 0)
     ::close(input_);
   input_ = -1;
+}
+
+double HostProcess::outputFill() const {
+  int waiting = 0;
+  const int capacity = ::fcntl(stdout_, F_GETPIPE_SZ);
+  if (capacity <= 0 || ::ioctl(stdout_, FIONREAD, &waiting) != 0)
+    return 0;
+  return static_cast<double>(waiting) / capacity;
 }
 
 void HostProcess::closeOutput() {

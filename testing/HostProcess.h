@@ -36,6 +36,8 @@ class HostProcess {
   std::optional<std::string> readLine(std::chrono::milliseconds timeout = 10s);
   void closeInput();
   void closeOutput();
+  // How much of the host's stdout pipe its output fills, 0 to 1.
+  double outputFill() const;
   // The exit code, or nullopt when the host is still running after |timeout|.
   std::optional<int> wait(std::chrono::milliseconds timeout = 10s);
   void kill();

@@ -41,7 +41,7 @@ IPCHandler::IPCHandler() : IPCHandler(STDIN_FILENO, STDOUT_FILENO) {}
 
 IPCHandler::IPCHandler(int inputFd, int outputFd)
     : peerInput(std::make_unique<PeerInput>(inputFd, outputFd)),
-      peerOutput(std::make_unique<PeerOutput>(outputFd)),
+      peerOutput(std::make_unique<PeerOutput>(outputFd, peerInput->interruption())),
       peerInputStream(std::make_unique<std::istream>(peerInput.get())),
       peerOutputStream(std::make_unique<std::ostream>(peerOutput.get())),
       in(*peerInputStream),

@@ -4,7 +4,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 
 #include "Diagnostics.h"
@@ -63,7 +65,18 @@ PeerInput::int_type PeerInput::underflow() {
 std::streamsize PeerOutput::xsputn(const char* data, std::streamsize count) {
   std::streamsize written = 0;
   while (written < count) {
-    const ssize_t n = ::write(fd, data + written, static_cast<size_t>(count - written));
+    // A pipe that polls writable takes a piece of PIPE_BUF bytes without
+    // blocking; the descriptor stays blocking, as the peer may share it.
+    pollfd watched[] = {{fd, POLLOUT, 0}, {interruption, POLLIN, 0}};
+    if (::poll(watched, interruption >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (watched[0].revents == 0 && (watched[1].revents & POLLIN))
+      break;
+    const size_t piece = std::min(static_cast<size_t>(count - written), size_t{PIPE_BUF});
+    const ssize_t n = ::write(fd, data + written, piece);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)

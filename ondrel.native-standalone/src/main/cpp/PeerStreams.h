@@ -24,6 +24,8 @@ class PeerInput : public std::streambuf {
 
   // Any thread: the reader sees the end of input, at once if it is waiting.
   void interrupt();
+  // Readable once interrupted; -1 when none could be made.
+  int interruption() const { return wakeFd; }
 
  protected:
   // Reader thread.
@@ -38,9 +40,11 @@ class PeerInput : public std::streambuf {
 
 // Output without a buffer of its own: each write goes straight to the
 // descriptor, whole, so a flushed line is out and a failure is seen at once.
+// A write that has to wait for a peer that reads nothing gives up once
+// |interruption| is readable, so that a host asked to end can end.
 class PeerOutput : public std::streambuf {
  public:
-  explicit PeerOutput(int fd) : fd(fd) {}
+  PeerOutput(int fd, int interruption) : fd(fd), interruption(interruption) {}
   PeerOutput(const PeerOutput&) = delete;
   PeerOutput& operator=(const PeerOutput&) = delete;
 
@@ -50,6 +54,7 @@ class PeerOutput : public std::streambuf {
 
  private:
   const int fd;
+  const int interruption;
 };
 
 }  // namespace ondrel

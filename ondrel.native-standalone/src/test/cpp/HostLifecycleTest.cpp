@@ -1,7 +1,10 @@
 // The host program over real pipes: usage, the lifecycle commands, stopping.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <regex>
+#include <thread>
 
 #include "HostProcess.h"
 #include "TestSupport.h"
@@ -129,6 +132,24 @@ TEST(HostLifecycle, PeerThatStopsReadingEndsTheHost) {
   host.closeOutput();  // Its input stays open: nothing more is sent.
   EXPECT_EQ(host.wait(5s), 0);
   EXPECT_EQ(linesWith(host.errors(), "the peer no longer reads the host's output").size(), 1u);
+}
+
+TEST(HostLifecycle, TerminatedWhileItsPeerReadsNothingTheHostStillEnds) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  // Commands that fit the pipe in, read in one go, whose answers are five
+  // times the pipe back: the host waits to write them.
+  std::string commands = ":1|n|";
+  for (int i = 1; i < 8000; ++i)
+    commands += "\n:1|n|";
+  ASSERT_TRUE(host.send(commands));
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (host.outputFill() < 0.5 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_GE(host.outputFill(), 0.5);
+  ::kill(host.pid(), SIGTERM);
+  EXPECT_EQ(host.wait(30s), 0);
+  EXPECT_EQ(linesWith(host.errors(), "failed to write to the peer").size(), 1u);
 }
 
 TEST(HostLifecycle, PeerThatStopsReadingWhileFramesFlowEndsTheHost) {
