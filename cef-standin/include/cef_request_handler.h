@@ -1,10 +1,25 @@
-// Declared so the interfaces that name it compile; the stand-in offers no
-// behaviour behind it.
+// The request handler: of CEF's, the stand-in calls only OnOpenURLFromTab.
 #ifndef CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
 #define CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
 
 #include "include/cef_base.h"
+#include "include/cef_browser.h"
+#include "include/cef_frame.h"
 
-class CefRequestHandler : public virtual CefBaseRefCounted {};
+class CefRequestHandler : public virtual CefBaseRefCounted {
+ public:
+  using WindowOpenDisposition = cef_window_open_disposition_t;
+
+  // UI thread. A link the page opens in another tab or window (a middle
+  // click, a click with a modifier): true cancels it; false loads it in
+  // this browser.
+  virtual bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser,
+                                CefRefPtr<CefFrame> frame,
+                                const CefString& target_url,
+                                WindowOpenDisposition target_disposition,
+                                bool user_gesture) {
+    return false;
+  }
+};
 
 #endif  // CEF_INCLUDE_CEF_REQUEST_HANDLER_H_

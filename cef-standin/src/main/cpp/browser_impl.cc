@@ -922,6 +922,18 @@ void BrowserImpl::OnChromiumPopupRequest(const std::string& url, const std::stri
                                          cef_window_open_disposition_t disposition,
                                          bool user_gesture) {
   CefRefPtr<CefClient> client = GetClient();
+  if (disposition == CEF_WOD_NEW_BACKGROUND_TAB || disposition == CEF_WOD_NEW_WINDOW) {
+    // A link opened elsewhere by the mouse button or a modifier is no popup:
+    // a windowless CEF browser loads it itself unless the request handler
+    // cancels it (OpenURLFromTab, alloy_browser_host_impl.cc and
+    // browser_contents_delegate.cc).
+    CefRefPtr<CefRequestHandler> request = client ? client->GetRequestHandler() : nullptr;
+    if (!request ||
+        !request->OnOpenURLFromTab(this, GetMainFrame(), url, disposition, user_gesture)) {
+      GetMainFrame()->LoadURL(url);
+    }
+    return;
+  }
   CefRefPtr<CefLifeSpanHandler> life_span = client ? client->GetLifeSpanHandler() : nullptr;
   // As CEF (browser_info_manager.cc): the opener's client and settings by
   // default; a handler that returns false lets the popup open.

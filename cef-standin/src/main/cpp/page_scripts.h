@@ -84,7 +84,9 @@ constexpr char kSelectScript[] = R"((() => {
 // click). A page's window.open and its links to new windows are reported
 // instead: CEF asks OnBeforePopup before any popup opens
 // (browser_info_manager.cc). window.open then returns null, as in CEF when
-// the popup is cancelled. Dispositions are CEF's numbers.
+// the popup is cancelled. Dispositions are CEF's numbers: a link clicked
+// with the middle button or a modifier comes as a background tab or a new
+// window, which CEF opens from the tab and asks no popup for.
 constexpr char kPopupBinding[] = "__standinPopup";
 constexpr char kPopupScript[] = R"((() => {
   const ask = (url, name, disposition) => __standinPopup(JSON.stringify({

@@ -145,6 +145,25 @@ class PermissiveClient : public BrowserClient {
   std::vector<int> ids;
 };
 
+// Records the links the page opens in another tab or window.
+class TabRequests : public CefRequestHandler {
+ public:
+  bool OnOpenURLFromTab(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& url,
+                        WindowOpenDisposition disposition, bool) override {
+    opened.push_back(url.ToString() + " " + std::to_string(disposition));
+    return false;
+  }
+  std::vector<std::string> opened;
+  IMPLEMENT_REFCOUNTING(TabRequests);
+};
+
+class ClientWithTabRequests : public PermissiveClient {
+ public:
+  using PermissiveClient::PermissiveClient;
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return requests; }
+  CefRefPtr<TabRequests> requests = new TabRequests();
+};
+
 TEST_F(BrowserClientTest, APopupIsLoadedInTheBrowserItselfAndNoneOpens) {
   create("data:text/html,<title>opener</title><script>window.open('standin:color/00ff00')"
          "</script>");
@@ -153,6 +172,26 @@ TEST_F(BrowserClientTest, APopupIsLoadedInTheBrowserItselfAndNoneOpens) {
   }));
   EXPECT_EQ(logged("browser created: ").size(), 1u);
   EXPECT_TRUE(logged("opens a popup").empty());
+}
+
+// As in a windowless CEF, a link opened with the middle button or a
+// modifier asks no popup: the browser loads it itself.
+TEST_F(BrowserClientTest, ALinkOpenedInAnotherTabLoadsInTheBrowserAndAsksNoPopup) {
+  CefRefPtr<ClientWithTabRequests> tabs = new ClientWithTabRequests(render);
+  client = tabs;
+  create("data:text/html,<body style=\"margin:0\"><a href=\"standin:color/00ff00\" "
+         "style=\"display:block;height:40px\">link</a>");
+  ASSERT_TRUE(pumpUntil([&] { return !logged("OnLoadEnd").empty(); }));
+  client->sendMouseClickEvent(20, 20, MBT_MIDDLE, false, 1, EVENTFLAG_MIDDLE_MOUSE_BUTTON);
+  client->sendMouseClickEvent(20, 20, MBT_MIDDLE, true, 1, EVENTFLAG_MIDDLE_MOUSE_BUTTON);
+  ASSERT_TRUE(pumpUntil([&] {
+    return !render->paints.empty() && render->paints.back().pixel(0, 0) == bgra(0, 0xFF, 0, 0xFF);
+  }));
+  EXPECT_EQ(tabs->requests->opened,
+            std::vector<std::string>{"standin:color/00ff00 " +
+                                     std::to_string(CEF_WOD_NEW_BACKGROUND_TAB)});
+  EXPECT_TRUE(tabs->asked.empty());
+  EXPECT_EQ(tabs->ids.size(), 1u);
 }
 
 TEST_F(BrowserClientTest, APopupOpenedAnywayReachesNoHandlerOfTheClient) {
