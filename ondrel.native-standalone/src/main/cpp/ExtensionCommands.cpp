@@ -108,6 +108,9 @@ void evaluate(OpenBrowser& browser, const std::string& payload, std::string&) {
   const auto f = leadingFields(payload, '|', 1);
   if (f.size() < 2 || f[0].empty())
     throw std::invalid_argument("expected evalId|expression, with an evalId: " + quoted(payload));
+  // It comes back in an event line, where a carriage return would end it.
+  if (f[0].find_first_of("\r\n") != std::string::npos)
+    throw std::invalid_argument("evalId must hold no line break: " + quoted(f[0]));
   const std::string expression = unescapeFreeText(f[1]);
   browser.listen();
   browser.client->evaluate(f[0], expression);

@@ -155,7 +155,8 @@ void IPCHandler::sendEvent(const std::string& name, std::string_view payload) {
 bool IPCHandler::takeEventAnswer(const std::string& id) {
   uint64_t number = 0;
   const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
-  if (error != std::errc() || end != id.data() + id.size())
+  // Byte for byte, as ids are matched: "04" names no event.
+  if (error != std::errc() || end != id.data() + id.size() || id != std::to_string(number))
     return false;
   return unansweredEvents.erase(number) > 0;
 }

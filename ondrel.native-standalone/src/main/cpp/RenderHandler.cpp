@@ -149,8 +149,10 @@ void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type
 }
 
 bool RenderHandler::writeFrame(const void* buffer, uint64_t bytes) {
-  if (file.write(buffer, bytes))
+  if (file.write(buffer, bytes)) {
+    frameFileLost = false;  // Should it be lost again, that is told too.
     return true;
+  }
   return frameFileFailed();
 }
 

@@ -68,7 +68,7 @@ class RenderHandler : public CefRenderHandler {
 
   // Used only on CEF's UI thread from here on.
   MemoryMappedFile file;
-  bool frameFileLost = false;  // Warned once, not for every frame.
+  bool frameFileLost = false;  // Warned once each time, not for every frame.
   bool channelClosedTold = false;  // Likewise for frames after the channel closed.
   PopupCompositor popups;
   PopupCompositor::FrameAccess fileAccess;  // The file, as the compositor reaches it.

@@ -123,6 +123,7 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_set-zoom_b", "inf", "zoom level must be a decimal number: \"inf\""},
       {"browser_eval-js_b", "|1+2", "expected evalId|expression, with an evalId: \"|1+2\""},
       {"browser_eval-js_b", "noexpression", "expected evalId|expression, with an evalId: \"noexpression\""},
+      {"browser_eval-js_b", "a\rb|1+2", "evalId must hold no line break: \"a\\rb\""},
       {"browser_js-dialog-reply_b", "1", "expected dialogId,accept[,userInput]: \"1\""},
       {"browser_js-dialog-reply_b", "0,t", "dialogId must be a number from 1 to 2147483647: \"0\""},
       {"browser_js-dialog-reply_b", "x,t", "dialogId must be a number from 1 to 2147483647: \"x\""},

@@ -3,6 +3,8 @@
 // browsers opened and closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -200,15 +202,25 @@ TEST_F(FrameFileFaults, TruncatedFileStopsOnlyItsOwnFramesUntilItIsWholeAgain) {
     ASSERT_TRUE(peer.waitForPaint(id));
     ASSERT_TRUE(peer.waitForPaint("other"));
 
-    ASSERT_EQ(::truncate(cut.c_str(), length), 0);
-    for (int i = 0; i < 30; ++i)
-      ASSERT_TRUE(peer.waitForPaint("other"));
-    EXPECT_EQ(peer.command("browser_ready_" + id, "").payload, "true");
-    EXPECT_EQ(lostWarnings(id), 1u);  // One, however many frames were lost.
-    EXPECT_EQ(lostWarnings("other"), 0u);
+    // Lost, told once however many frames are lost, and whole again; then
+    // lost again, and told again.
+    for (size_t lost = 1; lost <= 2; ++lost) {
+      ASSERT_EQ(::truncate(cut.c_str(), length), 0);
+      ASSERT_TRUE(peer.answerUntil([&] { return lostWarnings(id) == lost; }, 20s));
+      for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(peer.waitForPaint("other"));
+      EXPECT_EQ(peer.command("browser_ready_" + id, "").payload, "true");
+      EXPECT_EQ(lostWarnings(id), lost);
+      EXPECT_EQ(lostWarnings("other"), 0u);
 
-    ASSERT_EQ(::truncate(cut.c_str(), kBytes), 0);
-    EXPECT_TRUE(peer.waitForPaint(id));
+      // Paints wait for their answer: none of this browser is on its way now.
+      const size_t mark = peer.requests.size();
+      ASSERT_EQ(::truncate(cut.c_str(), kBytes), 0);
+      ASSERT_TRUE(peer.answerUntil([&] {
+        return std::any_of(peer.requests.begin() + mark, peer.requests.end(),
+                           [&](const Request& r) { return r.name == "browser_onPaint_" + id; });
+      }, 20s));
+    }
     peer.command("browserclose", id);
     peer.command("browserclose", "other");
   }

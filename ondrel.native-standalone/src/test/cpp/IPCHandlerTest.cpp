@@ -116,9 +116,9 @@ TEST(Channel, ResponsesReachTheirRequestsOnly) {
 }
 
 TEST(Channel, EventsTakeTheRequestsIdsAndTheirAnswersPassSilently) {
-  // Ids read up to a bar, line breaks included. An event's answer says
-  // nothing, once; any other unknown id is told.
-  Channel channel(">0|\n>!1|whatever\n>2|0,0,1,1\n>0|\n>e5|\n>abc\nFORGED LINE|x\n");
+  // Ids read up to a bar, line breaks included, and matched byte for byte.
+  // An event's answer says nothing, once; any other unknown id is told.
+  Channel channel(">0|\n>01|\n>!1|whatever\n>2|0,0,1,1\n>0|\n>e5|\n>abc\nFORGED LINE|x\n");
   channel.channel.sendEvent("browser_onTitle_b", "t");
   channel.channel.sendEvent("browser_onTitle_b", "u");
   auto request = channel.channel.sendCommand("browser_getViewRect_b", "");
@@ -127,6 +127,7 @@ TEST(Channel, EventsTakeTheRequestsIdsAndTheirAnswersPassSilently) {
             ":0|browser_onTitle_b|t\n:1|browser_onTitle_b|u\n:2|browser_getViewRect_b|\n");
   EXPECT_EQ(request.get(), "0,0,1,1");
   EXPECT_EQ(errors,
+            "received response with unknown ID: 01\n"
             "received response with unknown ID: 0\n"
             "received response with unknown ID: e5\n"
             "received response with unknown ID: abc\\nFORGED LINE\n");
