@@ -3,11 +3,10 @@
 // browsers opened and closed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>

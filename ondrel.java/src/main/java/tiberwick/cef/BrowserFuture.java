@@ -45,9 +45,9 @@ final class BrowserFuture<T> extends CompletableFuture<T> {
 
     private void checkWait() {
         if (!isDone() && deliversIt.getAsBoolean()) {
-            throw new IllegalStateException("waiting here would never end: this thread calls"
-                    + " the browser's listeners and must return for the result to come; use"
-                    + " thenAccept or wait on another thread");
+            throw new IllegalStateException("waiting here would never end: this thread"
+                    + " delivers the browser's frames or events and must return for the result"
+                    + " to come; use thenAccept or wait on another thread");
         }
     }
 }

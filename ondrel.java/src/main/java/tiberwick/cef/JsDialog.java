@@ -116,7 +116,6 @@ public final class JsDialog {
         answer(type == Type.BEFORE_UNLOAD, "");
     }
 
-    /** Dismisses the dialog unless it was answered: a page never waits on a failed listener. */
     /**
      * Runs {@code action} once the page closes this dialog before it was
      * answered, or at once when it has; never when it was answered first.
@@ -165,6 +164,7 @@ public final class JsDialog {
         actions.forEach(Runnable::run);
     }
 
+    /** Dismisses the dialog unless it was answered: a page never waits on a failed listener. */
     void dismissUnanswered() {
         synchronized (lock) {
             if (answered) {

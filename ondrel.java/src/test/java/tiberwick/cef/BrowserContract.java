@@ -287,6 +287,12 @@ abstract class BrowserContract extends RealPageContract {
             assertEquals(-105, error.errorCode());
             assertEquals("ERR_NAME_NOT_RESOLVED", error.errorText());
             browser.goBack();
+            listener.awaitCount(22);
+            // A load after them all: anything told late or twice before it
+            // would stand between them and its first event.
+            browser.loadUrl("standin:color/ff0000").get(20, TimeUnit.SECONDS);
+            List<String> told = listener.awaitCount(23);
+            assertTrue(told.get(22).startsWith("loading true"), told.toString());
             // Every load told in CEF's order, with the history it starts from
             // and the one it ends with; a failed load tells its error only.
             assertEquals(List.of(
@@ -299,7 +305,7 @@ abstract class BrowserContract extends RealPageContract {
                     "loading false true false", "title standin:error/ERR_NAME_NOT_RESOLVED",
                     "loading true true false", "start 1", "address standin:color/00ff00",
                     "end 200", "loading false true true", "title standin:color/00ff00"),
-                    listener.awaitCount(22));
+                    told.subList(0, 22));
         }
     }
 

@@ -5,8 +5,8 @@ import java.util.concurrent.TimeUnit;
 
 /**
  * Runs a README example that opens a window, then closes the window as its
- * user would, once it has shown for a while. The example must then end by
- * itself: the JVM exits when its own code lets it.
+ * user would, once it shows the page (its dark heading on the screen). The
+ * example must then end by itself: the JVM exits when its own code lets it.
  * Argument: the example's class name.
  */
 public final class ReadmeWindowRunner {
@@ -23,8 +23,57 @@ public final class ReadmeWindowRunner {
             }
             Thread.sleep(50);
         }
-        Thread.sleep(3000);
+        java.awt.Robot robot = new java.awt.Robot();
+        while (!showsText(robot)) {
+            if (System.nanoTime() > deadline) {
+                throw new AssertionError(args[0] + " showed no page");
+            }
+            Thread.sleep(50);
+        }
         closeWindows();
+    }
+
+    /** Whether a showing window holds a dark pixel, as the pages' black text is. */
+    private static boolean showsText(java.awt.Robot robot) throws Exception {
+        for (java.awt.Rectangle bounds : windowBounds()) {
+            java.awt.image.BufferedImage shown = robot.createScreenCapture(bounds);
+            for (int y = 0; y < shown.getHeight(); y++) {
+                for (int x = 0; x < shown.getWidth(); x++) {
+                    java.awt.Color pixel = new java.awt.Color(shown.getRGB(x, y));
+                    if (pixel.getRed() < 64 && pixel.getGreen() < 64 && pixel.getBlue() < 64) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    private static java.util.List<java.awt.Rectangle> windowBounds() throws Exception {
+        java.util.List<java.awt.Rectangle> bounds = new java.util.ArrayList<>();
+        for (java.awt.Window window : java.awt.Window.getWindows()) {
+            if (window.isShowing()) {
+                // The content only: a frame's decorations may be dark.
+                java.awt.Container content = window instanceof javax.swing.RootPaneContainer root
+                        ? root.getContentPane() : window;
+                bounds.add(new java.awt.Rectangle(content.getLocationOnScreen(), content.getSize()));
+            }
+        }
+        if (fxRunning()) {
+            onFx(() -> {
+                for (javafx.stage.Window window : javafx.stage.Window.getWindows()) {
+                    if (window.isShowing() && window.getScene() != null) {
+                        javafx.scene.Scene scene = window.getScene();
+                        bounds.add(new java.awt.Rectangle(
+                                (int) (window.getX() + scene.getX()),
+                                (int) (window.getY() + scene.getY()),
+                                (int) scene.getWidth(), (int) scene.getHeight()));
+                    }
+                }
+                return true;
+            });
+        }
+        return bounds;
     }
 
     private static boolean showing() throws Exception {

@@ -65,13 +65,12 @@ class RecordingListener extends FrameQueue implements BrowserListener {
         dialogs.accept(dialog);
     }
 
-    /** The events, once there are {@code count} of them (20 s at most). */
+    /** The events, once there are at least {@code count} of them (20 s at most). */
     List<String> awaitCount(int count) throws InterruptedException {
         long deadline = System.nanoTime() + 20_000_000_000L;
         while (events.size() < count && System.nanoTime() < deadline) {
             Thread.sleep(10);
         }
-        Thread.sleep(50);  // None more should come.
         return List.copyOf(events);
     }
 
