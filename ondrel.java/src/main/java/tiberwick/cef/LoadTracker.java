@@ -10,14 +10,15 @@ import java.util.concurrent.CompletableFuture;
  * Which load of the main frame its load events belong to, and the futures
  * they complete. CEF names no load in its start and end events, and a load
  * asked for may be preceded by events of loads it replaced: each that had
- * not started yet either starts or fails (ERR_ABORTED) before the awaited
- * load's events, in the order they were asked for, and an end before the
- * awaited load's start is another's. The URL CEF tells with an error is
- * the navigation's own, canonical and after redirects, so it only picks
- * among those candidates and never decides alone. A load that fails
- * before its document commits sends no start (CEF's
- * browser_contents_delegate.cc): its error ends it whatever came before.
- * A fragment of the document shown loads nothing: its address ends it.
+ * begun either starts or fails with ERR_ABORTED before the awaited load's
+ * events, in the order they were asked for; one replaced before it began
+ * tells nothing. An end before the awaited load's start is another's. CEF
+ * tells a failed load by the navigation's own URL, canonical and after its
+ * redirects, so a URL that names none of the candidates decides nothing
+ * alone. A load that fails before its document commits sends no start
+ * (CEF's browser_contents_delegate.cc): its error ends it whatever came
+ * before. A fragment of the document shown loads nothing: its address
+ * ends it.
  *
  * <p>Each method returns what it completed as a task to run once the
  * caller may run other code (never under this object's lock), or null.
@@ -33,6 +34,7 @@ final class LoadTracker {
     private final ArrayDeque<String> unstarted = new ArrayDeque<>();  // Replaced before they started.
     private Expected pending;
     private boolean started;
+    private String startTakenBy;  // The replaced load a start was taken for, until its address.
     private String address = "";
     private int lastStatus = 200;
     private boolean stopped;  // Since the awaited load was asked for.
@@ -74,7 +76,8 @@ final class LoadTracker {
     }
 
     synchronized void onLoadStart() {
-        if (unstarted.poll() == null && pending != null) {
+        startTakenBy = unstarted.poll();
+        if (startTakenBy == null && pending != null) {
             started = true;
         }
     }
@@ -91,9 +94,15 @@ final class LoadTracker {
 
     synchronized Runnable onLoadError(int errorCode, String errorText, String failedUrl) {
         if (!unstarted.isEmpty()) {
-            // One of the replaced loads ends here; its URL only says which.
-            removeFirst(failedUrl);
-            return null;
+            if (removeNamed(failedUrl)) {
+                return null;
+            }
+            if (errorCode == ERR_ABORTED) {
+                unstarted.poll();  // A replaced load, told where its redirects led.
+                return null;
+            }
+            // The awaited load failed: those before it that told nothing never began.
+            unstarted.clear();
         }
         if (pending == null) {
             return null;
@@ -113,6 +122,14 @@ final class LoadTracker {
 
     synchronized Runnable onAddress(String url) {
         address = url;
+        String takenBy = startTakenBy;
+        startTakenBy = null;
+        if (takenBy != null && pending != null && !started && !sameUrl(url, takenBy)
+                && sameUrl(url, pending.url())) {
+            // The start was the awaited load's: those before it never began.
+            unstarted.clear();
+            started = true;
+        }
         if (pending == null || !pending.inDocument() || !url.equals(pending.url())) {
             return null;
         }
@@ -185,15 +202,15 @@ final class LoadTracker {
         return scheme + "://" + authority + rest;
     }
 
-    /** Drops the replaced load that {@code failedUrl} names, or else the oldest. */
-    private void removeFirst(String failedUrl) {
+    /** Drops the replaced load that {@code failedUrl} names, if one does. */
+    private boolean removeNamed(String failedUrl) {
         for (Iterator<String> it = unstarted.iterator(); it.hasNext(); ) {
             if (sameUrl(failedUrl, it.next())) {
                 it.remove();
-                return;
+                return true;
             }
         }
-        unstarted.poll();
+        return false;
     }
 
     private static String withoutFragment(String url) {

@@ -102,6 +102,27 @@ class LoadTrackerTest {
         assertTrue(load.isCompletedExceptionally());
     }
 
+    /** A browser opened on about:blank and sent elsewhere at once, as programs do. */
+    @Test
+    void aFirstPageReplacedBeforeItBeganTellsNothingAndTheNextLoadStillEnds() {
+        CompletableFuture<LoadResult> firstOfTwo = new CompletableFuture<>();
+        LoadTracker opened = new LoadTracker("about:blank", firstOfTwo);
+        CompletableFuture<LoadResult> loaded = new CompletableFuture<>();
+        run(opened.expect("data:text/html,B", loaded));
+        opened.onLoadStart();
+        run(opened.onAddress("data:text/html,B"));
+        run(opened.onLoadEnd(200));
+        assertEquals(200, loaded.join().httpStatusCode());
+        assertTrue(firstOfTwo.isCompletedExceptionally());
+
+        LoadTracker failing = new LoadTracker("about:blank", new CompletableFuture<>());
+        CompletableFuture<LoadResult> failed = new CompletableFuture<>();
+        run(failing.expect("http://nowhere.invalid/", failed));
+        run(failing.onLoadError(ERR_NAME_NOT_RESOLVED, "ERR_NAME_NOT_RESOLVED",
+                "http://nowhere.invalid/"));
+        assertTrue(failed.isCompletedExceptionally());
+    }
+
     @Test
     void urlsAreComparedAsChromiumWritesThem() {
         String[][] table = {
