@@ -920,9 +920,9 @@ void BrowserImpl::PaintPopup() {
 
 void BrowserImpl::OnChromiumPopupRequest(const std::string& url, const std::string& name,
                                          cef_window_open_disposition_t disposition,
-                                         bool user_gesture) {
+                                         bool user_gesture, bool from_tab) {
   CefRefPtr<CefClient> client = GetClient();
-  if (disposition == CEF_WOD_NEW_BACKGROUND_TAB || disposition == CEF_WOD_NEW_WINDOW) {
+  if (from_tab) {
     // A link opened elsewhere by the mouse button or a modifier is no popup:
     // a windowless CEF browser loads it itself unless the request handler
     // cancels it (OpenURLFromTab, alloy_browser_host_impl.cc and

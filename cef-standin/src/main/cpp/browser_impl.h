@@ -129,7 +129,7 @@ class BrowserImpl : public CefBrowser,
   void OnChromiumDialogClosed() override;
   void OnChromiumPopupRequest(const std::string& url, const std::string& name,
                               cef_window_open_disposition_t disposition,
-                              bool user_gesture) override;
+                              bool user_gesture, bool from_tab) override;
   void OnChromiumPopupShow(bool show) override;
   void OnChromiumPopupSize(const CefRect& rect) override;
   void OnChromiumPopupFrame(const std::string& base64_png) override;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cmath>
+#include <map>
 
 #include "chromium_keys.h"
 #include "page_scripts.h"
@@ -99,31 +100,38 @@ std::string ConsoleText(const Json& argument) {
   return argument.value("description", argument.value("type", std::string()));
 }
 
-// |url| as Chromium's GURL writes it: scheme and host in lower case, "/"
-// for the empty path of a URL with a host. CEF tells a failed navigation's
-// URL so, not as it was asked for.
+// |url| as Chromium's GURL writes it, in the main: the scheme in lower
+// case and, for the schemes with hosts, the host in lower case, no default
+// port and "/" for an empty path. CEF tells a failed navigation's URL so,
+// not as it was asked for.
 std::string CanonicalUrl(const std::string& url) {
   auto lower = [](std::string text) {
     for (char& c : text)
       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
   };
+  static const std::map<std::string, std::string> kDefaultPorts = {
+      {"http", "80"}, {"https", "443"}, {"ws", "80"}, {"wss", "443"}, {"ftp", "21"}};
   const size_t colon = url.find(':');
   if (colon == 0 || colon == std::string::npos)
     return url;
   const std::string scheme = lower(url.substr(0, colon));
-  if (url.compare(colon + 1, 2, "//") != 0)
+  const auto port = kDefaultPorts.find(scheme);
+  if (port == kDefaultPorts.end() || url.compare(colon + 1, 2, "//") != 0)
     return scheme + url.substr(colon);
   const size_t host_start = colon + 3;
   const size_t host_end = std::min(url.find_first_of("/?#", host_start), url.size());
-  std::string authority = url.substr(host_start, host_end - host_start);
+  const std::string authority = url.substr(host_start, host_end - host_start);
   const size_t at = authority.rfind('@');
   const size_t host_at = at == std::string::npos ? 0 : at + 1;
-  authority = authority.substr(0, host_at) + lower(authority.substr(host_at));
+  std::string host = lower(authority.substr(host_at));
+  const std::string default_port = ":" + port->second;
+  if (host.size() > default_port.size() && host.ends_with(default_port))
+    host.resize(host.size() - default_port.size());
   std::string rest = url.substr(host_end);
   if (rest.empty() || rest[0] != '/')
     rest.insert(0, "/");
-  return scheme + "://" + authority + rest;
+  return scheme + "://" + authority.substr(0, host_at) + host + rest;
 }
 
 bool HasScheme(const std::string& url, const char* scheme) {
@@ -314,7 +322,9 @@ void ChromiumPage::Navigate(const std::string& url) {
 }
 
 std::string ChromiumPage::NavigationUrl(const Json& answer, const std::string& asked) {
-  const auto found = redirected_.find(answer.value("loaderId", std::string()));
+  const std::string loader = answer.value("loaderId", std::string());
+  const auto found = std::find_if(redirected_.begin(), redirected_.end(),
+                                  [&](const auto& entry) { return entry.first == loader; });
   if (found == redirected_.end())
     return CanonicalUrl(asked);
   std::string url = std::move(found->second);
@@ -674,7 +684,7 @@ void ChromiumPage::OnBinding(const std::string& name, const std::string& payload
     client_->OnChromiumPopupRequest(
         request.value("url", std::string()), request.value("name", std::string()),
         static_cast<cef_window_open_disposition_t>(request.value("disposition", 0)),
-        request.value("gesture", false));
+        request.value("gesture", false), request.value("fromTab", false));
   } else if (name == kSelectBinding) {
     const Json info = Json::parse(payload, nullptr, false);
     if (info.is_discarded())
@@ -773,11 +783,13 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     document_request_ = params.value("requestId", std::string());
     document_url_ = params.value("request", Json::object()).value("url", std::string());
     if (params.contains("redirectResponse")) {
+      const std::string loader = params.value("loaderId", std::string());
+      std::erase_if(redirected_, [&](const auto& entry) { return entry.first == loader; });
+      redirected_.emplace_back(loader, document_url_);
       // Those of navigations the page began itself are never asked for.
       constexpr size_t kKept = 16;
-      if (redirected_.size() >= kKept)
-        redirected_.clear();
-      redirected_[params.value("loaderId", std::string())] = document_url_;
+      if (redirected_.size() > kKept)
+        redirected_.pop_front();
     }
   } else if (method == "Network.loadingFailed" &&
              params.value("requestId", std::string()) == document_request_ &&

@@ -6,8 +6,9 @@
 #define CEF_STANDIN_SRC_CHROMIUM_PAGE_H_
 
 #include <chrono>
-#include <map>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 
@@ -52,10 +53,11 @@ class ChromiumPageClient {
   // The dialog is gone: answered, or closed by the page (a navigation).
   virtual void OnChromiumDialogClosed() = 0;
   // The page asks for a new window on |url| (empty when none), named
-  // |name|, as CEF's |disposition|, by a user's gesture or not.
+  // |name|, as CEF's |disposition|, by a user's gesture or not; |from_tab|
+  // for a link clicked with the middle button or a modifier.
   virtual void OnChromiumPopupRequest(const std::string& url, const std::string& name,
                                       cef_window_open_disposition_t disposition,
-                                      bool user_gesture) = 0;
+                                      bool user_gesture, bool from_tab) = 0;
   // A <select>'s list: shown or hidden, placed (view coordinates), drawn.
   virtual void OnChromiumPopupShow(bool show) = 0;
   virtual void OnChromiumPopupSize(const CefRect& rect) = 0;
@@ -177,7 +179,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   std::string document_request_;
   std::string document_url_;
   // Where a navigation's redirects led, by its loader id, until it is answered.
-  std::map<std::string, std::string> redirected_;
+  std::deque<std::pair<std::string, std::string>> redirected_;
   int http_status_ = 0;
   std::string title_;
   // Frame rate limit.

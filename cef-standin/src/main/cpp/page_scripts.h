@@ -84,26 +84,30 @@ constexpr char kSelectScript[] = R"((() => {
 // click). A page's window.open and its links to new windows are reported
 // instead: CEF asks OnBeforePopup before any popup opens
 // (browser_info_manager.cc). window.open then returns null, as in CEF when
-// the popup is cancelled. Dispositions are CEF's numbers: a link clicked
-// with the middle button or a modifier comes as a background tab or a new
-// window, which CEF opens from the tab and asks no popup for.
+// the popup is cancelled. Dispositions are CEF's numbers. A link clicked
+// with the middle button or a modifier comes from the tab, which CEF loads
+// in the browser itself and asks no popup for.
 constexpr char kPopupBinding[] = "__standinPopup";
 constexpr char kPopupScript[] = R"((() => {
-  const ask = (url, name, disposition) => __standinPopup(JSON.stringify({
+  const ask = (url, name, disposition, fromTab) => __standinPopup(JSON.stringify({
     url: url === undefined || url === '' ? '' : new URL(String(url), document.baseURI).href,
-    name: name || '', disposition, gesture: navigator.userActivation.isActive}));
-  const open = (url, name) => { ask(url, name, 5); return null; };
+    name: name || '', disposition, fromTab,
+    gesture: navigator.userActivation.isActive}));
+  const open = (url, name) => { ask(url, name, 5, false); return null; };
   Object.defineProperty(window, 'open', {value: open, writable: true, configurable: true});
+  // As Chromium's DispositionFromClick: a middle click or Ctrl a tab (in
+  // front with Shift), Shift alone a window.
   const byLink = e => {
     const a = e.target instanceof Element ? e.target.closest('a[href]') : null;
     if (!e.isTrusted || !a || e.defaultPrevented) return;
     const target = a.target.toLowerCase();
-    const middle = e.button === 1 || (e.button === 0 && (e.ctrlKey || e.metaKey));
-    const window = e.button === 0 && e.shiftKey;
+    const tab = e.button === 1 || (e.button === 0 && (e.ctrlKey || e.metaKey));
+    const window = e.button === 0 && e.shiftKey && !tab;
     const blank = e.button === 0 && target !== '' && !['_self', '_top', '_parent'].includes(target);
-    if (!middle && !window && !blank) return;
+    if (!tab && !window && !blank) return;
     e.preventDefault();
-    ask(a.href, blank ? target : '', middle ? 4 : window ? 6 : 3);
+    if (tab || window) ask(a.href, '', tab ? (e.shiftKey ? 3 : 4) : 6, true);
+    else ask(a.href, target, 3, false);
   };
   addEventListener('click', byLink);
   addEventListener('auxclick', byLink);

@@ -77,7 +77,8 @@ std::streamsize PeerOutput::xsputn(const char* data, std::streamsize count) {
       break;
     const size_t piece = std::min(static_cast<size_t>(count - written), size_t{PIPE_BUF});
     const ssize_t n = ::write(fd, data + written, piece);
-    if (n < 0 && errno == EINTR)
+    // EAGAIN: someone made the shared descriptor non-blocking; poll waits.
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
       continue;
     if (n <= 0)
       break;

@@ -39,9 +39,10 @@ class PeerInput : public std::streambuf {
 };
 
 // Output without a buffer of its own: each write goes straight to the
-// descriptor, whole, so a flushed line is out and a failure is seen at once.
-// A write that has to wait for a peer that reads nothing gives up once
-// |interruption| is readable, so that a host asked to end can end.
+// descriptor until all of it is out, so a flushed line is out and a failure
+// is seen at once. A write that has to wait for a peer that reads nothing
+// gives up once |interruption| is readable, so that a host asked to end can
+// end.
 class PeerOutput : public std::streambuf {
  public:
   PeerOutput(int fd, int interruption) : fd(fd), interruption(interruption) {}

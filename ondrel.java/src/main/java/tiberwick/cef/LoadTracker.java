@@ -4,27 +4,32 @@ import java.util.ArrayDeque;
 import java.util.Iterator;
 import java.util.List;
 import java.util.Locale;
+import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 
 /**
  * Which load of the main frame its load events belong to, and the futures
- * they complete. CEF names no load in its start and end events, and a load
- * asked for may be preceded by events of loads it replaced: each that had
- * begun either starts or fails with ERR_ABORTED before the awaited load's
- * events, in the order they were asked for; one replaced before it began
- * tells nothing. An end before the awaited load's start is another's. CEF
- * tells a failed load by the navigation's own URL, canonical and after its
- * redirects, so a URL that names none of the candidates decides nothing
- * alone. A load that fails before its document commits sends no start
- * (CEF's browser_contents_delegate.cc): its error ends it whatever came
- * before. A fragment of the document shown loads nothing: its address
- * ends it.
+ * they complete. CEF names no load in its events: a load asked for may be
+ * preceded by events of loads it replaced, each of which either starts or
+ * fails with ERR_ABORTED before the awaited load's events, or, replaced
+ * before it began, tells nothing. CEF tells a load by the navigation's own
+ * URL, canonical and after its redirects, so URLs only pick: an event that
+ * names a replaced load is that load's, one that names the awaited load is
+ * its, and one that names neither goes by order. A start is told by the
+ * address that follows it. A load that fails before its document commits
+ * sends no start (CEF's browser_contents_delegate.cc): its error ends it
+ * whatever came before. A fragment of the document shown loads nothing:
+ * its address ends it.
  *
  * <p>Each method returns what it completed as a task to run once the
  * caller may run other code (never under this object's lock), or null.
  */
 final class LoadTracker {
     static final int ERR_ABORTED = -3;
+
+    /** The schemes whose URLs have hosts, and their default ports. */
+    private static final Map<String, String> DEFAULT_PORTS = Map.of(
+            "http", "80", "https", "443", "ws", "80", "wss", "443", "ftp", "21");
 
     private record Expected(String url, CompletableFuture<LoadResult> future,
             boolean inDocument) {
@@ -62,8 +67,8 @@ final class LoadTracker {
         }
         Runnable aborted = abortPending();
         // Another fragment of the document shown loads nothing.
-        boolean inDocument = url.contains("#") && !url.equals(address)
-                && withoutFragment(url).equals(withoutFragment(address));
+        boolean inDocument = url.contains("#") && !sameUrl(address, url)
+                && withoutFragment(canonical(url)).equals(withoutFragment(address));
         pending = new Expected(url, future, inDocument);
         started = false;
         stopped = false;
@@ -93,23 +98,24 @@ final class LoadTracker {
     }
 
     synchronized Runnable onLoadError(int errorCode, String errorText, String failedUrl) {
-        if (!unstarted.isEmpty()) {
+        boolean names = pending != null && sameUrl(failedUrl, pending.url());
+        if (!unstarted.isEmpty() && !names) {
             if (removeNamed(failedUrl)) {
                 return null;
             }
-            if (errorCode == ERR_ABORTED) {
+            if (errorCode == ERR_ABORTED && !stopped) {
                 unstarted.poll();  // A replaced load, told where its redirects led.
                 return null;
             }
-            // The awaited load failed: those before it that told nothing never began.
-            unstarted.clear();
         }
+        // Those before it that told nothing never began.
+        unstarted.clear();
         if (pending == null) {
             return null;
         }
         // A navigation the page began itself, cancelled by the one awaited,
         // fails with ERR_ABORTED too: that is not the awaited load's end.
-        boolean ours = errorCode != ERR_ABORTED || stopped || sameUrl(failedUrl, pending.url())
+        boolean ours = errorCode != ERR_ABORTED || stopped || names
                 || (started && sameUrl(failedUrl, address));
         if (!ours) {
             return null;
@@ -124,13 +130,14 @@ final class LoadTracker {
         address = url;
         String takenBy = startTakenBy;
         startTakenBy = null;
-        if (takenBy != null && pending != null && !started && !sameUrl(url, takenBy)
-                && sameUrl(url, pending.url())) {
+        if (takenBy != null && pending != null
+                && (sameUrl(url, pending.url()) || !sameUrl(url, takenBy))) {
             // The start was the awaited load's: those before it never began.
             unstarted.clear();
             started = true;
         }
-        if (pending == null || !pending.inDocument() || !url.equals(pending.url())) {
+        // Loading within the document shown starts nothing: its address ends it.
+        if (pending == null || started || !url.contains("#") || !sameUrl(url, pending.url())) {
             return null;
         }
         return finish(pending.future(), new LoadResult(lastStatus));
@@ -174,8 +181,9 @@ final class LoadTracker {
     }
 
     /**
-     * {@code url} as Chromium writes a URL it was given: scheme and host in
-     * lower case, and "/" for an empty path of a URL with a host.
+     * {@code url} as Chromium writes a URL it was given, in the main: the
+     * scheme in lower case and, for the schemes with hosts, the host in
+     * lower case, no default port and "/" for an empty path.
      */
     static String canonical(String url) {
         int colon = url.indexOf(':');
@@ -183,7 +191,8 @@ final class LoadTracker {
             return url;
         }
         String scheme = url.substring(0, colon).toLowerCase(Locale.ROOT);
-        if (!url.startsWith("//", colon + 1)) {
+        String defaultPort = DEFAULT_PORTS.get(scheme);
+        if (defaultPort == null || !url.startsWith("//", colon + 1)) {
             return scheme + url.substring(colon);
         }
         int hostStart = colon + 3;
@@ -193,13 +202,15 @@ final class LoadTracker {
         }
         String authority = url.substring(hostStart, hostEnd);
         int at = authority.lastIndexOf('@');
-        authority = authority.substring(0, at + 1)
-                + authority.substring(at + 1).toLowerCase(Locale.ROOT);
+        String host = authority.substring(at + 1).toLowerCase(Locale.ROOT);
+        if (host.endsWith(":" + defaultPort)) {
+            host = host.substring(0, host.length() - defaultPort.length() - 1);
+        }
         String rest = url.substring(hostEnd);
         if (!rest.startsWith("/")) {
             rest = "/" + rest;
         }
-        return scheme + "://" + authority + rest;
+        return scheme + "://" + authority.substring(0, at + 1) + host + rest;
     }
 
     /** Drops the replaced load that {@code failedUrl} names, if one does. */

@@ -79,6 +79,64 @@ class LoadTrackerTest {
     }
 
     @Test
+    void aReplacedLoadIsToldByItsUrlAsChromiumWritesItNotByItsPlace() {
+        expect("http://a.test/");
+        expect("HTTP://B.TEST");
+        CompletableFuture<LoadResult> c = expect("http://c.test/");
+        aborted("http://b.test/");
+        loads.onLoadStart();  // a had begun: it commits, and ends.
+        run(loads.onAddress("http://a.test/"));
+        run(loads.onLoadEnd(200));
+        assertFalse(c.isDone());
+        loaded("http://c.test/");
+        assertEquals(200, c.join().httpStatusCode());
+    }
+
+    /** Loads replaced before they began tell nothing at all. */
+    @Test
+    void aLoadAfterOnesThatToldNothingEndsWhereverItsRedirectsLed() {
+        expect("http://a.test/");
+        CompletableFuture<LoadResult> b = expect("http://b.test/");
+        loaded("https://b.test/home");
+        assertEquals(200, b.join().httpStatusCode());
+
+        expect("http://a.test/");
+        CompletableFuture<LoadResult> again = expect("http://a.test/");
+        loaded("http://a.test/");
+        assertEquals(200, again.join().httpStatusCode());
+
+        expect("http://a.test/");
+        CompletableFuture<LoadResult> stopped = expect("http://b.test/");
+        loads.onStop();
+        aborted("http://b.test/");
+        assertTrue(stopped.isCompletedExceptionally());
+    }
+
+    /** A 204 answer or a download ends a navigation with ERR_ABORTED. */
+    @Test
+    void anAbortNamingTheLoadAsChromiumWritesItEndsIt() {
+        CompletableFuture<LoadResult> load = expect("http://h.test:80/nothing");
+        aborted("http://h.test/nothing");
+        assertTrue(load.isCompletedExceptionally());
+    }
+
+    @Test
+    void aFragmentOfTheDocumentShownEndsWithItsAddress() {
+        loaded("http://p.test/");
+        CompletableFuture<LoadResult> fragment = expect("HTTP://p.test#x");
+        run(loads.onAddress("http://p.test/#x"));
+        assertEquals(200, fragment.join().httpStatusCode());
+        // Asked before the page it is a fragment of had committed: the page
+        // loads, then the fragment loads nothing but its address.
+        expect("http://q.test/");
+        CompletableFuture<LoadResult> within = expect("http://q.test/#z");
+        loaded("http://q.test/");
+        assertFalse(within.isDone());
+        run(loads.onAddress("http://q.test/#z"));
+        assertEquals(200, within.join().httpStatusCode());
+    }
+
+    @Test
     void stoppingAfterARedirectFailsTheLoad() {
         CompletableFuture<LoadResult> load = expect("http://localhost:8765/redirect");
         loads.onStop();
@@ -130,6 +188,9 @@ class LoadTrackerTest {
             {"http://Example.COM?q=A", "http://example.com/?q=A"},
             {"https://User@Host.test/Path", "https://User@host.test/Path"},
             {"DATA:text/html,X", "data:text/html,X"},
+            {"https://Host.test:443/a", "https://host.test/a"},
+            {"http://host.test:8080", "http://host.test:8080/"},
+            {"custom://Host", "custom://Host"},
             {"about:blank", "about:blank"},
         };
         for (String[] row : table) {

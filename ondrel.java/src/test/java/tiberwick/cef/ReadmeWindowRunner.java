@@ -5,7 +5,7 @@ import java.util.concurrent.TimeUnit;
 
 /**
  * Runs a README example that opens a window, then closes the window as its
- * user would, once it shows the page (its dark heading on the screen). The
+ * user would, once it shows the page (its black heading on white). The
  * example must then end by itself: the JVM exits when its own code lets it.
  * Argument: the example's class name.
  */
@@ -33,17 +33,25 @@ public final class ReadmeWindowRunner {
         closeWindows();
     }
 
-    /** Whether a showing window holds a dark pixel, as the pages' black text is. */
+    /**
+     * Whether a showing window holds the pages' black text on white: a dark
+     * and a light pixel. A window not painted yet is all of one grey.
+     */
     private static boolean showsText(java.awt.Robot robot) throws Exception {
         for (java.awt.Rectangle bounds : windowBounds()) {
             java.awt.image.BufferedImage shown = robot.createScreenCapture(bounds);
+            boolean dark = false;
+            boolean light = false;
             for (int y = 0; y < shown.getHeight(); y++) {
                 for (int x = 0; x < shown.getWidth(); x++) {
                     java.awt.Color pixel = new java.awt.Color(shown.getRGB(x, y));
-                    if (pixel.getRed() < 64 && pixel.getGreen() < 64 && pixel.getBlue() < 64) {
-                        return true;
-                    }
+                    int brightest = Math.max(pixel.getRed(), Math.max(pixel.getGreen(), pixel.getBlue()));
+                    dark |= brightest < 64;
+                    light |= Math.min(pixel.getRed(), Math.min(pixel.getGreen(), pixel.getBlue())) > 240;
                 }
+            }
+            if (dark && light) {
+                return true;
             }
         }
         return false;
