@@ -255,6 +255,56 @@ abstract class RealPageContract {
         }
     }
 
+    /**
+     * A load whose redirect led to a server that never answers: CEF tells
+     * its abort at the URL the redirect led to, whether another load
+     * replaced it or the program stopped it.
+     */
+    @Test
+    void aRedirectedLoadIsToldAbortedWhereItsRedirectLed() throws Exception {
+        CountDownLatch answered = new CountDownLatch(1);
+        java.util.concurrent.Semaphore reached = new java.util.concurrent.Semaphore(0);
+        com.sun.net.httpserver.HttpServer server = com.sun.net.httpserver.HttpServer.create(
+                new java.net.InetSocketAddress(InetAddress.getByName("127.0.0.1"), 0), 0);
+        server.setExecutor(java.util.concurrent.Executors.newCachedThreadPool());
+        server.createContext("/moved", exchange -> {
+            exchange.getResponseHeaders().add("Location", "/stuck");
+            exchange.sendResponseHeaders(302, -1);
+            exchange.close();
+        });
+        server.createContext("/stuck", exchange -> {
+            reached.release();
+            try {
+                answered.await();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+            exchange.close();
+        });
+        server.start();
+        String base = "http://127.0.0.1:" + server.getAddress().getPort();
+        RecordingListener listener = new RecordingListener();
+        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                listener)) {
+            await(browser.firstLoad());
+            CompletableFuture<LoadResult> replaced = browser.loadUrl(base + "/moved");
+            assertTrue(reached.tryAcquire(20, TimeUnit.SECONDS));
+            assertEquals(200, await(browser.loadUrl("data:text/html,<p>next")).httpStatusCode());
+            assertAborted(replaced);
+            listener.await("error -3 ERR_ABORTED " + base + "/stuck");
+
+            CompletableFuture<LoadResult> stopped = browser.loadUrl(base + "/moved?again");
+            assertTrue(reached.tryAcquire(20, TimeUnit.SECONDS));
+            browser.stopLoad();
+            assertAborted(stopped);
+            assertEquals(200, await(browser.loadUrl("data:text/html,<p>last")).httpStatusCode());
+        } finally {
+            answered.countDown();
+            server.stop(0);
+            ((java.util.concurrent.ExecutorService) server.getExecutor()).shutdownNow();
+        }
+    }
+
     private static void assertAborted(CompletableFuture<LoadResult> load) {
         ExecutionException aborted = assertThrows(ExecutionException.class, () -> await(load));
         assertEquals(LoadTracker.ERR_ABORTED, ((LoadException) aborted.getCause()).errorCode());
