@@ -98,6 +98,7 @@ TEST_F(HostChromiumTest, NewWindowsOpenNoneAndTheirPageLoadsInTheBrowser) {
       {"window.open", "20,100,f,1", "20,100,t,1"},
   };
   create("w", "about:blank");
+  ASSERT_TRUE(peer.waitForPaint("w"));  // Commands before the browser exists are dropped.
   peer.command("browser_subscribe_w", "nav");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
