@@ -6,8 +6,6 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.lang.ref.WeakReference;
 import java.net.InetAddress;
-import java.net.ServerSocket;
-import java.net.Socket;
 import java.nio.ByteBuffer;
 import java.util.ArrayList;
 import java.util.List;
@@ -222,86 +220,105 @@ abstract class RealPageContract {
     }
 
     /**
-     * CEF tells an aborted load by the URL Chromium navigated to, written as
-     * Chromium writes it ("http://127.0.0.1:PORT/"), not as it was asked for:
-     * loads still end, replaced or stopped. The server takes the request and
-     * never answers, so each load is still waiting when it is replaced.
+     * A local server whose requests never get an answer, but for "/moved",
+     * which is redirected to "/stuck". Each request that reaches it counts.
      */
-    @Test
-    void loadsEndWhateverUrlTheirAbortNames() throws Exception {
-        try (ServerSocket silent = new ServerSocket(0, 8, InetAddress.getByName("127.0.0.1"));
-                Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
-                        new FrameQueue())) {
-            await(browser.firstLoad());
-            silent.setSoTimeout(20_000);
-            String unanswered = "HTTP://127.0.0.1:" + silent.getLocalPort();
-            List<Socket> requests = new ArrayList<>();
-            try {
-                CompletableFuture<LoadResult> replaced = browser.loadUrl(unanswered);
-                requests.add(silent.accept());
-                assertEquals(200, await(browser.loadUrl("data:text/html,<p>next")).httpStatusCode());
-                assertAborted(replaced);
+    static final class StuckServer implements AutoCloseable {
+        private final CountDownLatch closing = new CountDownLatch(1);
+        private final java.util.concurrent.Semaphore reached = new java.util.concurrent.Semaphore(0);
+        private final java.util.concurrent.ExecutorService threads =
+                java.util.concurrent.Executors.newCachedThreadPool();
+        private final com.sun.net.httpserver.HttpServer server;
 
-                CompletableFuture<LoadResult> stopped = browser.loadUrl(unanswered + "?again");
-                requests.add(silent.accept());
-                browser.stopLoad();
-                assertAborted(stopped);
-                assertEquals(200, await(browser.loadUrl("data:text/html,<p>last")).httpStatusCode());
-            } finally {
-                for (Socket request : requests) {
-                    request.close();
+        StuckServer() throws java.io.IOException {
+            server = com.sun.net.httpserver.HttpServer.create(
+                    new java.net.InetSocketAddress(InetAddress.getByName("127.0.0.1"), 0), 0);
+            server.setExecutor(threads);
+            server.createContext("/", exchange -> {
+                if (exchange.getRequestURI().getPath().equals("/moved")) {
+                    exchange.getResponseHeaders().add("Location", "/stuck");
+                    exchange.sendResponseHeaders(302, -1);
+                    exchange.close();
+                    return;
                 }
-            }
+                reached.release();
+                try {
+                    closing.await();
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                }
+                exchange.close();
+            });
+            server.start();
+        }
+
+        /** The server's address as {@code scheme}, say "HTTP", writes it. */
+        String base(String scheme) {
+            return scheme + "://127.0.0.1:" + server.getAddress().getPort();
+        }
+
+        /** Until a request that gets no answer has reached the server. */
+        void awaitRequest() throws InterruptedException {
+            assertTrue(reached.tryAcquire(20, TimeUnit.SECONDS), "no request reached the server");
+        }
+
+        @Override
+        public void close() {
+            closing.countDown();
+            server.stop(0);
+            threads.shutdownNow();
         }
     }
 
     /**
-     * A load whose redirect led to a server that never answers: CEF tells
-     * its abort at the URL the redirect led to, whether another load
-     * replaced it or the program stopped it.
+     * CEF tells an aborted load by the URL Chromium navigated to, written as
+     * Chromium writes it ("http://127.0.0.1:PORT/"), not as it was asked for:
+     * loads still end, replaced or stopped while their request waits.
+     */
+    @Test
+    void loadsEndWhateverUrlTheirAbortNames() throws Exception {
+        try (StuckServer server = new StuckServer();
+                Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                        new FrameQueue())) {
+            await(browser.firstLoad());
+            String unanswered = server.base("HTTP");
+            CompletableFuture<LoadResult> replaced = browser.loadUrl(unanswered);
+            server.awaitRequest();
+            assertEquals(200, await(browser.loadUrl("data:text/html,<p>next")).httpStatusCode());
+            assertAborted(replaced);
+
+            CompletableFuture<LoadResult> stopped = browser.loadUrl(unanswered + "?again");
+            server.awaitRequest();
+            browser.stopLoad();
+            assertAborted(stopped);
+            assertEquals(200, await(browser.loadUrl("data:text/html,<p>last")).httpStatusCode());
+        }
+    }
+
+    /**
+     * A load whose redirect led to a request never answered: CEF tells its
+     * abort at the URL the redirect led to, whether another load replaced
+     * it or the program stopped it.
      */
     @Test
     void aRedirectedLoadIsToldAbortedWhereItsRedirectLed() throws Exception {
-        CountDownLatch answered = new CountDownLatch(1);
-        java.util.concurrent.Semaphore reached = new java.util.concurrent.Semaphore(0);
-        com.sun.net.httpserver.HttpServer server = com.sun.net.httpserver.HttpServer.create(
-                new java.net.InetSocketAddress(InetAddress.getByName("127.0.0.1"), 0), 0);
-        server.setExecutor(java.util.concurrent.Executors.newCachedThreadPool());
-        server.createContext("/moved", exchange -> {
-            exchange.getResponseHeaders().add("Location", "/stuck");
-            exchange.sendResponseHeaders(302, -1);
-            exchange.close();
-        });
-        server.createContext("/stuck", exchange -> {
-            reached.release();
-            try {
-                answered.await();
-            } catch (InterruptedException e) {
-                Thread.currentThread().interrupt();
-            }
-            exchange.close();
-        });
-        server.start();
-        String base = "http://127.0.0.1:" + server.getAddress().getPort();
         RecordingListener listener = new RecordingListener();
-        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
-                listener)) {
+        try (StuckServer server = new StuckServer();
+                Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                        listener)) {
             await(browser.firstLoad());
+            String base = server.base("http");
             CompletableFuture<LoadResult> replaced = browser.loadUrl(base + "/moved");
-            assertTrue(reached.tryAcquire(20, TimeUnit.SECONDS));
+            server.awaitRequest();
             assertEquals(200, await(browser.loadUrl("data:text/html,<p>next")).httpStatusCode());
             assertAborted(replaced);
             listener.await("error -3 ERR_ABORTED " + base + "/stuck");
 
             CompletableFuture<LoadResult> stopped = browser.loadUrl(base + "/moved?again");
-            assertTrue(reached.tryAcquire(20, TimeUnit.SECONDS));
+            server.awaitRequest();
             browser.stopLoad();
             assertAborted(stopped);
             assertEquals(200, await(browser.loadUrl("data:text/html,<p>last")).httpStatusCode());
-        } finally {
-            answered.countDown();
-            server.stop(0);
-            ((java.util.concurrent.ExecutorService) server.getExecutor()).shutdownNow();
         }
     }
 
