@@ -8,6 +8,7 @@
 #include <csignal>
 #include <exception>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,15 @@ class EndOnTerminationSignals {
       std::signal(signal, SIG_DFL);
   }
 };
+
+// "cefstarted": answered once CEF's initialisation has returned, so that a
+// peer knows CEF runs, or why it does not, without reading the log.
+void registerStartedCommand(ondrel::IPCHandler& channel, std::shared_future<bool> cefStarted) {
+  channel.registerCommand("cefstarted", [cefStarted](const std::string&, std::string&) {
+    if (!cefStarted.get())
+      throw std::runtime_error("CEF did not start (its log in the extraction directory says why)");
+  });
+}
 
 void registerLifecycleCommands(ondrel::IPCHandler& channel,
                                ondrel::MainThreadQueue& queue) {
@@ -87,17 +97,20 @@ int main(int argc, char* argv[]) {
   EndOnTerminationSignals endOnSignals(channel);
   ondrel::MainThreadQueue queue;
   registerLifecycleCommands(channel, queue);
+  std::promise<bool> cefStarted;
+  registerStartedCommand(channel, cefStarted.get_future().share());
   std::promise<void> runtimeStarted;
   {
     ondrel::BrowserManager browserManager(channel,
                                           runtimeStarted.get_future().share());
     std::thread reader(readCommands, std::ref(channel), std::ref(queue));
 
-    // The result does not matter here: without CEF the commands still get
-    // their answers, and the peer sees no browser become ready.
-    ondrel::CefUtil::initialize(extractionDir);
+    // Without CEF the commands still get their answers, and the peer sees
+    // no browser become ready; "cefstarted" tells it why.
+    const bool started = ondrel::CefUtil::initialize(extractionDir);
     queue.runtimeStarted();
     runtimeStarted.set_value();
+    cefStarted.set_value(started);
     queue.runUntilExit();
     ondrel::CefUtil::shutdown();
     reader.join();

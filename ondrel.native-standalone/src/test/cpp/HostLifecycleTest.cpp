@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -57,6 +59,25 @@ TEST(HostLifecycle, WorkedExampleOfTheChannel) {
   EXPECT_NE(host.errors().find("received unknown command (no handler registered): nosuch"),
             std::string::npos);
   expectOnlyProtocolLines(host);
+}
+
+TEST(HostLifecycle, CefStartedTellsWhetherCefStarted) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  host.send(":s|cefstarted|");
+  EXPECT_EQ(host.readLine(), ">s|");
+
+  // A file where CEF wants its resources folder: CEF refuses to start.
+  ExtractionDir broken;
+  std::filesystem::remove_all(broken.file("resources"));
+  std::ofstream(broken.file("resources")) << "";
+  HostProcess refused({broken.path().string()});
+  refused.send(":s|cefstarted|");
+  EXPECT_EQ(refused.readLine(),
+            ">!s|CEF did not start (its log in the extraction directory says why)");
+  refused.closeInput();
+  EXPECT_EQ(refused.wait(), 0);
+  EXPECT_NE(broken.debugLog().find("resources is not a directory"), std::string::npos);
 }
 
 TEST(HostLifecycle, QuitThenExitEndsCleanly) {

@@ -91,22 +91,25 @@ final class OutOfProcessRuntime implements CefRuntime {
         return runtime;
     }
 
-    /** Until CEF has started in the host, or it is clear that it will not. */
+    /** Until CEF has started in the host; a failure says why, from CEF's log. */
     private void awaitCef() {
-        long deadline = System.nanoTime() + CALL_TIMEOUT.toNanos();
-        while (!DebugLog.contains(extractionDir, "CEF initialized")) {
+        try {
+            channel.call("cefstarted", "");
+        } catch (CefException e) {
             String errors = DebugLog.errors(extractionDir);
-            if (!process.isAlive() || !errors.isEmpty() || System.nanoTime() > deadline) {
-                throw new CefException("CEF did not start in ondrel.native-standalone: "
-                        + (errors.isEmpty() ? process.isAlive() ? "no answer within " + CALL_TIMEOUT
-                                : "it ended with exit code " + process.exitValue() : errors));
-            }
-            try {
-                Thread.sleep(10);
-            } catch (InterruptedException e) {
-                Thread.currentThread().interrupt();
-                throw new CefException("interrupted while CEF started");
-            }
+            throw new CefException("CEF did not start in ondrel.native-standalone: "
+                    + (!errors.isEmpty() ? errors : process.isAlive() ? e.getMessage()
+                            : "it ended with exit code " + exitCode()), e);
+        }
+    }
+
+    /** The host's exit code, once it has ended. */
+    private int exitCode() {
+        try {
+            return process.waitFor();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            return -1;
         }
     }
 
