@@ -108,48 +108,47 @@ bool IPCHandler::writeLine(std::initializer_list<std::string_view> pieces) {
   return false;
 }
 
-void IPCHandler::closeRequestsLocked() {
-  requestsClosed = true;
-  for (auto& [id, promise] : pendingRequests)
-    promise.set_exception(
-        std::make_exception_ptr(ChannelClosed()));
-  pendingRequests.clear();
-}
-
 void IPCHandler::closeRequests() {
   std::lock_guard<std::mutex> lock(pendingRequestsLock);
-  closeRequestsLocked();
+  requestsClosed = true;
+  for (auto& [id, promise] : pendingRequests)
+    promise.set_exception(std::make_exception_ptr(ChannelClosed()));
+  pendingRequests.clear();
 }
 
 std::future<std::string> IPCHandler::sendCommand(const std::string& name,
                                                  const std::string& payload) {
   const std::string id = std::to_string(nextRequestId.fetch_add(1));
-  std::lock_guard<std::mutex> lock(pendingRequestsLock);
-  if (requestsClosed) {
-    std::promise<std::string> failed;
-    failed.set_exception(
-        std::make_exception_ptr(ChannelClosed()));
-    return failed.get_future();
+  std::future<std::string> future;
+  {
+    std::lock_guard<std::mutex> lock(pendingRequestsLock);
+    if (requestsClosed) {
+      std::promise<std::string> failed;
+      failed.set_exception(std::make_exception_ptr(ChannelClosed()));
+      return failed.get_future();
+    }
+    // Taken before the line goes out, so the answer always finds its waiter.
+    future = pendingRequests[id].get_future();
   }
-  std::promise<std::string>& promise = pendingRequests[id];
-  promise = std::promise<std::string>();
-  // Taken before the line goes out, so the answer always finds its waiter.
-  std::future<std::string> future = promise.get_future();
+  // Written without the lock: a peer slow to read must not keep the reader
+  // from delivering other answers.
   if (!writeLine({":", id, "|", name, "|", payload, "\n"}))
-    closeRequestsLocked();
+    closeRequests();
   return future;
 }
 
 void IPCHandler::sendEvent(const std::string& name, std::string_view payload) {
   const uint64_t number = nextRequestId.fetch_add(1);
   const std::string id = std::to_string(number);
-  std::lock_guard<std::mutex> lock(pendingRequestsLock);
-  // Before the line goes out, so its answer is known for an event's.
-  unansweredEvents.insert(number);
-  if (unansweredEvents.size() > kUnansweredEventsKept)
-    unansweredEvents.erase(unansweredEvents.begin());
+  {
+    std::lock_guard<std::mutex> lock(pendingRequestsLock);
+    // Before the line goes out, so its answer is known for an event's.
+    unansweredEvents.insert(number);
+    if (unansweredEvents.size() > kUnansweredEventsKept)
+      unansweredEvents.erase(unansweredEvents.begin());
+  }
   if (!writeLine({":", id, "|", name, "|", payload, "\n"}))
-    closeRequestsLocked();
+    closeRequests();
 }
 
 bool IPCHandler::takeEventAnswer(const std::string& id) {

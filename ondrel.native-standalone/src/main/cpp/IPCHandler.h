@@ -86,8 +86,7 @@ class IPCHandler {
   // output has failed. A large piece goes out as it is, never copied.
   bool writeLine(std::initializer_list<std::string_view> pieces);
   // Ends every pending request with "channel closed"; later requests fail at
-  // once. Needs |pendingRequestsLock|.
-  void closeRequestsLocked();
+  // once. Takes |pendingRequestsLock|.
   void closeRequests();
   // True, and forgotten, when |id| is an event's awaiting its answer.
   // Needs |pendingRequestsLock|.
