@@ -223,9 +223,10 @@ abstract class BrowserContract extends RealPageContract {
             browser.goBack();
             browser.goForward();
             browser.stopLoad();
-            browser.executeJavaScript("marker('input')");
             browser.setFrameRate(60);
             browser.setZoomLevel(-1.5);
+            // Last: the probe has logged every call before it once it has logged this one.
+            browser.executeJavaScript("marker('input')");
             frames.next(f -> true);
             assertEquals(List.of(
                     "SendMouseClickEvent x=5 y=6 modifiers=66 button=2 up=0 count=1",
@@ -239,9 +240,9 @@ abstract class BrowserContract extends RealPageContract {
                     "GoBack",
                     "GoForward",
                     "StopLoad",
-                    "ExecuteJavaScript code=marker('input')",
                     "SetWindowlessFrameRate fps=60",
-                    "SetZoomLevel level=-1.500000"),
+                    "SetZoomLevel level=-1.500000",
+                    "ExecuteJavaScript code=marker('input')"),
                     callsOf("marker('input')").stream()
                             .dropWhile(c -> !c.startsWith("SendMouseClickEvent")).toList());
         }
