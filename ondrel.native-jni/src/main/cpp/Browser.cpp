@@ -8,6 +8,7 @@
 #include "CefUtil.h"
 #include "JNIHelper.h"
 #include "JavaStrings.h"
+#include "BrowserExtensions.h"
 #include "RenderHandler.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_browser.h"
@@ -36,18 +37,11 @@ BrowserClient* getBrowserClientFromHandle(JNIEnv* env, jobject browser) {
   return reinterpret_cast<BrowserClient*>(env->GetLongField(browser, handleFieldId));
 }
 
-jlong createBrowserHandle(JNIEnv* env, jstring url, jobject renderCallback,
-                          std::shared_ptr<BrowserEvents> events, bool composePopups) {
+jlong createBrowserHandle(JNIEnv* env, jstring url, CefRefPtr<BrowserClient> client) {
   const CefString cefUrl = cefStringOf(env, url);
-  CefRefPtr<RenderHandler> renderHandler = new RenderHandler(env, renderCallback);
-  renderHandler->composePopups(composePopups);
-
   CefWindowInfo windowInfo;
   windowInfo.SetAsWindowless(0);
   CefBrowserSettings settings;
-  CefRefPtr<BrowserClient> client = new BrowserClient(renderHandler);
-  if (events)
-    client->setEventListener(std::move(events));
   // Asynchronous: isReady tells Java when the browser exists.
   CefBrowserHost::CreateBrowser(windowInfo, client, cefUrl, settings, nullptr, nullptr);
 
@@ -98,7 +92,8 @@ JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
     LOG(ERROR) << "createBrowser: the render callback object is null; no browser created";
     return 0;
   }
-  return ondrel::createBrowserHandle(env, url, renderCallback, nullptr, false);
+  return ondrel::createBrowserHandle(
+      env, url, ondrel::newBrowserClient(new ondrel::RenderHandler(env, renderCallback)));
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_closeBrowser(JNIEnv* env,

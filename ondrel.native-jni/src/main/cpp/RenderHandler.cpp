@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "JNIHelper.h"
 #include "JavaCalls.h"
@@ -29,9 +32,8 @@ jfieldID fieldOf(JNIEnv* env, jobject object, const char* name,
   return field;
 }
 
-// A frame in memory as the popup compositor reaches it; a range outside it
-// is refused.
-PopupCompositor::FrameAccess memoryAccess(uint8_t* frame, int64_t bytes) {
+// A frame in memory as ranges of bytes; a range outside it is refused.
+FrameStore::Access memoryAccess(uint8_t* frame, int64_t bytes) {
   const auto inside = [size = static_cast<uint64_t>(bytes)](uint64_t offset, size_t length) {
     return offset <= size && length <= size - offset;
   };
@@ -95,8 +97,10 @@ RenderHandler::~RenderHandler() {
     env->DeleteGlobalRef(renderCallback);
     if (byteBufferClass)
       env->DeleteGlobalRef(byteBufferClass);
-    if (lastView)
-      env->DeleteGlobalRef(lastView);
+    for (jobject frame : {nextFrame, keptFrame}) {
+      if (frame)
+        env->DeleteGlobalRef(frame);
+    }
   } catch (const std::exception& e) {
     LOG(ERROR) << "releasing the render callback failed: " << e.what();
   }
@@ -203,7 +207,6 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& 
 
     screen_info.Set(scale, depth, depthPerComponent, monochrome == JNI_TRUE, screenRect,
                     availableRect);
-    popups.setScale(scale);
     return true;
   } catch (const std::exception& e) {
     LOG(ERROR) << "failed to retrieve screen info: " << e.what();
@@ -237,25 +240,71 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int
   }
 }
 
-void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList&,
+void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType, const RectList&,
                             const void* buffer, int width, int height) {
   if (!own.is(browser))
     return;
   VLOG(1) << "OnPaint";
+  const int64_t bytes = width > 0 && height > 0 ? int64_t{width} * height * 4 : 0;
+  if (prepareFrame(buffer, bytes))
+    deliverFrame(width, height, false);
+}
+
+std::optional<FrameStore::Access> RenderHandler::storeFrame(const void* pixels, int width,
+                                                            int height) {
+  return prepareFrame(pixels, int64_t{width} * height * 4);
+}
+
+std::optional<FrameStore::Access> RenderHandler::reopenFrame(int width, int height) {
+  const int64_t bytes = int64_t{width} * height * 4;
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    if (popupsComposed) {
-      paintComposited(env, type, buffer, width, height);
-      return;
-    }
-    const int64_t bytes = width > 0 && height > 0 ? int64_t{width} * height * 4 : 0;
+    if (!keptFrame || env->GetDirectBufferCapacity(keptFrame) < bytes)
+      return std::nullopt;
+    return prepareFrame(env->GetDirectBufferAddress(keptFrame), bytes);
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "frame dropped: " << e.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<FrameStore::Access> RenderHandler::prepareFrame(const void* source, int64_t bytes) {
+  try {
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
     void* pixels = nullptr;
     LocalRef<jobject> frame = newFrame(env, bytes, pixels);
-    std::memcpy(pixels, buffer, static_cast<size_t>(bytes));
-    deliver(env, frame.get(), width, height);
+    // The only copy of the frame.
+    std::memcpy(pixels, source, static_cast<size_t>(bytes));
+    replace(env, nextFrame, env->NewGlobalRef(frame.get()));
+    return memoryAccess(static_cast<uint8_t*>(pixels), bytes);
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "frame dropped: " << e.what();
+    return std::nullopt;
+  }
+}
+
+void RenderHandler::deliverFrame(int width, int height, bool keep) {
+  try {
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    // Released whatever the call does; a kept frame has a reference of its own.
+    const std::unique_ptr<_jobject, std::function<void(jobject)>> frame(
+        std::exchange(nextFrame, nullptr), [env](jobject ref) { env->DeleteGlobalRef(ref); });
+    replace(env, keptFrame, keep ? env->NewGlobalRef(frame.get()) : nullptr);
+    static const jmethodID onPaintMID =
+        methodOf(env, renderCallback, "onPaint", "(Ljava/nio/ByteBuffer;II)V");
+    // The Java side owns the buffer from here on.
+    env->CallVoidMethod(renderCallback, requireNonNull(onPaintMID, "onPaint"), frame.get(),
+                        static_cast<jint>(width), static_cast<jint>(height));
+    throwIfJavaFailed(env, "onPaint");
   } catch (const std::exception& e) {
     LOG(ERROR) << "frame dropped: " << e.what();
   }
+}
+
+void RenderHandler::replace(JNIEnv* env, jobject& ref, jobject with) {
+  if (ref)
+    env->DeleteGlobalRef(ref);
+  ref = with;
 }
 
 LocalRef<jobject> RenderHandler::newFrame(JNIEnv* env, int64_t bytes, void*& address) {
@@ -270,60 +319,6 @@ LocalRef<jobject> RenderHandler::newFrame(JNIEnv* env, int64_t bytes, void*& add
       env->GetDirectBufferAddress(requireNonNull(frame.get(), "allocateDirect's buffer")),
       "the direct buffer's address");
   return frame;
-}
-
-void RenderHandler::deliver(JNIEnv* env, jobject frame, int width, int height) {
-  static const jmethodID onPaintMID =
-      methodOf(env, renderCallback, "onPaint", "(Ljava/nio/ByteBuffer;II)V");
-  // The Java side owns the buffer from here on.
-  env->CallVoidMethod(renderCallback, requireNonNull(onPaintMID, "onPaint"), frame,
-                      static_cast<jint>(width), static_cast<jint>(height));
-  throwIfJavaFailed(env, "onPaint");
-}
-
-void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
-  if (!own.is(browser))
-    return;
-  popups.show(show, {[](uint64_t, const void*, size_t) { return true; },
-                     [](uint64_t, void*, size_t) { return true; }});
-  // CEF leaves the view as it is when a popup goes: a new paint shows it
-  // without the popup, as CEF's own windowless client asks for.
-  if (!show && browser && popupsComposed)
-    browser->GetHost()->Invalidate(PET_VIEW);
-}
-
-void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) {
-  if (!own.is(browser))
-    return;
-  popups.setRect(rect);
-}
-
-void RenderHandler::paintComposited(JNIEnv* env, PaintElementType type, const void* buffer,
-                                    int width, int height) {
-  if (width <= 0 || height <= 0)
-    return;
-  const bool view = type == PET_VIEW;
-  if (!view && !lastView) {
-    popups.popupPainted(buffer, width, height, {});  // Kept for the first view frame.
-    return;
-  }
-  const int frameWidth = view ? width : popups.frameWidth();
-  const int frameHeight = view ? height : popups.frameHeight();
-  const int64_t bytes = int64_t{frameWidth} * frameHeight * 4;
-  void* pixels = nullptr;
-  LocalRef<jobject> frame = newFrame(env, bytes, pixels);
-  // A popup goes into a copy of the view's last frame.
-  std::memcpy(pixels, view ? buffer : env->GetDirectBufferAddress(lastView),
-              static_cast<size_t>(bytes));
-  const PopupCompositor::FrameAccess access = memoryAccess(static_cast<uint8_t*>(pixels), bytes);
-  if (view)
-    popups.viewPainted(width, height, access);
-  else
-    popups.popupPainted(buffer, width, height, access);
-  if (lastView)
-    env->DeleteGlobalRef(lastView);
-  lastView = env->NewGlobalRef(frame.get());
-  deliver(env, frame.get(), frameWidth, frameHeight);
 }
 
 void RenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser>, PaintElementType,

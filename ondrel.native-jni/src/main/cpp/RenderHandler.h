@@ -9,17 +9,17 @@
 
 #include <jni.h>
 
-#include <atomic>
 #include <cstdint>
+#include <optional>
 
+#include "FrameStore.h"
 #include "JavaCalls.h"
 #include "OwnBrowser.h"
-#include "PopupCompositor.h"
 #include "include/cef_render_handler.h"
 
 namespace ondrel {
 
-class RenderHandler : public CefRenderHandler {
+class RenderHandler : public CefRenderHandler, public FrameStore {
  public:
   // On the Java thread of createBrowser, with its environment.
   RenderHandler(JNIEnv* env, jobject renderCallback);
@@ -34,8 +34,6 @@ class RenderHandler : public CefRenderHandler {
                       int& screenX, int& screenY) override;
   bool GetScreenInfo(CefRefPtr<CefBrowser> browser,
                      CefScreenInfo& screen_info) override;
-  void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
-  void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) override;
   void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
                const RectList& dirtyRects, const void* buffer, int width,
                int height) override;
@@ -46,18 +44,19 @@ class RenderHandler : public CefRenderHandler {
   // The four int fields of a tiberwick.cef.Rectangle.
   CefRect convertJavaRect(JNIEnv* env, jobject rectangle);
 
-  // Beyond the core: popups drawn into the view's frame, delivered with the
-  // view's size. The last view frame's buffer is kept for that and read
-  // again: the Java side must not write into the buffers it is given. Any
-  // thread.
-  void composePopups(bool on) { popupsComposed = on; }
+  // FrameStore methods: each frame is a new direct buffer, which the Java
+  // side must not write into: a kept one is read again.
+  std::optional<Access> storeFrame(const void* pixels, int width, int height) override;
+  std::optional<Access> reopenFrame(int width, int height) override;
+  void deliverFrame(int width, int height, bool keep) override;
 
  private:
   // A new direct buffer of |bytes|, and its address; throws when there is none.
   LocalRef<jobject> newFrame(JNIEnv* env, int64_t bytes, void*& address);
-  void deliver(JNIEnv* env, jobject frame, int width, int height);
-  void paintComposited(JNIEnv* env, PaintElementType type, const void* buffer, int width,
-                       int height);
+  // A new frame of |bytes| as the next to deliver, |source| copied into it.
+  std::optional<Access> prepareFrame(const void* source, int64_t bytes);
+  // Replaces a global reference, deleting the old one.
+  void replace(JNIEnv* env, jobject& ref, jobject with);
 
   // Set once in the constructor, read on CEF's UI thread afterwards.
   jobject renderCallback;    // Global reference.
@@ -68,10 +67,9 @@ class RenderHandler : public CefRenderHandler {
   jfieldID rectWidthField;
   jfieldID rectHeightField;
 
-  std::atomic<bool> popupsComposed{false};
-  // CEF's UI thread only.
-  PopupCompositor popups;
-  jobject lastView = nullptr;  // Global reference to the last frame, while composing.
+  // CEF's UI thread only; global references.
+  jobject nextFrame = nullptr;  // Prepared, not yet delivered.
+  jobject keptFrame = nullptr;  // Delivered last, with keep.
 
   OwnBrowser own;  // Another browser of the same client is ignored.
 

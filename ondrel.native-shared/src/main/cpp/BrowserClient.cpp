@@ -57,53 +57,29 @@ void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
   stored->GetHost()->WasResized();
 }
 
-void BrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
-  // No answer comes for a closed browser; its dialogs went with its page.
-  if (!own.is(closed))
-    return;
-  endEvaluations("browser closed");
-  std::lock_guard<std::mutex> lock(dialogsLock);
-  dialogs.clear();
-}
-
-void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading,
-                                         bool canGoBack, bool canGoForward) {
+void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading, bool,
+                                         bool) {
   if (!own.is(changed))
     return;
   LOG(INFO) << "OnLoadingStateChange, isLoading = " << (isLoading ? 1 : 0);
-  if (auto events = eventListener())
-    events->onLoadingState(isLoading, canGoBack, canGoForward);
 }
 
-void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame> frame,
-                                TransitionType transitionType) {
-  if (!own.is(loading))
-    return;
-  LOG(INFO) << "OnLoadStart";
-  auto events = eventListener();
-  if (events && frame && frame->IsMain())
-    events->onLoadStart(transitionType);
+void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame>,
+                                TransitionType) {
+  if (own.is(loading))
+    LOG(INFO) << "OnLoadStart";
 }
 
-void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame> frame,
+void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame>,
                               int httpStatusCode) {
-  if (!own.is(loaded))
-    return;
-  LOG(INFO) << "OnLoadEnd, httpStatusCode = " << httpStatusCode;
-  auto events = eventListener();
-  if (events && frame && frame->IsMain())
-    events->onLoadEnd(httpStatusCode);
+  if (own.is(loaded))
+    LOG(INFO) << "OnLoadEnd, httpStatusCode = " << httpStatusCode;
 }
 
-void BrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame> frame,
-                                ErrorCode errorCode, const CefString& errorText,
-                                const CefString& failedUrl) {
-  if (!own.is(failed))
-    return;
-  LOG(INFO) << "OnLoadError: " << errorText.ToString();
-  auto events = eventListener();
-  if (events && frame && frame->IsMain())
-    events->onLoadError(errorCode, errorText.ToString(), failedUrl.ToString());
+void BrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame>, ErrorCode,
+                                const CefString& errorText, const CefString&) {
+  if (own.is(failed))
+    LOG(INFO) << "OnLoadError: " << errorText.ToString();
 }
 
 bool BrowserClient::isBrowserAvailable() const {
@@ -127,34 +103,32 @@ void BrowserClient::closeBrowser() {
 }
 
 void BrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave) {
-  sendMouseMoveEvent(x, y, mouseLeave, 0);
+  sendMouseMove(x, y, mouseLeave, 0);
 }
 
 void BrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY) {
-  sendMouseWheelEvent(x, y, deltaX, deltaY, 0);
+  sendMouseWheel(x, y, deltaX, deltaY, 0);
 }
 
 void BrowserClient::sendMouseClickEvent(int x, int y, bool mouseUp,
                                         int clickCount) {
-  sendMouseClickEvent(x, y, MBT_LEFT, mouseUp, clickCount, EVENTFLAG_LEFT_MOUSE_BUTTON);
+  sendMouseClick(x, y, MBT_LEFT, mouseUp, clickCount, EVENTFLAG_LEFT_MOUSE_BUTTON);
 }
 
-// Every mouse event logs here, whichever command sent it.
-void BrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave, uint32_t modifiers) {
+void BrowserClient::sendMouseMove(int x, int y, bool mouseLeave, uint32_t modifiers) {
   VLOG(1) << "sendMouseMoveEvent";
   if (CefRefPtr<CefBrowser> current = storedBrowser())
     current->GetHost()->SendMouseMoveEvent(mouseEvent(x, y, modifiers), mouseLeave);
 }
 
-void BrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY,
-                                        uint32_t modifiers) {
+void BrowserClient::sendMouseWheel(int x, int y, int deltaX, int deltaY, uint32_t modifiers) {
   VLOG(1) << "sendMouseWheelEvent";
   if (CefRefPtr<CefBrowser> current = storedBrowser())
     current->GetHost()->SendMouseWheelEvent(mouseEvent(x, y, modifiers), deltaX, deltaY);
 }
 
-void BrowserClient::sendMouseClickEvent(int x, int y, cef_mouse_button_type_t button,
-                                        bool mouseUp, int clickCount, uint32_t modifiers) {
+void BrowserClient::sendMouseClick(int x, int y, cef_mouse_button_type_t button, bool mouseUp,
+                                   int clickCount, uint32_t modifiers) {
   VLOG(1) << "sendMouseClickEvent";
   if (CefRefPtr<CefBrowser> current = storedBrowser())
     current->GetHost()->SendMouseClickEvent(mouseEvent(x, y, modifiers), button, mouseUp,

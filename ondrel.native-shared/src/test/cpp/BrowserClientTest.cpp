@@ -5,6 +5,7 @@
 
 #include "BrowserClient.h"
 #include "CefUtil.h"
+#include "ExtendedBrowserClient.h"
 #include "RecordingRenderHandler.h"
 #include "TestSupport.h"
 #include "standin_probe.h"
@@ -13,6 +14,7 @@ namespace {
 
 using namespace ondrel::testing;
 using ondrel::BrowserClient;
+using ondrel::ExtendedBrowserClient;
 
 class BrowserClientTest : public ::testing::Test {
  protected:
@@ -124,10 +126,11 @@ TEST_F(BrowserClientTest, LoadEventsAreLoggedAtInfo) {
 }
 
 // A client without the guard against popups: CEF then opens them with the
-// same client, and only the client's other checks keep them out.
-class PermissiveClient : public BrowserClient {
+// same client, and only the client's other checks keep them out. With the
+// extensions: they send every mouse button.
+class PermissiveClient : public ExtendedBrowserClient {
  public:
-  using BrowserClient::BrowserClient;
+  using ExtendedBrowserClient::ExtendedBrowserClient;
 
   bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int, const CefString& url,
                      const CefString&, WindowOpenDisposition, bool, const CefPopupFeatures&,
@@ -138,7 +141,7 @@ class PermissiveClient : public BrowserClient {
   }
   void OnAfterCreated(CefRefPtr<CefBrowser> created) override {
     ids.push_back(created->GetIdentifier());
-    BrowserClient::OnAfterCreated(created);
+    ExtendedBrowserClient::OnAfterCreated(created);
   }
 
   std::vector<std::string> asked;
@@ -182,8 +185,8 @@ TEST_F(BrowserClientTest, ALinkOpenedInAnotherTabLoadsInTheBrowserAndAsksNoPopup
   create("data:text/html,<body style=\"margin:0\"><a href=\"standin:color/00ff00\" "
          "style=\"display:block;height:40px\">link</a>");
   ASSERT_TRUE(pumpUntil([&] { return !logged("OnLoadEnd").empty(); }));
-  client->sendMouseClickEvent(20, 20, MBT_MIDDLE, false, 1, EVENTFLAG_MIDDLE_MOUSE_BUTTON);
-  client->sendMouseClickEvent(20, 20, MBT_MIDDLE, true, 1, EVENTFLAG_MIDDLE_MOUSE_BUTTON);
+  tabs->sendMouseClickEvent(20, 20, MBT_MIDDLE, false, 1, EVENTFLAG_MIDDLE_MOUSE_BUTTON);
+  tabs->sendMouseClickEvent(20, 20, MBT_MIDDLE, true, 1, EVENTFLAG_MIDDLE_MOUSE_BUTTON);
   ASSERT_TRUE(pumpUntil([&] {
     return !render->paints.empty() && render->paints.back().pixel(0, 0) == bgra(0, 0xFF, 0, 0xFF);
   }));

@@ -1,7 +1,10 @@
 #include "BrowserManager.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
+#include "BrowserCommands.h"
 #include "ExtensionCommands.h"
 #include "FreeText.h"
 #include "PayloadFields.h"
@@ -11,60 +14,19 @@
 namespace ondrel {
 namespace {
 
-// Every field is converted before the client is called, so a bad field
-// leaves the browser untouched.
-constexpr BrowserCommand kBrowserCommands[] = {
-    {"browser_ready_",
-     [](OpenBrowser& browser, const std::string&, std::string& response) {
-       response = browser.client->isBrowserAvailable() ? "true" : "false";
-     }},
-    {"browser_evt-resized_",
-     [](OpenBrowser& browser, const std::string&, std::string&) {
-       browser.client->wasResized();
-     }},
-    {"browser_evt-mousemove_",
-     [](OpenBrowser& browser, const std::string& payload, std::string&) {
-       const auto f = requireFields(payload, ',', 3, "x,y,leave");
-       const int x = toInt(f[0]);
-       const int y = toInt(f[1]);
-       if (!extendedMove(*browser.client, x, y, toFlag(f[2]), f))
-         browser.client->sendMouseMoveEvent(x, y, toFlag(f[2]));
-     }},
-    {"browser_evt-mousewheel_",
-     [](OpenBrowser& browser, const std::string& payload, std::string&) {
-       const auto f = requireFields(payload, ',', 4, "x,y,deltaX,deltaY");
-       const int x = toInt(f[0]);
-       const int y = toInt(f[1]);
-       const int deltaX = toInt(f[2]);
-       const int deltaY = toInt(f[3]);
-       if (!extendedWheel(*browser.client, x, y, deltaX, deltaY, f))
-         browser.client->sendMouseWheelEvent(x, y, deltaX, deltaY);
-     }},
-    {"browser_evt-mouseclick_",
-     [](OpenBrowser& browser, const std::string& payload, std::string&) {
-       const auto f = requireFields(payload, ',', 4, "x,y,up,clickCount");
-       const int x = toInt(f[0]);
-       const int y = toInt(f[1]);
-       const int clickCount = toInt(f[3]);
-       if (!extendedClick(*browser.client, x, y, toFlag(f[2]), clickCount, f))
-         browser.client->sendMouseClickEvent(x, y, toFlag(f[2]), clickCount);
-     }},
-    {"browser_reload_",
-     [](OpenBrowser& browser, const std::string& payload, std::string&) {
-       browser.client->reload(toFlag(payload));
-     }},
-    {"browser_load-url_",
-     [](OpenBrowser& browser, const std::string& payload, std::string&) {
-       browser.client->loadURL(CefString(payload));
-     }},
-};
-
-// The core's seven, then the extension's.
+// The core's commands, where the extension's take over theirs, then the
+// extension's own.
 template <typename Visit>
 void forEachBrowserCommand(Visit visit) {
-  for (const BrowserCommand& command : kBrowserCommands)
-    visit(command);
-  for (const BrowserCommand& command : extensionCommands())
+  const auto extended = extensionCommands();
+  for (const BrowserCommand& command : browserCommands()) {
+    const bool takenOver = std::any_of(extended.begin(), extended.end(), [&](const auto& e) {
+      return std::string_view(e.prefix) == command.prefix;
+    });
+    if (!takenOver)
+      visit(command);
+  }
+  for (const BrowserCommand& command : extended)
     visit(command);
 }
 
@@ -96,9 +58,7 @@ void BrowserManager::createBrowser(const std::string& payload, std::string&) {
   const std::string& url = fields[3];
 
   // Mapped first: a file that cannot be used changes nothing.
-  auto groups = std::make_shared<EventGroups>();
-  CefRefPtr<RenderHandler> renderHandler =
-      new RenderHandler(ipcHandler, id, path, size, groups);
+  CefRefPtr<RenderHandler> renderHandler = new RenderHandler(ipcHandler, id, path, size);
 
   // A browser still open under this id would paint into a file the peer no
   // longer reads and could never be reached again.
@@ -109,18 +69,13 @@ void BrowserManager::createBrowser(const std::string& payload, std::string&) {
   if (runtimeStarted.valid())
     runtimeStarted.wait();
 
-  CefRefPtr<BrowserClient> client = new BrowserClient(renderHandler);
+  auto browser = openExtendedBrowser(ipcHandler, id, renderHandler);
   CefWindowInfo windowInfo;
   windowInfo.SetAsWindowless(0);
   CefBrowserSettings settings;
   // Asynchronous: "browser_ready_" tells the peer when the browser exists.
-  CefBrowserHost::CreateBrowser(windowInfo, client, CefString(url), settings,
+  CefBrowserHost::CreateBrowser(windowInfo, browser->client, CefString(url), settings,
                                 nullptr, nullptr);
-
-  auto browser = std::make_shared<OpenBrowser>();
-  browser->client = client;
-  browser->groups = groups;
-  browser->events = std::make_shared<BrowserEventWriter>(ipcHandler, id, groups);
   browsers[id] = browser;
   registerBrowserCommands(id, browser);
 }
@@ -135,8 +90,7 @@ bool BrowserManager::closeOpenBrowser(const std::string& id) {
   auto it = browsers.find(id);
   if (it == browsers.end())
     return false;
-  CefRefPtr<BrowserClient> client = it->second->client;
-  client->closeBrowser();
+  it->second->client->closeBrowser();
   browsers.erase(it);
   return true;
 }

@@ -3,10 +3,9 @@
 //   "browsercreate"  id|frame buffer file|file size|url
 //   "browserclose"   id
 //
-// and, while a browser is open, its seven per-browser commands named by a
-// prefix and the browser id ("browser_ready_" + id, ...), with the
-// extension's beside them (ExtensionCommands.h). All handlers run on the
-// reader thread, one at a time; none waits for the peer.
+// and, while a browser is open, its seven commands (BrowserCommands.h), with
+// the extension's beside them (extensions/ExtensionCommands.h). All handlers
+// run on the reader thread, one at a time; none waits for the peer.
 #ifndef ONDREL_NATIVE_STANDALONE_BROWSERMANAGER_H_
 #define ONDREL_NATIVE_STANDALONE_BROWSERMANAGER_H_
 
@@ -14,7 +13,6 @@
 #include <map>
 #include <string>
 
-#include "BrowserClient.h"
 #include "IPCHandler.h"
 #include "OpenBrowser.h"
 

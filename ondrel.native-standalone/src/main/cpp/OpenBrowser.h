@@ -1,31 +1,18 @@
-// One open browser as its command handlers see it: the browser client, and
-// what the peer subscribed it to. Used on the reader thread only.
+// One open browser as its command handlers see it: its client and what the
+// peer asked of it beyond the core. Used on the reader thread only.
 #ifndef ONDREL_NATIVE_STANDALONE_OPENBROWSER_H_
 #define ONDREL_NATIVE_STANDALONE_OPENBROWSER_H_
 
-#include <memory>
 #include <string>
 
-#include "BrowserClient.h"
-#include "BrowserEventWriter.h"
-#include "EventGroups.h"
+#include "ExtendedBrowserClient.h"
+#include "Subscription.h"
 
 namespace ondrel {
 
 struct OpenBrowser {
-  CefRefPtr<BrowserClient> client;
-  std::shared_ptr<EventGroups> groups;
-  std::shared_ptr<BrowserEventWriter> events;
-  bool listening = false;
-
-  // The client tells its events from the first subscription or evaluation
-  // on; before, CEF runs with no display or dialog handler, as for the core.
-  void listen() {
-    if (listening)
-      return;
-    client->setEventListener(events);
-    listening = true;
-  }
+  CefRefPtr<ExtendedBrowserClient> client;
+  Subscription subscription;
 };
 
 using BrowserCommandFn = void (*)(OpenBrowser& browser, const std::string& payload,

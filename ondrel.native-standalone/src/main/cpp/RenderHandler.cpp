@@ -25,12 +25,9 @@ void warnPaintFailed(const std::exception& e) {
 
 }  // namespace
 
-RenderHandler::RenderHandler(IPCHandler& ipcHandler,
-                             const std::string& browserId,
-                             const std::string& path, uint64_t size,
-                             std::shared_ptr<const EventGroups> groups)
-    : ipcHandler(ipcHandler), browserId(browserId), groups(std::move(groups)),
-      file(path, size) {
+RenderHandler::RenderHandler(IPCHandler& ipcHandler, const std::string& browserId,
+                             const std::string& path, uint64_t size)
+    : ipcHandler(ipcHandler), browserId(browserId), file(path, size) {
   fileAccess.write = [this](uint64_t offset, const void* source, size_t length) {
     return file.writeAt(offset, source, length) || frameFileFailed();
   };
@@ -96,7 +93,6 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser,
     if (!answer)
       return false;
     screen_info = *answer;
-    popups.setScale(answer->device_scale_factor);
     return true;
   } catch (const std::exception& e) {
     LOG(WARNING) << "failed to retrieve screen info: " << e.what();
@@ -122,30 +118,30 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int
   }
 }
 
-void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
+void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType,
                             const RectList&, const void* buffer, int width,
                             int height) {
   if (!own.is(browser))
     return;
   VLOG(1) << "OnPaint";
-  if (groups->has(EventGroup::kPopup)) {
-    paintComposited(type, buffer, width, height);
-    return;
-  }
+  if (storeFrame(buffer, width, height))
+    deliverFrame(width, height, false);
+}
+
+std::optional<FrameStore::Access> RenderHandler::storeFrame(const void* pixels, int width,
+                                                            int height) {
   const uint64_t frameBytes =
       width > 0 && height > 0
           ? static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4
           : 0;
   // The only copy of the frame: straight into the peer's mapping.
-  if (!writeFrame(buffer, frameBytes))
-    return;
-  // Should the popup group come, it draws into the view's frame: know
-  // whether the file holds one. A popup shown before is not drawn now.
-  if (type == PET_VIEW)
-    popups.viewPaintedAlone(width, height);
-  else
-    popups.viewLost();
-  notifyPaint(width, height);
+  if (!writeFrame(pixels, frameBytes))
+    return std::nullopt;
+  return fileAccess;
+}
+
+std::optional<FrameStore::Access> RenderHandler::reopenFrame(int, int) {
+  return fileAccess;
 }
 
 bool RenderHandler::writeFrame(const void* buffer, uint64_t bytes) {
@@ -167,7 +163,7 @@ bool RenderHandler::frameFileFailed() {
   return false;
 }
 
-void RenderHandler::notifyPaint(int width, int height) {
+void RenderHandler::deliverFrame(int width, int height, bool) {
   try {
     request("browser_onPaint_", pointPayload(width, height));
   } catch (const ChannelClosed& e) {
@@ -178,43 +174,6 @@ void RenderHandler::notifyPaint(int width, int height) {
   } catch (const std::exception& e) {
     warnPaintFailed(e);
   }
-}
-
-void RenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
-  if (!own.is(browser))
-    return;
-  if (!groups->has(EventGroup::kPopup)) {
-    // The core shows popups as they are painted: nothing to put back.
-    popups.show(show, {[](uint64_t, const void*, size_t) { return true; },
-                       [](uint64_t, void*, size_t) { return true; }});
-    return;
-  }
-  popups.show(show, fileAccess);
-  // CEF leaves the view as it is when a popup goes: a new paint shows it
-  // without the popup, as CEF's own windowless client asks for.
-  if (!show)
-    browser->GetHost()->Invalidate(PET_VIEW);
-}
-
-void RenderHandler::OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) {
-  if (!own.is(browser))
-    return;
-  popups.setRect(rect);
-}
-
-void RenderHandler::paintComposited(PaintElementType type, const void* buffer, int width,
-                                    int height) {
-  if (width <= 0 || height <= 0)
-    return;
-  if (type == PET_POPUP) {
-    if (!popups.popupPainted(buffer, width, height, fileAccess))
-      return;  // No view frame to draw it into yet, or the file failed.
-  } else {
-    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
-    if (!writeFrame(buffer, bytes) || !popups.viewPainted(width, height, fileAccess))
-      return;
-  }
-  notifyPaint(popups.frameWidth(), popups.frameHeight());
 }
 
 void RenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser>, PaintElementType,

@@ -8,26 +8,22 @@
 #define ONDREL_NATIVE_STANDALONE_RENDERHANDLER_H_
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 
-#include "EventGroups.h"
+#include "FrameStore.h"
 #include "IPCHandler.h"
 #include "MemoryMappedFile.h"
 #include "OwnBrowser.h"
-#include "PopupCompositor.h"
 #include "include/cef_render_handler.h"
 
 namespace ondrel {
 
-class RenderHandler : public CefRenderHandler {
+class RenderHandler : public CefRenderHandler, public FrameStore {
  public:
   // Maps the frame buffer file; throws when it cannot (MemoryMappedFile).
-  // With the "popup" event group in |groups|, popups are drawn into the
-  // view's frame instead of painted on their own.
   RenderHandler(IPCHandler& ipcHandler, const std::string& browserId,
-                const std::string& path, uint64_t size,
-                std::shared_ptr<const EventGroups> groups = std::make_shared<EventGroups>());
+                const std::string& path, uint64_t size);
   RenderHandler(const RenderHandler&) = delete;
   RenderHandler& operator=(const RenderHandler&) = delete;
   ~RenderHandler() override;
@@ -39,14 +35,17 @@ class RenderHandler : public CefRenderHandler {
                       int& screenX, int& screenY) override;
   bool GetScreenInfo(CefRefPtr<CefBrowser> browser,
                      CefScreenInfo& screen_info) override;
-  void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
-  void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) override;
   void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
                const RectList& dirtyRects, const void* buffer, int width,
                int height) override;
   void OnAcceleratedPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
                           const RectList& dirtyRects,
                           const CefAcceleratedPaintInfo& info) override;
+
+  // FrameStore methods: the frame file holds the frame delivered last.
+  std::optional<Access> storeFrame(const void* pixels, int width, int height) override;
+  std::optional<Access> reopenFrame(int width, int height) override;
+  void deliverFrame(int width, int height, bool keep) override;
 
  private:
   // Sends |prefix| + browser id and waits for the answer; throws the peer's
@@ -55,23 +54,17 @@ class RenderHandler : public CefRenderHandler {
   // Copies a frame of |bytes| to the file; false, warned once, when the
   // file has lost its backing.
   bool writeFrame(const void* buffer, uint64_t bytes);
-  void notifyPaint(int width, int height);
   bool frameFileFailed();
-
-  // The popup group: popups drawn into the view's frame in the file.
-  void paintComposited(PaintElementType type, const void* buffer, int width, int height);
 
   // Not owned; outlives every use: the channel is destroyed after CEF.
   IPCHandler& ipcHandler;
   const std::string browserId;
-  const std::shared_ptr<const EventGroups> groups;
 
   // Used only on CEF's UI thread from here on.
   MemoryMappedFile file;
   bool frameFileLost = false;  // Warned once each time, not for every frame.
   bool channelClosedTold = false;  // Likewise for frames after the channel closed.
-  PopupCompositor popups;
-  PopupCompositor::FrameAccess fileAccess;  // The file, as the compositor reaches it.
+  Access fileAccess;  // The file, as ranges of bytes.
 
   OwnBrowser own;  // Another browser of the same client is ignored.
 

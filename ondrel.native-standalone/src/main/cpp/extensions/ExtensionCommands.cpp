@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "BrowserCommands.h"
 #include "FreeText.h"
 #include "PayloadFields.h"
 
@@ -112,7 +113,7 @@ void evaluate(OpenBrowser& browser, const std::string& payload, std::string&) {
   if (f[0].find_first_of("\r\n") != std::string::npos)
     throw std::invalid_argument("evalId must hold no line break: " + quoted(f[0]));
   const std::string expression = unescapeFreeText(f[1]);
-  browser.listen();
+  browser.subscription.listen(*browser.client);
   browser.client->evaluate(f[0], expression);
 }
 
@@ -141,16 +142,57 @@ void dialogReply(OpenBrowser& browser, const std::string& payload, std::string&)
 }
 
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
-  const bool dialogs = browser.groups->has(EventGroup::kDialog);
-  browser.groups->subscribe(payload);
+  EventGroups& groups = *browser.subscription.groups;
+  const bool dialogs = groups.has(EventGroup::kDialog);
+  groups.subscribe(payload);
   // A page must never wait on a dialog nobody is told of any more.
-  if (dialogs && !browser.groups->has(EventGroup::kDialog))
+  if (dialogs && !groups.has(EventGroup::kDialog))
     browser.client->dismissDialogs();
-  if (browser.groups->any())
-    browser.listen();
+  browser.subscription.subscribed(*browser.client);
+}
+
+// The core's mouse commands, with their optional fields read past the
+// core's; without any that parse, the core's command runs as it is.
+void mouseClick(OpenBrowser& browser, const std::string& payload, std::string& response) {
+  const auto f = requireFields(payload, ',', 4, "x,y,up,clickCount");
+  const auto button = f.size() > 4 ? buttonOf(f[4]) : std::nullopt;
+  if (!button)
+    return runBrowserCommand("browser_evt-mouseclick_", browser, payload, response);
+  const int x = toInt(f[0]);
+  const int y = toInt(f[1]);
+  const bool up = toFlag(f[2]);
+  const int clickCount = toInt(f[3]);
+  const auto modifiers = f.size() > 5 ? modifiersOf(f[5]) : std::nullopt;
+  browser.client->sendMouseClickEvent(x, y, *button, up, clickCount,
+                                      modifiers.value_or(buttonFlag(*button)));
+}
+
+void mouseMove(OpenBrowser& browser, const std::string& payload, std::string& response) {
+  const auto f = requireFields(payload, ',', 3, "x,y,leave");
+  const auto modifiers = f.size() > 3 ? modifiersOf(f[3]) : std::nullopt;
+  if (!modifiers)
+    return runBrowserCommand("browser_evt-mousemove_", browser, payload, response);
+  const int x = toInt(f[0]);
+  const int y = toInt(f[1]);
+  browser.client->sendMouseMoveEvent(x, y, toFlag(f[2]), *modifiers);
+}
+
+void mouseWheel(OpenBrowser& browser, const std::string& payload, std::string& response) {
+  const auto f = requireFields(payload, ',', 4, "x,y,deltaX,deltaY");
+  const auto modifiers = f.size() > 4 ? modifiersOf(f[4]) : std::nullopt;
+  if (!modifiers)
+    return runBrowserCommand("browser_evt-mousewheel_", browser, payload, response);
+  const int x = toInt(f[0]);
+  const int y = toInt(f[1]);
+  const int deltaX = toInt(f[2]);
+  const int deltaY = toInt(f[3]);
+  browser.client->sendMouseWheelEvent(x, y, deltaX, deltaY, *modifiers);
 }
 
 constexpr BrowserCommand kExtensionCommands[] = {
+    {"browser_evt-mouseclick_", mouseClick},
+    {"browser_evt-mousemove_", mouseMove},
+    {"browser_evt-mousewheel_", mouseWheel},
     {"browser_evt-key_", key},
     {"browser_evt-text_", text},
     {"browser_focus_", focus},
@@ -172,32 +214,15 @@ std::span<const BrowserCommand> extensionCommands() {
   return kExtensionCommands;
 }
 
-bool extendedClick(BrowserClient& client, int x, int y, bool up, int clickCount,
-                   const std::vector<std::string>& f) {
-  const auto button = f.size() > 4 ? buttonOf(f[4]) : std::nullopt;
-  if (!button)
-    return false;
-  const auto modifiers = f.size() > 5 ? modifiersOf(f[5]) : std::nullopt;
-  client.sendMouseClickEvent(x, y, *button, up, clickCount, modifiers.value_or(buttonFlag(*button)));
-  return true;
-}
-
-bool extendedMove(BrowserClient& client, int x, int y, bool leave,
-                  const std::vector<std::string>& f) {
-  const auto modifiers = f.size() > 3 ? modifiersOf(f[3]) : std::nullopt;
-  if (!modifiers)
-    return false;
-  client.sendMouseMoveEvent(x, y, leave, *modifiers);
-  return true;
-}
-
-bool extendedWheel(BrowserClient& client, int x, int y, int deltaX, int deltaY,
-                   const std::vector<std::string>& f) {
-  const auto modifiers = f.size() > 4 ? modifiersOf(f[4]) : std::nullopt;
-  if (!modifiers)
-    return false;
-  client.sendMouseWheelEvent(x, y, deltaX, deltaY, *modifiers);
-  return true;
+std::shared_ptr<OpenBrowser> openExtendedBrowser(IPCHandler& channel, const std::string& id,
+                                                 CefRefPtr<RenderHandler> view) {
+  auto browser = std::make_shared<OpenBrowser>();
+  Subscription& subscription = browser->subscription;
+  subscription.groups = std::make_shared<EventGroups>();
+  subscription.events = std::make_shared<BrowserEventWriter>(channel, id, subscription.groups);
+  subscription.popups = new PopupCompositingRenderHandler(view);
+  browser->client = new ExtendedBrowserClient(subscription.popups);
+  return browser;
 }
 
 }  // namespace ondrel

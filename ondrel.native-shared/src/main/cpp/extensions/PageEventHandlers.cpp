@@ -1,14 +1,9 @@
-// The browser client beyond the core: input of every kind, history, script,
-// frame rate and zoom; and what the page does, told to the embedder's
-// listener. With no listener set the client hands CEF no display or dialog
-// handler, so CEF behaves exactly as for the core.
+#include "PageEventHandlers.h"
+
 #include <nlohmann/json.hpp>
 
-#include "BrowserClient.h"
 #include "JsonText.h"
-#include "XKeyCodes.h"
 #include "include/base/cef_callback.h"
-#include "include/base/cef_logging.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_helpers.h"
@@ -77,68 +72,7 @@ std::pair<bool, std::string_view> evalOutcome(bool success, std::string_view ans
 
 }  // namespace
 
-void BrowserClient::sendKeyEvent(cef_key_event_type_t type, uint32_t modifiers,
-                                 int windowsKeyCode, char16_t character) {
-  CefRefPtr<CefBrowser> current = storedBrowser();
-  if (!current)
-    return;
-  CefKeyEvent event;
-  event.type = type;
-  event.modifiers = modifiers;
-  event.windows_key_code = windowsKeyCode;
-  // CEF on Linux reads the key's DOM code (KeyboardEvent.code) from it.
-  event.native_key_code = xKeyCodeOf(windowsKeyCode);
-  event.character = character;
-  event.unmodified_character = character;
-  current->GetHost()->SendKeyEvent(event);
-}
-
-void BrowserClient::commitText(const CefString& text) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->ImeCommitText(text, CefRange::InvalidRange(), 0);
-}
-
-void BrowserClient::setFocus(bool focus) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->SetFocus(focus);
-}
-
-void BrowserClient::goBack() {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GoBack();
-}
-
-void BrowserClient::goForward() {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GoForward();
-}
-
-void BrowserClient::stopLoad() {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->StopLoad();
-}
-
-void BrowserClient::executeJavaScript(const CefString& script) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetMainFrame()->ExecuteJavaScript(script, current->GetMainFrame()->GetURL(), 0);
-}
-
-void BrowserClient::invalidate() {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->Invalidate(PET_VIEW);
-}
-
-void BrowserClient::setFrameRate(int framesPerSecond) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->SetWindowlessFrameRate(framesPerSecond);
-}
-
-void BrowserClient::setZoomLevel(double zoomLevel) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->SetZoomLevel(zoomLevel);
-}
-
-void BrowserClient::setEventListener(std::shared_ptr<BrowserEvents> events) {
+void PageEventHandlers::setListener(std::shared_ptr<BrowserEvents> events) {
   std::shared_ptr<BrowserEvents> replaced;
   {
     std::lock_guard<std::mutex> lock(listenerLock);
@@ -147,57 +81,89 @@ void BrowserClient::setEventListener(std::shared_ptr<BrowserEvents> events) {
   // |replaced| goes here, outside the lock.
 }
 
-std::shared_ptr<BrowserEvents> BrowserClient::eventListener() const {
+std::shared_ptr<BrowserEvents> PageEventHandlers::eventListener() const {
   std::lock_guard<std::mutex> lock(listenerLock);
   return listener;
 }
 
-CefRefPtr<CefDisplayHandler> BrowserClient::GetDisplayHandler() {
-  return eventListener() ? this : nullptr;
+void PageEventHandlers::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading,
+                                             bool canGoBack, bool canGoForward) {
+  if (!own.is(changed))
+    return;
+  if (auto events = eventListener())
+    events->onLoadingState(isLoading, canGoBack, canGoForward);
 }
 
-CefRefPtr<CefJSDialogHandler> BrowserClient::GetJSDialogHandler() {
-  return eventListener() ? this : nullptr;
+void PageEventHandlers::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame> frame,
+                                    TransitionType transitionType) {
+  if (!own.is(loading) || !frame || !frame->IsMain())
+    return;
+  if (auto events = eventListener())
+    events->onLoadStart(transitionType);
 }
 
-void BrowserClient::evaluate(const std::string& evalId, const std::string& expression) {
-  CefRefPtr<CefBrowser> current = storedBrowser();
-  if (!current) {
+void PageEventHandlers::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame> frame,
+                                  int httpStatusCode) {
+  if (!own.is(loaded) || !frame || !frame->IsMain())
+    return;
+  if (auto events = eventListener())
+    events->onLoadEnd(httpStatusCode);
+}
+
+void PageEventHandlers::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame> frame,
+                                    ErrorCode errorCode, const CefString& errorText,
+                                    const CefString& failedUrl) {
+  if (!own.is(failed) || !frame || !frame->IsMain())
+    return;
+  if (auto events = eventListener())
+    events->onLoadError(errorCode, errorText.ToString(), failedUrl.ToString());
+}
+
+void PageEventHandlers::browserClosed(CefRefPtr<CefBrowser> closed) {
+  if (!own.is(closed))
+    return;
+  endEvaluations("browser closed");
+  std::lock_guard<std::mutex> lock(dialogsLock);
+  dialogs.clear();
+}
+
+void PageEventHandlers::evaluate(CefRefPtr<CefBrowser> browser, const std::string& evalId,
+                                 const std::string& expression) {
+  if (!browser) {
     if (auto events = eventListener())
       events->onEvalResult(evalId, false, "the browser does not exist yet");
     return;
   }
   // DevTools messages and their observers belong to CEF's UI thread.
-  CefRefPtr<BrowserClient> self(this);
   CefPostTask(TID_UI, base::BindOnce(
-                          [](CefRefPtr<BrowserClient> client, CefRefPtr<CefBrowser> browser,
+                          [](CefRefPtr<PageEventHandlers> self, CefRefPtr<CefBrowser> browser,
                              std::string id, std::string code) {
-                            if (!client->devToolsRegistration)
-                              client->devToolsRegistration =
-                                  browser->GetHost()->AddDevToolsMessageObserver(client.get());
-                            const int messageId = client->nextMessageId++;
-                            client->evaluations[messageId] = id;
-                            const std::string message =
-                                Json{{"id", messageId},
-                                     {"method", "Runtime.evaluate"},
-                                     {"params",
-                                      {{"expression", code},
-                                       {"returnByValue", true},
-                                       {"awaitPromise", true}}}}
-                                    // Bytes that are not UTF-8 read as U+FFFD, as
-                                    // CEF reads every other text.
-                                    .dump(-1, ' ', false, Json::error_handler_t::replace);
-                            if (!browser->GetHost()->SendDevToolsMessage(message.data(),
-                                                                         message.size())) {
-                              client->evaluations.erase(messageId);
-                              if (auto events = client->eventListener())
-                                events->onEvalResult(id, false, "DevTools refused the message");
-                            }
+                            self->sendEvaluation(browser, id, code);
                           },
-                          self, current, evalId, expression));
+                          CefRefPtr<PageEventHandlers>(this), browser, evalId, expression));
 }
 
-void BrowserClient::OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int message_id, bool success,
+void PageEventHandlers::sendEvaluation(CefRefPtr<CefBrowser> browser, const std::string& evalId,
+                                       const std::string& expression) {
+  CEF_REQUIRE_UI_THREAD();
+  if (!devToolsRegistration)
+    devToolsRegistration = browser->GetHost()->AddDevToolsMessageObserver(this);
+  const int messageId = nextMessageId++;
+  evaluations[messageId] = evalId;
+  const std::string message =
+      Json{{"id", messageId},
+           {"method", "Runtime.evaluate"},
+           {"params", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}}}
+          // Bytes that are not UTF-8 read as U+FFFD, as CEF reads every other text.
+          .dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (!browser->GetHost()->SendDevToolsMessage(message.data(), message.size())) {
+    evaluations.erase(messageId);
+    if (auto events = eventListener())
+      events->onEvalResult(evalId, false, "DevTools refused the message");
+  }
+}
+
+void PageEventHandlers::OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int message_id, bool success,
                                            const void* result, size_t result_size) {
   auto it = evaluations.find(message_id);
   if (it == evaluations.end())
@@ -211,11 +177,11 @@ void BrowserClient::OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int message_id
     events->onEvalResult(evalId, ok, value);
 }
 
-void BrowserClient::OnDevToolsAgentDetached(CefRefPtr<CefBrowser>) {
+void PageEventHandlers::OnDevToolsAgentDetached(CefRefPtr<CefBrowser>) {
   endEvaluations("the page's DevTools agent has gone");
 }
 
-void BrowserClient::endEvaluations(const std::string& why) {
+void PageEventHandlers::endEvaluations(const std::string& why) {
   CEF_REQUIRE_UI_THREAD();
   // The registration holds this client: dropped, or neither would ever go.
   devToolsRegistration = nullptr;
@@ -228,7 +194,7 @@ void BrowserClient::endEvaluations(const std::string& why) {
   }
 }
 
-void BrowserClient::OnAddressChange(CefRefPtr<CefBrowser> changed, CefRefPtr<CefFrame> frame,
+void PageEventHandlers::OnAddressChange(CefRefPtr<CefBrowser> changed, CefRefPtr<CefFrame> frame,
                                     const CefString& url) {
   if (!own.is(changed))
     return;
@@ -237,14 +203,14 @@ void BrowserClient::OnAddressChange(CefRefPtr<CefBrowser> changed, CefRefPtr<Cef
     events->onAddress(url.ToString());
 }
 
-void BrowserClient::OnTitleChange(CefRefPtr<CefBrowser> changed, const CefString& title) {
+void PageEventHandlers::OnTitleChange(CefRefPtr<CefBrowser> changed, const CefString& title) {
   if (!own.is(changed))
     return;
   if (auto events = eventListener())
     events->onTitle(title.ToString());
 }
 
-bool BrowserClient::OnConsoleMessage(CefRefPtr<CefBrowser> logging, cef_log_severity_t level,
+bool PageEventHandlers::OnConsoleMessage(CefRefPtr<CefBrowser> logging, cef_log_severity_t level,
                                      const CefString& message, const CefString& source,
                                      int line) {
   if (!own.is(logging))
@@ -254,7 +220,7 @@ bool BrowserClient::OnConsoleMessage(CefRefPtr<CefBrowser> logging, cef_log_seve
   return false;  // CEF logs it too, as without a handler.
 }
 
-bool BrowserClient::OnCursorChange(CefRefPtr<CefBrowser> changed, CefCursorHandle,
+bool PageEventHandlers::OnCursorChange(CefRefPtr<CefBrowser> changed, CefCursorHandle,
                                    cef_cursor_type_t type, const CefCursorInfo&) {
   if (!own.is(changed))
     return false;
@@ -263,7 +229,7 @@ bool BrowserClient::OnCursorChange(CefRefPtr<CefBrowser> changed, CefCursorHandl
   return false;
 }
 
-bool BrowserClient::offerDialog(const std::string& type, const std::string& defaultPromptText,
+bool PageEventHandlers::offerDialog(const std::string& type, const std::string& defaultPromptText,
                                 const std::string& message,
                                 CefRefPtr<CefJSDialogCallback> callback) {
   auto events = eventListener();
@@ -282,7 +248,7 @@ bool BrowserClient::offerDialog(const std::string& type, const std::string& defa
   return dialogs.erase(dialogId) == 0;
 }
 
-bool BrowserClient::OnJSDialog(CefRefPtr<CefBrowser> asking, const CefString&,
+bool PageEventHandlers::OnJSDialog(CefRefPtr<CefBrowser> asking, const CefString&,
                                JSDialogType dialog_type, const CefString& message_text,
                                const CefString& default_prompt_text,
                                CefRefPtr<CefJSDialogCallback> callback, bool&) {
@@ -292,7 +258,7 @@ bool BrowserClient::OnJSDialog(CefRefPtr<CefBrowser> asking, const CefString&,
                      message_text.ToString(), callback);
 }
 
-bool BrowserClient::OnBeforeUnloadDialog(CefRefPtr<CefBrowser> asking,
+bool PageEventHandlers::OnBeforeUnloadDialog(CefRefPtr<CefBrowser> asking,
                                          const CefString& message_text, bool,
                                          CefRefPtr<CefJSDialogCallback> callback) {
   if (!own.is(asking))
@@ -300,7 +266,7 @@ bool BrowserClient::OnBeforeUnloadDialog(CefRefPtr<CefBrowser> asking,
   return offerDialog("beforeunload", "", message_text.ToString(), callback);
 }
 
-void BrowserClient::OnResetDialogState(CefRefPtr<CefBrowser> reset) {
+void PageEventHandlers::OnResetDialogState(CefRefPtr<CefBrowser> reset) {
   if (!own.is(reset))
     return;
   // Still waiting here, after CEF's reset: the page closed them (a
@@ -317,7 +283,7 @@ void BrowserClient::OnResetDialogState(CefRefPtr<CefBrowser> reset) {
   }
 }
 
-bool BrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {
+bool PageEventHandlers::replyToDialog(int dialogId, bool accept, const CefString& userInput) {
   CefRefPtr<CefJSDialogCallback> callback;
   {
     std::lock_guard<std::mutex> lock(dialogsLock);
@@ -332,7 +298,7 @@ bool BrowserClient::replyToDialog(int dialogId, bool accept, const CefString& us
   return true;
 }
 
-void BrowserClient::dismissDialogs() {
+void PageEventHandlers::dismissDialogs() {
   std::map<int, WaitingDialog> dismissed;
   {
     std::lock_guard<std::mutex> lock(dialogsLock);

@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "BrowserExtensions.h"
+
 #include "Browser.h"
 #include "JavaEvents.h"
 #include "JavaStrings.h"
-#include "RenderHandler.h"
+#include "PopupCompositingRenderHandler.h"
 #include "include/base/cef_logging.h"
 
 namespace ondrel {
@@ -20,11 +22,30 @@ bool isTrue(jboolean flag) {
   return flag == JNI_TRUE;
 }
 
+// The wrapper newBrowserClient gave |client|.
+PopupCompositingRenderHandler& popupsOf(ExtendedBrowserClient& client) {
+  return static_cast<PopupCompositingRenderHandler&>(*client.GetRenderHandler());
+}
+
+void composePopups(ExtendedBrowserClient& client, bool listening, jint groups) {
+  popupsOf(client).compose(listening && (groups & kPopupComposition));
+}
+
 }  // namespace
+
+CefRefPtr<ExtendedBrowserClient> newBrowserClient(CefRefPtr<RenderHandler> view) {
+  return new ExtendedBrowserClient(new PopupCompositingRenderHandler(view));
+}
+
+ExtendedBrowserClient* extendedClientFromHandle(JNIEnv* env, jobject browser) {
+  // Every handle holds a client of newBrowserClient.
+  return static_cast<ExtendedBrowserClient*>(getBrowserClientFromHandle(env, browser));
+}
+
 }  // namespace ondrel
 
-using ondrel::BrowserClient;
-using ondrel::getBrowserClientFromHandle;
+using ondrel::ExtendedBrowserClient;
+using ondrel::extendedClientFromHandle;
 
 extern "C" {
 
@@ -34,9 +55,12 @@ JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_createBrowse
     LOG(ERROR) << "createBrowser: the render callback object is null; no browser created";
     return 0;
   }
-  auto events = listener ? std::make_shared<ondrel::JavaEvents>(env, listener, groups) : nullptr;
-  return ondrel::createBrowserHandle(env, url, renderCallback, std::move(events),
-                                     listener && (groups & ondrel::kPopupComposition));
+  CefRefPtr<ExtendedBrowserClient> client =
+      ondrel::newBrowserClient(new ondrel::RenderHandler(env, renderCallback));
+  if (listener)
+    client->setEventListener(std::make_shared<ondrel::JavaEvents>(env, listener, groups));
+  ondrel::composePopups(*client, listener != nullptr, groups);
+  return ondrel::createBrowserHandle(env, url, client);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseClickEvent(
@@ -46,7 +70,7 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseClic
     LOG(ERROR) << "sendMouseClickEvent: no mouse button " << button;
     return;
   }
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->sendMouseClickEvent(x, y, static_cast<cef_mouse_button_type_t>(button),
                                 ondrel::isTrue(mouseUp), clickCount,
                                 static_cast<uint32_t>(modifiers));
@@ -54,14 +78,14 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseClic
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseMoveEvent(
     JNIEnv* env, jclass, jobject browser, jint x, jint y, jboolean mouseLeave, jint modifiers) {
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->sendMouseMoveEvent(x, y, ondrel::isTrue(mouseLeave), static_cast<uint32_t>(modifiers));
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseWheelEvent(
     JNIEnv* env, jclass, jobject browser, jint x, jint y, jint deltaX, jint deltaY,
     jint modifiers) {
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->sendMouseWheelEvent(x, y, deltaX, deltaY, static_cast<uint32_t>(modifiers));
 }
 
@@ -72,7 +96,7 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendKeyEvent(
     LOG(ERROR) << "sendKeyEvent: no key event type " << type;
     return;
   }
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->sendKeyEvent(static_cast<cef_key_event_type_t>(type), static_cast<uint32_t>(modifiers),
                          windowsKeyCode, static_cast<char16_t>(character));
 }
@@ -80,86 +104,82 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendKeyEvent(
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_commitText(
     JNIEnv* env, jclass, jobject browser, jstring text) {
   const CefString cefText = ondrel::cefStringOf(env, text);
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->commitText(cefText);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_setFocus(
     JNIEnv* env, jclass, jobject browser, jboolean focus) {
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->setFocus(ondrel::isTrue(focus));
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_goBack(JNIEnv* env, jclass,
                                                                          jobject browser) {
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->goBack();
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_goForward(JNIEnv* env, jclass,
                                                                             jobject browser) {
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->goForward();
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_stopLoad(JNIEnv* env, jclass,
                                                                            jobject browser) {
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->stopLoad();
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_executeJavaScript(
     JNIEnv* env, jclass, jobject browser, jstring script) {
   const CefString code = ondrel::cefStringOf(env, script);
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->executeJavaScript(code);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_invalidate(JNIEnv* env,
                                                                              jclass,
                                                                              jobject browser) {
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->invalidate();
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_setFrameRate(
     JNIEnv* env, jclass, jobject browser, jint framesPerSecond) {
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->setFrameRate(framesPerSecond);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_setZoomLevel(
     JNIEnv* env, jclass, jobject browser, jdouble zoomLevel) {
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->setZoomLevel(zoomLevel);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_subscribe(
     JNIEnv* env, jclass, jobject browser, jobject listener, jint groups) {
-  BrowserClient* client = getBrowserClientFromHandle(env, browser);
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
   if (!client)
     return;
   client->setEventListener(listener ? std::make_shared<ondrel::JavaEvents>(env, listener, groups)
                                     : nullptr);
-  if (CefRefPtr<CefRenderHandler> handler = client->GetRenderHandler()) {
-    // The JNI library hands every client a render handler of its own kind.
-    static_cast<ondrel::RenderHandler*>(handler.get())
-        ->composePopups(listener && (groups & ondrel::kPopupComposition));
-  }
+  ondrel::composePopups(*client, listener != nullptr, groups);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_evaluate(
     JNIEnv* env, jclass, jobject browser, jstring evalId, jstring expression) {
   const std::string id = ondrel::cefStringOf(env, evalId).ToString();
   const std::string code = ondrel::cefStringOf(env, expression).ToString();
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->evaluate(id, code);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_replyToDialog(
     JNIEnv* env, jclass, jobject browser, jint dialogId, jboolean accept, jstring userInput) {
   const CefString input = ondrel::cefStringOf(env, userInput);
-  if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->replyToDialog(dialogId, ondrel::isTrue(accept), input);
 }
 

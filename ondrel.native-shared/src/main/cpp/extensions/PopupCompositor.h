@@ -1,28 +1,24 @@
 // Popups (a <select>'s list and the like) drawn into the view's frame, so
 // that an embedder shows one frame of the view's size: what the user should
 // see. The view's frame lives elsewhere (a frame file, a Java buffer) and is
-// reached through |FrameAccess|; the view's own pixels under the popup are
+// reached through its |FrameStore|; the view's own pixels under the popup are
 // kept, to be put back when the popup moves or goes. Only the popup's
 // pixels are copied here, never the view's. CEF's UI thread only.
 #ifndef ONDREL_NATIVE_SHARED_POPUPCOMPOSITOR_H_
 #define ONDREL_NATIVE_SHARED_POPUPCOMPOSITOR_H_
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "FrameStore.h"
 #include "include/internal/cef_types_wrappers.h"
 
 namespace ondrel {
 
 class PopupCompositor {
  public:
-  // Byte ranges of the view's frame, BGRA rows without padding; each
-  // answers false when the copy failed.
-  struct FrameAccess {
-    std::function<bool(uint64_t offset, const void* source, size_t length)> write;
-    std::function<bool(uint64_t offset, void* target, size_t length)> read;
-  };
+  // The view's frame, as its render handler keeps it.
+  using FrameAccess = FrameStore::Access;
 
   // The screen's scale factor: popups are placed in view coordinates.
   void setScale(float scale) { this->scale = scale > 0 ? scale : 1.0f; }

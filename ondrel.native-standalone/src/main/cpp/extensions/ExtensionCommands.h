@@ -15,33 +15,36 @@
 //   "browser_js-dialog-reply_"  dialogId,accept[,userInput]
 //   "browser_subscribe_"        groups
 //
-// The core's three mouse commands take optional fields too; one that does
-// not parse is ignored, as the core ignores fields beyond its own:
+// The core's three mouse commands take optional fields too, and are taken
+// over here; one that does not parse is ignored, as the core ignores
+// fields beyond its own:
 //   click  x,y,up,clickCount[,button[,modifiers]]   (button l, m or r)
 //   move   x,y,leave[,modifiers]
 //   wheel  x,y,deltaX,deltaY[,modifiers]
+//
+// This and its folder are where the host grows beyond the core: a new
+// command joins the table in ExtensionCommands.cpp, a new event the
+// BrowserEventWriter.
 #ifndef ONDREL_NATIVE_STANDALONE_EXTENSIONCOMMANDS_H_
 #define ONDREL_NATIVE_STANDALONE_EXTENSIONCOMMANDS_H_
 
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
+#include "IPCHandler.h"
 #include "OpenBrowser.h"
+#include "RenderHandler.h"
 
 namespace ondrel {
 
+// The commands beyond the core, and those of the core they take over.
 std::span<const BrowserCommand> extensionCommands();
 
-// The mouse commands with their optional fields, read from |fields| past
-// the core's (already read): false, and nothing sent, when there are none
-// that parse, so the core's command is sent instead.
-bool extendedClick(BrowserClient& client, int x, int y, bool up, int clickCount,
-                   const std::vector<std::string>& fields);
-bool extendedMove(BrowserClient& client, int x, int y, bool leave,
-                  const std::vector<std::string>& fields);
-bool extendedWheel(BrowserClient& client, int x, int y, int deltaX, int deltaY,
-                   const std::vector<std::string>& fields);
+// An open browser whose client has |view| paint its frames, with what the
+// peer may ask of it beyond the core; nothing asked yet.
+std::shared_ptr<OpenBrowser> openExtendedBrowser(IPCHandler& channel, const std::string& id,
+                                                 CefRefPtr<RenderHandler> view);
 
 }  // namespace ondrel
 

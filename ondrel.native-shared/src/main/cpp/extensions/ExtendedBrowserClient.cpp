@@ -1,0 +1,153 @@
+#include "ExtendedBrowserClient.h"
+
+#include "XKeyCodes.h"
+
+namespace ondrel {
+
+ExtendedBrowserClient::ExtendedBrowserClient(CefRefPtr<CefRenderHandler> renderHandler)
+    : BrowserClient(std::move(renderHandler)) {}
+
+CefRefPtr<PageEventHandlers> ExtendedBrowserClient::listening() const {
+  return pageEvents->eventListener() ? pageEvents : nullptr;
+}
+
+CefRefPtr<CefDisplayHandler> ExtendedBrowserClient::GetDisplayHandler() {
+  return listening();
+}
+
+CefRefPtr<CefJSDialogHandler> ExtendedBrowserClient::GetJSDialogHandler() {
+  return listening();
+}
+
+void ExtendedBrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
+  BrowserClient::OnAfterCreated(created);
+  if (own.is(created))
+    pageEvents->serve(created);
+}
+
+void ExtendedBrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
+  BrowserClient::OnBeforeClose(closed);
+  if (own.is(closed))
+    pageEvents->browserClosed(closed);
+}
+
+void ExtendedBrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading,
+                                                 bool canGoBack, bool canGoForward) {
+  BrowserClient::OnLoadingStateChange(changed, isLoading, canGoBack, canGoForward);
+  pageEvents->OnLoadingStateChange(changed, isLoading, canGoBack, canGoForward);
+}
+
+void ExtendedBrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame> frame,
+                                        TransitionType transitionType) {
+  BrowserClient::OnLoadStart(loading, frame, transitionType);
+  pageEvents->OnLoadStart(loading, frame, transitionType);
+}
+
+void ExtendedBrowserClient::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame> frame,
+                                      int httpStatusCode) {
+  BrowserClient::OnLoadEnd(loaded, frame, httpStatusCode);
+  pageEvents->OnLoadEnd(loaded, frame, httpStatusCode);
+}
+
+void ExtendedBrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame> frame,
+                                        ErrorCode errorCode, const CefString& errorText,
+                                        const CefString& failedUrl) {
+  BrowserClient::OnLoadError(failed, frame, errorCode, errorText, failedUrl);
+  pageEvents->OnLoadError(failed, frame, errorCode, errorText, failedUrl);
+}
+
+void ExtendedBrowserClient::sendMouseClickEvent(int x, int y, cef_mouse_button_type_t button,
+                                                bool mouseUp, int clickCount,
+                                                uint32_t modifiers) {
+  sendMouseClick(x, y, button, mouseUp, clickCount, modifiers);
+}
+
+void ExtendedBrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave,
+                                               uint32_t modifiers) {
+  sendMouseMove(x, y, mouseLeave, modifiers);
+}
+
+void ExtendedBrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY,
+                                                uint32_t modifiers) {
+  sendMouseWheel(x, y, deltaX, deltaY, modifiers);
+}
+
+void ExtendedBrowserClient::sendKeyEvent(cef_key_event_type_t type, uint32_t modifiers,
+                                 int windowsKeyCode, char16_t character) {
+  CefRefPtr<CefBrowser> current = storedBrowser();
+  if (!current)
+    return;
+  CefKeyEvent event;
+  event.type = type;
+  event.modifiers = modifiers;
+  event.windows_key_code = windowsKeyCode;
+  // CEF on Linux reads the key's DOM code (KeyboardEvent.code) from it.
+  event.native_key_code = xKeyCodeOf(windowsKeyCode);
+  event.character = character;
+  event.unmodified_character = character;
+  current->GetHost()->SendKeyEvent(event);
+}
+
+void ExtendedBrowserClient::commitText(const CefString& text) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->ImeCommitText(text, CefRange::InvalidRange(), 0);
+}
+
+void ExtendedBrowserClient::setFocus(bool focus) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SetFocus(focus);
+}
+
+void ExtendedBrowserClient::goBack() {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GoBack();
+}
+
+void ExtendedBrowserClient::goForward() {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GoForward();
+}
+
+void ExtendedBrowserClient::stopLoad() {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->StopLoad();
+}
+
+void ExtendedBrowserClient::executeJavaScript(const CefString& script) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetMainFrame()->ExecuteJavaScript(script, current->GetMainFrame()->GetURL(), 0);
+}
+
+void ExtendedBrowserClient::invalidate() {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->Invalidate(PET_VIEW);
+}
+
+void ExtendedBrowserClient::setFrameRate(int framesPerSecond) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SetWindowlessFrameRate(framesPerSecond);
+}
+
+void ExtendedBrowserClient::setZoomLevel(double zoomLevel) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->SetZoomLevel(zoomLevel);
+}
+
+void ExtendedBrowserClient::setEventListener(std::shared_ptr<BrowserEvents> listener) {
+  pageEvents->setListener(std::move(listener));
+}
+
+void ExtendedBrowserClient::evaluate(const std::string& evalId, const std::string& expression) {
+  pageEvents->evaluate(storedBrowser(), evalId, expression);
+}
+
+bool ExtendedBrowserClient::replyToDialog(int dialogId, bool accept,
+                                          const CefString& userInput) {
+  return pageEvents->replyToDialog(dialogId, accept, userInput);
+}
+
+void ExtendedBrowserClient::dismissDialogs() {
+  pageEvents->dismissDialogs();
+}
+
+}  // namespace ondrel

@@ -1,0 +1,80 @@
+// The browser client with what the embedders add beyond the core: input of
+// every kind, history, script, frame rate and zoom; and what the page does,
+// told to an events listener (PageEventHandlers). Without a listener CEF is
+// handed no handler beyond the core's, so that it behaves exactly as for
+// the core. A new handler for CEF comes here, beside the others.
+#ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_EXTENDEDBROWSERCLIENT_H_
+#define ONDREL_NATIVE_SHARED_EXTENSIONS_EXTENDEDBROWSERCLIENT_H_
+
+#include <memory>
+#include <string>
+
+#include "BrowserClient.h"
+#include "BrowserEvents.h"
+#include "PageEventHandlers.h"
+
+namespace ondrel {
+
+class ExtendedBrowserClient : public BrowserClient {
+ public:
+  explicit ExtendedBrowserClient(CefRefPtr<CefRenderHandler> renderHandler);
+
+  // CefClient methods: the page's events while a listener is set.
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override;
+  CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override;
+
+  // CefLifeSpanHandler and CefLoadHandler methods: the core's, then told.
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
+                            bool canGoForward) override;
+  void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                   TransitionType transition_type) override;
+  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                 int httpStatusCode) override;
+  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                   ErrorCode errorCode, const CefString& errorText,
+                   const CefString& failedUrl) override;
+
+  // Same threads and rules as the core's operations; the mouse logs as the
+  // core's does, the rest logs nothing.
+  using BrowserClient::sendMouseClickEvent;
+  using BrowserClient::sendMouseMoveEvent;
+  using BrowserClient::sendMouseWheelEvent;
+  void sendMouseClickEvent(int x, int y, cef_mouse_button_type_t button, bool mouseUp,
+                           int clickCount, uint32_t modifiers);
+  void sendMouseMoveEvent(int x, int y, bool mouseLeave, uint32_t modifiers);
+  void sendMouseWheelEvent(int x, int y, int deltaX, int deltaY, uint32_t modifiers);
+  void sendKeyEvent(cef_key_event_type_t type, uint32_t modifiers, int windowsKeyCode,
+                    char16_t character);
+  void commitText(const CefString& text);
+  void setFocus(bool focus);
+  void goBack();
+  void goForward();
+  void stopLoad();
+  void executeJavaScript(const CefString& script);
+  // Paints the whole view again, whether or not it changed.
+  void invalidate();
+  void setFrameRate(int framesPerSecond);
+  void setZoomLevel(double zoomLevel);
+
+  // What the page does: the listener is told on CEF's UI thread; null stops
+  // the telling. Any thread, as the rest.
+  void setEventListener(std::shared_ptr<BrowserEvents> listener);
+  // Evaluates |expression| in the main frame (awaiting a promise); the
+  // result comes to the listener's onEvalResult with |evalId|.
+  void evaluate(const std::string& evalId, const std::string& expression);
+  // See PageEventHandlers.
+  bool replyToDialog(int dialogId, bool accept, const CefString& userInput);
+  void dismissDialogs();
+
+ private:
+  // Null while no listener is set.
+  CefRefPtr<PageEventHandlers> listening() const;
+
+  const CefRefPtr<PageEventHandlers> pageEvents = new PageEventHandlers();
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_SHARED_EXTENSIONS_EXTENDEDBROWSERCLIENT_H_
