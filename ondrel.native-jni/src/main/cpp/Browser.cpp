@@ -7,6 +7,7 @@
 
 #include "CefUtil.h"
 #include "JNIHelper.h"
+#include "JavaMembers.h"
 #include "JavaStrings.h"
 #include "BrowserExtensions.h"
 #include "RenderHandler.h"
@@ -27,7 +28,8 @@ bool isTrue(jboolean flag) {
 BrowserClient* getBrowserClientFromHandle(JNIEnv* env, jobject browser) {
   static const jfieldID handleFieldId = [env, browser] {
     jclass clazz = env->GetObjectClass(browser);
-    jfieldID field = JNIHelper::ResolveField(env, clazz, "nativeBrowserHandle", "J");
+    jfieldID field = JNIHelper::ResolveField(env, clazz, java::kBrowserHandle.name,
+                                            java::kBrowserHandle.descriptor);
     env->ExceptionClear();
     env->DeleteLocalRef(clazz);
     return field;

@@ -9,6 +9,7 @@
 
 #include "JNIHelper.h"
 #include "JavaCalls.h"
+#include "JavaMembers.h"
 #include "include/base/cef_logging.h"
 
 namespace ondrel {
@@ -16,18 +17,16 @@ namespace {
 
 // Method or field IDs found on the class of |object|; null (logged, the
 // lookup's exception cleared) when it lacks them.
-jmethodID methodOf(JNIEnv* env, jobject object, const char* name,
-                   const char* descriptor) {
+jmethodID methodOf(JNIEnv* env, jobject object, const JavaMember& member) {
   LocalRef<jclass> clazz(env, env->GetObjectClass(object));
-  jmethodID method = JNIHelper::ResolveMethod(env, clazz.get(), name, descriptor);
+  jmethodID method = JNIHelper::ResolveMethod(env, clazz.get(), member.name, member.descriptor);
   env->ExceptionClear();
   return method;
 }
 
-jfieldID fieldOf(JNIEnv* env, jobject object, const char* name,
-                 const char* descriptor) {
+jfieldID fieldOf(JNIEnv* env, jobject object, const JavaMember& member) {
   LocalRef<jclass> clazz(env, env->GetObjectClass(object));
-  jfieldID field = JNIHelper::ResolveField(env, clazz.get(), name, descriptor);
+  jfieldID field = JNIHelper::ResolveField(env, clazz.get(), member.name, member.descriptor);
   env->ExceptionClear();
   return field;
 }
@@ -72,20 +71,21 @@ RenderHandler::RenderHandler(JNIEnv* env, jobject renderCallback)
   if (!allocateDirectMID)
     LOG(ERROR) << "allocateDirect method not found";
 
-  LocalRef<jclass> rectangle(env, JNIHelper::ResolveClass(env, "tiberwick/cef/Rectangle"));
+  LocalRef<jclass> rectangle(env, JNIHelper::ResolveClass(env, java::kRectangleX.className));
   env->ExceptionClear();
   if (rectangle) {
     // A failed lookup leaves an exception pending: cleared after each, so
     // the next lookup is not made with one.
-    const auto intField = [&](const char* name) {
-      jfieldID field = JNIHelper::ResolveField(env, rectangle.get(), name, "I");
+    const auto intField = [&](const JavaMember& member) {
+      jfieldID field =
+          JNIHelper::ResolveField(env, rectangle.get(), member.name, member.descriptor);
       env->ExceptionClear();
       return field;
     };
-    rectXField = intField("x");
-    rectYField = intField("y");
-    rectWidthField = intField("width");
-    rectHeightField = intField("height");
+    rectXField = intField(java::kRectangleX);
+    rectYField = intField(java::kRectangleY);
+    rectWidthField = intField(java::kRectangleWidth);
+    rectHeightField = intField(java::kRectangleHeight);
   }
 }
 
@@ -124,7 +124,7 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getViewRectMID =
-        methodOf(env, renderCallback, "getViewRect", "()Ltiberwick/cef/Rectangle;");
+        methodOf(env, renderCallback, java::kGetViewRect);
     LocalRef<jobject> answer =
         callForObject(env, renderCallback, getViewRectMID, "getViewRect");
     CefRect view = convertJavaRect(env, requireNonNull(answer.get(), "getViewRect's answer"));
@@ -149,8 +149,7 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& re
   LOG(INFO) << "GetRootScreenRect";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getRootScreenRectMID = methodOf(
-        env, renderCallback, "getRootScreenRect", "()Ltiberwick/cef/Rectangle;");
+    static const jmethodID getRootScreenRectMID = methodOf(env, renderCallback, java::kGetRootScreenRect);
     LocalRef<jobject> answer =
         callForObject(env, renderCallback, getRootScreenRectMID, "getRootScreenRect");
     if (!answer)
@@ -169,22 +168,21 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& 
   LOG(INFO) << "GetScreenInfo";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getScreenInfoMID = methodOf(
-        env, renderCallback, "getScreenInfo", "()Ltiberwick/cef/ScreenInfo;");
+    static const jmethodID getScreenInfoMID = methodOf(env, renderCallback, java::kGetScreenInfo);
     LocalRef<jobject> info =
         callForObject(env, renderCallback, getScreenInfoMID, "getScreenInfo");
     if (!info)
       return false;
 
-    static const jfieldID scaleFactorField = fieldOf(env, info.get(), "deviceScaleFactor", "F");
-    static const jfieldID depthField = fieldOf(env, info.get(), "colorDepth", "I");
+    static const jfieldID scaleFactorField = fieldOf(env, info.get(), java::kScreenScale);
+    static const jfieldID depthField = fieldOf(env, info.get(), java::kScreenDepth);
     static const jfieldID depthPerComponentField =
-        fieldOf(env, info.get(), "colorDepthPerComponent", "I");
-    static const jfieldID monochromeField = fieldOf(env, info.get(), "isMonochrome", "Z");
+        fieldOf(env, info.get(), java::kScreenDepthPerComponent);
+    static const jfieldID monochromeField = fieldOf(env, info.get(), java::kScreenMonochrome);
     static const jfieldID rectField =
-        fieldOf(env, info.get(), "rect", "Ltiberwick/cef/Rectangle;");
+        fieldOf(env, info.get(), java::kScreenRect);
     static const jfieldID rectAvailableField =
-        fieldOf(env, info.get(), "availableRect", "Ltiberwick/cef/Rectangle;");
+        fieldOf(env, info.get(), java::kScreenAvailableRect);
 
     LocalRef<jobject> screen(
         env, env->GetObjectField(info.get(), requireNonNull(rectField, "ScreenInfo.rect")));
@@ -220,15 +218,14 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int
     return false;
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getScreenPointMID = methodOf(
-        env, renderCallback, "getScreenPoint", "(II)Ltiberwick/cef/Point;");
+    static const jmethodID getScreenPointMID = methodOf(env, renderCallback, java::kGetScreenPoint);
     LocalRef<jobject> point =
         callForObject(env, renderCallback, getScreenPointMID, "getScreenPoint",
                       static_cast<jint>(viewX), static_cast<jint>(viewY));
     if (!point)
       return false;
-    static const jfieldID xField = fieldOf(env, point.get(), "x", "I");
-    static const jfieldID yField = fieldOf(env, point.get(), "y", "I");
+    static const jfieldID xField = fieldOf(env, point.get(), java::kPointX);
+    static const jfieldID yField = fieldOf(env, point.get(), java::kPointY);
     const jint x = env->GetIntField(point.get(), requireNonNull(xField, "Point.x"));
     const jint y = env->GetIntField(point.get(), requireNonNull(yField, "Point.y"));
     screenX = x;
@@ -291,7 +288,7 @@ void RenderHandler::deliverFrame(int width, int height, bool keep) {
         std::exchange(nextFrame, nullptr), [env](jobject ref) { env->DeleteGlobalRef(ref); });
     replace(env, keptFrame, keep ? env->NewGlobalRef(frame.get()) : nullptr);
     static const jmethodID onPaintMID =
-        methodOf(env, renderCallback, "onPaint", "(Ljava/nio/ByteBuffer;II)V");
+        methodOf(env, renderCallback, java::kOnPaint);
     // The Java side owns the buffer from here on.
     env->CallVoidMethod(renderCallback, requireNonNull(onPaintMID, "onPaint"), frame.get(),
                         static_cast<jint>(width), static_cast<jint>(height));

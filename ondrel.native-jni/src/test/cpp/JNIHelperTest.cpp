@@ -11,6 +11,7 @@
 
 #include "CefUtil.h"
 #include "JNIHelper.h"
+#include "JavaMembers.h"
 #include "TestSupport.h"
 #include "standin_probe.h"
 
@@ -145,6 +146,34 @@ TEST_F(JvmTest, FailedLookupsAreLoggedAndAnswerNull) {
   EXPECT_EQ(logged("] Failed to resolve class no/such/Type"), 1u);
   EXPECT_EQ(logged("] Failed to resolve Method nope ( ()V)"), 1u);
   EXPECT_EQ(logged("] Failed to resolve Field nope ( I )"), 1u);
+}
+
+// The library's Java members by the names and descriptors the JNI library
+// looks up: renamed on either side, the bridge would only log and go quiet.
+TEST_F(JvmTest, EveryJavaMemberTheLibraryCallsIsOnItsClass) {
+  for (const ondrel::JavaMember& member : ondrel::java::kAll) {
+    SCOPED_TRACE(std::string(member.className) + "." + member.name + " " + member.descriptor);
+    jclass clazz = env->FindClass(member.className);
+    ASSERT_NE(clazz, nullptr);
+    const bool found = member.kind == ondrel::JavaMember::kField
+                           ? env->GetFieldID(clazz, member.name, member.descriptor) != nullptr
+                       : member.kind == ondrel::JavaMember::kStaticMethod
+                           ? env->GetStaticMethodID(clazz, member.name, member.descriptor) != nullptr
+                           : env->GetMethodID(clazz, member.name, member.descriptor) != nullptr;
+    env->ExceptionClear();
+    EXPECT_TRUE(found);
+    // Method ids are kept from the first object's class: no other class
+    // may come, and none can when the class is final. (Field ids hold for
+    // subclasses too.)
+    if (member.kind == ondrel::JavaMember::kMethod) {
+      jclass modifier = env->FindClass("java/lang/reflect/Modifier");
+      jclass classClass = env->FindClass("java/lang/Class");
+      const jint modifiers =
+          env->CallIntMethod(clazz, env->GetMethodID(classClass, "getModifiers", "()I"));
+      EXPECT_TRUE(env->CallStaticBooleanMethod(
+          modifier, env->GetStaticMethodID(modifier, "isFinal", "(I)Z"), modifiers));
+    }
+  }
 }
 
 // Any object will do as a render callback: its missing methods take the

@@ -5,33 +5,32 @@
 
 #include "JNIHelper.h"
 #include "JavaCalls.h"
+#include "JavaMembers.h"
 #include "JavaStrings.h"
 #include "include/base/cef_logging.h"
 #include "include/internal/cef_string.h"
 
 namespace ondrel {
 
-
 JavaEvents::JavaEvents(JNIEnv* env, jobject listener, int groups)
     : groups(groups), listener(env->NewGlobalRef(listener)) {
   LocalRef<jclass> clazz(env, env->GetObjectClass(listener));
-  const auto method = [&](const char* name, const char* descriptor) {
-    jmethodID id = JNIHelper::ResolveMethod(env, clazz.get(), name, descriptor);
+  const auto method = [&](const JavaMember& member) {
+    jmethodID id = JNIHelper::ResolveMethod(env, clazz.get(), member.name, member.descriptor);
     env->ExceptionClear();
     return id;
   };
-  onLoadingStateMID = method("onLoadingState", "(ZZZ)V");
-  onLoadStartMID = method("onLoadStart", "(I)V");
-  onLoadEndMID = method("onLoadEnd", "(I)V");
-  onLoadErrorMID = method("onLoadError", "(ILjava/lang/String;Ljava/lang/String;)V");
-  onAddressMID = method("onAddress", "(Ljava/lang/String;)V");
-  onTitleMID = method("onTitle", "(Ljava/lang/String;)V");
-  onCursorMID = method("onCursor", "(I)V");
-  onConsoleMID = method("onConsole", "(ILjava/lang/String;ILjava/lang/String;)V");
-  onJsDialogMID =
-      method("onJsDialog", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
-  onJsDialogClosedMID = method("onJsDialogClosed", "(I)V");
-  onEvalResultMID = method("onEvalResult", "(Ljava/lang/String;ZLjava/lang/String;)V");
+  onLoadingStateMID = method(java::kOnLoadingState);
+  onLoadStartMID = method(java::kOnLoadStart);
+  onLoadEndMID = method(java::kOnLoadEnd);
+  onLoadErrorMID = method(java::kOnLoadError);
+  onAddressMID = method(java::kOnAddress);
+  onTitleMID = method(java::kOnTitle);
+  onCursorMID = method(java::kOnCursor);
+  onConsoleMID = method(java::kOnConsole);
+  onJsDialogMID = method(java::kOnJsDialog);
+  onJsDialogClosedMID = method(java::kOnJsDialogClosed);
+  onEvalResultMID = method(java::kOnEvalResult);
 }
 
 JavaEvents::~JavaEvents() {

@@ -12,6 +12,10 @@ import java.util.function.Supplier;
  * JNI library's), told to the program's listener on the browser's own
  * callback lane, and the futures of loads and evaluations completed from
  * them, after the listener heard the event. Any thread may call in.
+ *
+ * <p>The JNI library calls the {@code on*} methods by name and descriptor
+ * (its {@code JavaMembers.h}, checked against this class by its tests) and
+ * keeps their ids from the first object: the class stays final.
  */
 final class PageEvents {
     /** How a dialog's answer goes back to the page. */

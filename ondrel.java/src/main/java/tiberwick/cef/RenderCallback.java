@@ -3,7 +3,12 @@ package tiberwick.cef;
 import java.nio.ByteBuffer;
 import java.util.function.BooleanSupplier;
 
-/** The render callback object the JNI library calls, on CEF's UI thread. */
+/**
+ * The render callback object the JNI library calls, on CEF's UI thread. It
+ * calls the public methods by name and descriptor (its {@code JavaMembers.h},
+ * checked against this class by its tests) and keeps their ids from the
+ * first object: the class stays final.
+ */
 final class RenderCallback {
     private final View view;
     private final FrameListener listener;
