@@ -10,9 +10,11 @@
 #include <thread>
 
 #include "CefUtil.h"
+#include "EventGroups.h"
 #include "JNIHelper.h"
 #include "JavaMembers.h"
 #include "TestSupport.h"
+#include "include/internal/cef_types.h"
 #include "standin_probe.h"
 
 extern "C" {
@@ -174,6 +176,46 @@ TEST_F(JvmTest, EveryJavaMemberTheLibraryCallsIsOnItsClass) {
           modifier, env->GetStaticMethodID(modifier, "isFinal", "(I)Z"), modifiers));
     }
   }
+}
+
+// Java's enums whose constants cross into the native side carry the codes
+// the native side defines.
+TEST_F(JvmTest, JavaEnumsCarryTheNativeCodes) {
+  // (wire name or "", code) of every constant of |className|, in order.
+  const auto constants = [&](const char* className, const char* codeMethod,
+                             const char* nameMethod) {
+    std::vector<std::pair<std::string, int>> found;
+    jclass clazz = env->FindClass(className);
+    EXPECT_NE(clazz, nullptr) << className;
+    if (!clazz)
+      return found;
+    const std::string arrayOf = std::string("()[L") + className + ";";
+    auto values = static_cast<jobjectArray>(env->CallStaticObjectMethod(
+        clazz, env->GetStaticMethodID(clazz, "values", arrayOf.c_str())));
+    for (jsize i = 0; i < env->GetArrayLength(values); ++i) {
+      jobject constant = env->GetObjectArrayElement(values, i);
+      const int code = env->CallIntMethod(constant, env->GetMethodID(clazz, codeMethod, "()I"));
+      auto name = static_cast<jstring>(env->CallObjectMethod(
+          constant, env->GetMethodID(clazz, nameMethod, "()Ljava/lang/String;")));
+      const char* chars = env->GetStringUTFChars(name, nullptr);
+      found.emplace_back(chars, code);
+      env->ReleaseStringUTFChars(name, chars);
+    }
+    EXPECT_FALSE(env->ExceptionCheck()) << className;
+    env->ExceptionClear();
+    return found;
+  };
+
+  std::vector<std::pair<std::string, int>> groups;
+  for (const ondrel::NamedEventGroup& named : ondrel::kEventGroups)
+    groups.emplace_back(named.name, static_cast<int>(named.group));
+  EXPECT_EQ(constants("tiberwick/cef/EventGroup", "bit", "wireName"), groups);
+  EXPECT_EQ(constants("tiberwick/cef/MouseButton", "cefCode", "wireName"),
+            (std::vector<std::pair<std::string, int>>{
+                {"l", MBT_LEFT}, {"m", MBT_MIDDLE}, {"r", MBT_RIGHT}}));
+  EXPECT_EQ(constants("tiberwick/cef/KeyEventType", "cefCode", "wireName"),
+            (std::vector<std::pair<std::string, int>>{
+                {"down", KEYEVENT_RAWKEYDOWN}, {"up", KEYEVENT_KEYUP}, {"char", KEYEVENT_CHAR}}));
 }
 
 // Any object will do as a render callback: its missing methods take the

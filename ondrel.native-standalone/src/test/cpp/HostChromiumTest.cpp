@@ -245,6 +245,10 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   frameWith("n", 200, 150, kRed);
   ASSERT_TRUE(peer.waitFor(
       [](const Request& r) { return r.name == "browser_onTitle_n" && r.payload == "Hello"; }, 30s));
+  // The title may come before the load has ended.
+  ASSERT_TRUE(peer.waitFor([](const Request& r) {
+    return r.name == "browser_onLoadingState_n" && r.payload == "f,t,f";
+  }, 30s));
   const auto events = eventsOf(peer, "browser_on");
   auto has = [&events](const std::string& event) {
     return std::find(events.begin(), events.end(), event) != events.end();
@@ -262,9 +266,10 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   ASSERT_TRUE(peer.waitFor([&url](const Request& r) {
     return r.name == "browser_onAddress_n" && r.payload == url + "#part";
   }, 30s));
-  ASSERT_TRUE(peer.waitFor([](const Request& r) {
-    return r.name == "browser_onLoadingState_n" && r.payload == "f,t,f";
-  }, 30s));
+  // Whatever the fragment caused is told before what the page does next.
+  peer.command("browser_exec-js_n", "document.title = 'after'");
+  ASSERT_TRUE(peer.waitFor(
+      [](const Request& r) { return r.name == "browser_onTitle_n" && r.payload == "after"; }, 30s));
   for (size_t i = before; i < peer.requests.size(); ++i)
     EXPECT_NE(peer.requests[i].name, "browser_onLoadStart_n");
 

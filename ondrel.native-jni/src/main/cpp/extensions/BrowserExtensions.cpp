@@ -13,6 +13,7 @@
 #include "JavaEvents.h"
 #include "JavaStrings.h"
 #include "PopupCompositingRenderHandler.h"
+#include "SubscribedEvents.h"
 #include "include/base/cef_logging.h"
 
 namespace ondrel {
@@ -27,8 +28,14 @@ PopupCompositingRenderHandler& popupsOf(ExtendedBrowserClient& client) {
   return static_cast<PopupCompositingRenderHandler&>(*client.GetRenderHandler());
 }
 
-void composePopups(ExtendedBrowserClient& client, bool listening, jint groups) {
-  popupsOf(client).compose(listening && (groups & kPopupComposition));
+// The events |listener| subscribed to, null for none; popups composed with
+// the popup group.
+void subscribe(JNIEnv* env, ExtendedBrowserClient& client, jobject listener, jint groups) {
+  const auto subscribed = std::make_shared<EventGroups>(listener ? static_cast<unsigned>(groups) : 0);
+  client.setEventListener(listener ? std::make_shared<SubscribedEvents>(
+                                         std::make_shared<JavaEvents>(env, listener), subscribed)
+                                   : nullptr);
+  popupsOf(client).compose(subscribed->has(EventGroup::kPopup));
 }
 
 }  // namespace
@@ -57,9 +64,7 @@ JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_createBrowse
   }
   CefRefPtr<ExtendedBrowserClient> client =
       ondrel::newBrowserClient(new ondrel::RenderHandler(env, renderCallback));
-  if (listener)
-    client->setEventListener(std::make_shared<ondrel::JavaEvents>(env, listener, groups));
-  ondrel::composePopups(*client, listener != nullptr, groups);
+  ondrel::subscribe(env, *client, listener, groups);
   return ondrel::createBrowserHandle(env, url, client);
 }
 
@@ -163,9 +168,7 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_subscribe(
   ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
   if (!client)
     return;
-  client->setEventListener(listener ? std::make_shared<ondrel::JavaEvents>(env, listener, groups)
-                                    : nullptr);
-  ondrel::composePopups(*client, listener != nullptr, groups);
+  ondrel::subscribe(env, *client, listener, groups);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_evaluate(

@@ -12,8 +12,8 @@
 
 namespace ondrel {
 
-JavaEvents::JavaEvents(JNIEnv* env, jobject listener, int groups)
-    : groups(groups), listener(env->NewGlobalRef(listener)) {
+JavaEvents::JavaEvents(JNIEnv* env, jobject listener)
+    : listener(env->NewGlobalRef(listener)) {
   LocalRef<jclass> clazz(env, env->GetObjectClass(listener));
   const auto method = [&](const JavaMember& member) {
     jmethodID id = JNIHelper::ResolveMethod(env, clazz.get(), member.name, member.descriptor);
@@ -43,9 +43,7 @@ JavaEvents::~JavaEvents() {
 }
 
 template <class... Args>
-void JavaEvents::call(int group, jmethodID method, const char* name, const Args&... args) {
-  if (group != 0 && !(groups & group))
-    return;
+void JavaEvents::call(jmethodID method, const char* name, const Args&... args) {
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     // Strings are made here and go with this call.
@@ -70,57 +68,55 @@ void JavaEvents::call(int group, jmethodID method, const char* name, const Args&
 }
 
 void JavaEvents::onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) {
-  call(kLoadEvents, onLoadingStateMID, "onLoadingState", static_cast<jboolean>(isLoading),
+  call(onLoadingStateMID, "onLoadingState", static_cast<jboolean>(isLoading),
        static_cast<jboolean>(canGoBack), static_cast<jboolean>(canGoForward));
 }
 
 void JavaEvents::onLoadStart(int transitionType) {
-  call(kLoadEvents, onLoadStartMID, "onLoadStart", static_cast<jint>(transitionType));
+  call(onLoadStartMID, "onLoadStart", static_cast<jint>(transitionType));
 }
 
 void JavaEvents::onLoadEnd(int httpStatusCode) {
-  call(kLoadEvents, onLoadEndMID, "onLoadEnd", static_cast<jint>(httpStatusCode));
+  call(onLoadEndMID, "onLoadEnd", static_cast<jint>(httpStatusCode));
 }
 
 void JavaEvents::onLoadError(int errorCode, const std::string& errorText,
                              const std::string& failedUrl) {
-  call(kLoadEvents, onLoadErrorMID, "onLoadError", static_cast<jint>(errorCode), errorText,
+  call(onLoadErrorMID, "onLoadError", static_cast<jint>(errorCode), errorText,
        failedUrl);
 }
 
 void JavaEvents::onAddress(const std::string& url) {
-  call(kNavEvents, onAddressMID, "onAddress", url);
+  call(onAddressMID, "onAddress", url);
 }
 
 void JavaEvents::onTitle(const std::string& title) {
-  call(kNavEvents, onTitleMID, "onTitle", title);
+  call(onTitleMID, "onTitle", title);
 }
 
 void JavaEvents::onCursor(int cursorType) {
-  call(kCursorEvents, onCursorMID, "onCursor", static_cast<jint>(cursorType));
+  call(onCursorMID, "onCursor", static_cast<jint>(cursorType));
 }
 
 void JavaEvents::onConsole(int level, const std::string& source, int line,
                            const std::string& message) {
-  call(kConsoleEvents, onConsoleMID, "onConsole", static_cast<jint>(level), source,
+  call(onConsoleMID, "onConsole", static_cast<jint>(level), source,
        static_cast<jint>(line), message);
 }
 
-bool JavaEvents::onJsDialog(int dialogId, const std::string& type,
+bool JavaEvents::onJsDialog(int dialogId, JsDialogType type,
                             const std::string& defaultPromptText, const std::string& message) {
-  if (!(groups & kDialogEvents))
-    return false;  // Dismissed at once, as windowless CEF does.
-  call(kDialogEvents, onJsDialogMID, "onJsDialog", static_cast<jint>(dialogId), type,
+  call(onJsDialogMID, "onJsDialog", static_cast<jint>(dialogId), std::string(nameOf(type)),
        defaultPromptText, message);
   return true;
 }
 
 void JavaEvents::onJsDialogClosed(int dialogId) {
-  call(kDialogEvents, onJsDialogClosedMID, "onJsDialogClosed", static_cast<jint>(dialogId));
+  call(onJsDialogClosedMID, "onJsDialogClosed", static_cast<jint>(dialogId));
 }
 
 void JavaEvents::onEvalResult(const std::string& evalId, bool ok, std::string_view value) {
-  call(0, onEvalResultMID, "onEvalResult", evalId, static_cast<jboolean>(ok), value);
+  call(onEvalResultMID, "onEvalResult", evalId, static_cast<jboolean>(ok), value);
 }
 
 }  // namespace ondrel

@@ -1,6 +1,5 @@
-// What a page did, told to a Java listener object for the event groups it
-// was subscribed to (tiberwick.cef.jni.JNIBrowserExtensions). The listener's
-// methods, found on its class:
+// What a page did, told to a Java listener object (SubscribedEvents chooses
+// which). The listener's methods, found on its class (JavaMembers.h):
 //
 //   void onLoadingState(boolean isLoading, boolean canGoBack, boolean canGoForward)
 //   void onLoadStart(int transitionType)
@@ -25,20 +24,10 @@
 
 namespace ondrel {
 
-// The event groups, as bits of the subscription.
-enum EventGroupBits : int {
-  kLoadEvents = 1 << 0,
-  kNavEvents = 1 << 1,
-  kCursorEvents = 1 << 2,
-  kConsoleEvents = 1 << 3,
-  kDialogEvents = 1 << 4,
-  kPopupComposition = 1 << 5,
-};
-
 class JavaEvents : public BrowserEvents {
  public:
   // On a Java thread, with its environment.
-  JavaEvents(JNIEnv* env, jobject listener, int groups);
+  JavaEvents(JNIEnv* env, jobject listener);
   JavaEvents(const JavaEvents&) = delete;
   JavaEvents& operator=(const JavaEvents&) = delete;
   ~JavaEvents() override;
@@ -53,17 +42,15 @@ class JavaEvents : public BrowserEvents {
   void onCursor(int cursorType) override;
   void onConsole(int level, const std::string& source, int line,
                  const std::string& message) override;
-  bool onJsDialog(int dialogId, const std::string& type, const std::string& defaultPromptText,
+  bool onJsDialog(int dialogId, JsDialogType type, const std::string& defaultPromptText,
                   const std::string& message) override;
   void onJsDialogClosed(int dialogId) override;
   void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override;
 
  private:
-  // Calls |method| with |args| when |group| is subscribed (0: always).
   template <class... Args>
-  void call(int group, jmethodID method, const char* name, const Args&... args);
+  void call(jmethodID method, const char* name, const Args&... args);
 
-  const int groups;
   jobject listener;  // Global reference.
   jmethodID onLoadingStateMID;
   jmethodID onLoadStartMID;

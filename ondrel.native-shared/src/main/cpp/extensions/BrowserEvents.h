@@ -9,6 +9,23 @@
 
 namespace ondrel {
 
+enum class JsDialogType { kAlert, kConfirm, kPrompt, kBeforeUnload };
+
+// As events name it: "alert", "confirm", "prompt" or "beforeunload".
+inline const char* nameOf(JsDialogType type) {
+  switch (type) {
+    case JsDialogType::kConfirm:
+      return "confirm";
+    case JsDialogType::kPrompt:
+      return "prompt";
+    case JsDialogType::kBeforeUnload:
+      return "beforeunload";
+    case JsDialogType::kAlert:
+      break;
+  }
+  return "alert";
+}
+
 class BrowserEvents {
  public:
   virtual ~BrowserEvents() = default;
@@ -25,10 +42,10 @@ class BrowserEvents {
   // |level| is CEF's log severity.
   virtual void onConsole(int level, const std::string& source, int line,
                          const std::string& message) = 0;
-  // A dialog ("alert", "confirm", "prompt" or "beforeunload"). True: the
-  // embedder answers it later with BrowserClient::replyToDialog(dialogId,
-  // ...). False: CEF's default, which dismisses it.
-  virtual bool onJsDialog(int dialogId, const std::string& type,
+  // A dialog. True: the embedder answers it later with
+  // ExtendedBrowserClient::replyToDialog(dialogId, ...). False: CEF's
+  // default, which dismisses it.
+  virtual bool onJsDialog(int dialogId, JsDialogType type,
                           const std::string& defaultPromptText,
                           const std::string& message) = 0;
   // Dialog |dialogId| of onJsDialog went before it was answered: the page

@@ -13,14 +13,14 @@ namespace {
 
 using Json = nlohmann::json;
 
-const char* dialogTypeName(cef_jsdialog_type_t type) {
+JsDialogType dialogTypeOf(cef_jsdialog_type_t type) {
   switch (type) {
     case JSDIALOGTYPE_CONFIRM:
-      return "confirm";
+      return JsDialogType::kConfirm;
     case JSDIALOGTYPE_PROMPT:
-      return "prompt";
+      return JsDialogType::kPrompt;
     default:
-      return "alert";
+      return JsDialogType::kAlert;
   }
 }
 
@@ -229,7 +229,7 @@ bool PageEventHandlers::OnCursorChange(CefRefPtr<CefBrowser> changed, CefCursorH
   return false;
 }
 
-bool PageEventHandlers::offerDialog(const std::string& type, const std::string& defaultPromptText,
+bool PageEventHandlers::offerDialog(JsDialogType type, const std::string& defaultPromptText,
                                 const std::string& message,
                                 CefRefPtr<CefJSDialogCallback> callback) {
   auto events = eventListener();
@@ -239,7 +239,7 @@ bool PageEventHandlers::offerDialog(const std::string& type, const std::string& 
   {
     std::lock_guard<std::mutex> lock(dialogsLock);
     dialogId = nextDialogId++;
-    dialogs[dialogId] = {callback, type == "beforeunload"};
+    dialogs[dialogId] = {callback, type == JsDialogType::kBeforeUnload};
   }
   if (events->onJsDialog(dialogId, type, defaultPromptText, message))
     return true;
@@ -254,7 +254,7 @@ bool PageEventHandlers::OnJSDialog(CefRefPtr<CefBrowser> asking, const CefString
                                CefRefPtr<CefJSDialogCallback> callback, bool&) {
   if (!own.is(asking))
     return false;
-  return offerDialog(dialogTypeName(dialog_type), default_prompt_text.ToString(),
+  return offerDialog(dialogTypeOf(dialog_type), default_prompt_text.ToString(),
                      message_text.ToString(), callback);
 }
 
@@ -263,7 +263,7 @@ bool PageEventHandlers::OnBeforeUnloadDialog(CefRefPtr<CefBrowser> asking,
                                          CefRefPtr<CefJSDialogCallback> callback) {
   if (!own.is(asking))
     return false;
-  return offerDialog("beforeunload", "", message_text.ToString(), callback);
+  return offerDialog(JsDialogType::kBeforeUnload, "", message_text.ToString(), callback);
 }
 
 void PageEventHandlers::OnResetDialogState(CefRefPtr<CefBrowser> reset) {

@@ -93,7 +93,7 @@ class PageEventHandlers : public CefLoadHandler,
   // registration go. UI thread.
   void endEvaluations(const std::string& why);
   // A dialog for the listener; false when there is none to take it.
-  bool offerDialog(const std::string& type, const std::string& defaultPromptText,
+  bool offerDialog(JsDialogType type, const std::string& defaultPromptText,
                    const std::string& message, CefRefPtr<CefJSDialogCallback> callback);
   // Sends the evaluation as a DevTools message. UI thread.
   void sendEvaluation(CefRefPtr<CefBrowser> browser, const std::string& evalId,

@@ -1,23 +1,19 @@
 // Tells the peer what one browser's page did, as event lines
-// ("browser_onLoadEnd_" + id, ...), for the groups it subscribed to; the
-// results of evaluations always. Called on CEF's UI thread; writes without
-// waiting for an answer.
+// ("browser_onLoadEnd_" + id, ...); SubscribedEvents chooses which. Called
+// on CEF's UI thread; writes without waiting for an answer.
 #ifndef ONDREL_NATIVE_STANDALONE_BROWSEREVENTWRITER_H_
 #define ONDREL_NATIVE_STANDALONE_BROWSEREVENTWRITER_H_
 
-#include <memory>
 #include <string>
 
 #include "BrowserEvents.h"
-#include "EventGroups.h"
 #include "IPCHandler.h"
 
 namespace ondrel {
 
 class BrowserEventWriter : public BrowserEvents {
  public:
-  BrowserEventWriter(IPCHandler& channel, const std::string& browserId,
-                     std::shared_ptr<const EventGroups> groups);
+  BrowserEventWriter(IPCHandler& channel, const std::string& browserId);
 
   void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) override;
   void onLoadStart(int transitionType) override;
@@ -29,17 +25,16 @@ class BrowserEventWriter : public BrowserEvents {
   void onCursor(int cursorType) override;
   void onConsole(int level, const std::string& source, int line,
                  const std::string& message) override;
-  bool onJsDialog(int dialogId, const std::string& type, const std::string& defaultPromptText,
+  bool onJsDialog(int dialogId, JsDialogType type, const std::string& defaultPromptText,
                   const std::string& message) override;
   void onJsDialogClosed(int dialogId) override;
   void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override;
 
  private:
-  void write(EventGroup group, const char* prefix, const std::string& payload);
+  void write(const char* prefix, const std::string& payload);
 
   IPCHandler& channel;  // Not owned; outlives CEF.
   const std::string browserId;
-  const std::shared_ptr<const EventGroups> groups;
 };
 
 }  // namespace ondrel

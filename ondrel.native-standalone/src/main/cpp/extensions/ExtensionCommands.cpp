@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "BrowserCommands.h"
+#include "BrowserEventWriter.h"
+#include "EventGroupNames.h"
 #include "FreeText.h"
 #include "PayloadFields.h"
 
@@ -144,7 +146,7 @@ void dialogReply(OpenBrowser& browser, const std::string& payload, std::string&)
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
   EventGroups& groups = *browser.subscription.groups;
   const bool dialogs = groups.has(EventGroup::kDialog);
-  groups.subscribe(payload);
+  groups.set(eventGroupBits(payload));
   // A page must never wait on a dialog nobody is told of any more.
   if (dialogs && !groups.has(EventGroup::kDialog))
     browser.client->dismissDialogs();
@@ -219,7 +221,8 @@ std::shared_ptr<OpenBrowser> openExtendedBrowser(IPCHandler& channel, const std:
   auto browser = std::make_shared<OpenBrowser>();
   Subscription& subscription = browser->subscription;
   subscription.groups = std::make_shared<EventGroups>();
-  subscription.events = std::make_shared<BrowserEventWriter>(channel, id, subscription.groups);
+  subscription.events = std::make_shared<SubscribedEvents>(
+      std::make_shared<BrowserEventWriter>(channel, id), subscription.groups);
   subscription.popups = new PopupCompositingRenderHandler(view);
   browser->client = new ExtendedBrowserClient(subscription.popups);
   return browser;

@@ -6,16 +6,16 @@
 
 #include <memory>
 
-#include "BrowserEventWriter.h"
 #include "EventGroups.h"
 #include "ExtendedBrowserClient.h"
 #include "PopupCompositingRenderHandler.h"
+#include "SubscribedEvents.h"
 
 namespace ondrel {
 
 struct Subscription {
   std::shared_ptr<EventGroups> groups;
-  std::shared_ptr<BrowserEventWriter> events;
+  std::shared_ptr<SubscribedEvents> events;
   CefRefPtr<PopupCompositingRenderHandler> popups;
   bool listening = false;
 

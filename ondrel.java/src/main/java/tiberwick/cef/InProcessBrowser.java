@@ -11,11 +11,7 @@ import tiberwick.cef.jni.JNIBrowserExtensions;
  */
 final class InProcessBrowser extends AbstractBrowser {
     /** Every event group: the library tells what the listener wants. */
-    private static final int ALL_EVENTS = JNIBrowserExtensions.LOAD | JNIBrowserExtensions.NAV
-            | JNIBrowserExtensions.CURSOR | JNIBrowserExtensions.CONSOLE
-            | JNIBrowserExtensions.DIALOG | JNIBrowserExtensions.POPUP;
-    private static final int[] KEY_TYPES = {JNIBrowserExtensions.KEY_DOWN,
-            JNIBrowserExtensions.KEY_UP, JNIBrowserExtensions.KEY_CHAR};
+    private static final int ALL_EVENTS = EventGroup.allBits();
 
     private final JNIBrowser browser = new JNIBrowser();
     private final InProcessRuntime runtime;
@@ -65,7 +61,7 @@ final class InProcessBrowser extends AbstractBrowser {
     @Override
     synchronized void sendMouseButton(MouseButton button, int x, int y, boolean up,
             int clickCount, int modifiers) {
-        JNIBrowserExtensions.sendMouseClickEvent(natives(), x, y, button.ordinal(), up,
+        JNIBrowserExtensions.sendMouseClickEvent(natives(), x, y, button.cefCode(), up,
                 clickCount, modifiers);
     }
 
@@ -77,7 +73,7 @@ final class InProcessBrowser extends AbstractBrowser {
     @Override
     synchronized void sendKey(KeyEventType type, int windowsKeyCode, char character,
             int modifiers) {
-        JNIBrowserExtensions.sendKeyEvent(natives(), KEY_TYPES[type.ordinal()], modifiers,
+        JNIBrowserExtensions.sendKeyEvent(natives(), type.cefCode(), modifiers,
                 windowsKeyCode, character);
     }
 

@@ -16,13 +16,29 @@ public final class JsDialog {
     /** What kind of dialog the page opened. */
     public enum Type {
         /** {@code alert}: a message to acknowledge. */
-        ALERT,
+        ALERT("alert"),
         /** {@code confirm}: a question answered OK or cancel. */
-        CONFIRM,
+        CONFIRM("confirm"),
         /** {@code prompt}: a question answered with a line of text. */
-        PROMPT,
+        PROMPT("prompt"),
         /** Whether to leave the page: its {@code beforeunload} handler asks the user to confirm. */
-        BEFORE_UNLOAD
+        BEFORE_UNLOAD("beforeunload");
+
+        private final String wireName;
+
+        Type(String wireName) {
+            this.wireName = wireName;
+        }
+
+        /** The type the native side names {@code wireName}; an unknown one is an alert. */
+        static Type named(String wireName) {
+            for (Type type : values()) {
+                if (type.wireName.equals(wireName)) {
+                    return type;
+                }
+            }
+            return ALERT;
+        }
     }
 
     private final Type type;
@@ -41,15 +57,6 @@ public final class JsDialog {
         this.message = message;
         this.defaultPromptText = defaultPromptText;
         this.answer = answer;
-    }
-
-    static Type typeOf(String name) {
-        return switch (name) {
-            case "confirm" -> Type.CONFIRM;
-            case "prompt" -> Type.PROMPT;
-            case "beforeunload" -> Type.BEFORE_UNLOAD;
-            default -> Type.ALERT;
-        };
     }
 
     /**

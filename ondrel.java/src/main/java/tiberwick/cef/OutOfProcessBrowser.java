@@ -251,10 +251,8 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     void sendMouseButton(MouseButton button, int x, int y, boolean up, int clickCount,
             int modifiers) {
         call("browser_evt-mouseclick_", x + "," + y + "," + flag(up) + "," + clickCount + ","
-                + BUTTONS[button.ordinal()] + "," + modifiers);
+                + button.wireName() + "," + modifiers);
     }
-
-    private static final String[] BUTTONS = {"l", "m", "r"};
 
     @Override
     void sendWheel(int x, int y, int deltaX, int deltaY, int modifiers) {
@@ -263,12 +261,7 @@ final class OutOfProcessBrowser extends AbstractBrowser {
 
     @Override
     void sendKey(KeyEventType type, int windowsKeyCode, char character, int modifiers) {
-        String name = switch (type) {
-            case DOWN -> "down";
-            case UP -> "up";
-            case CHAR -> "char";
-        };
-        call("browser_evt-key_", name + "," + modifiers + "," + windowsKeyCode + ","
+        call("browser_evt-key_", type.wireName() + "," + modifiers + "," + windowsKeyCode + ","
                 + (int) character);
     }
 

@@ -20,7 +20,7 @@ final class OutOfProcessRuntime implements CefRuntime {
     /** How long a call waits for the host's answer, and the host for CEF to start. */
     static final Duration CALL_TIMEOUT = Duration.ofSeconds(20);
     private static final Duration EXIT_TIMEOUT = Duration.ofSeconds(10);
-    private static final String ALL_EVENTS = "load,nav,cursor,console,dialog,popup";
+    private static final String ALL_EVENTS = EventGroup.allNames();
 
     private final Path extractionDir;
     private final Path framesDir;

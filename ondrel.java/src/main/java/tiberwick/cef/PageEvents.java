@@ -146,7 +146,7 @@ final class PageEvents {
     }
 
     void onJsDialog(int dialogId, String type, String defaultPromptText, String message) {
-        JsDialog dialog = new JsDialog(JsDialog.typeOf(type), message, defaultPromptText,
+        JsDialog dialog = new JsDialog(JsDialog.Type.named(type), message, defaultPromptText,
                 (accept, text) -> {
                     dialogs.remove(dialogId);
                     dialogReply.reply(dialogId, accept, text);

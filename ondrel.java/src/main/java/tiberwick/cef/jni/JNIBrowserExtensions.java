@@ -9,29 +9,6 @@ package tiberwick.cef.jni;
  * right 64, command 128).
  */
 public final class JNIBrowserExtensions {
-    /** Event groups for {@link #subscribe}. */
-    public static final int LOAD = 1;
-    /** Event group: the address and the title ({@code onAddress}, {@code onTitle}). */
-    public static final int NAV = 1 << 1;
-    /** Event group: the cursor the page asks for ({@code onCursor}). */
-    public static final int CURSOR = 1 << 2;
-    /** Event group: the page's console messages ({@code onConsole}). */
-    public static final int CONSOLE = 1 << 3;
-    /** The page's dialogs go to the listener, which answers them with {@link #replyToDialog}. */
-    public static final int DIALOG = 1 << 4;
-    /**
-     * Popups are drawn into the view's frame: the native side reads the
-     * last frame's buffer again for that, so it must not be written to.
-     */
-    public static final int POPUP = 1 << 5;
-
-    /** Key event types of {@link #sendKeyEvent}, as CEF numbers them. */
-    public static final int KEY_DOWN = 0;
-    /** A key released. */
-    public static final int KEY_UP = 2;
-    /** The character a keystroke typed. */
-    public static final int KEY_CHAR = 3;
-
     private JNIBrowserExtensions() {
     }
 
@@ -43,7 +20,7 @@ public final class JNIBrowserExtensions {
      * @param renderCallback the view's answers and the frames' receiver, as for
      *        {@link JNIBrowser#createBrowser}; not null
      * @param listener what hears the page's events, or null for none
-     * @param groups the event groups {@code listener} hears, a sum of {@link #LOAD} and the like
+     * @param groups the event groups {@code listener} hears, OR-ed bits (see {@link #subscribe})
      * @return the new browser's handle; 0 when {@code renderCallback} is null
      */
     public static native long createBrowser(String url, Object renderCallback, Object listener,
@@ -89,14 +66,14 @@ public final class JNIBrowserExtensions {
             int deltaY, int modifiers);
 
     /**
-     * {@code type} {@link #KEY_DOWN}, {@link #KEY_UP} or {@link #KEY_CHAR};
-     * {@code windowsKeyCode} the Windows virtual-key code.
+     * {@code type} as CEF numbers them: 0 a key pressed, 2 released, 3 the
+     * character it typed; {@code windowsKeyCode} the Windows virtual-key code.
      *
      * @param browser the browser
      * @param type the event's type; any other number is logged and dropped
      * @param modifiers CEF's event flags
      * @param windowsKeyCode the key's Windows virtual-key code
-     * @param character the UTF-16 unit a {@link #KEY_CHAR} types
+     * @param character the UTF-16 unit a character event types
      */
     public static native void sendKeyEvent(JNIBrowser browser, int type, int modifiers,
             int windowsKeyCode, char character);
@@ -171,15 +148,18 @@ public final class JNIBrowserExtensions {
 
     /**
      * Tells {@code listener} what the page does, for the {@code groups}
-     * chosen (a sum of {@link #LOAD} and the like), and the results of
+     * chosen (OR-ed bits: load 1, nav 2, cursor 4, console 8, dialog 16; 32
+     * draws popups into the view's frame, whose buffers the native side then
+     * reads again), and the results of
      * {@link #evaluate} always; null stops it. The listener's methods:
      * {@code onLoadingState(boolean, boolean, boolean)}, {@code onLoadStart(int)},
      * {@code onLoadEnd(int)}, {@code onLoadError(int, String, String)},
      * {@code onAddress(String)}, {@code onTitle(String)}, {@code onCursor(int)},
      * {@code onConsole(int, String, int, String)},
-     * {@code onJsDialog(int, String, String, String)} and
+     * {@code onJsDialog(int, String, String, String)},
+     * {@code onJsDialogClosed(int)} and
      * {@code onEvalResult(String, boolean, String)}; they are called on CEF's
-     * thread.
+     * thread. A dialog told is answered with {@link #replyToDialog}.
      *
      * @param browser the browser
      * @param listener the new listener, replacing any before it; null for none

@@ -1,0 +1,45 @@
+package tiberwick.cef;
+
+import java.util.Arrays;
+import java.util.stream.Collectors;
+
+/**
+ * The groups of page events a browser is subscribed to: a bit each in
+ * process, a name each out of process. The native side defines the same
+ * (its {@code EventGroups.h}); a test checks that both agree.
+ */
+enum EventGroup {
+    LOAD(1 << 0, "load"),
+    NAV(1 << 1, "nav"),
+    CURSOR(1 << 2, "cursor"),
+    CONSOLE(1 << 3, "console"),
+    DIALOG(1 << 4, "dialog"),
+    /** Not events: popups drawn into the view's frame. */
+    POPUP(1 << 5, "popup");
+
+    private final int bit;
+    private final String wireName;
+
+    EventGroup(int bit, String wireName) {
+        this.bit = bit;
+        this.wireName = wireName;
+    }
+
+    int bit() {
+        return bit;
+    }
+
+    String wireName() {
+        return wireName;
+    }
+
+    /** Every group's bit, OR-ed. */
+    static int allBits() {
+        return Arrays.stream(values()).mapToInt(EventGroup::bit).reduce(0, (a, b) -> a | b);
+    }
+
+    /** Every group's name, as "browser_subscribe_" takes them. */
+    static String allNames() {
+        return Arrays.stream(values()).map(EventGroup::wireName).collect(Collectors.joining(","));
+    }
+}

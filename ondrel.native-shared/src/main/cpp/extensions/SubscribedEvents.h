@@ -1,0 +1,78 @@
+// The one filter of events by subscription: tells an embedder's writer of
+// events (an event line, a Java call) only the groups subscribed, and the
+// results of evaluations always. Without the dialog group a dialog is not
+// taken, so CEF dismisses it at once, as windowless CEF does without a
+// dialog handler. Called as BrowserEvents is.
+#ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_SUBSCRIBEDEVENTS_H_
+#define ONDREL_NATIVE_SHARED_EXTENSIONS_SUBSCRIBEDEVENTS_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "BrowserEvents.h"
+#include "EventGroups.h"
+
+namespace ondrel {
+
+class SubscribedEvents : public BrowserEvents {
+ public:
+  SubscribedEvents(std::shared_ptr<BrowserEvents> writer,
+                   std::shared_ptr<const EventGroups> groups)
+      : writer(std::move(writer)), groups(std::move(groups)) {}
+
+  void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) override {
+    if (groups->has(EventGroup::kLoad))
+      writer->onLoadingState(isLoading, canGoBack, canGoForward);
+  }
+  void onLoadStart(int transitionType) override {
+    if (groups->has(EventGroup::kLoad))
+      writer->onLoadStart(transitionType);
+  }
+  void onLoadEnd(int httpStatusCode) override {
+    if (groups->has(EventGroup::kLoad))
+      writer->onLoadEnd(httpStatusCode);
+  }
+  void onLoadError(int errorCode, const std::string& errorText,
+                   const std::string& failedUrl) override {
+    if (groups->has(EventGroup::kLoad))
+      writer->onLoadError(errorCode, errorText, failedUrl);
+  }
+  void onAddress(const std::string& url) override {
+    if (groups->has(EventGroup::kNav))
+      writer->onAddress(url);
+  }
+  void onTitle(const std::string& title) override {
+    if (groups->has(EventGroup::kNav))
+      writer->onTitle(title);
+  }
+  void onCursor(int cursorType) override {
+    if (groups->has(EventGroup::kCursor))
+      writer->onCursor(cursorType);
+  }
+  void onConsole(int level, const std::string& source, int line,
+                 const std::string& message) override {
+    if (groups->has(EventGroup::kConsole))
+      writer->onConsole(level, source, line, message);
+  }
+  bool onJsDialog(int dialogId, JsDialogType type, const std::string& defaultPromptText,
+                  const std::string& message) override {
+    return groups->has(EventGroup::kDialog) &&
+           writer->onJsDialog(dialogId, type, defaultPromptText, message);
+  }
+  void onJsDialogClosed(int dialogId) override {
+    if (groups->has(EventGroup::kDialog))
+      writer->onJsDialogClosed(dialogId);
+  }
+  void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override {
+    writer->onEvalResult(evalId, ok, value);
+  }
+
+ private:
+  const std::shared_ptr<BrowserEvents> writer;
+  const std::shared_ptr<const EventGroups> groups;
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_SHARED_EXTENSIONS_SUBSCRIBEDEVENTS_H_
