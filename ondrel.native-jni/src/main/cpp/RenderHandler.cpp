@@ -11,6 +11,7 @@
 #include "JavaCalls.h"
 #include "JavaMembers.h"
 #include "include/base/cef_logging.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace ondrel {
 namespace {
@@ -116,6 +117,7 @@ CefRect RenderHandler::convertJavaRect(JNIEnv* env, jobject rectangle) {
 }
 
 void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser)) {
     rect = CefRect(0, 0, 1, 1);  // Another browser's: none of this view.
     return;
@@ -144,6 +146,7 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
 }
 
 bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
   LOG(INFO) << "GetRootScreenRect";
@@ -163,6 +166,7 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& re
 }
 
 bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
   LOG(INFO) << "GetScreenInfo";
@@ -214,6 +218,7 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& 
 
 bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY,
                                    int& screenX, int& screenY) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
   try {
@@ -239,6 +244,7 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int
 
 void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType, const RectList&,
                             const void* buffer, int width, int height) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return;
   VLOG(1) << "OnPaint";
@@ -253,6 +259,7 @@ std::optional<FrameStore::Access> RenderHandler::storeFrame(const void* pixels, 
 }
 
 std::optional<FrameStore::Access> RenderHandler::reopenFrame(int width, int height) {
+  CEF_REQUIRE_UI_THREAD();
   const int64_t bytes = int64_t{width} * height * 4;
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
@@ -266,6 +273,7 @@ std::optional<FrameStore::Access> RenderHandler::reopenFrame(int width, int heig
 }
 
 std::optional<FrameStore::Access> RenderHandler::prepareFrame(const void* source, int64_t bytes) {
+  CEF_REQUIRE_UI_THREAD();
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     void* pixels = nullptr;
@@ -281,6 +289,7 @@ std::optional<FrameStore::Access> RenderHandler::prepareFrame(const void* source
 }
 
 void RenderHandler::deliverFrame(int width, int height, bool keep) {
+  CEF_REQUIRE_UI_THREAD();
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     // Released whatever the call does; a kept frame has a reference of its own.

@@ -3,6 +3,7 @@
 #include "include/base/cef_callback.h"
 #include "include/base/cef_logging.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace ondrel {
 
@@ -31,6 +32,7 @@ bool BrowserClient::OnBeforePopup(CefRefPtr<CefBrowser> opener, CefRefPtr<CefFra
                                   WindowOpenDisposition, bool, const CefPopupFeatures&,
                                   CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
                                   CefRefPtr<CefDictionaryValue>&, bool*) {
+  CEF_REQUIRE_UI_THREAD();
   // No window opens unseen: the page asked for loads in this browser.
   if (own.is(opener) && !target_url.empty()) {
     CefPostTask(TID_UI, base::BindOnce(
@@ -43,6 +45,7 @@ bool BrowserClient::OnBeforePopup(CefRefPtr<CefBrowser> opener, CefRefPtr<CefFra
 }
 
 void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
+  CEF_REQUIRE_UI_THREAD();
   CefRefPtr<CefBrowser> stored;
   {
     std::lock_guard<std::mutex> lock(browserLock);
@@ -59,6 +62,7 @@ void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
 
 void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading, bool,
                                          bool) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(changed))
     return;
   LOG(INFO) << "OnLoadingStateChange, isLoading = " << (isLoading ? 1 : 0);
@@ -66,18 +70,21 @@ void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isL
 
 void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame>,
                                 TransitionType) {
+  CEF_REQUIRE_UI_THREAD();
   if (own.is(loading))
     LOG(INFO) << "OnLoadStart";
 }
 
 void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame>,
                               int httpStatusCode) {
+  CEF_REQUIRE_UI_THREAD();
   if (own.is(loaded))
     LOG(INFO) << "OnLoadEnd, httpStatusCode = " << httpStatusCode;
 }
 
 void BrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame>, ErrorCode,
                                 const CefString& errorText, const CefString&) {
+  CEF_REQUIRE_UI_THREAD();
   if (own.is(failed))
     LOG(INFO) << "OnLoadError: " << errorText.ToString();
 }

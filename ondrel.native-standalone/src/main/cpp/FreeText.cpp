@@ -95,9 +95,11 @@ std::string unescapeFreeText(const std::string& text) {
       plain += '\n';
     else if (next == 'r')
       plain += '\r';
+    else if (next == 'p')
+      plain += '|';
     else
       throw std::invalid_argument("bad escape at " + std::to_string(i) +
-                                  " (\\\\, \\n or \\r) in " + quoted(text));
+                                  " (\\\\, \\n, \\r or \\p) in " + quoted(text));
     ++i;
   }
   return plain;

@@ -16,7 +16,8 @@ void appendFreeText(std::string& out, std::string_view text);
 // text, a console message's source, a prompt's default text): "|" travels
 // as \p as well, so the fields after it stay apart.
 std::string escapeFreeTextField(std::string_view text);
-// Throws std::invalid_argument on a backslash that starts none of the three.
+// Reads either form back. Throws std::invalid_argument on a backslash that
+// starts none of the four escapes.
 std::string unescapeFreeText(const std::string& text);
 
 // A value of the peer's as an error message quotes it: in double quotes,

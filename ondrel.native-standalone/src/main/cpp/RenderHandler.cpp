@@ -5,6 +5,7 @@
 
 #include "GeometryAnswers.h"
 #include "include/base/cef_logging.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace ondrel {
 namespace {
@@ -46,6 +47,7 @@ std::string RenderHandler::request(const char* prefix,
 }
 
 void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser)) {
     rect = CefRect(0, 0, 1, 1);  // Another browser's: none of this view.
     return;
@@ -66,6 +68,7 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
 }
 
 bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
   LOG(INFO) << "GetRootScreenRect";
@@ -84,6 +87,7 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& re
 
 bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser,
                                   CefScreenInfo& screen_info) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
   LOG(INFO) << "GetScreenInfo";
@@ -102,6 +106,7 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser,
 
 bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY,
                                    int& screenX, int& screenY) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
   try {
@@ -121,6 +126,7 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int
 void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType,
                             const RectList&, const void* buffer, int width,
                             int height) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return;
   VLOG(1) << "OnPaint";
@@ -130,6 +136,7 @@ void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType,
 
 std::optional<FrameStore::Access> RenderHandler::storeFrame(const void* pixels, int width,
                                                             int height) {
+  CEF_REQUIRE_UI_THREAD();
   const uint64_t frameBytes =
       width > 0 && height > 0
           ? static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4
@@ -141,6 +148,7 @@ std::optional<FrameStore::Access> RenderHandler::storeFrame(const void* pixels, 
 }
 
 std::optional<FrameStore::Access> RenderHandler::reopenFrame(int, int) {
+  CEF_REQUIRE_UI_THREAD();
   return fileAccess;
 }
 
@@ -164,6 +172,7 @@ bool RenderHandler::frameFileFailed() {
 }
 
 void RenderHandler::deliverFrame(int width, int height, bool) {
+  CEF_REQUIRE_UI_THREAD();
   try {
     request("browser_onPaint_", pointPayload(width, height));
   } catch (const ChannelClosed& e) {

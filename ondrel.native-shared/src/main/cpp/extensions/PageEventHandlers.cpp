@@ -88,6 +88,7 @@ std::shared_ptr<BrowserEvents> PageEventHandlers::eventListener() const {
 
 void PageEventHandlers::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading,
                                              bool canGoBack, bool canGoForward) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(changed))
     return;
   if (auto events = eventListener())
@@ -96,6 +97,7 @@ void PageEventHandlers::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool
 
 void PageEventHandlers::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame> frame,
                                     TransitionType transitionType) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(loading) || !frame || !frame->IsMain())
     return;
   if (auto events = eventListener())
@@ -104,6 +106,7 @@ void PageEventHandlers::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<Cef
 
 void PageEventHandlers::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame> frame,
                                   int httpStatusCode) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(loaded) || !frame || !frame->IsMain())
     return;
   if (auto events = eventListener())
@@ -113,6 +116,7 @@ void PageEventHandlers::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFra
 void PageEventHandlers::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame> frame,
                                     ErrorCode errorCode, const CefString& errorText,
                                     const CefString& failedUrl) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(failed) || !frame || !frame->IsMain())
     return;
   if (auto events = eventListener())
@@ -120,6 +124,7 @@ void PageEventHandlers::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefF
 }
 
 void PageEventHandlers::browserClosed(CefRefPtr<CefBrowser> closed) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(closed))
     return;
   endEvaluations("browser closed");
@@ -165,6 +170,7 @@ void PageEventHandlers::sendEvaluation(CefRefPtr<CefBrowser> browser, const std:
 
 void PageEventHandlers::OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int message_id, bool success,
                                            const void* result, size_t result_size) {
+  CEF_REQUIRE_UI_THREAD();
   auto it = evaluations.find(message_id);
   if (it == evaluations.end())
     return;  // Somebody else's message.
@@ -178,6 +184,7 @@ void PageEventHandlers::OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int messag
 }
 
 void PageEventHandlers::OnDevToolsAgentDetached(CefRefPtr<CefBrowser>) {
+  CEF_REQUIRE_UI_THREAD();
   endEvaluations("the page's DevTools agent has gone");
 }
 
@@ -196,6 +203,7 @@ void PageEventHandlers::endEvaluations(const std::string& why) {
 
 void PageEventHandlers::OnAddressChange(CefRefPtr<CefBrowser> changed, CefRefPtr<CefFrame> frame,
                                     const CefString& url) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(changed))
     return;
   auto events = eventListener();
@@ -204,6 +212,7 @@ void PageEventHandlers::OnAddressChange(CefRefPtr<CefBrowser> changed, CefRefPtr
 }
 
 void PageEventHandlers::OnTitleChange(CefRefPtr<CefBrowser> changed, const CefString& title) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(changed))
     return;
   if (auto events = eventListener())
@@ -213,6 +222,7 @@ void PageEventHandlers::OnTitleChange(CefRefPtr<CefBrowser> changed, const CefSt
 bool PageEventHandlers::OnConsoleMessage(CefRefPtr<CefBrowser> logging, cef_log_severity_t level,
                                      const CefString& message, const CefString& source,
                                      int line) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(logging))
     return false;
   if (auto events = eventListener())
@@ -222,6 +232,7 @@ bool PageEventHandlers::OnConsoleMessage(CefRefPtr<CefBrowser> logging, cef_log_
 
 bool PageEventHandlers::OnCursorChange(CefRefPtr<CefBrowser> changed, CefCursorHandle,
                                    cef_cursor_type_t type, const CefCursorInfo&) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(changed))
     return false;
   if (auto events = eventListener())
@@ -252,6 +263,7 @@ bool PageEventHandlers::OnJSDialog(CefRefPtr<CefBrowser> asking, const CefString
                                JSDialogType dialog_type, const CefString& message_text,
                                const CefString& default_prompt_text,
                                CefRefPtr<CefJSDialogCallback> callback, bool&) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(asking))
     return false;
   return offerDialog(dialogTypeOf(dialog_type), default_prompt_text.ToString(),
@@ -261,12 +273,14 @@ bool PageEventHandlers::OnJSDialog(CefRefPtr<CefBrowser> asking, const CefString
 bool PageEventHandlers::OnBeforeUnloadDialog(CefRefPtr<CefBrowser> asking,
                                          const CefString& message_text, bool,
                                          CefRefPtr<CefJSDialogCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(asking))
     return false;
   return offerDialog(JsDialogType::kBeforeUnload, "", message_text.ToString(), callback);
 }
 
 void PageEventHandlers::OnResetDialogState(CefRefPtr<CefBrowser> reset) {
+  CEF_REQUIRE_UI_THREAD();
   if (!own.is(reset))
     return;
   // Still waiting here, after CEF's reset: the page closed them (a

@@ -1,6 +1,7 @@
 #include "PopupCompositingRenderHandler.h"
 
 #include "include/base/cef_logging.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace ondrel {
 namespace {
@@ -28,6 +29,7 @@ bool PopupCompositingRenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser
 
 bool PopupCompositingRenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser,
                                                   CefScreenInfo& screen_info) {
+  CEF_REQUIRE_UI_THREAD();
   if (!view->GetScreenInfo(browser, screen_info))
     return false;
   if (own.is(browser))
@@ -43,6 +45,7 @@ void PopupCompositingRenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser> bro
 }
 
 void PopupCompositingRenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
+  CEF_REQUIRE_UI_THREAD();
   view->OnPopupShow(browser, show);
   if (!own.is(browser))
     return;
@@ -55,6 +58,7 @@ void PopupCompositingRenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, b
 
 void PopupCompositingRenderHandler::OnPopupSize(CefRefPtr<CefBrowser> browser,
                                                 const CefRect& rect) {
+  CEF_REQUIRE_UI_THREAD();
   view->OnPopupSize(browser, rect);
   if (own.is(browser))
     popups.setRect(rect);
@@ -63,6 +67,7 @@ void PopupCompositingRenderHandler::OnPopupSize(CefRefPtr<CefBrowser> browser,
 void PopupCompositingRenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
                                             const RectList& dirtyRects, const void* buffer,
                                             int width, int height) {
+  CEF_REQUIRE_UI_THREAD();
   if (!composing || !own.is(browser)) {
     view->OnPaint(browser, type, dirtyRects, buffer, width, height);
     if (!own.is(browser))

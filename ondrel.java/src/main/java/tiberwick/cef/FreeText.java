@@ -23,21 +23,30 @@ final class FreeText {
         return escaped.toString();
     }
 
+    /**
+     * Reads either form back.
+     *
+     * @throws IllegalArgumentException for a backslash that starts none of
+     *         the four escapes
+     */
     static String unescape(String text) {
         StringBuilder plain = new StringBuilder(text.length());
         for (int i = 0; i < text.length(); i++) {
             char c = text.charAt(i);
-            if (c != '\\' || i + 1 == text.length()) {
+            if (c != '\\') {
                 plain.append(c);
                 continue;
             }
-            char next = text.charAt(++i);
+            char next = i + 1 < text.length() ? text.charAt(i + 1) : '\0';
             plain.append(switch (next) {
+                case '\\' -> '\\';
                 case 'n' -> '\n';
                 case 'r' -> '\r';
                 case 'p' -> '|';
-                default -> next;
+                default -> throw new IllegalArgumentException(
+                        "bad escape at " + i + " (\\\\, \\n, \\r or \\p) in " + text);
             });
+            i++;
         }
         return plain.toString();
     }
