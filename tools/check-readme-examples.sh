@@ -4,8 +4,8 @@
 #
 #   check-readme-examples.sh README.md OUTPUT_DIR TEST_JAR JAVAFX_DIR
 #
-# A console example must end with exit code 0; one that says "or
-# CefRuntime.inProcess(natives)" runs again with that call. A window example
+# A console example must end with exit code 0; one that says "Add
+# .inProcess()" runs again with it added to its runtime's builder. A window example
 # runs in a virtual display; ReadmeWindowRunner closes its window as a user
 # would, and the program must then end by itself with exit code 0. Nothing
 # may throw. ONDREL_JVM_ENV holds VAR=value words only the JVMs get (a
@@ -66,10 +66,14 @@ for file in $examples; do
       $jvm -cp "$classes:$test_jar:$work/classes" tiberwick.cef.ReadmeWindowRunner "$name"
   else
     run "$name" $jvm -cp "$classes:$work/classes" "$name"
-    if grep -q "or CefRuntime.inProcess(natives)" "$work/src/$file"; then
+    if grep -q "Add .inProcess()" "$work/src/$file"; then
       mkdir -p "$work/in/src" "$work/in/classes"
-      sed 's/CefRuntime.outOfProcess(natives)/CefRuntime.inProcess(natives)/' \
+      sed 's/\.nativeDir(natives)\.start()/.nativeDir(natives).inProcess().start()/' \
         "$work/src/$file" > "$work/in/src/$file"
+      if ! grep -q "inProcess().start()" "$work/in/src/$file"; then
+        echo "FAILED: $name says it runs in process but builds no runtime from natives" >&2
+        failed=1
+      fi
       javac -cp "$classes" -d "$work/in/classes" "$work/in/src/$file"
       run "$name (in process)" $jvm -cp "$classes:$work/in/classes" "$name"
     fi

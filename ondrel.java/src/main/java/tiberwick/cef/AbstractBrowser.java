@@ -24,14 +24,14 @@ abstract class AbstractBrowser implements Browser {
     private volatile boolean closed;
 
     /**
-     * A browser that shows {@code firstUrl} first, after {@code before}
+     * A browser that shows {@code spec}'s URL first, after {@code before}
      * (pages it opens on and leaves at once), telling its listener on
      * {@code lane}.
      */
-    AbstractBrowser(FrameListener listener, CallbackLane lane, String firstUrl, String... before) {
+    AbstractBrowser(BrowserBuilder spec, CallbackLane lane, String... before) {
         this.lane = lane;
-        this.loads = new LoadTracker(firstUrl, newFuture(), before);
-        this.events = new PageEvents(listener instanceof BrowserListener heard ? heard : null,
+        this.loads = new LoadTracker(spec.url(), newFuture(), before);
+        this.events = new PageEvents(spec.url(), spec.browserListener(), spec.dialogHandler(),
                 this::replyToDialog, whenReady::open, lane, loads);
     }
 
@@ -123,6 +123,37 @@ abstract class AbstractBrowser implements Browser {
     public void mouseMove(int x, int y, boolean leave, int modifiers) {
         checkModifiers(modifiers);
         whenReady(() -> sendMouseMove(x, y, leave, modifiers));
+    }
+
+    @Override
+    public String url() {
+        return events.url();
+    }
+
+    @Override
+    public String title() {
+        return events.title();
+    }
+
+    @Override
+    public boolean isLoading() {
+        return events.isLoading();
+    }
+
+    @Override
+    public boolean canGoBack() {
+        return events.canGoBack();
+    }
+
+    @Override
+    public boolean canGoForward() {
+        return events.canGoForward();
+    }
+
+    @Override
+    public void click(int x, int y) {
+        click(x, y, false, 1);
+        click(x, y, true, 1);
     }
 
     @Override

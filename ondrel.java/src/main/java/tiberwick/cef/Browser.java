@@ -7,10 +7,10 @@ import java.util.concurrent.CompletableFuture;
  * runtime's own included (from a listener or a view), and calls take effect
  * in the order they were made. Calls made before Chromium has created the
  * browser wait and are made once it has. After {@link #close()} every
- * method but {@code close} and {@link #isReady()} throws
- * {@link IllegalStateException}; a browser whose runtime has died throws
- * {@link CefException}. Coordinates are the view's; modifiers are
- * {@link Modifiers} flags added together.
+ * method but {@code close}, {@link #isReady()} and the state's getters
+ * ({@link #url()} and the like) throws {@link IllegalStateException}; a
+ * browser whose runtime has died throws {@link CefException}. Coordinates
+ * are the view's; modifiers are {@link Modifiers} flags OR-ed together.
  *
  * <p>The futures of loads, evaluations and repaints complete on the
  * browser's callback thread, after its listener heard the event. Waiting
@@ -26,6 +26,42 @@ public interface Browser extends AutoCloseable {
      * @return whether the browser exists and is open
      */
     boolean isReady();
+
+    /**
+     * The main frame's address as the page last told it (a fragment
+     * included); before that, the URL the browser was opened with.
+     *
+     * @return the address; never null
+     */
+    String url();
+
+    /**
+     * The page's title as it last told it; empty before.
+     *
+     * @return the title; never null
+     */
+    String title();
+
+    /**
+     * Whether the browser is loading, as it last told.
+     *
+     * @return true while a load runs
+     */
+    boolean isLoading();
+
+    /**
+     * Whether {@link #goBack()} has a page to go to, as the browser last told.
+     *
+     * @return true when the history has a page before this one
+     */
+    boolean canGoBack();
+
+    /**
+     * Whether {@link #goForward()} has a page to go to, as the browser last told.
+     *
+     * @return true when the history has a page after this one
+     */
+    boolean canGoForward();
 
     /** Tells the browser its view changed size or scale; it asks the view again. */
     void resized();
@@ -49,6 +85,14 @@ public interface Browser extends AutoCloseable {
      * @throws IllegalArgumentException when {@code modifiers} is negative
      */
     void mouseMove(int x, int y, boolean leave, int modifiers);
+
+    /**
+     * A whole click of the left button at (x, y): pressed, then released.
+     *
+     * @param x the view's x coordinate
+     * @param y the view's y coordinate
+     */
+    void click(int x, int y);
 
     /**
      * The left button pressed ({@code up} false) or released at (x, y);

@@ -2,10 +2,12 @@ package tiberwick.cef;
 
 /**
  * What a page did. Every method does nothing unless overridden, so a
- * listener overrides what it needs. A {@link FrameListener} given to
- * {@link CefRuntime#createBrowser} that is also a BrowserListener hears
- * these too; the views take one in their constructors. Called on a thread of
- * the runtime, one call at a time, in the order the page did things.
+ * listener overrides what it needs. Given to a browser when it opens
+ * ({@link BrowserBuilder#listener}, {@link CefRuntime#createBrowser(String,
+ * View, FrameListener, BrowserListener)}); the views take one in their
+ * constructors. Called on a thread of the runtime, one call at a time, in
+ * the order the page did things. The page's dialogs go to a
+ * {@link JsDialogHandler}.
  */
 public interface BrowserListener {
     /**
@@ -75,18 +77,5 @@ public interface BrowserListener {
      * @param message what it wrote, with its level and where
      */
     default void onConsoleMessage(ConsoleMessage message) {
-    }
-
-    /**
-     * The page opened a dialog ({@code alert}, {@code confirm},
-     * {@code prompt}, or a prompt before leaving it). The page waits until
-     * it is answered, once, from any thread, now or later. Unless
-     * overridden, it is dismissed as a windowless browser does: alert
-     * returns, confirm is false, prompt is null, and the page is left.
-     *
-     * @param dialog the dialog, to answer once
-     */
-    default void onJsDialog(JsDialog dialog) {
-        dialog.dismiss();
     }
 }

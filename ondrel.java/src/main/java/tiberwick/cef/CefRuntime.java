@@ -6,13 +6,13 @@ import java.util.Objects;
 
 /**
  * A running CEF: the one object to start from. It runs Chromium either in a
- * process of its own ({@link #outOfProcess}) or inside this JVM
- * ({@link #inProcess}); the two behave alike and differ only in the call
- * that starts them.
+ * process of its own or inside this JVM; the two behave alike and differ
+ * only in how the runtime is started ({@link #builder()}, or the shortcuts
+ * {@link #outOfProcess} and {@link #inProcess}).
  *
  * <pre>
- * try (CefRuntime runtime = CefRuntime.outOfProcess(Path.of("build/out"));
- *      Browser browser = runtime.createBrowser(url, new SizedView(800, 600), listener)) {
+ * try (CefRuntime runtime = CefRuntime.builder().nativeDir(Path.of("build/out")).start();
+ *      Browser browser = runtime.createBrowser(url, new SizedView(800, 600), frames)) {
  *     ...
  * }
  * </pre>
@@ -21,6 +21,98 @@ import java.util.Objects;
  * it still leaves no temporary folders behind when the JVM exits.
  */
 public interface CefRuntime extends AutoCloseable {
+    /**
+     * How a runtime is to start: in a process of its own (the default) or
+     * in this JVM, from which native folder, with which message loop.
+     *
+     * <pre>
+     * CefRuntime runtime = CefRuntime.builder()
+     *         .nativeDir(Path.of("build/out"))
+     *         .inProcess()
+     *         .messageLoop(MessageLoop.AUTOMATIC)
+     *         .start();
+     * </pre>
+     */
+    final class Builder {
+        private Path nativeDir;
+        private boolean inProcess;
+        private MessageLoop messageLoop = MessageLoop.AUTOMATIC;
+
+        private Builder() {
+        }
+
+        /**
+         * The native output folder: the host, the JNI and runtime libraries and CEF.
+         *
+         * @param nativeDir the folder; not null
+         * @return this builder
+         */
+        public Builder nativeDir(Path nativeDir) {
+            this.nativeDir = Objects.requireNonNull(nativeDir, "nativeDir");
+            return this;
+        }
+
+        /**
+         * Chromium runs in a process of its own, ondrel.native-standalone,
+         * driven through its line protocol (the default).
+         *
+         * @return this builder
+         */
+        public Builder outOfProcess() {
+            inProcess = false;
+            return this;
+        }
+
+        /**
+         * Chromium runs inside this JVM, through libondrel.native-jni. CEF
+         * starts once per process: a second start fails, also after the
+         * first runtime was closed.
+         *
+         * @return this builder
+         */
+        public Builder inProcess() {
+            inProcess = true;
+            return this;
+        }
+
+        /**
+         * Who drives CEF's message loop; {@link MessageLoop#AUTOMATIC} by default.
+         *
+         * @param messageLoop the message loop's driver; not null
+         * @return this builder
+         */
+        public Builder messageLoop(MessageLoop messageLoop) {
+            this.messageLoop = Objects.requireNonNull(messageLoop, "messageLoop");
+            return this;
+        }
+
+        /**
+         * Starts the runtime.
+         *
+         * @return the running runtime, to be closed
+         * @throws IllegalStateException when no native folder was given, or
+         *         this JVM has started CEF in process before
+         * @throws IOException when the folder holds no ondrel build
+         * @throws CefException when CEF does not start; the message says why
+         */
+        public CefRuntime start() throws IOException {
+            if (nativeDir == null) {
+                throw new IllegalStateException("no native folder: call nativeDir(...) first");
+            }
+            return inProcess ? InProcessRuntime.start(nativeDir, messageLoop)
+                    : OutOfProcessRuntime.start(nativeDir, messageLoop);
+        }
+    }
+
+    /**
+     * A builder of a runtime, out of process unless it says otherwise.
+     *
+     * @return a new builder
+     */
+    static Builder builder() {
+        return new Builder();
+    }
+
     /**
      * Starts ondrel.native-standalone from the native output folder
      * {@code nativeDir} and CEF in it, with the message loop running.
@@ -44,8 +136,7 @@ public interface CefRuntime extends AutoCloseable {
      * @throws CefException when CEF does not start; the message says why
      */
     static CefRuntime outOfProcess(Path nativeDir, MessageLoop messageLoop) throws IOException {
-        return OutOfProcessRuntime.start(Objects.requireNonNull(nativeDir, "nativeDir"),
-                Objects.requireNonNull(messageLoop, "messageLoop"));
+        return builder().nativeDir(nativeDir).messageLoop(messageLoop).start();
     }
 
     /**
@@ -54,8 +145,6 @@ public interface CefRuntime extends AutoCloseable {
      * thread of its own. CEF starts once per process: a second call fails,
      * also after the first runtime was closed.
      *
-     * @throws IOException when the folder holds no ondrel build
-     * @throws CefException when CEF does not start; the message says why
      * @param nativeDir the native output folder; not null
      * @return the running runtime, to be closed
      * @throws IOException when the folder holds no ondrel build
@@ -77,25 +166,33 @@ public interface CefRuntime extends AutoCloseable {
      * @throws IllegalStateException when this JVM has started CEF before
      */
     static CefRuntime inProcess(Path nativeDir, MessageLoop messageLoop) throws IOException {
-        return InProcessRuntime.start(Objects.requireNonNull(nativeDir, "nativeDir"),
-                Objects.requireNonNull(messageLoop, "messageLoop"));
+        return builder().nativeDir(nativeDir).inProcess().messageLoop(messageLoop).start();
     }
 
     /**
-     * Opens a browser on {@code url}. The view answers Chromium's questions
-     * about size, screen and position; the listener gets every frame, and,
-     * when it is also a {@link BrowserListener}, what the page does. Both
-     * are called on a thread of the runtime, one call at a time, and may
-     * call the browser. Calls made on the browser before Chromium has
-     * created it ({@link Browser#isReady()}) wait and are made once it has.
-     * Out of process, a {@code url} holding "|" (which the host's command
-     * line cannot carry) is loaded after "about:blank", which stays in the
-     * browser's history.
+     * A browser to open on {@code url}: its builder takes the view, the
+     * frames' receiver, the page's listener and the dialogs' handler. The
+     * view answers Chromium's questions about size, screen and position; the
+     * listeners and the view are called on threads of the runtime, one call
+     * at a time, and may call the browser. Calls made on the browser before
+     * Chromium has created it ({@link Browser#isReady()}) wait and are made
+     * once it has. Out of process, a {@code url} holding "|" (which the
+     * host's command line cannot carry) is loaded after "about:blank", which
+     * stays in the browser's history.
+     *
+     * @param url the first page; not null
+     * @return the builder of the browser
+     * @throws IllegalArgumentException when {@code url} holds a line break
+     */
+    BrowserBuilder newBrowser(String url);
+
+    /**
+     * Opens a browser on {@code url} whose frames go to {@code frames}; a
+     * shortcut of {@link #newBrowser}.
      *
      * @param url the first page; not null
      * @param view the view's geometry and screen; not null
-     * @param listener the frames' receiver, and the page's when it is a
-     *        {@link BrowserListener}; not null
+     * @param frames the frames' receiver; not null
      * @return the new browser, to be closed
      * @throws IllegalStateException when the runtime is closed
      * @throws CefException when the runtime cannot open the browser
@@ -103,7 +200,28 @@ public interface CefRuntime extends AutoCloseable {
      *         view that throws when asked for it or its screen fails this
      *         call with its own exception
      */
-    Browser createBrowser(String url, View view, FrameListener listener);
+    default Browser createBrowser(String url, View view, FrameListener frames) {
+        return newBrowser(url).view(view).frames(frames).open();
+    }
+
+    /**
+     * The same, with {@code listener} hearing what the page does.
+     *
+     * @param url the first page; not null
+     * @param view the view's geometry and screen; not null
+     * @param frames the frames' receiver; not null
+     * @param listener the page's listener; not null
+     * @return the new browser, to be closed
+     * @throws IllegalStateException when the runtime is closed
+     * @throws CefException when the runtime cannot open the browser
+     * @throws NullPointerException when the view has no rectangle yet; a
+     *         view that throws when asked for it or its screen fails this
+     *         call with its own exception
+     */
+    default Browser createBrowser(String url, View view, FrameListener frames,
+            BrowserListener listener) {
+        return newBrowser(url).view(view).frames(frames).listener(listener).open();
+    }
 
     /**
      * Asks for one pass of CEF's pending work, for a runtime started with

@@ -7,7 +7,6 @@ package tiberwick.cef;
  */
 public class ForwardingBrowserListener implements BrowserListener {
     private final BrowserListener delegate;
-    private final boolean delegateAnswersDialogs;
 
     /**
      * A listener that passes every event on to {@code delegate}.
@@ -16,25 +15,6 @@ public class ForwardingBrowserListener implements BrowserListener {
      */
     protected ForwardingBrowserListener(BrowserListener delegate) {
         this.delegate = java.util.Objects.requireNonNull(delegate, "delegate");
-        this.delegateAnswersDialogs = overridesOnJsDialog(delegate);
-    }
-
-    /**
-     * Whether the listener events go to answers dialogs itself: it overrides onJsDialog.
-     *
-     * @return true when the delegate overrides {@link BrowserListener#onJsDialog}
-     */
-    protected final boolean delegateAnswersDialogs() {
-        return delegateAnswersDialogs;
-    }
-
-    private static boolean overridesOnJsDialog(BrowserListener listener) {
-        try {
-            return listener.getClass().getMethod("onJsDialog", JsDialog.class).getDeclaringClass()
-                    != BrowserListener.class;
-        } catch (NoSuchMethodException e) {
-            return false;
-        }
     }
 
     @Override
@@ -75,10 +55,5 @@ public class ForwardingBrowserListener implements BrowserListener {
     @Override
     public void onConsoleMessage(ConsoleMessage message) {
         delegate.onConsoleMessage(message);
-    }
-
-    @Override
-    public void onJsDialog(JsDialog dialog) {
-        delegate.onJsDialog(dialog);
     }
 }

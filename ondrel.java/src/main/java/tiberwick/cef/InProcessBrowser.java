@@ -16,13 +16,13 @@ final class InProcessBrowser extends AbstractBrowser {
     private final JNIBrowser browser = new JNIBrowser();
     private final InProcessRuntime runtime;
 
-    InProcessBrowser(InProcessRuntime runtime, String url, View view, FrameListener listener) {
-        super(listener, runtime.newEventLane(), url);
+    InProcessBrowser(InProcessRuntime runtime, BrowserBuilder spec) {
+        super(spec, runtime.newEventLane());
         this.runtime = runtime;
-        RenderCallback callback = new RenderCallback(view, listener, whenReady::open, this::closed,
-                this::framePainted);
+        RenderCallback callback = new RenderCallback(spec.view(), spec.frameListener(),
+                whenReady::open, this::closed, this::framePainted);
         browser.nativeBrowserHandle =
-                JNIBrowserExtensions.createBrowser(url, callback, events, ALL_EVENTS);
+                JNIBrowserExtensions.createBrowser(spec.url(), callback, events, ALL_EVENTS);
     }
 
     /** The browser's natives, while it is open. */

@@ -145,15 +145,16 @@ final class InProcessRuntime implements CefRuntime {
     }
 
     @Override
-    public Browser createBrowser(String url, View view, FrameListener listener) {
-        Objects.requireNonNull(url, "url");
-        Objects.requireNonNull(view, "view");
-        Objects.requireNonNull(listener, "listener");
+    public BrowserBuilder newBrowser(String url) {
+        return new BrowserBuilder(url, this::open);
+    }
+
+    private Browser open(BrowserBuilder spec) {
         synchronized (lifecycle) {
             checkOpen();
-            AbstractBrowser.openingViewRect(view);
-            view.screenInfo();
-            InProcessBrowser browser = new InProcessBrowser(this, url, view, listener);
+            AbstractBrowser.openingViewRect(spec.view());
+            spec.view().screenInfo();
+            InProcessBrowser browser = new InProcessBrowser(this, spec);
             browsers.add(browser);
             return browser;
         }

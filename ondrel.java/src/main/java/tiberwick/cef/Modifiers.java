@@ -2,7 +2,8 @@ package tiberwick.cef;
 
 /**
  * Modifier flags of input events, CEF's event flags: keys and mouse buttons
- * held, added together ({@code Modifiers.SHIFT | Modifiers.LEFT_BUTTON}).
+ * held, OR-ed together ({@code Modifiers.SHIFT | Modifiers.LEFT_BUTTON}): flags, not
+ * numbers to add, so that a flag given twice is still one.
  */
 public final class Modifiers {
     /** Nothing held. */

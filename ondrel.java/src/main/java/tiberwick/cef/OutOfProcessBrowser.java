@@ -31,15 +31,15 @@ final class OutOfProcessBrowser extends AbstractBrowser {
 
     final CallbackLane renderLane;
 
-    /** Shows {@code firstUrl} first, after {@code before}, the pages it opens on. */
-    OutOfProcessBrowser(OutOfProcessRuntime runtime, String id, View view, FrameListener listener,
-            Path frameFile, String firstUrl, String... before) throws IOException {
-        super(listener, runtime.newEventLane(), firstUrl, before);
+    /** Shows {@code spec}'s URL first, after {@code before}, the pages it opens on. */
+    OutOfProcessBrowser(OutOfProcessRuntime runtime, String id, BrowserBuilder spec,
+            Path frameFile, String... before) throws IOException {
+        super(spec, runtime.newEventLane(), before);
         this.runtime = runtime;
         this.renderLane = runtime.newRenderLane();
         this.id = id;
-        this.view = view;
-        this.listener = listener;
+        this.view = spec.view();
+        this.listener = spec.frameListener();
         this.frameFile = frameFile;
         Rectangle viewRect = openingViewRect(view);
         ScreenInfo screen = view.screenInfo();

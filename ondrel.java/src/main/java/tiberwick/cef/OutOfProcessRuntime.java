@@ -144,26 +144,27 @@ final class OutOfProcessRuntime implements CefRuntime {
     }
 
     @Override
-    public Browser createBrowser(String url, View view, FrameListener listener) {
-        Objects.requireNonNull(url, "url");
-        Objects.requireNonNull(view, "view");
-        Objects.requireNonNull(listener, "listener");
-        AbstractBrowser.checkUrl(url);
+    public BrowserBuilder newBrowser(String url) {
+        return new BrowserBuilder(url, this::open);
+    }
+
+    private Browser open(BrowserBuilder spec) {
         synchronized (lifecycle) {
             checkOpen();
-            return openBrowser(url, view, listener);
+            return openBrowser(spec);
         }
     }
 
-    private Browser openBrowser(String url, View view, FrameListener listener) {
+    private Browser openBrowser(BrowserBuilder spec) {
+        String url = spec.url();
         String id = "b" + nextBrowser.getAndIncrement();
         // The host's create command ends its URL at a "|": such a URL is
         // loaded once the browser exists, exactly as given.
         boolean carried = url.indexOf('|') < 0;
         OutOfProcessBrowser browser;
         try {
-            browser = new OutOfProcessBrowser(this, id, view, listener,
-                    framesDir.resolve(id + ".frame"), url, carried ? new String[0]
+            browser = new OutOfProcessBrowser(this, id, spec, framesDir.resolve(id + ".frame"),
+                    carried ? new String[0]
                             : new String[] {"about:blank"});
         } catch (IOException e) {
             throw new CefException("cannot make a frame buffer file in " + framesDir, e);

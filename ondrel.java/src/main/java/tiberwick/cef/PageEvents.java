@@ -25,7 +25,8 @@ final class PageEvents {
 
     private static final System.Logger LOG = System.getLogger("tiberwick.cef");
 
-    private final BrowserListener listener;  // Null: nobody listens.
+    private final BrowserListener listener;
+    private final JsDialogHandler dialogHandler;  // Null: dialogs are dismissed.
     private final DialogReply dialogReply;
     private final Runnable firstSign;
     private final CallbackLane lane;
@@ -34,15 +35,24 @@ final class PageEvents {
     private final Map<Integer, JsDialog> dialogs = new ConcurrentHashMap<>();  // Not answered yet.
     private final AtomicLong nextEvaluation = new AtomicLong(1);
     private volatile RuntimeException ended;  // Why the browser is gone, once it is.
+    // The browser's state as the events told it, changed on the lane before
+    // the listener hears of it.
+    private volatile String url;
+    private volatile String title = "";
+    private volatile boolean loading;
+    private volatile boolean canGoBack;
+    private volatile boolean canGoForward;
 
     /**
-     * {@code firstSign} runs at the browser's first load event: it exists
-     * then. Events are told on {@code lane}; {@code loads} tracks the
-     * browser's loads.
+     * Events of a browser opened on {@code firstUrl}. {@code firstSign} runs
+     * at the browser's first load event: it exists then. Events are told on
+     * {@code lane}; {@code loads} tracks the browser's loads.
      */
-    PageEvents(BrowserListener listener, DialogReply dialogReply, Runnable firstSign,
-            CallbackLane lane, LoadTracker loads) {
+    PageEvents(String firstUrl, BrowserListener listener, JsDialogHandler dialogHandler,
+            DialogReply dialogReply, Runnable firstSign, CallbackLane lane, LoadTracker loads) {
+        this.url = firstUrl;
         this.listener = listener;
+        this.dialogHandler = dialogHandler;
         this.dialogReply = dialogReply;
         this.firstSign = firstSign;
         this.lane = lane;
@@ -84,9 +94,7 @@ final class PageEvents {
         lane.execute(() -> {
             Runnable own = ownPart == null ? null : ownPart.get();
             try {
-                if (listener != null) {
-                    call.run();
-                }
+                call.run();
             } catch (Throwable t) {
                 LOG.log(System.Logger.Level.WARNING, "browser listener failed in " + what, t);
             } finally {
@@ -101,9 +109,33 @@ final class PageEvents {
         }
     }
 
+    String url() {
+        return url;
+    }
+
+    String title() {
+        return title;
+    }
+
+    boolean isLoading() {
+        return loading;
+    }
+
+    boolean canGoBack() {
+        return canGoBack;
+    }
+
+    boolean canGoForward() {
+        return canGoForward;
+    }
+
     void onLoadingState(boolean loading, boolean canGoBack, boolean canGoForward) {
-        tell("onLoadingStateChange",
-                () -> listener.onLoadingStateChange(loading, canGoBack, canGoForward),
+        tell("onLoadingStateChange", () -> {
+            this.loading = loading;
+            this.canGoBack = canGoBack;
+            this.canGoForward = canGoForward;
+            listener.onLoadingStateChange(loading, canGoBack, canGoForward);
+        },
                 () -> {
                     firstSign.run();
                     return null;
@@ -129,11 +161,17 @@ final class PageEvents {
     }
 
     void onAddress(String url) {
-        tell("onAddressChange", () -> listener.onAddressChange(url), () -> loads.onAddress(url));
+        tell("onAddressChange", () -> {
+            this.url = url;
+            listener.onAddressChange(url);
+        }, () -> loads.onAddress(url));
     }
 
     void onTitle(String title) {
-        tell("onTitleChange", () -> listener.onTitleChange(title), null);
+        tell("onTitleChange", () -> {
+            this.title = title;
+            listener.onTitleChange(title);
+        }, null);
     }
 
     void onCursor(int cursorType) {
@@ -153,14 +191,14 @@ final class PageEvents {
                 });
         dialogs.put(dialogId, dialog);
         lane.execute(() -> {
-            if (listener == null) {
+            if (dialogHandler == null) {
                 dialog.dismiss();
                 return;
             }
             try {
-                listener.onJsDialog(dialog);
+                dialogHandler.onJsDialog(dialog);
             } catch (Throwable t) {
-                LOG.log(System.Logger.Level.WARNING, "browser listener failed in onJsDialog", t);
+                LOG.log(System.Logger.Level.WARNING, "dialog handler failed", t);
                 dialog.dismissUnanswered();
             }
         });

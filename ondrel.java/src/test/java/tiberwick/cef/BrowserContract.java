@@ -24,7 +24,7 @@ abstract class BrowserContract extends RealPageContract {
     void framesShowThePageTheClickAndTheNewSize() throws Exception {
         FrameQueue frames = new FrameQueue();
         SizedView view = new SizedView(300, 200);
-        try (Browser browser = runtime().createBrowser("standin:color/0000ff", view, frames)) {
+        try (Browser browser = open("standin:color/0000ff", view, frames)) {
             FrameQueue.Frame first = frames.next(f -> true);
             assertEquals(300, first.width());
             assertEquals(200, first.height());
@@ -46,7 +46,7 @@ abstract class BrowserContract extends RealPageContract {
     @Test
     void framesAtAScaleFactorArriveWholeInDevicePixels() throws Exception {
         FrameQueue frames = new FrameQueue();
-        try (Browser browser = runtime().createBrowser("standin:color/0000ff",
+        try (Browser browser = open("standin:color/0000ff",
                 new SizedView(320, 240, 2f), frames)) {
             FrameQueue.Frame frame = frames.next(f -> true);
             assertEquals(640, frame.width());
@@ -69,7 +69,7 @@ abstract class BrowserContract extends RealPageContract {
                 browser.click(5, 5, false, 1);  // Its frame comes after this one.
             }
         };
-        try (Browser browser = runtime().createBrowser("standin:color/0000ff",
+        try (Browser browser = open("standin:color/0000ff",
                 new SizedView(64, 64), listener)) {
             opened.complete(browser);
             assertTrue(readyFromListener.get(20, TimeUnit.SECONDS));
@@ -113,13 +113,13 @@ abstract class BrowserContract extends RealPageContract {
                 }
             };
             RuntimeException failed = assertThrows(c.thrown(),
-                    () -> runtime().createBrowser("standin:color/0000ff", view, new FrameQueue()),
+                    () -> open("standin:color/0000ff", view, new FrameQueue()),
                     c.name());
             assertEquals(c.message(), failed.getMessage(), c.name());
         }
         // Nothing was left half open: the runtime goes on.
         FrameQueue frames = new FrameQueue();
-        try (Browser browser = runtime().createBrowser("standin:color/0000ff", sized, frames)) {
+        try (Browser browser = open("standin:color/0000ff", sized, frames)) {
             assertEquals(BLUE, frames.next(f -> f.width() == 100).pixel(99, 49));
         }
     }
@@ -130,7 +130,7 @@ abstract class BrowserContract extends RealPageContract {
         java.nio.file.Path page = dir.resolve("hash.html");
         Files.writeString(page, "<script>document.title = location.hash</script>");
         RecordingListener listener = new RecordingListener();
-        try (Browser browser = runtime().createBrowser(page.toUri() + "#a|b",
+        try (Browser browser = open(page.toUri() + "#a|b",
                 new SizedView(16, 16), listener)) {
             listener.await("title #a|b");
         }
@@ -139,7 +139,7 @@ abstract class BrowserContract extends RealPageContract {
     @Test
     void aClosedBrowserRefusesEveryCallAlike() throws Exception {
         FrameQueue frames = new FrameQueue();
-        Browser browser = runtime().createBrowser("standin:color/0000ff", new SizedView(64, 64),
+        Browser browser = open("standin:color/0000ff", new SizedView(64, 64),
                 frames);
         frames.next(f -> true);
         browser.close();
@@ -169,7 +169,10 @@ abstract class BrowserContract extends RealPageContract {
         }
         for (Case c : List.of(new Case("url", () -> runtime().createBrowser(null, view, none)),
                 new Case("view", () -> runtime().createBrowser("about:blank", null, none)),
-                new Case("listener", () -> runtime().createBrowser("about:blank", view, null)))) {
+                new Case("frames", () -> runtime().createBrowser("about:blank", view, null)),
+                new Case("listener",
+                        () -> runtime().createBrowser("about:blank", view, none, null)),
+                new Case("dialogs", () -> runtime().newBrowser("about:blank").dialogs(null)))) {
             assertEquals(c.name(), assertThrows(NullPointerException.class, c.call()).getMessage());
         }
         try (Browser browser = runtime().createBrowser("about:blank", view, none)) {
@@ -208,7 +211,7 @@ abstract class BrowserContract extends RealPageContract {
     @Test
     void everyKindOfInputReachesCefInOrderEvenBeforeTheBrowserExists() throws Exception {
         FrameQueue frames = new FrameQueue();
-        try (Browser browser = runtime().createBrowser("standin:color/0000ff",
+        try (Browser browser = open("standin:color/0000ff",
                 new SizedView(100, 100), frames)) {
             // At once: these wait until Chromium has made the browser.
             browser.mouseButton(MouseButton.RIGHT, 5, 6, false, 1,
@@ -250,7 +253,7 @@ abstract class BrowserContract extends RealPageContract {
 
     @Test
     void badArgumentsFailAtOnceAndReachNothing() {
-        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(10, 10),
+        try (Browser browser = open("about:blank", new SizedView(10, 10),
                 (p, w, h) -> { })) {
             record Case(String what, Executable call) {
             }
@@ -275,7 +278,7 @@ abstract class BrowserContract extends RealPageContract {
     @Test
     void loadsEndWithTheirStatusOrFailWithTheirErrorAndTheListenerHearsThem() throws Exception {
         RecordingListener listener = new RecordingListener();
-        try (Browser browser = runtime().createBrowser("standin:color/0000ff",
+        try (Browser browser = open("standin:color/0000ff",
                 new SizedView(64, 64), listener)) {
             listener.await("title standin:color/0000ff");
             assertEquals(200, browser.loadUrl("standin:color/00ff00").get(20, TimeUnit.SECONDS)
@@ -313,7 +316,7 @@ abstract class BrowserContract extends RealPageContract {
     @Test
     void aLoadAskedForAtOnceIsNotTakenForTheFirstPagesLoad() throws Exception {
         // Real pages: the first is cancelled before it ever loads.
-        try (Browser browser = runtime().createBrowser("data:text/html,<title>first</title>",
+        try (Browser browser = open("data:text/html,<title>first</title>",
                 new SizedView(16, 16), new FrameQueue())) {
             assertEquals(200, browser.loadUrl("data:text/html,<title>second</title>")
                     .get(20, TimeUnit.SECONDS).httpStatusCode());
@@ -321,7 +324,7 @@ abstract class BrowserContract extends RealPageContract {
                     .get(20, TimeUnit.SECONDS));
         }
         for (int round = 0; round < 5; round++) {
-            try (Browser browser = runtime().createBrowser("standin:color/0000ff",
+            try (Browser browser = open("standin:color/0000ff",
                     new SizedView(16, 16), new FrameQueue())) {
                 java.util.concurrent.ExecutionException failed = assertThrows(
                         java.util.concurrent.ExecutionException.class,
@@ -335,7 +338,7 @@ abstract class BrowserContract extends RealPageContract {
     @Test
     void aClosedBrowsersWaitingFuturesFail() throws Exception {
         FrameQueue frames = new FrameQueue();
-        Browser browser = runtime().createBrowser("data:text/html,x", new SizedView(10, 10),
+        Browser browser = open("data:text/html,x", new SizedView(10, 10),
                 frames);
         CompletableFuture<String> never = browser.evaluate("new Promise(() => {})");
         browser.close();
@@ -348,7 +351,7 @@ abstract class BrowserContract extends RealPageContract {
     @Test
     void popupsArriveDrawnIntoTheViewsFrame() throws Exception {
         FrameQueue frames = new FrameQueue();
-        try (Browser browser = runtime().createBrowser("standin:popup", new SizedView(200, 100),
+        try (Browser browser = open("standin:popup", new SizedView(200, 100),
                 frames)) {
             int page = frames.next(f -> true).pixel(150, 80);
             browser.click(50, 50, false, 1);
@@ -392,7 +395,7 @@ abstract class BrowserContract extends RealPageContract {
     @Test
     void aRealPageTakesKeysTextButtonsDragsHistoryAndScript() throws Exception {
         FrameQueue frames = new FrameQueue();
-        try (Browser browser = runtime().createBrowser(INPUT_PAGE, new SizedView(320, 200),
+        try (Browser browser = open(INPUT_PAGE, new SizedView(320, 200),
                 frames)) {
             frames.next(f -> f.pixel(300, 190) == 0x808080FF);
             browser.click(20, 25, false, 1);
@@ -430,7 +433,7 @@ abstract class BrowserContract extends RealPageContract {
     void aRealPageTellsLoadsTitlesDialogsResultsCursorAndConsole(@org.junit.jupiter.api.io.TempDir
             java.nio.file.Path dir) throws Exception {
         RecordingListener listener = new RecordingListener();
-        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(320, 200),
+        try (Browser browser = open("about:blank", new SizedView(320, 200),
                 listener)) {
             java.nio.file.Path page = dir.resolve("page.html");
             Files.writeString(page, "<title>Hello</title><body style=\"margin:0;background:#ff0000\">"

@@ -26,6 +26,21 @@ abstract class RealPageContract {
 
     abstract CefRuntime runtime();
 
+    /**
+     * A browser whose frames go to {@code listener}, and its page's events
+     * and dialogs too when it takes them.
+     */
+    Browser open(String url, View view, FrameListener listener) {
+        BrowserBuilder builder = runtime().newBrowser(url).view(view).frames(listener);
+        if (listener instanceof BrowserListener events) {
+            builder.listener(events);
+        }
+        if (listener instanceof JsDialogHandler dialogs) {
+            builder.dialogs(dialogs);
+        }
+        return builder.open();
+    }
+
     /** The process that holds the browsers' memory: the host, or this JVM. */
     abstract ProcessHandle nativeProcess();
 
@@ -47,7 +62,7 @@ abstract class RealPageContract {
     @Test
     void aSelectsListOpensOverThePageAndTakesTheChoice() throws Exception {
         RecordingListener listener = new RecordingListener();
-        try (Browser browser = runtime().createBrowser(SELECT_PAGE, new SizedView(320, 200),
+        try (Browser browser = open(SELECT_PAGE, new SizedView(320, 200),
                 listener)) {
             await(browser.firstLoad());
             listener.next(f -> f.pixel(120, 70) == RED);
@@ -65,7 +80,7 @@ abstract class RealPageContract {
     @Test
     void callsTakeEffectInTheOrderTheyWereMade() throws Exception {
         RecordingListener listener = new RecordingListener();
-        try (Browser browser = runtime().createBrowser("data:text/html,<input id=t>",
+        try (Browser browser = open("data:text/html,<input id=t>",
                 new SizedView(320, 200), listener)) {
             await(browser.firstLoad());
             for (int round = 0; round < 5; round++) {
@@ -93,7 +108,7 @@ abstract class RealPageContract {
                 throw new OutOfMemoryError("a frame listener's own fault");
             }
         };
-        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+        try (Browser browser = open("about:blank", new SizedView(64, 64),
                 listener)) {
             assertEquals(200, await(browser.loadUrl("data:text/html,<title>x</title>"))
                     .httpStatusCode());
@@ -124,7 +139,7 @@ abstract class RealPageContract {
                 }
             }
         }
-        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+        try (Browser browser = open("about:blank", new SizedView(64, 64),
                 new Waiting())) {
             opened.complete(browser);
             await(browser.loadUrl("data:text/html,<title>wait</title>"));
@@ -167,9 +182,9 @@ abstract class RealPageContract {
                 slow.onTitleChange(title);
             }
         }
-        try (Browser stuckBrowser = runtime().createBrowser("data:text/html,<title>slow</title>",
+        try (Browser stuckBrowser = open("data:text/html,<title>slow</title>",
                 new SizedView(64, 64), new Slow());
-                Browser other = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                Browser other = open("about:blank", new SizedView(64, 64),
                         new RecordingListener())) {
             assertTrue(stuck.await(20, TimeUnit.SECONDS));
             assertEquals(200, await(other.loadUrl("data:text/html,<title>t</title>"))
@@ -189,7 +204,7 @@ abstract class RealPageContract {
             dialog.whenClosedByPage(() -> closed.complete(null));
             opened.complete(dialog);  // Not answered.
         };
-        try (Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+        try (Browser browser = open("about:blank", new SizedView(64, 64),
                 listener)) {
             await(browser.loadUrl("data:text/html,<title>asking</title>"));
             browser.executeJavaScript("confirm('sure?')");
@@ -204,12 +219,12 @@ abstract class RealPageContract {
 
     @Test
     void theFirstPageHasAFutureOfItsOwn() throws Exception {
-        try (Browser browser = runtime().createBrowser("data:text/html,<p>first",
+        try (Browser browser = open("data:text/html,<p>first",
                 new SizedView(64, 64), new FrameQueue())) {
             assertEquals(200, await(browser.firstLoad()).httpStatusCode());
         }
         // Another load taking its place first aborts it.
-        try (Browser browser = runtime().createBrowser("data:text/html,<p>first",
+        try (Browser browser = open("data:text/html,<p>first",
                 new SizedView(64, 64), new FrameQueue())) {
             CompletableFuture<LoadResult> second = browser.loadUrl("data:text/html,<p>second");
             ExecutionException aborted = assertThrows(ExecutionException.class,
@@ -278,7 +293,7 @@ abstract class RealPageContract {
     @Test
     void loadsEndWhateverUrlTheirAbortNames() throws Exception {
         try (StuckServer server = new StuckServer();
-                Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                Browser browser = open("about:blank", new SizedView(64, 64),
                         new FrameQueue())) {
             await(browser.firstLoad());
             String unanswered = server.base("HTTP");
@@ -304,7 +319,7 @@ abstract class RealPageContract {
     void aRedirectedLoadIsToldAbortedWhereItsRedirectLed() throws Exception {
         RecordingListener listener = new RecordingListener();
         try (StuckServer server = new StuckServer();
-                Browser browser = runtime().createBrowser("about:blank", new SizedView(64, 64),
+                Browser browser = open("about:blank", new SizedView(64, 64),
                         listener)) {
             await(browser.firstLoad());
             String base = server.base("http");
@@ -339,7 +354,7 @@ abstract class RealPageContract {
         long memoryAfterWarmUp = 0;
         for (int cycle = 0; cycle < 200; cycle++) {
             FrameQueue frames = new FrameQueue();
-            Browser browser = runtime().createBrowser("standin:color/00ff00",
+            Browser browser = open("standin:color/00ff00",
                     new SizedView(800, 600), frames);
             frames.next(f -> true);
             // Evaluation registers a DevTools observer: it must go with the browser.

@@ -6,7 +6,7 @@ import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.function.Consumer;
 
 /** Frames (copied, in a FrameQueue) and every event, written down as text. */
-class RecordingListener extends FrameQueue implements BrowserListener {
+class RecordingListener extends FrameQueue implements BrowserListener, JsDialogHandler {
     final List<String> events = new CopyOnWriteArrayList<>();
     /** What to do with a dialog; dismissal unless set. */
     volatile Consumer<JsDialog> dialogs = JsDialog::dismiss;

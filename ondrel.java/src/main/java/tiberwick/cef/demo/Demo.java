@@ -36,7 +36,8 @@ public final class Demo {
     record Options(String url, int width, int height, boolean jni, String window, Path out,
             Path nativeDir) {
         CefRuntime start() throws IOException {
-            return jni ? CefRuntime.inProcess(nativeDir) : CefRuntime.outOfProcess(nativeDir);
+            CefRuntime.Builder builder = CefRuntime.builder().nativeDir(nativeDir);
+            return (jni ? builder.inProcess() : builder.outOfProcess()).start();
         }
     }
 

@@ -23,6 +23,7 @@ import tiberwick.cef.CursorType;
 import tiberwick.cef.ForwardingBrowserListener;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.JsDialog;
+import tiberwick.cef.JsDialogHandler;
 import tiberwick.cef.KeyCodes;
 import tiberwick.cef.KeyEventType;
 import tiberwick.cef.Modifiers;
@@ -39,9 +40,11 @@ import tiberwick.cef.View;
  * every button, modifiers and drags, scrolling, entering and leaving, keys
  * (Tab included) and typed characters, text an input method commits, and its
  * focus. It shows the cursor the page asks for and answers the page's
- * dialogs with JavaFX's own, unless a listener given to it overrides
- * {@link BrowserListener#onJsDialog}. Removing it from its scene, or
- * {@link #close()}, closes the browser. Create it on the JavaFX application
+ * dialogs with JavaFX's own, unless the program gives a
+ * {@link JsDialogHandler} of its own. Removing it from its scene closes the
+ * browser, unless it is in a scene again once the event that removed it is
+ * handled (moving it to another parent keeps its browser); {@link #close()}
+ * closes it at once. Create it on the JavaFX application
  * thread.
  *
  * <pre>
@@ -83,9 +86,7 @@ public final class BrowserView extends Region implements AutoCloseable {
     }
 
     /**
-     * The same, with {@code listener} hearing what the page does. When it
-     * overrides {@link BrowserListener#onJsDialog}, it answers the page's
-     * dialogs instead of JavaFX's own.
+     * The same, with {@code listener} hearing what the page does.
      *
      * @param runtime the runtime that opens the browser; not null
      * @param url the first page; not null
@@ -94,6 +95,22 @@ public final class BrowserView extends Region implements AutoCloseable {
      * @throws tiberwick.cef.CefException when the runtime cannot open the browser
      */
     public BrowserView(CefRuntime runtime, String url, BrowserListener listener) {
+        this(runtime, url, listener, null);
+    }
+
+    /**
+     * The same, with {@code dialogs} answering the page's dialogs instead
+     * of JavaFX's own.
+     *
+     * @param runtime the runtime that opens the browser; not null
+     * @param url the first page; not null
+     * @param listener what hears the page's events; not null
+     * @param dialogs what answers the page's dialogs; null for JavaFX's own
+     * @throws IllegalStateException when the runtime is closed
+     * @throws tiberwick.cef.CefException when the runtime cannot open the browser
+     */
+    public BrowserView(CefRuntime runtime, String url, BrowserListener listener,
+            JsDialogHandler dialogs) {
         Objects.requireNonNull(runtime, "runtime");
         Objects.requireNonNull(url, "url");
         this.listener = Objects.requireNonNull(listener, "listener");
@@ -103,7 +120,9 @@ public final class BrowserView extends Region implements AutoCloseable {
         image.setSmooth(false);
         getChildren().add(image);
         view.update(this, 800, 600);
-        browser = runtime.createBrowser(url, view, new NodeListener());
+        NodeListener pageListener = new NodeListener();
+        browser = runtime.newBrowser(url).view(view).frames(pageListener).listener(pageListener)
+                .dialogs(dialogs != null ? dialogs : this::showDialog).open();
         input = new BrowserInput(browser);
 
         addEventHandler(MouseEvent.MOUSE_PRESSED, e -> {
@@ -174,7 +193,13 @@ public final class BrowserView extends Region implements AutoCloseable {
         heightProperty().addListener((o, was, now) -> geometryChanged());
         sceneProperty().addListener((o, was, now) -> {
             if (was != null && now == null) {
-                close();
+                // Moved to another parent, it is in a scene again once this
+                // event is handled: only a node that stays out closes its browser.
+                Platform.runLater(() -> {
+                    if (getScene() == null) {
+                        close();
+                    }
+                });
                 return;
             }
             // Its window shows it on a screen of some scale, and may move.
@@ -264,6 +289,11 @@ public final class BrowserView extends Region implements AutoCloseable {
         image.relocate(0, 0);
     }
 
+    /** The toolkit's own dialog, on its thread. */
+    private void showDialog(JsDialog dialog) {
+        Platform.runLater(() -> FxDialogs.show(BrowserView.this, dialog));
+    }
+
     /** What the page does: frames drawn, the cursor shown, dialogs answered, the rest passed on. */
     private final class NodeListener extends ForwardingBrowserListener implements FrameListener {
         NodeListener() {
@@ -281,14 +311,6 @@ public final class BrowserView extends Region implements AutoCloseable {
             super.onCursorChange(cursor);
         }
 
-        @Override
-        public void onJsDialog(JsDialog dialog) {
-            if (delegateAnswersDialogs()) {
-                super.onJsDialog(dialog);
-            } else {
-                Platform.runLater(() -> FxDialogs.show(BrowserView.this, dialog));
-            }
-        }
     }
 
     /** On the runtime's thread: one copy into the image not shown. */

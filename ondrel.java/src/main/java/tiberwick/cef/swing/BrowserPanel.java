@@ -38,6 +38,7 @@ import tiberwick.cef.CursorType;
 import tiberwick.cef.ForwardingBrowserListener;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.JsDialog;
+import tiberwick.cef.JsDialogHandler;
 import tiberwick.cef.KeyCodes;
 import tiberwick.cef.KeyEventType;
 import tiberwick.cef.Modifiers;
@@ -54,9 +55,11 @@ import tiberwick.cef.View;
  * with every button, modifiers and drags, the wheel, entering and leaving,
  * keys (Tab included) and typed characters, text an input method commits,
  * and its focus. It shows the cursor the page asks for and answers the
- * page's dialogs with Swing's own, unless a listener given to it overrides
- * {@link BrowserListener#onJsDialog}. Removing it from its window, or
- * {@link #close()}, closes the browser.
+ * page's dialogs with Swing's own, unless the program gives a
+ * {@link JsDialogHandler} of its own. Removing it from its window closes
+ * the browser, unless it is in a window again once the event that removed
+ * it is handled (moving it to another parent keeps its browser);
+ * {@link #close()} closes it at once.
  *
  * <pre>
  * BrowserPanel panel = new BrowserPanel(runtime, "https://example.org/");
@@ -109,9 +112,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     }
 
     /**
-     * The same, with {@code listener} hearing what the page does. When it
-     * overrides {@link BrowserListener#onJsDialog}, it answers the page's
-     * dialogs instead of Swing's own.
+     * The same, with {@code listener} hearing what the page does.
      *
      * @param runtime the runtime that opens the browser; not null
      * @param url the first page; not null
@@ -120,6 +121,22 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
      * @throws tiberwick.cef.CefException when the runtime cannot open the browser
      */
     public BrowserPanel(CefRuntime runtime, String url, BrowserListener listener) {
+        this(runtime, url, listener, null);
+    }
+
+    /**
+     * The same, with {@code dialogs} answering the page's dialogs instead
+     * of Swing's own.
+     *
+     * @param runtime the runtime that opens the browser; not null
+     * @param url the first page; not null
+     * @param listener what hears the page's events; not null
+     * @param dialogs what answers the page's dialogs; null for Swing's own
+     * @throws IllegalStateException when the runtime is closed
+     * @throws tiberwick.cef.CefException when the runtime cannot open the browser
+     */
+    public BrowserPanel(CefRuntime runtime, String url, BrowserListener listener,
+            JsDialogHandler dialogs) {
         Objects.requireNonNull(runtime, "runtime");
         Objects.requireNonNull(url, "url");
         this.listener = Objects.requireNonNull(listener, "listener");
@@ -129,7 +146,9 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         enableInputMethods(true);
         setSize(getPreferredSize());
         view.update(this);
-        browser = runtime.createBrowser(url, view, new PanelListener());
+        PanelListener pageListener = new PanelListener();
+        browser = runtime.newBrowser(url).view(view).frames(pageListener).listener(pageListener)
+                .dialogs(dialogs != null ? dialogs : this::showDialog).open();
         input = new BrowserInput(browser);
 
         MouseAdapter mouse = new MouseAdapter() {
@@ -362,6 +381,11 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         }
     }
 
+    /** The toolkit's own dialog, on its thread. */
+    private void showDialog(JsDialog dialog) {
+        SwingUtilities.invokeLater(() -> SwingDialogs.show(BrowserPanel.this, dialog));
+    }
+
     /** What the page does: frames drawn, the cursor shown, dialogs answered, the rest passed on. */
     private final class PanelListener extends ForwardingBrowserListener implements FrameListener {
         PanelListener() {
@@ -380,14 +404,6 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
             super.onCursorChange(cursor);
         }
 
-        @Override
-        public void onJsDialog(JsDialog dialog) {
-            if (delegateAnswersDialogs()) {
-                super.onJsDialog(dialog);
-            } else {
-                SwingUtilities.invokeLater(() -> SwingDialogs.show(BrowserPanel.this, dialog));
-            }
-        }
     }
 
     /** On the runtime's thread: one copy into a free image, then it is ready. */
@@ -449,7 +465,13 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     @Override
     public void removeNotify() {
         super.removeNotify();
-        close();
+        // Moved to another parent, it is back in a window once this event is
+        // handled: only a panel that stays out closes its browser.
+        SwingUtilities.invokeLater(() -> {
+            if (!isDisplayable()) {
+                close();
+            }
+        });
     }
 
     /** Closes the browser; the panel shows nothing more. Does nothing the second time. */

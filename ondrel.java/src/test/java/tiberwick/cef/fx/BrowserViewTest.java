@@ -117,6 +117,17 @@ class BrowserViewTest {
         ScreenCheck.await("the page at its new size",
                 () -> pixelIs(robot, X + 590, Y + 440, 0x336699));
 
+        // Moved to another parent, it keeps its browser.
+        onFx(() -> {
+            javafx.scene.layout.StackPane holder = new javafx.scene.layout.StackPane();
+            window.get().getScene().setRoot(new javafx.scene.layout.Pane());
+            holder.getChildren().add(view);
+            window.get().getScene().setRoot(holder);
+            return null;
+        });
+        onFx(() -> null);  // What the removal asked for has run.
+        assertTrue(view.browser().isReady());
+
         onFx(() -> {
             window.get().close();
             window.get().getScene().setRoot(new javafx.scene.layout.Pane());

@@ -11,6 +11,7 @@ import java.awt.event.KeyEvent;
 import java.nio.file.Files;
 import java.util.concurrent.atomic.AtomicReference;
 import javax.swing.JFrame;
+import javax.swing.JPanel;
 import javax.swing.SwingUtilities;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
@@ -80,6 +81,18 @@ class BrowserPanelTest {
         SwingUtilities.invokeAndWait(() -> window.get().setSize(600, 450));
         ScreenCheck.await("the page at its new size",
                 () -> ScreenCheck.rgb(robot.getPixelColor(X + 590, Y + 440)) == PAGE);
+
+        // Moved to another parent, it keeps its browser.
+        SwingUtilities.invokeAndWait(() -> {
+            JFrame frame = window.get();
+            JPanel holder = new JPanel(new java.awt.BorderLayout());
+            frame.remove(panel);
+            holder.add(panel);
+            frame.add(holder);
+            frame.validate();
+        });
+        SwingUtilities.invokeAndWait(() -> { });  // What the removal asked for has run.
+        assertTrue(panel.browser().isReady());
 
         SwingUtilities.invokeAndWait(() -> window.get().dispose());
         ScreenCheck.await("the browser closed with its window", () -> !panel.browser().isReady());
