@@ -1,0 +1,21 @@
+package app;
+
+import java.nio.file.Path;
+import tiberwick.cef.Browser;
+import tiberwick.cef.CefRuntime;
+import tiberwick.cef.SizedView;
+
+/** A program of its own module, with ondrel on the module path and no JavaFX. */
+public class Main {
+    public static void main(String[] args) throws Exception {
+        try (CefRuntime runtime = CefRuntime.builder().nativeDir(Path.of(args[0])).start();
+                Browser browser = runtime.createBrowser("data:text/html,<title>modular</title>",
+                        new SizedView(100, 100), (pixels, width, height) -> { })) {
+            System.out.println("loaded " + browser.firstLoad().get().httpStatusCode());
+        }
+        // The JNI library's classes are the module's own.
+        System.out.println("jni exported: " + Main.class.getModule().getLayer()
+                .findModule("tiberwick.cef").orElseThrow()
+                .isExported("tiberwick.cef.jni"));
+    }
+}
