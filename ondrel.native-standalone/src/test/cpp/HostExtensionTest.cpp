@@ -110,7 +110,7 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_evt-key_b", "down,0,300,0", "windowsKeyCode must be a number from 0 to 255: \"300\""},
       {"browser_evt-key_b", "char,0,65,70000", "character must be a number from 0 to 65535: \"70000\""},
       {"browser_evt-key_b", "char,0,0,x", "character must be a number from 0 to 65535: \"x\""},
-      {"browser_evt-text_b", "a\\qb", "bad escape at 1 (\\\\, \\n or \\r) in \"a\\\\qb\""},
+      {"browser_evt-text_b", "a\\qb", "bad escape at 1 (\\\\, \\n, \\r or \\p) in \"a\\\\qb\""},
       {"browser_focus_b", "true", "focus must be t or f: \"true\""},
       // What is echoed stays on its line, short, and UTF-8.
       {"browser_focus_b", "t\ry", "focus must be t or f: \"t\\ry\""},

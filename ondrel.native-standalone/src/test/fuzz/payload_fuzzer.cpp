@@ -1,9 +1,13 @@
-// The payload parsers of the browser commands and of the peer's answers.
+// The payload parsers of the browser commands, the extension's among them,
+// and of the peer's answers.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
 
+#include "EventGroupNames.h"
+#include "ExtensionPayloads.h"
+#include "FreeText.h"
 #include "GeometryAnswers.h"
 #include "PayloadFields.h"
 
@@ -34,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ondrel::toFlag(f[2]);
     ondrel::toInt(f[3]);
   });
+  // The extension's commands.
+  expectOnlyExceptions([&] { ondrel::payloads::key(text); });
+  expectOnlyExceptions([&] { ondrel::payloads::evaluation(text); });
+  expectOnlyExceptions([&] { ondrel::payloads::dialogReply(text); });
+  expectOnlyExceptions([&] { ondrel::payloads::frameRate(text); });
+  expectOnlyExceptions([&] { ondrel::payloads::zoomLevel(text); });
+  expectOnlyExceptions([&] { ondrel::payloads::extendedClick(text); });
+  expectOnlyExceptions([&] { ondrel::payloads::extendedMove(text); });
+  expectOnlyExceptions([&] { ondrel::payloads::extendedWheel(text); });
+  expectOnlyExceptions([&] { ondrel::eventGroupBits(text); });
+  expectOnlyExceptions([&] { ondrel::unescapeFreeText(text); });
+  expectOnlyExceptions([&] { ondrel::escapeFreeTextField(text); });
   // The peer's answers.
   expectOnlyExceptions([&] { ondrel::parseViewRect(text); });
   expectOnlyExceptions([&] { ondrel::parseRootScreenRect(text); });

@@ -1,0 +1,148 @@
+#include "ExtensionPayloads.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "FreeText.h"
+#include "PayloadFields.h"
+
+namespace ondrel::payloads {
+namespace {
+
+// Chromium's zoom range: 25 % to 500 %, as CEF levels (factors of 1.2).
+const double kMinZoomLevel = std::log(0.25) / std::log(1.2);
+const double kMaxZoomLevel = std::log(5.0) / std::log(1.2);
+
+cef_key_event_type_t toKeyType(const std::string& field) {
+  const std::string text = fieldText(field);
+  if (text == "down")
+    return KEYEVENT_RAWKEYDOWN;
+  if (text == "up")
+    return KEYEVENT_KEYUP;
+  if (text == "char")
+    return KEYEVENT_CHAR;
+  throw std::invalid_argument("type must be down, up or char: " + quoted(field));
+}
+
+// The button of an optional field, or nothing when it names none.
+std::optional<cef_mouse_button_type_t> buttonOf(const std::string& field) {
+  const std::string text = fieldText(field);
+  if (text == "l")
+    return MBT_LEFT;
+  if (text == "m")
+    return MBT_MIDDLE;
+  if (text == "r")
+    return MBT_RIGHT;
+  return std::nullopt;
+}
+
+// The modifiers of an optional field, or nothing when it holds none.
+std::optional<uint32_t> modifiersOf(const std::string& field) {
+  try {
+    return namedModifiers(field);
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+}
+
+uint32_t buttonFlag(cef_mouse_button_type_t button) {
+  return button == MBT_MIDDLE  ? EVENTFLAG_MIDDLE_MOUSE_BUTTON
+         : button == MBT_RIGHT ? EVENTFLAG_RIGHT_MOUSE_BUTTON
+                               : EVENTFLAG_LEFT_MOUSE_BUTTON;
+}
+
+// The payload cut at the first |count| separators: the last piece keeps
+// the rest, separators included (a free text).
+std::vector<std::string> leadingFields(const std::string& payload, char separator,
+                                       size_t count) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (fields.size() < count) {
+    const size_t end = payload.find(separator, start);
+    if (end == std::string::npos)
+      break;
+    fields.push_back(payload.substr(start, end - start));
+    start = end + 1;
+  }
+  fields.push_back(payload.substr(start));
+  return fields;
+}
+
+}  // namespace
+
+Key key(const std::string& payload) {
+  const auto f = requireFields(payload, ',', 4, "type,modifiers,windowsKeyCode,character");
+  const cef_key_event_type_t type = toKeyType(f[0]);
+  const uint32_t modifiers = namedModifiers(f[1]);
+  const int code = namedInt(f[2], "windowsKeyCode", 0, 255);
+  const int character = namedInt(f[3], "character", 0, 0xFFFF);
+  return {type, modifiers, code, static_cast<char16_t>(character)};
+}
+
+Evaluation evaluation(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  if (f.size() < 2 || f[0].empty())
+    throw std::invalid_argument("expected evalId|expression, with an evalId: " + quoted(payload));
+  // It comes back in an event line, where a carriage return would end it.
+  if (f[0].find_first_of("\r\n") != std::string::npos)
+    throw std::invalid_argument("evalId must hold no line break: " + quoted(f[0]));
+  return {f[0], unescapeFreeText(f[1])};
+}
+
+DialogReply dialogReply(const std::string& payload) {
+  const auto f = leadingFields(payload, ',', 2);
+  if (f.size() < 2)
+    throw std::invalid_argument("expected dialogId,accept[,userInput]: " + quoted(payload));
+  const int dialogId = namedInt(f[0], "dialogId", 1, INT32_MAX);
+  const bool accept = namedFlag(f[1], "accept");
+  std::string input = f.size() > 2 ? unescapeFreeText(fieldText(f[2])) : std::string();
+  return {dialogId, accept, std::move(input)};
+}
+
+int frameRate(const std::string& payload) {
+  return namedInt(payload, "frames per second", 1, 240);
+}
+
+double zoomLevel(const std::string& payload) {
+  return std::clamp(namedDecimal(payload, "zoom level"), kMinZoomLevel, kMaxZoomLevel);
+}
+
+std::optional<MouseClick> extendedClick(const std::string& payload) {
+  const auto f = requireFields(payload, ',', 4, "x,y,up,clickCount");
+  const auto button = f.size() > 4 ? buttonOf(f[4]) : std::nullopt;
+  if (!button)
+    return std::nullopt;
+  const int x = toInt(f[0]);
+  const int y = toInt(f[1]);
+  const bool up = toFlag(f[2]);
+  const int clickCount = toInt(f[3]);
+  const auto modifiers = f.size() > 5 ? modifiersOf(f[5]) : std::nullopt;
+  return MouseClick{x, y, up, clickCount, *button, modifiers.value_or(buttonFlag(*button))};
+}
+
+std::optional<MouseMove> extendedMove(const std::string& payload) {
+  const auto f = requireFields(payload, ',', 3, "x,y,leave");
+  const auto modifiers = f.size() > 3 ? modifiersOf(f[3]) : std::nullopt;
+  if (!modifiers)
+    return std::nullopt;
+  const int x = toInt(f[0]);
+  const int y = toInt(f[1]);
+  return MouseMove{x, y, toFlag(f[2]), *modifiers};
+}
+
+std::optional<MouseWheel> extendedWheel(const std::string& payload) {
+  const auto f = requireFields(payload, ',', 4, "x,y,deltaX,deltaY");
+  const auto modifiers = f.size() > 4 ? modifiersOf(f[4]) : std::nullopt;
+  if (!modifiers)
+    return std::nullopt;
+  const int x = toInt(f[0]);
+  const int y = toInt(f[1]);
+  const int deltaX = toInt(f[2]);
+  const int deltaY = toInt(f[3]);
+  return MouseWheel{x, y, deltaX, deltaY, *modifiers};
+}
+
+}  // namespace ondrel::payloads

@@ -1,0 +1,70 @@
+// The payloads of the extension commands, read into what the browser is
+// given: every field checked before anything reaches a browser. Each
+// function throws std::invalid_argument naming the field and quoting what
+// was sent. No CEF call is made here.
+#ifndef ONDREL_NATIVE_STANDALONE_EXTENSIONS_EXTENSIONPAYLOADS_H_
+#define ONDREL_NATIVE_STANDALONE_EXTENSIONS_EXTENSIONPAYLOADS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "include/internal/cef_types.h"
+
+namespace ondrel::payloads {
+
+struct Key {
+  cef_key_event_type_t type;
+  uint32_t modifiers;
+  int windowsKeyCode;
+  char16_t character;
+};
+// type,modifiers,windowsKeyCode,character
+Key key(const std::string& payload);
+
+struct Evaluation {
+  std::string evalId;
+  std::string expression;
+};
+// evalId|expression
+Evaluation evaluation(const std::string& payload);
+
+struct DialogReply {
+  int dialogId;
+  bool accept;
+  std::string userInput;
+};
+// dialogId,accept[,userInput]
+DialogReply dialogReply(const std::string& payload);
+
+// 1 to 240.
+int frameRate(const std::string& payload);
+// A zoom level, clamped to Chromium's range.
+double zoomLevel(const std::string& payload);
+
+// The core's mouse commands with their optional fields; nothing when none
+// parses (the core's command then runs as it is). The core's own fields are
+// read as the core reads them.
+struct MouseClick {
+  int x, y;
+  bool up;
+  int clickCount;
+  cef_mouse_button_type_t button;
+  uint32_t modifiers;
+};
+std::optional<MouseClick> extendedClick(const std::string& payload);
+struct MouseMove {
+  int x, y;
+  bool leave;
+  uint32_t modifiers;
+};
+std::optional<MouseMove> extendedMove(const std::string& payload);
+struct MouseWheel {
+  int x, y, deltaX, deltaY;
+  uint32_t modifiers;
+};
+std::optional<MouseWheel> extendedWheel(const std::string& payload);
+
+}  // namespace ondrel::payloads
+
+#endif  // ONDREL_NATIVE_STANDALONE_EXTENSIONS_EXTENSIONPAYLOADS_H_
