@@ -28,9 +28,7 @@ bool isTrue(jboolean flag) {
 BrowserClient* getBrowserClientFromHandle(JNIEnv* env, jobject browser) {
   static const jfieldID handleFieldId = [env, browser] {
     jclass clazz = env->GetObjectClass(browser);
-    jfieldID field = JNIHelper::ResolveField(env, clazz, java::kBrowserHandle.name,
-                                            java::kBrowserHandle.descriptor);
-    env->ExceptionClear();
+    jfieldID field = fieldOf(env, clazz, java::kBrowserHandle);
     env->DeleteLocalRef(clazz);
     return field;
   }();

@@ -5,6 +5,8 @@
 #ifndef ONDREL_NATIVE_JNI_JAVAMEMBERS_H_
 #define ONDREL_NATIVE_JNI_JAVAMEMBERS_H_
 
+#include <jni.h>
+
 #include <array>
 
 namespace ondrel {
@@ -19,6 +21,11 @@ struct JavaMember {
   const char* descriptor;
   Kind kind = kMethod;
 };
+
+// |member| looked up on |clazz|: null (logged, the lookup's exception
+// cleared) when the class lacks it.
+jmethodID methodOf(JNIEnv* env, jclass clazz, const JavaMember& member);
+jfieldID fieldOf(JNIEnv* env, jclass clazz, const JavaMember& member);
 
 namespace java {
 

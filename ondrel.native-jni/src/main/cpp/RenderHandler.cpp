@@ -18,18 +18,14 @@ namespace {
 
 // Method or field IDs found on the class of |object|; null (logged, the
 // lookup's exception cleared) when it lacks them.
-jmethodID methodOf(JNIEnv* env, jobject object, const JavaMember& member) {
+jmethodID methodOfObject(JNIEnv* env, jobject object, const JavaMember& member) {
   LocalRef<jclass> clazz(env, env->GetObjectClass(object));
-  jmethodID method = JNIHelper::ResolveMethod(env, clazz.get(), member.name, member.descriptor);
-  env->ExceptionClear();
-  return method;
+  return methodOf(env, clazz.get(), member);
 }
 
-jfieldID fieldOf(JNIEnv* env, jobject object, const JavaMember& member) {
+jfieldID fieldOfObject(JNIEnv* env, jobject object, const JavaMember& member) {
   LocalRef<jclass> clazz(env, env->GetObjectClass(object));
-  jfieldID field = JNIHelper::ResolveField(env, clazz.get(), member.name, member.descriptor);
-  env->ExceptionClear();
-  return field;
+  return fieldOf(env, clazz.get(), member);
 }
 
 // A frame in memory as ranges of bytes; a range outside it is refused.
@@ -77,16 +73,10 @@ RenderHandler::RenderHandler(JNIEnv* env, jobject renderCallback)
   if (rectangle) {
     // A failed lookup leaves an exception pending: cleared after each, so
     // the next lookup is not made with one.
-    const auto intField = [&](const JavaMember& member) {
-      jfieldID field =
-          JNIHelper::ResolveField(env, rectangle.get(), member.name, member.descriptor);
-      env->ExceptionClear();
-      return field;
-    };
-    rectXField = intField(java::kRectangleX);
-    rectYField = intField(java::kRectangleY);
-    rectWidthField = intField(java::kRectangleWidth);
-    rectHeightField = intField(java::kRectangleHeight);
+    rectXField = fieldOf(env, rectangle.get(), java::kRectangleX);
+    rectYField = fieldOf(env, rectangle.get(), java::kRectangleY);
+    rectWidthField = fieldOf(env, rectangle.get(), java::kRectangleWidth);
+    rectHeightField = fieldOf(env, rectangle.get(), java::kRectangleHeight);
   }
 }
 
@@ -126,7 +116,7 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getViewRectMID =
-        methodOf(env, renderCallback, java::kGetViewRect);
+        methodOfObject(env, renderCallback, java::kGetViewRect);
     LocalRef<jobject> answer =
         callForObject(env, renderCallback, getViewRectMID, "getViewRect");
     CefRect view = convertJavaRect(env, requireNonNull(answer.get(), "getViewRect's answer"));
@@ -152,7 +142,7 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& re
   LOG(INFO) << "GetRootScreenRect";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getRootScreenRectMID = methodOf(env, renderCallback, java::kGetRootScreenRect);
+    static const jmethodID getRootScreenRectMID = methodOfObject(env, renderCallback, java::kGetRootScreenRect);
     LocalRef<jobject> answer =
         callForObject(env, renderCallback, getRootScreenRectMID, "getRootScreenRect");
     if (!answer)
@@ -172,21 +162,21 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& 
   LOG(INFO) << "GetScreenInfo";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getScreenInfoMID = methodOf(env, renderCallback, java::kGetScreenInfo);
+    static const jmethodID getScreenInfoMID = methodOfObject(env, renderCallback, java::kGetScreenInfo);
     LocalRef<jobject> info =
         callForObject(env, renderCallback, getScreenInfoMID, "getScreenInfo");
     if (!info)
       return false;
 
-    static const jfieldID scaleFactorField = fieldOf(env, info.get(), java::kScreenScale);
-    static const jfieldID depthField = fieldOf(env, info.get(), java::kScreenDepth);
+    static const jfieldID scaleFactorField = fieldOfObject(env, info.get(), java::kScreenScale);
+    static const jfieldID depthField = fieldOfObject(env, info.get(), java::kScreenDepth);
     static const jfieldID depthPerComponentField =
-        fieldOf(env, info.get(), java::kScreenDepthPerComponent);
-    static const jfieldID monochromeField = fieldOf(env, info.get(), java::kScreenMonochrome);
+        fieldOfObject(env, info.get(), java::kScreenDepthPerComponent);
+    static const jfieldID monochromeField = fieldOfObject(env, info.get(), java::kScreenMonochrome);
     static const jfieldID rectField =
-        fieldOf(env, info.get(), java::kScreenRect);
+        fieldOfObject(env, info.get(), java::kScreenRect);
     static const jfieldID rectAvailableField =
-        fieldOf(env, info.get(), java::kScreenAvailableRect);
+        fieldOfObject(env, info.get(), java::kScreenAvailableRect);
 
     LocalRef<jobject> screen(
         env, env->GetObjectField(info.get(), requireNonNull(rectField, "ScreenInfo.rect")));
@@ -223,14 +213,14 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int
     return false;
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getScreenPointMID = methodOf(env, renderCallback, java::kGetScreenPoint);
+    static const jmethodID getScreenPointMID = methodOfObject(env, renderCallback, java::kGetScreenPoint);
     LocalRef<jobject> point =
         callForObject(env, renderCallback, getScreenPointMID, "getScreenPoint",
                       static_cast<jint>(viewX), static_cast<jint>(viewY));
     if (!point)
       return false;
-    static const jfieldID xField = fieldOf(env, point.get(), java::kPointX);
-    static const jfieldID yField = fieldOf(env, point.get(), java::kPointY);
+    static const jfieldID xField = fieldOfObject(env, point.get(), java::kPointX);
+    static const jfieldID yField = fieldOfObject(env, point.get(), java::kPointY);
     const jint x = env->GetIntField(point.get(), requireNonNull(xField, "Point.x"));
     const jint y = env->GetIntField(point.get(), requireNonNull(yField, "Point.y"));
     screenX = x;
@@ -297,7 +287,7 @@ void RenderHandler::deliverFrame(int width, int height, bool keep) {
         std::exchange(nextFrame, nullptr), [env](jobject ref) { env->DeleteGlobalRef(ref); });
     replace(env, keptFrame, keep ? env->NewGlobalRef(frame.get()) : nullptr);
     static const jmethodID onPaintMID =
-        methodOf(env, renderCallback, java::kOnPaint);
+        methodOfObject(env, renderCallback, java::kOnPaint);
     // The Java side owns the buffer from here on.
     env->CallVoidMethod(renderCallback, requireNonNull(onPaintMID, "onPaint"), frame.get(),
                         static_cast<jint>(width), static_cast<jint>(height));

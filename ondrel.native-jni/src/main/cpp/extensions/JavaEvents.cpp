@@ -15,11 +15,7 @@ namespace ondrel {
 JavaEvents::JavaEvents(JNIEnv* env, jobject listener)
     : listener(env->NewGlobalRef(listener)) {
   LocalRef<jclass> clazz(env, env->GetObjectClass(listener));
-  const auto method = [&](const JavaMember& member) {
-    jmethodID id = JNIHelper::ResolveMethod(env, clazz.get(), member.name, member.descriptor);
-    env->ExceptionClear();
-    return id;
-  };
+  const auto method = [&](const JavaMember& member) { return methodOf(env, clazz.get(), member); };
   onLoadingStateMID = method(java::kOnLoadingState);
   onLoadStartMID = method(java::kOnLoadStart);
   onLoadEndMID = method(java::kOnLoadEnd);
