@@ -10,6 +10,7 @@
 #include "JNIHelper.h"
 #include "JavaCalls.h"
 #include "JavaMembers.h"
+#include "ViewRect.h"
 #include "include/base/cef_logging.h"
 #include "include/wrapper/cef_helpers.h"
 
@@ -120,14 +121,8 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
     LocalRef<jobject> answer =
         callForObject(env, renderCallback, getViewRectMID, "getViewRect");
     CefRect view = convertJavaRect(env, requireNonNull(answer.get(), "getViewRect's answer"));
-    if (view.width == 0 || view.height == 0) {
-      // One more, but never past what an int holds.
-      if (view.width < INT_MAX)
-        ++view.width;
-      if (view.height < INT_MAX)
-        ++view.height;
-      LOG(WARNING) << "zero-sized view rect, enlarging to avoid crash of renderer";
-    }
+    if (makeUsable(view))
+      LOG(WARNING) << kEnlargedViewWarning;
     rect = view;
   } catch (const std::exception& e) {
     LOG(ERROR) << "failed to retrieve view rect: " << e.what();

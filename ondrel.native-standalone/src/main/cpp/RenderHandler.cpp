@@ -1,9 +1,9 @@
 #include "RenderHandler.h"
 
-#include <climits>
 #include <utility>
 
 #include "GeometryAnswers.h"
+#include "ViewRect.h"
 #include "include/base/cef_logging.h"
 #include "include/wrapper/cef_helpers.h"
 
@@ -12,11 +12,6 @@ namespace {
 
 std::string pointPayload(int x, int y) {
   return std::to_string(x) + "," + std::to_string(y);
-}
-
-// One more, but never past what an int holds.
-int enlarged(int length) {
-  return length == INT_MAX ? length : length + 1;
 }
 
 void warnPaintFailed(const std::exception& e) {
@@ -55,11 +50,8 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
   LOG(INFO) << "GetViewRect";
   try {
     CefRect answer = parseViewRect(request("browser_getViewRect_", ""));
-    if (answer.width == 0 || answer.height == 0) {
-      LOG(WARNING) << "zero-sized view rect, enlarging to avoid crash of renderer";
-      answer.width = enlarged(answer.width);
-      answer.height = enlarged(answer.height);
-    }
+    if (makeUsable(answer))
+      LOG(WARNING) << kEnlargedViewWarning;
     rect = answer;
   } catch (const std::exception& e) {
     LOG(ERROR) << "failed to retrieve view rect: " << e.what();

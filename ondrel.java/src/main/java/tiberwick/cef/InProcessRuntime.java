@@ -3,7 +3,6 @@ package tiberwick.cef;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.Objects;
 import java.util.Set;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.CompletableFuture;
@@ -20,37 +19,24 @@ import tiberwick.cef.jni.JNICef;
  * runs or pumps its message loop and shuts it down; views and listeners are
  * called on it. CEF starts once per process.
  */
-final class InProcessRuntime implements CefRuntime {
+final class InProcessRuntime extends AbstractRuntime {
     private static final long START_TIMEOUT_SECONDS = 30;
     private static final long STOP_TIMEOUT_SECONDS = 10;
     private static final Object STARTED_LOCK = new Object();
     private static boolean startedOnce;  // Guarded by STARTED_LOCK.
     private static final Runnable STOP = () -> { };
 
-    private final Path extractionDir;
-    private final MessageLoop messageLoop;
     private final Thread cefThread;
     private final CompletableFuture<Boolean> started = new CompletableFuture<>();
     /** MANUAL: passes asked for, and the end (STOP). */
     private final BlockingQueue<Runnable> work = new LinkedBlockingQueue<>();
     private final Set<InProcessBrowser> browsers = ConcurrentHashMap.newKeySet();
-    private final CallbackPool eventPool = new CallbackPool("ondrel-events");
     private final Runnable cleanUpAtExit;
-    // Held while a browser is created and while close() takes the set of
-    // browsers: none can be created that close() misses.
-    private final Object lifecycle = new Object();
-    private volatile boolean closed;
 
     /** Everything but CEF: a folder that cannot serve fails here and uses up nothing. */
-    private InProcessRuntime(Path outputDir, MessageLoop messageLoop) throws IOException {
-        this.messageLoop = messageLoop;
-        Path library = outputDir.resolve("libondrel.native-jni.so");
-        for (String needed : new String[] {"libondrel.native-jni.so", "libcef.so"}) {
-            if (!Files.isRegularFile(outputDir.resolve(needed))) {
-                throw new IOException("no " + needed + " in " + outputDir.toAbsolutePath());
-            }
-        }
-        extractionDir = Folders.extractionDir(outputDir);
+    private InProcessRuntime(Path nativeDir, MessageLoop messageLoop) throws IOException {
+        super(checkedExtractionDir(nativeDir), messageLoop);
+        Path library = nativeDir.resolve("libondrel.native-jni.so");
         Path dir = extractionDir;
         cleanUpAtExit = () -> {
             close();  // CEF removes what it made only when it shuts down.
@@ -68,12 +54,22 @@ final class InProcessRuntime implements CefRuntime {
         cefThread.setDaemon(true);
     }
 
-    static InProcessRuntime start(Path outputDir, MessageLoop messageLoop) throws IOException {
+    /** A new extraction directory, once the folder holds what is needed. */
+    private static Path checkedExtractionDir(Path nativeDir) throws IOException {
+        for (String needed : new String[] {"libondrel.native-jni.so", "libcef.so"}) {
+            if (!Files.isRegularFile(nativeDir.resolve(needed))) {
+                throw new IOException("no " + needed + " in " + nativeDir.toAbsolutePath());
+            }
+        }
+        return Folders.extractionDir(nativeDir);
+    }
+
+    static InProcessRuntime start(Path nativeDir, MessageLoop messageLoop) throws IOException {
         InProcessRuntime runtime;
         // Only a start that reaches CEF counts: CEF cannot start again after it.
         synchronized (STARTED_LOCK) {
             checkNotStarted();
-            runtime = new InProcessRuntime(outputDir, messageLoop);
+            runtime = new InProcessRuntime(nativeDir, messageLoop);
             startedOnce = true;
             runtime.cefThread.start();
         }
@@ -101,10 +97,6 @@ final class InProcessRuntime implements CefRuntime {
                     + " already started the in-process runtime (use the out-of-process"
                     + " runtime for another one)");
         }
-    }
-
-    CallbackLane newEventLane() {
-        return eventPool.newLane();
     }
 
     /** The CEF thread: all of CEF's life, then the temporary files. */
@@ -140,39 +132,17 @@ final class InProcessRuntime implements CefRuntime {
     }
 
     @Override
-    public Path extractionDir() {
-        return extractionDir;
+    Browser open(BrowserBuilder spec) {
+        AbstractBrowser.openingViewRect(spec.view());
+        spec.view().screenInfo();
+        InProcessBrowser browser = new InProcessBrowser(this, spec);
+        browsers.add(browser);
+        return browser;
     }
 
     @Override
-    public BrowserBuilder newBrowser(String url) {
-        return new BrowserBuilder(url, this::open);
-    }
-
-    private Browser open(BrowserBuilder spec) {
-        synchronized (lifecycle) {
-            checkOpen();
-            AbstractBrowser.openingViewRect(spec.view());
-            spec.view().screenInfo();
-            InProcessBrowser browser = new InProcessBrowser(this, spec);
-            browsers.add(browser);
-            return browser;
-        }
-    }
-
-    @Override
-    public void doMessageLoopWork() {
-        if (messageLoop != MessageLoop.MANUAL) {
-            throw new IllegalStateException("the message loop runs by itself (MessageLoop.AUTOMATIC)");
-        }
-        checkOpen();
+    void pumpOnce() {
         work.add(JNICef::doMessageLoopWork);
-    }
-
-    private void checkOpen() {
-        if (closed) {
-            throw new IllegalStateException("the runtime is closed");
-        }
     }
 
     void forget(InProcessBrowser browser) {
@@ -181,13 +151,7 @@ final class InProcessRuntime implements CefRuntime {
 
     /** Closes the browsers, ends the message loop and shuts CEF down. */
     @Override
-    public void close() {
-        synchronized (lifecycle) {
-            if (closed) {
-                return;
-            }
-            closed = true;
-        }
+    void shutDown() {
         for (InProcessBrowser browser : browsers) {
             browser.close();
         }
@@ -208,6 +172,5 @@ final class InProcessRuntime implements CefRuntime {
         }
         Folders.forgetAtExit(cleanUpAtExit);
         Folders.delete(extractionDir);
-        eventPool.shutdown();
     }
 }

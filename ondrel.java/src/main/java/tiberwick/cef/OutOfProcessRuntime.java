@@ -6,7 +6,6 @@ import java.nio.file.Path;
 import java.time.Duration;
 import java.util.List;
 import java.util.Map;
-import java.util.Objects;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
@@ -16,37 +15,26 @@ import java.util.concurrent.atomic.AtomicInteger;
  * directory, spoken to through its line protocol. Views and listeners are
  * called on the channel's callback thread, one call at a time.
  */
-final class OutOfProcessRuntime implements CefRuntime {
+final class OutOfProcessRuntime extends AbstractRuntime {
     /** How long a call waits for the host's answer, and the host for CEF to start. */
     static final Duration CALL_TIMEOUT = Duration.ofSeconds(20);
     private static final Duration EXIT_TIMEOUT = Duration.ofSeconds(10);
     private static final String ALL_EVENTS = EventGroup.allNames();
 
-    private final Path extractionDir;
     private final Path framesDir;
-    private final MessageLoop messageLoop;
     private final Process process;
     private final LineChannel channel;
     private final Map<String, OutOfProcessBrowser> browsers = new ConcurrentHashMap<>();
     // Views and frame listeners are called on the render pool; browser
     // listeners on the event pool, each browser on a lane of its own.
     private final CallbackPool renderPool = new CallbackPool("ondrel-render");
-    private final CallbackPool eventPool = new CallbackPool("ondrel-events");
     private final AtomicInteger nextBrowser = new AtomicInteger(1);
     // A runtime nobody closed is closed at exit: the host ends as it should.
     private final Runnable cleanUpAtExit = this::close;
-    // Held while a browser is created and while close() takes the set of
-    // browsers: none can be created that close() misses.
-    private final Object lifecycle = new Object();
-    private volatile boolean closed;
 
-    private OutOfProcessRuntime(Path outputDir, MessageLoop messageLoop) throws IOException {
-        Path program = outputDir.resolve("ondrel.native-standalone");
-        if (!Files.isExecutable(program)) {
-            throw new IOException("no ondrel.native-standalone in " + outputDir.toAbsolutePath());
-        }
-        this.messageLoop = messageLoop;
-        extractionDir = Folders.extractionDir(outputDir);
+    private OutOfProcessRuntime(Path nativeDir, MessageLoop messageLoop) throws IOException {
+        super(checkedExtractionDir(nativeDir), messageLoop);
+        Path program = nativeDir.resolve("ondrel.native-standalone");
         Path frames = null;
         Process started = null;
         try {
@@ -77,8 +65,16 @@ final class OutOfProcessRuntime implements CefRuntime {
         channel.start();
     }
 
-    static OutOfProcessRuntime start(Path outputDir, MessageLoop messageLoop) throws IOException {
-        OutOfProcessRuntime runtime = new OutOfProcessRuntime(outputDir, messageLoop);
+    /** A new extraction directory, once the folder holds the host. */
+    private static Path checkedExtractionDir(Path nativeDir) throws IOException {
+        if (!Files.isExecutable(nativeDir.resolve("ondrel.native-standalone"))) {
+            throw new IOException("no ondrel.native-standalone in " + nativeDir.toAbsolutePath());
+        }
+        return Folders.extractionDir(nativeDir);
+    }
+
+    static OutOfProcessRuntime start(Path nativeDir, MessageLoop messageLoop) throws IOException {
+        OutOfProcessRuntime runtime = new OutOfProcessRuntime(nativeDir, messageLoop);
         try {
             runtime.awaitCef();
             if (messageLoop == MessageLoop.AUTOMATIC) {
@@ -129,33 +125,13 @@ final class OutOfProcessRuntime implements CefRuntime {
         return renderPool.newLane();
     }
 
-    CallbackLane newEventLane() {
-        return eventPool.newLane();
-    }
-
     /** The host's process, for tests that need it gone. */
     Process process() {
         return process;
     }
 
     @Override
-    public Path extractionDir() {
-        return extractionDir;
-    }
-
-    @Override
-    public BrowserBuilder newBrowser(String url) {
-        return new BrowserBuilder(url, this::open);
-    }
-
-    private Browser open(BrowserBuilder spec) {
-        synchronized (lifecycle) {
-            checkOpen();
-            return openBrowser(spec);
-        }
-    }
-
-    private Browser openBrowser(BrowserBuilder spec) {
+    Browser open(BrowserBuilder spec) {
         String url = spec.url();
         String id = "b" + nextBrowser.getAndIncrement();
         // The host's create command ends its URL at a "|": such a URL is
@@ -191,18 +167,8 @@ final class OutOfProcessRuntime implements CefRuntime {
     }
 
     @Override
-    public void doMessageLoopWork() {
-        if (messageLoop != MessageLoop.MANUAL) {
-            throw new IllegalStateException("the message loop runs by itself (MessageLoop.AUTOMATIC)");
-        }
-        checkOpen();
+    void pumpOnce() {
         channel.call("cefdomsgloopwork", "");
-    }
-
-    private void checkOpen() {
-        if (closed) {
-            throw new IllegalStateException("the runtime is closed");
-        }
     }
 
     /** A browser's command, answered by the host; throws CefException with the host's text. */
@@ -244,13 +210,7 @@ final class OutOfProcessRuntime implements CefRuntime {
      * only when it does not end in time. Removes the temporary files.
      */
     @Override
-    public void close() {
-        synchronized (lifecycle) {
-            if (closed) {
-                return;
-            }
-            closed = true;
-        }
+    void shutDown() {
         try {
             for (OutOfProcessBrowser browser : browsers.values()) {
                 browser.closeQuietly();
@@ -277,7 +237,6 @@ final class OutOfProcessRuntime implements CefRuntime {
             Folders.forgetAtExit(cleanUpAtExit);
             cleanUp();
             renderPool.shutdown();
-            eventPool.shutdown();
         }
     }
 
