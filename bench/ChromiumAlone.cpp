@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "chromium_locator.h"
+#include "TestSupport.h"
 #include "png_frame.h"
 
 extern char** environ;
@@ -27,14 +28,9 @@ std::string findChromium() {
   return chromium;
 }
 
-void writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0)
-      throw std::runtime_error("Chromium stopped reading");
-    done += static_cast<size_t>(n);
-  }
+void writeAllOrThrow(int fd, const std::string& text) {
+  if (!ondrel::testing::writeAll(fd, text))
+    throw std::runtime_error("Chromium stopped reading");
 }
 
 // A pipe whose ends stay clear of 3 and 4, the numbers the child gets them as.
@@ -131,7 +127,7 @@ int ChromiumAlone::send(const std::string& method, nlohmann::json params) {
   nlohmann::json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
   if (!session_.empty())
     message["sessionId"] = session_;
-  writeAll(to_, message.dump() + '\0');
+  writeAllOrThrow(to_, message.dump() + '\0');
   return id;
 }
 

@@ -50,7 +50,7 @@ HostProcess::HostProcess(const std::vector<std::string>& args,
   const int errorsFd = mkstemp(pattern);
   if (errorsFd < 0)
     throw std::runtime_error("mkstemp failed");
-  errorsFile_ = pattern;
+  errorsFile = pattern;
 
   int toHost[2];
   int fromHost[2];
@@ -83,116 +83,106 @@ HostProcess::HostProcess(const std::vector<std::string>& args,
     envp.push_back(variable.data());
   envp.push_back(nullptr);
   const int error =
-      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+      posix_spawn(&childPid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(toHost[0]);
   ::close(fromHost[1]);
   ::close(errorsFd);
   if (error != 0)
     throw std::runtime_error("cannot start the host: " + std::string(strerror(error)));
-  input_ = toHost[1];
-  stdout_ = fromHost[0];
+  inputFd = toHost[1];
+  stdoutFd = fromHost[0];
   signal(SIGPIPE, SIG_IGN);
 }
 
 HostProcess::~HostProcess() {
-  if (!exitCode_) {
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+  if (!exitStatus) {
+    ::kill(childPid, SIGKILL);
+    waitpid(childPid, nullptr, 0);
   }
   closeInput();
   closeOutput();
-  ::unlink(errorsFile_.c_str());
+  ::unlink(errorsFile.c_str());
 }
 
 bool HostProcess::send(const std::string& line) {
-  const std::string text = line + "\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(input_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return writeAll(inputFd, line + "\n");
 }
 
 std::optional<std::string> HostProcess::readLine(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const size_t end = buffer_.find('\n');
+    const size_t end = readBuffer.find('\n');
     if (end != std::string::npos) {
-      std::string line = buffer_.substr(0, end);
-      buffer_.erase(0, end + 1);
+      std::string line = readBuffer.substr(0, end);
+      readBuffer.erase(0, end + 1);
       return line;
     }
-    if (stdout_ < 0)
+    if (stdoutFd < 0)
       return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
       return std::nullopt;
-    pollfd fd{stdout_, POLLIN, 0};
+    pollfd fd{stdoutFd, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
       continue;
     char chunk[65536];
-    const ssize_t n = ::read(stdout_, chunk, sizeof(chunk));
+    const ssize_t n = ::read(stdoutFd, chunk, sizeof(chunk));
     if (n <= 0) {
       closeOutput();
       continue;
     }
-    buffer_.append(chunk, static_cast<size_t>(n));
-    output_.append(chunk, static_cast<size_t>(n));
+    readBuffer.append(chunk, static_cast<size_t>(n));
+    outputRead.append(chunk, static_cast<size_t>(n));
   }
 }
 
 void HostProcess::closeInput() {
-  if (input_ >= 0)
-    ::close(input_);
-  input_ = -1;
+  if (inputFd >= 0)
+    ::close(inputFd);
+  inputFd = -1;
 }
 
 double HostProcess::outputFill() const {
   int waiting = 0;
-  const int capacity = ::fcntl(stdout_, F_GETPIPE_SZ);
-  if (capacity <= 0 || ::ioctl(stdout_, FIONREAD, &waiting) != 0)
+  const int capacity = ::fcntl(stdoutFd, F_GETPIPE_SZ);
+  if (capacity <= 0 || ::ioctl(stdoutFd, FIONREAD, &waiting) != 0)
     return 0;
   return static_cast<double>(waiting) / capacity;
 }
 
 void HostProcess::closeOutput() {
-  if (stdout_ >= 0)
-    ::close(stdout_);
-  stdout_ = -1;
+  if (stdoutFd >= 0)
+    ::close(stdoutFd);
+  stdoutFd = -1;
 }
 
 std::optional<int> HostProcess::wait(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!exitCode_) {
+  while (!exitStatus) {
     int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const pid_t done = waitpid(childPid, &status, WNOHANG);
+    if (done == childPid) {
+      exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       break;
     }
     if (std::chrono::steady_clock::now() > deadline)
       return std::nullopt;
     std::this_thread::sleep_for(5ms);
   }
-  return exitCode_;
+  return exitStatus;
 }
 
 void HostProcess::kill() {
-  ::kill(pid_, SIGKILL);
+  ::kill(childPid, SIGKILL);
 }
 
 std::string HostProcess::errors() const {
-  return readFile(errorsFile_);
+  return readFile(errorsFile);
 }
 
-Peer::Peer(HostProcess& host) : host_(host) {
+Peer::Peer(HostProcess& host) : hostProcess(host) {
   answer = [this](const Request& request) { return defaultAnswer(request); };
 }
 
@@ -207,13 +197,13 @@ std::string Peer::defaultAnswer(const Request& request) const {
 }
 
 void Peer::mapFrames(const std::string& browserId, const std::string& path) {
-  frameFiles_[browserId] = path;
+  frameFiles[browserId] = path;
 }
 
 bool Peer::handleNextLine(std::chrono::milliseconds timeout,
                           std::optional<Response>* responseFor,
                           const std::string& commandId) {
-  const std::optional<std::string> line = host_.readLine(timeout);
+  const std::optional<std::string> line = hostProcess.readLine(timeout);
   if (!line)
     return false;
   if (startsWith(*line, ">")) {
@@ -230,8 +220,8 @@ bool Peer::handleNextLine(std::chrono::milliseconds timeout,
 
   const std::string paintPrefix = "browser_onPaint_";
   if (startsWith(request.name, paintPrefix)) {
-    auto file = frameFiles_.find(request.name.substr(paintPrefix.size()));
-    if (file != frameFiles_.end()) {
+    auto file = frameFiles.find(request.name.substr(paintPrefix.size()));
+    if (file != frameFiles.end()) {
       const size_t comma = request.payload.find(',');
       const uint64_t bytes = std::stoull(request.payload) *
                              std::stoull(request.payload.substr(comma + 1)) * 4;
@@ -258,14 +248,14 @@ bool Peer::handleNextLine(std::chrono::milliseconds timeout,
     reply = ">!" + request.id + "|" + error.text;
   }
   requests.push_back(std::move(request));
-  host_.send(reply);
+  hostProcess.send(reply);
   return true;
 }
 
 Response Peer::command(const std::string& name, const std::string& payload,
                        std::chrono::milliseconds timeout) {
-  const std::string id = "c" + std::to_string(nextId_++);
-  if (!host_.send(":" + id + "|" + name + "|" + payload))
+  const std::string id = "c" + std::to_string(nextId++);
+  if (!hostProcess.send(":" + id + "|" + name + "|" + payload))
     throw std::runtime_error("the host does not read");
   std::optional<Response> response;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -283,7 +273,7 @@ std::optional<Request> Peer::waitFor(const std::function<bool(const Request&)>& 
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     for (size_t i = 0; i < requests.size(); ++i) {
-      size_t& cursor = cursors_[requests[i].name];
+      size_t& cursor = cursors[requests[i].name];
       if (i >= cursor && match(requests[i])) {
         cursor = i + 1;
         return requests[i];

@@ -41,19 +41,19 @@ class HostProcess {
   // The exit code, or nullopt when the host is still running after |timeout|.
   std::optional<int> wait(std::chrono::milliseconds timeout = 10s);
   void kill();
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return childPid; }
 
   std::string errors() const;      // Everything on the host's stderr.
-  const std::string& output() const { return output_; }  // All stdout read.
+  const std::string& output() const { return outputRead; }  // All stdout read.
 
  private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int stdout_ = -1;
-  std::string errorsFile_;
-  std::string buffer_;
-  std::string output_;
-  std::optional<int> exitCode_;
+  pid_t childPid = -1;
+  int inputFd = -1;
+  int stdoutFd = -1;
+  std::string errorsFile;
+  std::string readBuffer;
+  std::string outputRead;
+  std::optional<int> exitStatus;
 };
 
 struct Request {
@@ -121,11 +121,11 @@ class Peer {
                       const std::string& commandId);
   std::string defaultAnswer(const Request& request) const;
 
-  HostProcess& host_;
-  int nextId_ = 0;
+  HostProcess& hostProcess;
+  int nextId = 0;
   // Per request name: requests before this index were returned or passed.
-  std::map<std::string, size_t> cursors_;
-  std::map<std::string, std::string> frameFiles_;
+  std::map<std::string, size_t> cursors;
+  std::map<std::string, std::string> frameFiles;
 };
 
 // A file of |size| bytes filled with |fill|.

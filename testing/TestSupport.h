@@ -20,11 +20,11 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir();
 
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return root; }
+  std::string file(const std::string& name) const { return (root / name).string(); }
 
  private:
-  std::filesystem::path path_;
+  std::filesystem::path root;
 };
 
 // An extraction directory made by the build's prepare-extraction-dir.sh.
@@ -36,6 +36,9 @@ class ExtractionDir : public TempDir {
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+// Writes all of |text| to |fd|, again after an interruption; false when the
+// descriptor takes no more.
+bool writeAll(int fd, const std::string& text);
 std::vector<std::string> lines(const std::string& text);
 // The lines of |text| that contain |needle|.
 std::vector<std::string> linesWith(const std::string& text, const std::string& needle);

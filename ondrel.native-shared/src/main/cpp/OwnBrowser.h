@@ -18,11 +18,11 @@ class OwnBrowser {
       return false;
     const int id = browser->GetIdentifier();
     int own = 0;
-    return id_.compare_exchange_strong(own, id) || own == id;
+    return ownId.compare_exchange_strong(own, id) || own == id;
   }
 
  private:
-  std::atomic<int> id_{0};  // 0 until the first browser came.
+  std::atomic<int> ownId{0};  // 0 until the first browser came.
 };
 
 }  // namespace ondrel

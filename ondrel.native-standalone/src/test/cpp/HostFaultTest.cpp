@@ -240,20 +240,20 @@ TEST_F(FrameFileFaults, FileTruncatedRightAfterCloseCannotEndTheHost) {
 // A small memory filesystem of our own, mounted while the object lives.
 class SmallFilesystem {
  public:
-  explicit SmallFilesystem(const std::string& path) : path_(path) {
+  explicit SmallFilesystem(const std::string& path) : root(path) {
     std::filesystem::create_directory(path);
     mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
     error_ = errno;
   }
   ~SmallFilesystem() {
     if (mounted_)
-      ::umount2(path_.c_str(), MNT_DETACH);
+      ::umount2(root.c_str(), MNT_DETACH);
   }
   bool mounted() const { return mounted_; }
   std::string error() const { return std::strerror(error_); }
 
  private:
-  std::string path_;
+  std::string root;
   bool mounted_ = false;
   int error_ = 0;
 };

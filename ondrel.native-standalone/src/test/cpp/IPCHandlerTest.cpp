@@ -58,7 +58,7 @@ class Channel {
   bool exitHandlerCalled = false;
 };
 
-TEST(Channel, ReadsCommandsAsTheLineFormatSays) {
+TEST(IPCHandler, ReadsCommandsAsTheLineFormatSays) {
   const ChannelCase cases[] = {
       {"plain", ":1|echo|a\n", ">1|got:a\n", ""},
       {"blank lines and indentation", "\n\n  \t:1|echo|a\n \n", ">1|got:a\n", ""},
@@ -96,7 +96,7 @@ TEST(Channel, ReadsCommandsAsTheLineFormatSays) {
   }
 }
 
-TEST(Channel, ResponsesReachTheirRequestsOnly) {
+TEST(IPCHandler, ResponsesReachTheirRequestsOnly) {
   Channel channel(">0|0,0,800,600\n>!1|bad thing|with bar\n>7|stray\n>0|again\n");
   auto first = channel.channel.sendCommand("browser_getViewRect_b1", "");
   auto second = channel.channel.sendCommand("browser_getScreenPoint_b1", "-3,7");
@@ -115,7 +115,7 @@ TEST(Channel, ResponsesReachTheirRequestsOnly) {
   EXPECT_NE(errors.find("received response with unknown ID: 0\n"), std::string::npos);
 }
 
-TEST(Channel, EventsTakeTheRequestsIdsAndTheirAnswersPassSilently) {
+TEST(IPCHandler, EventsTakeTheRequestsIdsAndTheirAnswersPassSilently) {
   // Ids read up to a bar, line breaks included, and matched byte for byte.
   // An event's answer says nothing, once; any other unknown id is told.
   Channel channel(">0|\n>01|\n>!1|whatever\n>2|0,0,1,1\n>0|\n>e5|\n>abc\nFORGED LINE|x\n");
@@ -133,7 +133,7 @@ TEST(Channel, EventsTakeTheRequestsIdsAndTheirAnswersPassSilently) {
             "received response with unknown ID: abc\\nFORGED LINE\n");
 }
 
-TEST(Channel, EndOfInputFailsPendingAndLaterRequests) {
+TEST(IPCHandler, EndOfInputFailsPendingAndLaterRequests) {
   Channel channel("");
   auto pending = channel.channel.sendCommand("browser_onPaint_b1", "800,600");
   channel.run();
@@ -153,7 +153,7 @@ TEST(Channel, EndOfInputFailsPendingAndLaterRequests) {
   EXPECT_THROW(later.get(), std::runtime_error);
 }
 
-TEST(Channel, DestructionBreaksPendingPromises) {
+TEST(IPCHandler, DestructionBreaksPendingPromises) {
   std::future<std::string> orphan;
   {
     std::istringstream in;
@@ -164,7 +164,7 @@ TEST(Channel, DestructionBreaksPendingPromises) {
   EXPECT_THROW(orphan.get(), std::future_error);
 }
 
-TEST(Channel, RequestIdsRiseFromZeroAcrossThreadsAndLinesStayWhole) {
+TEST(IPCHandler, RequestIdsRiseFromZeroAcrossThreadsAndLinesStayWhole) {
   Channel channel("");
   std::vector<std::thread> senders;
   for (int t = 0; t < 4; ++t) {
@@ -189,7 +189,7 @@ TEST(Channel, RequestIdsRiseFromZeroAcrossThreadsAndLinesStayWhole) {
   EXPECT_EQ(*ids.rbegin(), 999);
 }
 
-TEST(Channel, HandlerMayUnregisterItselfAndRegisterOthers) {
+TEST(IPCHandler, HandlerMayUnregisterItselfAndRegisterOthers) {
   Channel channel(":1|once|\n:2|once|\n:3|later|\n");
   auto& ipc = channel.channel;
   ipc.registerCommand("once", [&ipc](const std::string&, std::string& r) {
@@ -202,7 +202,7 @@ TEST(Channel, HandlerMayUnregisterItselfAndRegisterOthers) {
             ">1|O\n>!2|no handler registered for command\n>3|L\n");
 }
 
-TEST(Channel, FailedOutputEndsReadingAndFailsRequests) {
+TEST(IPCHandler, FailedOutputEndsReadingAndFailsRequests) {
   std::istringstream in(":1|echo|a\n:2|echo|b\n");
   std::ostringstream out;
   out.setstate(std::ios::badbit);  // The peer has gone.
@@ -217,7 +217,7 @@ TEST(Channel, FailedOutputEndsReadingAndFailsRequests) {
   EXPECT_THROW(channel.sendCommand("x", "").get(), std::runtime_error);
 }
 
-TEST(Channel, FailedOutputEndsAReadWaitingForInput) {
+TEST(IPCHandler, FailedOutputEndsAReadWaitingForInput) {
   // Input stays open and silent. The output is a socket whose peer stopped
   // reading: writes fail, though nothing shows on the socket itself.
   int input[2];

@@ -24,7 +24,6 @@ import tiberwick.cef.ForwardingBrowserListener;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.JsDialog;
 import tiberwick.cef.JsDialogHandler;
-import tiberwick.cef.KeyCodes;
 import tiberwick.cef.KeyEventType;
 import tiberwick.cef.Modifiers;
 import tiberwick.cef.MouseButton;
@@ -240,20 +239,13 @@ public final class BrowserView extends Region implements AutoCloseable {
         }
         int x = (int) e.getX();
         int y = (int) e.getY();
-        int count = e.getClickCount();
-        int modifiers = up ? modifiersOf(e) & ~button.flag() : modifiersOf(e) | button.flag();
-        input.send(b -> b.mouseButton(button, x, y, up, count, modifiers));
+        input.mouseButton(button, x, y, up, e.getClickCount(), modifiersOf(e));
     }
 
     private void key(KeyEventType type, KeyEvent e) {
         e.consume();
-        int code = KeyCodes.windowsKeyCode(e.getCode().getCode());
-        if (code == 0) {
-            return;
-        }
-        int modifiers = modifiersOf(e.isShiftDown(), e.isControlDown(), e.isAltDown(),
-                e.isMetaDown()) | (e.getCode().isKeypadKey() ? Modifiers.KEY_PAD : 0);
-        input.send(b -> b.key(type, code, '\0', modifiers));
+        input.key(type, e.getCode().getCode(), e.getCode().isKeypadKey(),
+                modifiersOf(e.isShiftDown(), e.isControlDown(), e.isAltDown(), e.isMetaDown()));
     }
 
     /**
@@ -307,7 +299,7 @@ public final class BrowserView extends Region implements AutoCloseable {
 
         @Override
         public void onCursorChange(CursorType cursor) {
-            Platform.runLater(() -> setCursor(FxDialogs.cursorOf(cursor)));
+            Platform.runLater(() -> setCursor(FxCursors.cursorOf(cursor)));
             super.onCursorChange(cursor);
         }
 

@@ -39,7 +39,6 @@ import tiberwick.cef.ForwardingBrowserListener;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.JsDialog;
 import tiberwick.cef.JsDialogHandler;
-import tiberwick.cef.KeyCodes;
 import tiberwick.cef.KeyEventType;
 import tiberwick.cef.Modifiers;
 import tiberwick.cef.MouseButton;
@@ -290,20 +289,12 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         if (button == null) {
             return;
         }
-        // Pressed, the button's own flag is held; released, it no longer is.
-        int modifiers = up ? modifiersOf(e) & ~button.flag() : modifiersOf(e) | button.flag();
-        input.send(b -> b.mouseButton(button, e.getX(), e.getY(), up, e.getClickCount(),
-                modifiers));
+        input.mouseButton(button, e.getX(), e.getY(), up, e.getClickCount(), modifiersOf(e));
     }
 
     private void key(KeyEventType type, KeyEvent e) {
-        int code = KeyCodes.windowsKeyCode(e.getKeyCode());
-        if (code == 0) {
-            return;
-        }
-        int modifiers = modifiersOf(e)
-                | (e.getKeyLocation() == KeyEvent.KEY_LOCATION_NUMPAD ? Modifiers.KEY_PAD : 0);
-        input.send(b -> b.key(type, code, '\0', modifiers));
+        input.key(type, e.getKeyCode(), e.getKeyLocation() == KeyEvent.KEY_LOCATION_NUMPAD,
+                modifiersOf(e));
     }
 
     private static String committedText(InputMethodEvent e) {
@@ -399,7 +390,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
 
         @Override
         public void onCursorChange(CursorType cursor) {
-            Cursor shown = Cursor.getPredefinedCursor(SwingDialogs.cursorOf(cursor));
+            Cursor shown = Cursor.getPredefinedCursor(SwingCursors.cursorOf(cursor));
             SwingUtilities.invokeLater(() -> setCursor(shown));
             super.onCursorChange(cursor);
         }
