@@ -88,74 +88,26 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     String answer(String prefix, String payload) {
         switch (prefix) {
             case "browser_getViewRect_":
-                return format(fitted(view.viewRect()));
+                return HostCodec.rectangle(fitted(view.viewRect()));
             case "browser_getRootScreenRect_":
-                return format(view.rootScreenRect());
-            case "browser_getScreenInfo_": {
-                ScreenInfo info = view.screenInfo();
-                return info == null ? "null"
-                        : info.deviceScaleFactor + "," + info.colorDepth + ","
-                                + info.colorDepthPerComponent + "," + (info.isMonochrome ? "t" : "f")
-                                + "," + format(info.rect) + "," + format(info.availableRect);
-            }
+                return HostCodec.rectangle(view.rootScreenRect());
+            case "browser_getScreenInfo_":
+                return HostCodec.screenInfo(view.screenInfo());
             case "browser_getScreenPoint_": {
-                String[] xy = payload.split(",");
-                Point point = view.screenPoint(Integer.parseInt(xy[0]), Integer.parseInt(xy[1]));
-                return point == null ? "null" : point.x + "," + point.y;
+                int[] xy = HostCodec.pair(payload);
+                return HostCodec.point(view.screenPoint(xy[0], xy[1]));
             }
             case "browser_onPaint_": {
-                String[] size = payload.split(",");
-                deliver(Integer.parseInt(size[0]), Integer.parseInt(size[1]));
+                int[] size = HostCodec.pair(payload);
+                deliver(size[0], size[1]);
                 return "";
             }
             default:
-                onEvent(prefix, payload);
+                if (!HostCodec.decodeEvent(prefix, payload, events)) {
+                    throw new IllegalStateException("unknown request " + prefix + id);
+                }
                 return "";
         }
-    }
-
-    /** An event line of the host. */
-    private void onEvent(String prefix, String payload) {
-        switch (prefix) {
-            case "browser_onLoadingState_" -> {
-                String[] f = payload.split(",");
-                events.onLoadingState(flag(f[0]), flag(f[1]), flag(f[2]));
-            }
-            case "browser_onLoadStart_" -> events.onLoadStart(Integer.parseInt(payload));
-            case "browser_onLoadEnd_" -> events.onLoadEnd(Integer.parseInt(payload));
-            case "browser_onLoadError_" -> {
-                String[] f = payload.split("\\|", 3);
-                events.onLoadError(Integer.parseInt(f[0]), FreeText.unescape(f[1]),
-                        FreeText.unescape(f[2]));
-            }
-            case "browser_onAddress_" -> events.onAddress(FreeText.unescape(payload));
-            case "browser_onTitle_" -> events.onTitle(FreeText.unescape(payload));
-            case "browser_onCursor_" -> events.onCursor(Integer.parseInt(payload));
-            case "browser_onConsole_" -> {
-                String[] f = payload.split("\\|", 4);
-                events.onConsole(Integer.parseInt(f[0]), FreeText.unescape(f[1]),
-                        Integer.parseInt(f[2]), FreeText.unescape(f[3]));
-            }
-            case "browser_onJsDialog_" -> {
-                String[] f = payload.split("\\|", 4);
-                events.onJsDialog(Integer.parseInt(f[0]), f[1], FreeText.unescape(f[2]),
-                        FreeText.unescape(f[3]));
-            }
-            case "browser_onJsDialogClosed_" -> events.onJsDialogClosed(Integer.parseInt(payload));
-            case "browser_onEvalResult_" -> {
-                String[] f = payload.split("\\|", 3);
-                events.onEvalResult(f[0], flag(f[1]), FreeText.unescape(f[2]));
-            }
-            default -> throw new IllegalStateException("unknown request " + prefix + id);
-        }
-    }
-
-    private static boolean flag(String field) {
-        return field.equals("t");
-    }
-
-    private static String format(Rectangle rect) {
-        return rect == null ? "null" : rect.x + "," + rect.y + "," + rect.width + "," + rect.height;
     }
 
     /** The view's rectangle, cut to the largest whose frames fit the frame buffer file. */
@@ -243,25 +195,24 @@ final class OutOfProcessBrowser extends AbstractBrowser {
 
     @Override
     void sendMouseMove(int x, int y, boolean leave, int modifiers) {
-        call("browser_evt-mousemove_", x + "," + y + "," + flag(leave) + "," + modifiers);
+        call("browser_evt-mousemove_", HostCodec.mouseMove(x, y, leave, modifiers));
     }
 
     @Override
     void sendMouseButton(MouseButton button, int x, int y, boolean up, int clickCount,
             int modifiers) {
-        call("browser_evt-mouseclick_", x + "," + y + "," + flag(up) + "," + clickCount + ","
-                + button.wireName() + "," + modifiers);
+        call("browser_evt-mouseclick_",
+                HostCodec.mouseClick(button, x, y, up, clickCount, modifiers));
     }
 
     @Override
     void sendWheel(int x, int y, int deltaX, int deltaY, int modifiers) {
-        call("browser_evt-mousewheel_", x + "," + y + "," + deltaX + "," + deltaY + "," + modifiers);
+        call("browser_evt-mousewheel_", HostCodec.wheel(x, y, deltaX, deltaY, modifiers));
     }
 
     @Override
     void sendKey(KeyEventType type, int windowsKeyCode, char character, int modifiers) {
-        call("browser_evt-key_", type.wireName() + "," + modifiers + "," + windowsKeyCode + ","
-                + (int) character);
+        call("browser_evt-key_", HostCodec.key(type, windowsKeyCode, character, modifiers));
     }
 
     @Override
@@ -271,7 +222,7 @@ final class OutOfProcessBrowser extends AbstractBrowser {
 
     @Override
     void sendFocus(boolean focus) {
-        call("browser_focus_", flag(focus));
+        call("browser_focus_", HostCodec.flag(focus));
     }
 
     @Override
@@ -291,7 +242,7 @@ final class OutOfProcessBrowser extends AbstractBrowser {
 
     @Override
     void sendReload(boolean ignoreCache) {
-        call("browser_reload_", flag(ignoreCache));
+        call("browser_reload_", HostCodec.flag(ignoreCache));
     }
 
     @Override
@@ -306,7 +257,7 @@ final class OutOfProcessBrowser extends AbstractBrowser {
 
     @Override
     void sendEvaluate(String evalId, String expression) {
-        call("browser_eval-js_", evalId + "|" + FreeText.escape(expression));
+        call("browser_eval-js_", HostCodec.evaluation(evalId, expression));
     }
 
     @Override
@@ -326,11 +277,7 @@ final class OutOfProcessBrowser extends AbstractBrowser {
 
     @Override
     void sendDialogReply(int dialogId, boolean accept, String text) {
-        call("browser_js-dialog-reply_", dialogId + "," + flag(accept) + "," + FreeText.escape(text));
-    }
-
-    private static String flag(boolean value) {
-        return value ? "t" : "f";
+        call("browser_js-dialog-reply_", HostCodec.dialogReply(dialogId, accept, text));
     }
 
     @Override

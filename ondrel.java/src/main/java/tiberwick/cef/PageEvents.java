@@ -17,7 +17,7 @@ import java.util.function.Supplier;
  * (its {@code JavaMembers.h}, checked against this class by its tests) and
  * keeps their ids from the first object: the class stays final.
  */
-final class PageEvents {
+final class PageEvents implements HostCodec.EventSink {
     /** How a dialog's answer goes back to the page. */
     interface DialogReply {
         void reply(int dialogId, boolean accept, String text);
@@ -129,7 +129,8 @@ final class PageEvents {
         return canGoForward;
     }
 
-    void onLoadingState(boolean loading, boolean canGoBack, boolean canGoForward) {
+    @Override
+    public void onLoadingState(boolean loading, boolean canGoBack, boolean canGoForward) {
         tell("onLoadingStateChange", () -> {
             this.loading = loading;
             this.canGoBack = canGoBack;
@@ -142,7 +143,8 @@ final class PageEvents {
                 });
     }
 
-    void onLoadStart(int transitionType) {
+    @Override
+    public void onLoadStart(int transitionType) {
         tell("onLoadStart", () -> listener.onLoadStart(transitionType), () -> {
             firstSign.run();
             loads.onLoadStart();
@@ -150,40 +152,47 @@ final class PageEvents {
         });
     }
 
-    void onLoadEnd(int httpStatusCode) {
+    @Override
+    public void onLoadEnd(int httpStatusCode) {
         tell("onLoadEnd", () -> listener.onLoadEnd(httpStatusCode),
                 () -> loads.onLoadEnd(httpStatusCode));
     }
 
-    void onLoadError(int errorCode, String errorText, String failedUrl) {
+    @Override
+    public void onLoadError(int errorCode, String errorText, String failedUrl) {
         tell("onLoadError", () -> listener.onLoadError(errorCode, errorText, failedUrl),
                 () -> loads.onLoadError(errorCode, errorText, failedUrl));
     }
 
-    void onAddress(String url) {
+    @Override
+    public void onAddress(String url) {
         tell("onAddressChange", () -> {
             this.url = url;
             listener.onAddressChange(url);
         }, () -> loads.onAddress(url));
     }
 
-    void onTitle(String title) {
+    @Override
+    public void onTitle(String title) {
         tell("onTitleChange", () -> {
             this.title = title;
             listener.onTitleChange(title);
         }, null);
     }
 
-    void onCursor(int cursorType) {
+    @Override
+    public void onCursor(int cursorType) {
         tell("onCursorChange", () -> listener.onCursorChange(CursorType.of(cursorType)), null);
     }
 
-    void onConsole(int level, String source, int line, String message) {
+    @Override
+    public void onConsole(int level, String source, int line, String message) {
         tell("onConsoleMessage", () -> listener.onConsoleMessage(
                 new ConsoleMessage(ConsoleMessage.Level.of(level), source, line, message)), null);
     }
 
-    void onJsDialog(int dialogId, String type, String defaultPromptText, String message) {
+    @Override
+    public void onJsDialog(int dialogId, String type, String defaultPromptText, String message) {
         JsDialog dialog = new JsDialog(JsDialog.Type.named(type), message, defaultPromptText,
                 (accept, text) -> {
                     dialogs.remove(dialogId);
@@ -204,7 +213,8 @@ final class PageEvents {
         });
     }
 
-    void onJsDialogClosed(int dialogId) {
+    @Override
+    public void onJsDialogClosed(int dialogId) {
         lane.execute(() -> {
             JsDialog dialog = dialogs.remove(dialogId);
             if (dialog != null) {
@@ -213,7 +223,8 @@ final class PageEvents {
         });
     }
 
-    void onEvalResult(String evalId, boolean ok, String value) {
+    @Override
+    public void onEvalResult(String evalId, boolean ok, String value) {
         lane.execute(() -> {
             CompletableFuture<String> result = evaluations.remove(evalId);
             if (result == null) {

@@ -1,0 +1,143 @@
+package tiberwick.cef;
+
+/**
+ * The payloads of the host's line protocol as this side writes and reads
+ * them, mirroring the host's own reading and writing (its PayloadFields,
+ * ExtensionPayloads, GeometryAnswers and BrowserEventWriter): commands out,
+ * geometry answers out, event lines in.
+ */
+final class HostCodec {
+    /** What the host's event lines tell, as the JNI library tells it in process. */
+    interface EventSink {
+        void onLoadingState(boolean loading, boolean canGoBack, boolean canGoForward);
+
+        void onLoadStart(int transitionType);
+
+        void onLoadEnd(int httpStatusCode);
+
+        void onLoadError(int errorCode, String errorText, String failedUrl);
+
+        void onAddress(String url);
+
+        void onTitle(String title);
+
+        void onCursor(int cursorType);
+
+        void onConsole(int level, String source, int line, String message);
+
+        void onJsDialog(int dialogId, String type, String defaultPromptText, String message);
+
+        void onJsDialogClosed(int dialogId);
+
+        void onEvalResult(String evalId, boolean ok, String value);
+    }
+
+    private HostCodec() {
+    }
+
+    static String flag(boolean value) {
+        return value ? "t" : "f";
+    }
+
+    private static boolean isTrue(String field) {
+        return field.equals("t");
+    }
+
+    static String mouseMove(int x, int y, boolean leave, int modifiers) {
+        return x + "," + y + "," + flag(leave) + "," + modifiers;
+    }
+
+    static String mouseClick(MouseButton button, int x, int y, boolean up, int clickCount,
+            int modifiers) {
+        return x + "," + y + "," + flag(up) + "," + clickCount + "," + button.wireName() + ","
+                + modifiers;
+    }
+
+    static String wheel(int x, int y, int deltaX, int deltaY, int modifiers) {
+        return x + "," + y + "," + deltaX + "," + deltaY + "," + modifiers;
+    }
+
+    static String key(KeyEventType type, int windowsKeyCode, char character, int modifiers) {
+        return type.wireName() + "," + modifiers + "," + windowsKeyCode + "," + (int) character;
+    }
+
+    static String evaluation(String evalId, String expression) {
+        return evalId + "|" + FreeText.escape(expression);
+    }
+
+    static String dialogReply(int dialogId, boolean accept, String text) {
+        return dialogId + "," + flag(accept) + "," + FreeText.escape(text);
+    }
+
+    /** A rectangle answer: "x,y,width,height", or "null". */
+    static String rectangle(Rectangle rect) {
+        return rect == null ? "null" : rect.x + "," + rect.y + "," + rect.width + "," + rect.height;
+    }
+
+    /** A screen answer: scale, depths, monochrome, then both rectangles; or "null". */
+    static String screenInfo(ScreenInfo info) {
+        return info == null ? "null"
+                : info.deviceScaleFactor + "," + info.colorDepth + ","
+                        + info.colorDepthPerComponent + "," + flag(info.isMonochrome) + ","
+                        + rectangle(info.rect) + "," + rectangle(info.availableRect);
+    }
+
+    /** A point answer: "x,y", or "null". */
+    static String point(Point point) {
+        return point == null ? "null" : point.x + "," + point.y;
+    }
+
+    /** The two numbers of a request's "x,y" or "width,height". */
+    static int[] pair(String payload) {
+        String[] f = payload.split(",");
+        return new int[] {Integer.parseInt(f[0]), Integer.parseInt(f[1])};
+    }
+
+    /**
+     * Tells {@code sink} the event line {@code prefix}; false when the
+     * prefix names no event.
+     *
+     * @throws IllegalArgumentException when the payload cannot be read
+     */
+    static boolean decodeEvent(String prefix, String payload, EventSink sink) {
+        try {
+            switch (prefix) {
+                case "browser_onLoadingState_" -> {
+                    String[] f = payload.split(",");
+                    sink.onLoadingState(isTrue(f[0]), isTrue(f[1]), isTrue(f[2]));
+                }
+                case "browser_onLoadStart_" -> sink.onLoadStart(Integer.parseInt(payload));
+                case "browser_onLoadEnd_" -> sink.onLoadEnd(Integer.parseInt(payload));
+                case "browser_onLoadError_" -> {
+                    String[] f = payload.split("\\|", 3);
+                    sink.onLoadError(Integer.parseInt(f[0]), FreeText.unescape(f[1]),
+                            FreeText.unescape(f[2]));
+                }
+                case "browser_onAddress_" -> sink.onAddress(FreeText.unescape(payload));
+                case "browser_onTitle_" -> sink.onTitle(FreeText.unescape(payload));
+                case "browser_onCursor_" -> sink.onCursor(Integer.parseInt(payload));
+                case "browser_onConsole_" -> {
+                    String[] f = payload.split("\\|", 4);
+                    sink.onConsole(Integer.parseInt(f[0]), FreeText.unescape(f[1]),
+                            Integer.parseInt(f[2]), FreeText.unescape(f[3]));
+                }
+                case "browser_onJsDialog_" -> {
+                    String[] f = payload.split("\\|", 4);
+                    sink.onJsDialog(Integer.parseInt(f[0]), f[1], FreeText.unescape(f[2]),
+                            FreeText.unescape(f[3]));
+                }
+                case "browser_onJsDialogClosed_" -> sink.onJsDialogClosed(Integer.parseInt(payload));
+                case "browser_onEvalResult_" -> {
+                    String[] f = payload.split("\\|", 3);
+                    sink.onEvalResult(f[0], isTrue(f[1]), FreeText.unescape(f[2]));
+                }
+                default -> {
+                    return false;
+                }
+            }
+            return true;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            throw new IllegalArgumentException("too few fields in " + prefix + ": " + payload, e);
+        }
+    }
+}

@@ -1,0 +1,141 @@
+package tiberwick.cef;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.ArrayList;
+import java.util.List;
+import org.junit.jupiter.api.Test;
+
+/** The line protocol's payloads as the library writes and reads them, in the host's forms. */
+class HostCodecTest {
+    /** Every event, written down as text. */
+    static final class Recorded implements HostCodec.EventSink {
+        final List<String> told = new ArrayList<>();
+
+        @Override
+        public void onLoadingState(boolean loading, boolean canGoBack, boolean canGoForward) {
+            told.add("loading " + loading + " " + canGoBack + " " + canGoForward);
+        }
+
+        @Override
+        public void onLoadStart(int transitionType) {
+            told.add("start " + transitionType);
+        }
+
+        @Override
+        public void onLoadEnd(int httpStatusCode) {
+            told.add("end " + httpStatusCode);
+        }
+
+        @Override
+        public void onLoadError(int errorCode, String errorText, String failedUrl) {
+            told.add("error " + errorCode + " [" + errorText + "] [" + failedUrl + "]");
+        }
+
+        @Override
+        public void onAddress(String url) {
+            told.add("address [" + url + "]");
+        }
+
+        @Override
+        public void onTitle(String title) {
+            told.add("title [" + title + "]");
+        }
+
+        @Override
+        public void onCursor(int cursorType) {
+            told.add("cursor " + cursorType);
+        }
+
+        @Override
+        public void onConsole(int level, String source, int line, String message) {
+            told.add("console " + level + " [" + source + "] " + line + " [" + message + "]");
+        }
+
+        @Override
+        public void onJsDialog(int dialogId, String type, String defaultPromptText,
+                String message) {
+            told.add("dialog " + dialogId + " " + type + " [" + defaultPromptText + "] ["
+                    + message + "]");
+        }
+
+        @Override
+        public void onJsDialogClosed(int dialogId) {
+            told.add("closed " + dialogId);
+        }
+
+        @Override
+        public void onEvalResult(String evalId, boolean ok, String value) {
+            told.add("result " + evalId + " " + ok + " [" + value + "]");
+        }
+    }
+
+    @Test
+    void commandsAreWrittenAsTheHostReadsThem() {
+        assertEquals("1,-2,t,18", HostCodec.mouseMove(1, -2, true, 18));
+        assertEquals("5,6,f,2,r,66",
+                HostCodec.mouseClick(MouseButton.RIGHT, 5, 6, false, 2, 66));
+        assertEquals("1,2,0,-120,4", HostCodec.wheel(1, 2, 0, -120, 4));
+        assertEquals("char,2,65,233", HostCodec.key(KeyEventType.CHAR, 65, '\u00e9', 2));
+        assertEquals("down,0,13,0", HostCodec.key(KeyEventType.DOWN, 13, '\0', 0));
+        assertEquals("v7|a\\\\b|c\\nd", HostCodec.evaluation("v7", "a\\b|c\nd"));
+        assertEquals("3,t,x,y|z\\r", HostCodec.dialogReply(3, true, "x,y|z\r"));
+    }
+
+    @Test
+    void geometryAnswersAreWrittenAsTheHostReadsThem() {
+        assertEquals("1,2,3,4", HostCodec.rectangle(new Rectangle(1, 2, 3, 4)));
+        assertEquals("null", HostCodec.rectangle(null));
+        assertEquals("7,-8", HostCodec.point(new Point(7, -8)));
+        assertEquals("null", HostCodec.point(null));
+        assertEquals("null", HostCodec.screenInfo(null));
+        assertEquals("2.0,24,8,f,0,0,1920,1080,0,0,1920,1040",
+                HostCodec.screenInfo(new ScreenInfo(2f, 24, 8, false,
+                        new Rectangle(0, 0, 1920, 1080), new Rectangle(0, 0, 1920, 1040))));
+        assertEquals(List.of(12, 34), List.of(HostCodec.pair("12,34")[0],
+                HostCodec.pair("12,34")[1]));
+    }
+
+    @Test
+    void eventLinesAreReadWithTheirFreeTexts() {
+        record Line(String prefix, String payload, String told) {
+        }
+        for (Line line : List.of(
+                new Line("browser_onLoadingState_", "t,f,t", "loading true false true"),
+                new Line("browser_onLoadStart_", "1", "start 1"),
+                new Line("browser_onLoadEnd_", "404", "end 404"),
+                new Line("browser_onLoadError_", "-105|ERR\\pX|http://a/?b|c",
+                        "error -105 [ERR|X] [http://a/?b|c]"),
+                new Line("browser_onAddress_", "http://a/#x\\\\y", "address [http://a/#x\\y]"),
+                new Line("browser_onTitle_", "one\\ntwo | three", "title [one\ntwo | three]"),
+                new Line("browser_onCursor_", "2", "cursor 2"),
+                new Line("browser_onConsole_", "2|file\\p1.js|7|a|b",
+                        "console 2 [file|1.js] 7 [a|b]"),
+                new Line("browser_onJsDialog_", "4|prompt|d\\pe|f|g",
+                        "dialog 4 prompt [d|e] [f|g]"),
+                new Line("browser_onJsDialogClosed_", "4", "closed 4"),
+                new Line("browser_onEvalResult_", "v1|t|{\"a\":\"|\"}",
+                        "result v1 true [{\"a\":\"|\"}]"))) {
+            Recorded sink = new Recorded();
+            assertTrue(HostCodec.decodeEvent(line.prefix(), line.payload(), sink), line.prefix());
+            assertEquals(List.of(line.told()), sink.told, line.prefix());
+        }
+    }
+
+    @Test
+    void whatCannotBeReadIsRefusedAndTellsNothing() {
+        Recorded sink = new Recorded();
+        assertFalse(HostCodec.decodeEvent("browser_onSomethingNew_", "x", sink));
+        for (String[] bad : List.of(new String[] {"browser_onLoadError_", "-105"},
+                new String[] {"browser_onConsole_", "2|x"},
+                new String[] {"browser_onLoadEnd_", "ok"},
+                new String[] {"browser_onTitle_", "bad \\q escape"})) {
+            assertThrows(IllegalArgumentException.class,
+                    () -> HostCodec.decodeEvent(bad[0], bad[1], sink), bad[0]);
+        }
+        assertEquals(List.of(), sink.told);
+    }
+}
