@@ -9,8 +9,8 @@
 
 #include <stdexcept>
 
-#include "chromium_locator.h"
 #include "TestSupport.h"
+#include "chromium_locator.h"
 #include "png_frame.h"
 
 extern char** environ;
@@ -49,9 +49,13 @@ bool highPipe(int ends[2]) {
 
 ChromiumAlone::ChromiumAlone(int width, int height) : width_(width), height_(height) {
   // The same switches as ondrel's Chromium, so both do the same work.
-  std::vector<std::string> args = {findChromium(), "--remote-debugging-pipe", "--disable-gpu",
-                                   "--no-first-run", "--disable-background-networking",
-                                   "--disable-component-update", "--disable-sync",
+  std::vector<std::string> args = {findChromium(),
+                                   "--remote-debugging-pipe",
+                                   "--disable-gpu",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
                                    "--user-data-dir=" + profile_.path().string()};
   if (geteuid() == 0)
     args.push_back("--no-sandbox");
@@ -96,18 +100,18 @@ ChromiumAlone::ChromiumAlone(int width, int height) : width_(width), height_(hei
 }
 
 void ChromiumAlone::openPage() {
-  const nlohmann::json target = await(
-      send("Target.createTarget", {{"url", "about:blank"}, {"width", width_}, {"height", height_}}));
-  const nlohmann::json attached = await(send(
-      "Target.attachToTarget", {{"targetId", target.at("targetId")}, {"flatten", true}}));
+  const nlohmann::json target = await(send(
+      "Target.createTarget", {{"url", "about:blank"}, {"width", width_}, {"height", height_}}));
+  const nlohmann::json attached = await(
+      send("Target.attachToTarget", {{"targetId", target.at("targetId")}, {"flatten", true}}));
   session_ = attached.at("sessionId").get<std::string>();
   await(send("Page.enable", nlohmann::json::object()));
-  await(send("Emulation.setDeviceMetricsOverride",
-             {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}}));
-  await(send("Page.startScreencast", {{"format", "png"},
-                                      {"maxWidth", width_},
-                                      {"maxHeight", height_},
-                                      {"everyNthFrame", 1}}));
+  await(
+      send("Emulation.setDeviceMetricsOverride",
+           {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}}));
+  await(send(
+      "Page.startScreencast",
+      {{"format", "png"}, {"maxWidth", width_}, {"maxHeight", height_}, {"everyNthFrame", 1}}));
 }
 
 ChromiumAlone::~ChromiumAlone() {
@@ -187,10 +191,8 @@ void ChromiumAlone::click(int x, int y) {
 
 void ChromiumAlone::key(int windowsKeyCode, const std::string& key, const std::string& code) {
   for (const char* type : {"rawKeyDown", "keyUp"}) {
-    send("Input.dispatchKeyEvent", {{"type", type},
-                                    {"windowsVirtualKeyCode", windowsKeyCode},
-                                    {"key", key},
-                                    {"code", code}});
+    send("Input.dispatchKeyEvent",
+         {{"type", type}, {"windowsVirtualKeyCode", windowsKeyCode}, {"key", key}, {"code", code}});
   }
 }
 
@@ -205,8 +207,8 @@ bool ChromiumAlone::nextFrame(std::chrono::milliseconds timeout) {
     if (message->value("method", "") != "Page.screencastFrame")
       continue;
     const auto& params = message->at("params");
-    const bool decoded = standin::DecodePngFrame(params.at("data").get<std::string>(), frame_,
-                                                 width_, height_);
+    const bool decoded =
+        standin::DecodePngFrame(params.at("data").get<std::string>(), frame_, width_, height_);
     send("Page.screencastFrameAck", {{"sessionId", params.at("sessionId")}});
     if (decoded)
       return true;

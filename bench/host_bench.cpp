@@ -47,11 +47,14 @@ std::vector<double> repeat(const std::function<double()>& measure) {
   return values;
 }
 
-void row(const std::string& figure, const Stats& s, const std::string& unit,
-         double limit, const std::string& limitName, double ratio) {
-  std::printf("| %s | %.1f %s | %.1f | %.1f | %s: %.1f %s | %.2f |\n", figure.c_str(),
-              s.median, unit.c_str(), s.min, s.max, limitName.c_str(), limit, unit.c_str(),
-              ratio);
+void row(const std::string& figure,
+         const Stats& s,
+         const std::string& unit,
+         double limit,
+         const std::string& limitName,
+         double ratio) {
+  std::printf("| %s | %.1f %s | %.1f | %.1f | %s: %.1f %s | %.2f |\n", figure.c_str(), s.median,
+              unit.c_str(), s.min, s.max, limitName.c_str(), limit, unit.c_str(), ratio);
 }
 
 double seconds(Clock::duration d) {
@@ -153,8 +156,7 @@ class FrameCopier : public PipedChild {
 
 // A host with browser "b" open on |url|, its frame buffer file mapped once.
 struct Session {
-  explicit Session(const std::string& url, int width = 800, int height = 600,
-                   int browsers = 1)
+  explicit Session(const std::string& url, int width = 800, int height = 600, int browsers = 1)
       : host({dir.path().string()}), width(width), height(height) {
     size = uint64_t{static_cast<uint64_t>(width)} * height * 4;
     host.send(":s|cefstartmsgloop|");
@@ -162,8 +164,8 @@ struct Session {
       const std::string id = browsers == 1 ? "b" : "b" + std::to_string(i);
       const std::string path = dir.file(id + ".frame");
       createFrameFile(path, size);
-      host.send(":c" + id + "|browsercreate|" + id + "|" + path + "|" + std::to_string(size) +
-                "|" + url);
+      host.send(":c" + id + "|browsercreate|" + id + "|" + path + "|" + std::to_string(size) + "|" +
+                url);
       if (i == 0) {
         const int fd = open(path.c_str(), O_RDONLY);
         mapping = static_cast<const uint8_t*>(mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0));
@@ -222,7 +224,8 @@ struct Session {
 
 void protocolRoundTrip() {
   std::printf("\n### Protocol round trip (\"browser_ready_\" + id)\n\n");
-  std::printf("| figure | median | min | max | limit (same run) | ratio |\n|---|---|---|---|---|---|\n");
+  std::printf(
+      "| figure | median | min | max | limit (same run) | ratio |\n|---|---|---|---|---|---|\n");
   Session session("about:blank");
   while (session.step().find("browser_onPaint_") == std::string::npos) {
   }
@@ -257,7 +260,8 @@ void framesOutOfProcess() {
   // fps=max: the page paints as soon as the peer has answered, so the host
   // and the peer are what is measured, not the page's pacing.
   std::printf("\n### Frames out of process (standin:animate?fps=max)\n\n");
-  std::printf("| figure | median | min | max | limit (same run) | ratio |\n|---|---|---|---|---|---|\n");
+  std::printf(
+      "| figure | median | min | max | limit (same run) | ratio |\n|---|---|---|---|---|---|\n");
   for (auto [width, height] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
     Session session("standin:animate?fps=max", width, height);
     std::vector<uint8_t> copy(session.size);
@@ -350,18 +354,23 @@ void load() {
   std::printf("| figure | value |\n|---|---|\n");
   std::printf("| browsers painting | %zu of 50 |\n", frames.size());
   std::printf("| fewest frames of one browser in 5 s | %d |\n", fewest);
-  std::printf("| total frames/s | %.0f |\n",
-              [&] { double t = 0; for (auto& f : frames) t += f.second; return t / 5.0; }());
-  std::printf("| browser_ready_ round trip | median %.2f ms, min %.2f, max %.2f (target < 5 ms) |\n",
-              trip.median, trip.min, trip.max);
+  std::printf("| total frames/s | %.0f |\n", [&] {
+    double t = 0;
+    for (auto& f : frames)
+      t += f.second;
+    return t / 5.0;
+  }());
+  std::printf(
+      "| browser_ready_ round trip | median %.2f ms, min %.2f, max %.2f (target < 5 ms) |\n",
+      trip.median, trip.min, trip.max);
   std::printf("| host resident memory | %ld kB -> %ld kB |\n", rssStart, rssEnd);
 }
 
 // The pixel at the middle of the first browser's frame, as 0xBBGGRRAA.
 uint32_t middlePixel(const Session& session) {
   const uint8_t* p =
-      session.mapping + (static_cast<size_t>(session.height / 2) * session.width +
-                         session.width / 2) * 4;
+      session.mapping +
+      (static_cast<size_t>(session.height / 2) * session.width + session.width / 2) * 4;
   return bgra(p[0], p[1], p[2], p[3]);
 }
 
@@ -389,7 +398,8 @@ constexpr uint32_t kBlue = bgra(0xFF, 0, 0, 0xFF);
 // frame and returns its middle pixel (0 when none came).
 // |shown| is the pixel the page shows now, if known.
 std::vector<double> pressLatencies(const std::function<void()>& press,
-                                   const std::function<uint32_t()>& frame, uint32_t shown) {
+                                   const std::function<uint32_t()>& frame,
+                                   uint32_t shown) {
   const auto start = Clock::now();
   while (shown != kRed && shown != kBlue && seconds(Clock::now() - start) < 30)
     shown = frame();
@@ -450,10 +460,10 @@ void realPages() {
         session.host.send(":n|browser_evt-mouseclick_b|10,10,t,1");
       },
       hostPixel, middlePixel(session));
-  const std::vector<double> directClicks = pressLatencies([&] { alone.click(10, 10); },
-                                                          alonePixel, alone.middlePixel());
-  const std::vector<double> directKeys = pressLatencies([&] { alone.key(65, "a", "KeyA"); },
-                                                        alonePixel, alone.middlePixel());
+  const std::vector<double> directClicks =
+      pressLatencies([&] { alone.click(10, 10); }, alonePixel, alone.middlePixel());
+  const std::vector<double> directKeys =
+      pressLatencies([&] { alone.key(65, "a", "KeyA"); }, alonePixel, alone.middlePixel());
   const std::vector<double> ourKeys = pressLatencies(
       [&] {
         session.host.send(":k|browser_evt-key_b|down,0,65,0");
@@ -496,29 +506,32 @@ void realPages() {
   std::printf("| click to the first changed frame | %s | %s; ratio %.2f | <= 50 ms |\n",
               latencyCell(ourClicks).c_str(), latencyCell(directClicks).c_str(),
               ratio(ourClicks, directClicks));
-  std::printf("| key press to the first changed frame | %s | %s; ratio %.2f | within 10 %% of "
-              "Chromium alone |\n",
-              latencyCell(ourKeys).c_str(), latencyCell(directKeys).c_str(),
-              ratio(ourKeys, directKeys));
-  std::printf("| frames/s of a page animating at 60 fps | median %.1f (min %.1f, max %.1f) | "
-              "median %.1f (min %.1f, max %.1f); ratio %.2f | >= 55 |\n",
-              fps.median, fps.min, fps.max, directFps.median, directFps.min, directFps.max,
-              fps.median / directFps.median);
+  std::printf(
+      "| key press to the first changed frame | %s | %s; ratio %.2f | within 10 %% of "
+      "Chromium alone |\n",
+      latencyCell(ourKeys).c_str(), latencyCell(directKeys).c_str(), ratio(ourKeys, directKeys));
+  std::printf(
+      "| frames/s of a page animating at 60 fps | median %.1f (min %.1f, max %.1f) | "
+      "median %.1f (min %.1f, max %.1f); ratio %.2f | >= 55 |\n",
+      fps.median, fps.min, fps.max, directFps.median, directFps.min, directFps.max,
+      fps.median / directFps.median);
   const Stats with = stats(withConsole);
   const Stats plain = stats(without);
-  std::printf("| frames/s of a page logging at every frame, console events on | median %.1f "
-              "(min %.1f, max %.1f); off: median %.1f (min %.1f, max %.1f); ratio %.2f | | "
-              ">= 0.95 |\n",
-              with.median, with.min, with.max, plain.median, plain.min, plain.max,
-              stats(consoleRatios).median);
+  std::printf(
+      "| frames/s of a page logging at every frame, console events on | median %.1f "
+      "(min %.1f, max %.1f); off: median %.1f (min %.1f, max %.1f); ratio %.2f | | "
+      ">= 0.95 |\n",
+      with.median, with.min, with.max, plain.median, plain.min, plain.max,
+      stats(consoleRatios).median);
 }
 
 void events() {
   // fps=max: frames come as fast as host and peer allow, so anything events
   // cost shows in the frame rate.
   std::printf("\n### Events beside frames (standin:animate?fps=max at 1920x1080)\n\n");
-  std::printf("| figure | median | min | max | limit (same run) | ratio |\n"
-              "|---|---|---|---|---|---|\n");
+  std::printf(
+      "| figure | median | min | max | limit (same run) | ratio |\n"
+      "|---|---|---|---|---|---|\n");
   Session session("standin:animate?fps=max", 1920, 1080);
   auto framesPerSecond = [&] {
     int frames = 0;

@@ -23,8 +23,7 @@ extern char** environ;
 namespace ondrel::testing {
 namespace {
 
-std::vector<std::string> splitOnce(const std::string& text, char separator,
-                                   size_t pieces) {
+std::vector<std::string> splitOnce(const std::string& text, char separator, size_t pieces) {
   std::vector<std::string> result;
   size_t start = 0;
   while (result.size() + 1 < pieces) {
@@ -223,8 +222,8 @@ bool Peer::handleNextLine(std::chrono::milliseconds timeout,
     auto file = frameFiles.find(request.name.substr(paintPrefix.size()));
     if (file != frameFiles.end()) {
       const size_t comma = request.payload.find(',');
-      const uint64_t bytes = std::stoull(request.payload) *
-                             std::stoull(request.payload.substr(comma + 1)) * 4;
+      const uint64_t bytes =
+          std::stoull(request.payload) * std::stoull(request.payload.substr(comma + 1)) * 4;
       const int fd = ::open(file->second.c_str(), O_RDONLY);
       struct stat info {};
       ::fstat(fd, &info);
@@ -252,7 +251,8 @@ bool Peer::handleNextLine(std::chrono::milliseconds timeout,
   return true;
 }
 
-Response Peer::command(const std::string& name, const std::string& payload,
+Response Peer::command(const std::string& name,
+                       const std::string& payload,
                        std::chrono::milliseconds timeout) {
   const std::string id = "c" + std::to_string(nextId++);
   if (!hostProcess.send(":" + id + "|" + name + "|" + payload))
@@ -292,8 +292,7 @@ std::optional<Request> Peer::waitForPaint(const std::string& browserId,
   return waitFor([&name](const Request& r) { return r.name == name; }, timeout);
 }
 
-bool Peer::answerUntil(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout) {
+bool Peer::answerUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline)

@@ -43,7 +43,7 @@ class HostProcess {
   void kill();
   pid_t pid() const { return childPid; }
 
-  std::string errors() const;      // Everything on the host's stderr.
+  std::string errors() const;                               // Everything on the host's stderr.
   const std::string& output() const { return outputRead; }  // All stdout read.
 
  private:
@@ -93,7 +93,8 @@ class Peer {
 
   // Sends a command with the peer's next id; handles the host's requests
   // until the command's response arrives.
-  Response command(const std::string& name, const std::string& payload,
+  Response command(const std::string& name,
+                   const std::string& payload,
                    std::chrono::milliseconds timeout = 10s);
   // The first matching request that came after the last one of its name
   // returned here, handling the host's requests until it comes. Requests
@@ -105,8 +106,7 @@ class Peer {
   // Handles the host's requests until |condition| holds; false after
   // |timeout|. For waiting on what the host does while its UI thread may
   // be waiting for an answer.
-  bool answerUntil(const std::function<bool()>& condition,
-                   std::chrono::milliseconds timeout = 10s);
+  bool answerUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
 
   // The frame buffer file of a browser: paint notifications of that id
   // carry the pixels read through a mapping of it.

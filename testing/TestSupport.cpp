@@ -14,8 +14,7 @@
 namespace ondrel::testing {
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "ondrel-test-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "ondrel-test-XXXXXX").string();
   if (!mkdtemp(pattern.data()))
     throw std::runtime_error("mkdtemp failed");
   root = pattern;
@@ -70,8 +69,7 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-std::vector<std::string> linesWith(const std::string& text,
-                                   const std::string& needle) {
+std::vector<std::string> linesWith(const std::string& text, const std::string& needle) {
   std::vector<std::string> result;
   for (const auto& line : lines(text)) {
     if (line.find(needle) != std::string::npos)
@@ -80,8 +78,7 @@ std::vector<std::string> linesWith(const std::string& text,
   return result;
 }
 
-bool pumpUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout) {
+bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline)

@@ -14,6 +14,7 @@ packages=(
   nlohmann-json3-dev
   libpng-dev
   clang
+  clang-format
   libclang-rt-14-dev
   xvfb
   xauth

@@ -34,8 +34,7 @@ std::vector<std::string> Calls(int browser_id);
 
 // Waits until |condition| holds, re-checking whenever a record arrives and
 // at least every 10 ms. False on timeout.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout);
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 }  // namespace probe
 }  // namespace standin

@@ -19,14 +19,11 @@ namespace {
 // The main frame: a view on its browser, made fresh for each caller.
 class MainFrame : public CefFrame {
  public:
-  explicit MainFrame(CefRefPtr<BrowserImpl> browser)
-      : browser_(std::move(browser)) {}
+  explicit MainFrame(CefRefPtr<BrowserImpl> browser) : browser_(std::move(browser)) {}
 
   // CefFrame methods:
   bool IsValid() override { return browser_->IsValid(); }
-  void LoadURL(const CefString& url) override {
-    browser_->LoadURL(url.ToString());
-  }
+  void LoadURL(const CefString& url) override { browser_->LoadURL(url.ToString()); }
   bool IsMain() override { return true; }
   CefString GetURL() override { return browser_->GetURL(); }
   CefRefPtr<CefBrowser> GetBrowser() override { return browser_.get(); }
@@ -41,8 +38,8 @@ class MainFrame : public CefFrame {
 };
 
 std::string RectText(const CefRect& r) {
-  return std::to_string(r.x) + "," + std::to_string(r.y) + "," +
-         std::to_string(r.width) + "," + std::to_string(r.height);
+  return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+         std::to_string(r.height);
 }
 
 std::string MouseText(const CefMouseEvent& e) {
@@ -126,7 +123,7 @@ std::string Utf8(const CefString& text) {
 }
 
 cef_jsdialog_type_t DialogType(const std::string& type) {
-  return type == "confirm" ? JSDIALOGTYPE_CONFIRM
+  return type == "confirm"  ? JSDIALOGTYPE_CONFIRM
          : type == "prompt" ? JSDIALOGTYPE_PROMPT
                             : JSDIALOGTYPE_ALERT;
 }
@@ -134,7 +131,8 @@ cef_jsdialog_type_t DialogType(const std::string& type) {
 }  // namespace
 
 bool BrowserImpl::Create(const CefWindowInfo& window_info,
-                         CefRefPtr<CefClient> client, const std::string& url,
+                         CefRefPtr<CefClient> client,
+                         const std::string& url,
                          const CefBrowserSettings& settings) {
   Runtime& runtime = Runtime::Get();
   if (!runtime.CheckNotShutDown("CreateBrowser"))
@@ -147,8 +145,7 @@ bool BrowserImpl::Create(const CefWindowInfo& window_info,
     SLOG_ERROR << "CreateBrowser: the client is null";
     return false;
   }
-  if (!window_info.windowless_rendering_enabled ||
-      !runtime.WindowlessRenderingEnabled()) {
+  if (!window_info.windowless_rendering_enabled || !runtime.WindowlessRenderingEnabled()) {
     SLOG_ERROR << "CreateBrowser: windowless rendering is off (the stand-in "
                   "creates windowless browsers only)";
     return false;
@@ -157,8 +154,7 @@ bool BrowserImpl::Create(const CefWindowInfo& window_info,
   const int frame_rate = settings.windowless_frame_rate;
   return runtime.PostUi([client, url, frame_rate] {
     Runtime& runtime = Runtime::Get();
-    CefRefPtr<BrowserImpl> browser =
-        new BrowserImpl(runtime.NextBrowserId(), client, frame_rate);
+    CefRefPtr<BrowserImpl> browser = new BrowserImpl(runtime.NextBrowserId(), client, frame_rate);
     runtime.AddBrowser(browser);
     browser->OnCreated(url);
   });
@@ -249,11 +245,11 @@ void BrowserImpl::Invalidate(PaintElementType type) {
 }
 
 void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event,
-                                      MouseButtonType type, bool mouseUp,
+                                      MouseButtonType type,
+                                      bool mouseUp,
                                       int clickCount) {
-  Queue("SendMouseClickEvent " + MouseText(event) +
-            " button=" + std::to_string(type) + " up=" + std::to_string(mouseUp) +
-            " count=" + std::to_string(clickCount),
+  Queue("SendMouseClickEvent " + MouseText(event) + " button=" + std::to_string(type) +
+            " up=" + std::to_string(mouseUp) + " count=" + std::to_string(clickCount),
         [this, event, type, mouseUp, clickCount] {
           if (showing_chromium_) {
             chromium_->Mouse(mouseUp ? "mouseReleased" : "mousePressed", event.x, event.y,
@@ -264,20 +260,18 @@ void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event,
         });
 }
 
-void BrowserImpl::SendMouseMoveEvent(const CefMouseEvent& event,
-                                     bool mouseLeave) {
+void BrowserImpl::SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) {
   Queue("SendMouseMoveEvent " + MouseText(event) + " leave=" + std::to_string(mouseLeave),
         [this, event, mouseLeave] {
           // Leaving is a move outside the view.
           if (showing_chromium_) {
-            chromium_->Mouse("mouseMoved", mouseLeave ? -1 : event.x,
-                             mouseLeave ? -1 : event.y, event.modifiers, MBT_LEFT, 0);
+            chromium_->Mouse("mouseMoved", mouseLeave ? -1 : event.x, mouseLeave ? -1 : event.y,
+                             event.modifiers, MBT_LEFT, 0);
           }
         });
 }
 
-void BrowserImpl::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX,
-                                      int deltaY) {
+void BrowserImpl::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) {
   Queue("SendMouseWheelEvent " + MouseText(event) + " dx=" + std::to_string(deltaX) +
             " dy=" + std::to_string(deltaY),
         [this, event, deltaX, deltaY] {
@@ -307,9 +301,8 @@ void BrowserImpl::StopLoad() {
 }
 
 void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
-  Queue("SendKeyEvent type=" + std::to_string(event.type) +
-            " modifiers=" + std::to_string(event.modifiers) +
-            " code=" + std::to_string(event.windows_key_code) +
+  Queue("SendKeyEvent type=" + std::to_string(event.type) + " modifiers=" +
+            std::to_string(event.modifiers) + " code=" + std::to_string(event.windows_key_code) +
             " native=" + std::to_string(event.native_key_code) +
             " char=" + std::to_string(static_cast<int>(event.character)),
         [this, event] {
@@ -321,7 +314,8 @@ void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
 
 void BrowserImpl::ImeSetComposition(const CefString& text,
                                     const std::vector<CefCompositionUnderline>&,
-                                    const CefRange&, const CefRange&) {
+                                    const CefRange&,
+                                    const CefRange&) {
   Queue("ImeSetComposition text=" + Utf8(text), [] {});
 }
 
@@ -512,8 +506,7 @@ void BrowserImpl::CloseNow(bool force) {
   if (!valid_)
     return;
   CefRefPtr<CefClient> client = GetClient();
-  CefRefPtr<CefLifeSpanHandler> life_span =
-      client ? client->GetLifeSpanHandler() : nullptr;
+  CefRefPtr<CefLifeSpanHandler> life_span = client ? client->GetLifeSpanHandler() : nullptr;
   // A windowless browser has no window to keep open, so DoClose's answer
   // cannot stop the close.
   if (!force && life_span)
@@ -703,8 +696,10 @@ void BrowserImpl::OnChromiumTitle(const std::string& title) {
     display->OnTitleChange(this, title);
 }
 
-void BrowserImpl::OnChromiumConsole(cef_log_severity_t level, const std::string& message,
-                                    const std::string& source, int line) {
+void BrowserImpl::OnChromiumConsole(cef_log_severity_t level,
+                                    const std::string& message,
+                                    const std::string& source,
+                                    int line) {
   if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
     display->OnConsoleMessage(this, level, message, source, line);
 }
@@ -714,7 +709,8 @@ void BrowserImpl::OnChromiumCursor(cef_cursor_type_t type) {
     display->OnCursorChange(this, 0, type, CefCursorInfo());
 }
 
-void BrowserImpl::OnChromiumDialog(const std::string& type, const std::string& message,
+void BrowserImpl::OnChromiumDialog(const std::string& type,
+                                   const std::string& message,
                                    const std::string& default_prompt,
                                    const std::string& url) {
   const bool leaving = type == "beforeunload";
@@ -781,7 +777,8 @@ void BrowserImpl::OnChromiumDialogClosed() {
     dialog->handler->OnResetDialogState(this);
 }
 
-void BrowserImpl::OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
+void BrowserImpl::OnChromiumLoadError(cef_errorcode_t code,
+                                      const std::string& text,
                                       const std::string& url) {
   if (CefRefPtr<CefLoadHandler> load = LoadHandler())
     load->OnLoadError(this, GetMainFrame(), code, text, url);
@@ -813,22 +810,17 @@ bool BrowserImpl::UpdateGeometry() {
       id_, "GetScreenInfo -> " +
                (has_info ? "scale=" + std::to_string(info.device_scale_factor) +
                                " depth=" + std::to_string(info.depth) +
-                               " depth_per_component=" +
-                               std::to_string(info.depth_per_component) +
-                               " monochrome=" +
-                               std::to_string(info.is_monochrome) +
-                               " rect=" + RectText(info.rect) +
-                               " available=" + RectText(info.available_rect)
+                               " depth_per_component=" + std::to_string(info.depth_per_component) +
+                               " monochrome=" + std::to_string(info.is_monochrome) + " rect=" +
+                               RectText(info.rect) + " available=" + RectText(info.available_rect)
                          : std::string("false")));
-  probe::RecordCall(id_, "GetRootScreenRect -> " +
-                             (has_root ? RectText(root) : std::string("false")));
+  probe::RecordCall(id_,
+                    "GetRootScreenRect -> " + (has_root ? RectText(root) : std::string("false")));
 
-  scale_ = has_info && info.device_scale_factor > 0 ? info.device_scale_factor
-                                                    : 1.0f;
+  scale_ = has_info && info.device_scale_factor > 0 ? info.device_scale_factor : 1.0f;
   const int width = ToPixels(view.width, scale_);
   const int height = ToPixels(view.height, scale_);
-  const bool changed = !geometry_known_ || width != pixel_width_ ||
-                       height != pixel_height_;
+  const bool changed = !geometry_known_ || width != pixel_width_ || height != pixel_height_;
   geometry_known_ = true;
   view_width_ = view.width;
   view_height_ = view.height;
@@ -848,15 +840,14 @@ void BrowserImpl::RenderContent() {
 }
 
 void BrowserImpl::PaintView() {
-  if (frame_.empty() ||
-      frame_.size() != static_cast<size_t>(pixel_width_) * pixel_height_) {
-    SLOG_ERROR << "browser " << id_ << ": a view of " << pixel_width_ << "x"
-               << pixel_height_ << " pixels cannot be painted";
+  if (frame_.empty() || frame_.size() != static_cast<size_t>(pixel_width_) * pixel_height_) {
+    SLOG_ERROR << "browser " << id_ << ": a view of " << pixel_width_ << "x" << pixel_height_
+               << " pixels cannot be painted";
     return;
   }
   if (CefRefPtr<CefRenderHandler> handler = RenderHandler()) {
-    handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, pixel_width_, pixel_height_)},
-                     frame_.data(), pixel_width_, pixel_height_);
+    handler->OnPaint(this, PET_VIEW, {CefRect(0, 0, pixel_width_, pixel_height_)}, frame_.data(),
+                     pixel_width_, pixel_height_);
   }
 }
 
@@ -899,13 +890,11 @@ void BrowserImpl::TogglePopup() {
   const bool converted =
       handler->GetScreenPoint(this, kPopupRect.x, kPopupRect.y, screen_x, screen_y);
   probe::RecordCall(id_, "GetScreenPoint 10,10 -> " +
-                             (converted ? std::to_string(screen_x) + "," +
-                                              std::to_string(screen_y)
+                             (converted ? std::to_string(screen_x) + "," + std::to_string(screen_y)
                                         : std::string("false")));
   popup_pixel_width_ = ToPixels(kPopupRect.width, scale_);
   popup_pixel_height_ = ToPixels(kPopupRect.height, scale_);
-  popup_frame_.assign(static_cast<size_t>(popup_pixel_width_) * popup_pixel_height_,
-                      kPopupColor);
+  popup_frame_.assign(static_cast<size_t>(popup_pixel_width_) * popup_pixel_height_, kPopupColor);
   PaintPopup();
 }
 
@@ -918,9 +907,11 @@ void BrowserImpl::PaintPopup() {
   }
 }
 
-void BrowserImpl::OnChromiumPopupRequest(const std::string& url, const std::string& name,
+void BrowserImpl::OnChromiumPopupRequest(const std::string& url,
+                                         const std::string& name,
                                          cef_window_open_disposition_t disposition,
-                                         bool user_gesture, bool from_tab) {
+                                         bool user_gesture,
+                                         bool from_tab) {
   CefRefPtr<CefClient> client = GetClient();
   if (from_tab) {
     // A link opened elsewhere by the mouse button or a modifier is no popup:
@@ -944,10 +935,9 @@ void BrowserImpl::OnChromiumPopupRequest(const std::string& url, const std::stri
   CefRefPtr<CefDictionaryValue> extra_info;
   bool no_javascript_access = false;
   CefPopupFeatures features;
-  if (life_span &&
-      life_span->OnBeforePopup(this, GetMainFrame(), next_popup_id_++, url, name, disposition,
-                               user_gesture, features, window_info, client, settings,
-                               extra_info, &no_javascript_access)) {
+  if (life_span && life_span->OnBeforePopup(this, GetMainFrame(), next_popup_id_++, url, name,
+                                            disposition, user_gesture, features, window_info,
+                                            client, settings, extra_info, &no_javascript_access)) {
     return;  // Cancelled.
   }
   if (!client)
@@ -1008,9 +998,8 @@ void BrowserImpl::AnimationFrame(uint64_t generation) {
   // After a stall (a slow OnPaint), go on from now instead of bursting.
   if (next_frame_due_ + interval < now)
     next_frame_due_ = now;
-  Runtime::Get().PostUi(
-      [self, generation] { self->AnimationFrame(generation); },
-      next_frame_due_ - now);
+  Runtime::Get().PostUi([self, generation] { self->AnimationFrame(generation); },
+                        next_frame_due_ - now);
 }
 
 }  // namespace standin
@@ -1021,6 +1010,5 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo,
                                    const CefBrowserSettings& settings,
                                    CefRefPtr<CefDictionaryValue>,
                                    CefRefPtr<CefRequestContext>) {
-  return standin::BrowserImpl::Create(windowInfo, std::move(client),
-                                      url.ToString(), settings);
+  return standin::BrowserImpl::Create(windowInfo, std::move(client), url.ToString(), settings);
 }

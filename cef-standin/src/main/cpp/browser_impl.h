@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "chromium_page.h"
-#include "navigation_history.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_devtools_message_observer.h"
 #include "include/cef_jsdialog_handler.h"
+#include "navigation_history.h"
 #include "page.h"
 #include "task_queue.h"
 
@@ -32,14 +32,13 @@ struct DevToolsLink {
   CefRefPtr<CefDevToolsMessageObserver> observer;  // Null once the registration has gone.
 };
 
-class BrowserImpl : public CefBrowser,
-                    public CefBrowserHost,
-                    private ChromiumPageClient {
+class BrowserImpl : public CefBrowser, public CefBrowserHost, private ChromiumPageClient {
  public:
   // Any thread: validates and queues the creation. False (logged) when the
   // browser cannot be created.
   static bool Create(const CefWindowInfo& window_info,
-                     CefRefPtr<CefClient> client, const std::string& url,
+                     CefRefPtr<CefClient> client,
+                     const std::string& url,
                      const CefBrowserSettings& settings);
 
   BrowserImpl(const BrowserImpl&) = delete;
@@ -67,17 +66,19 @@ class BrowserImpl : public CefBrowser,
   CefRefPtr<CefClient> GetClient() override;
   void WasResized() override;
   void Invalidate(PaintElementType type) override;
-  void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type,
-                           bool mouseUp, int clickCount) override;
+  void SendMouseClickEvent(const CefMouseEvent& event,
+                           MouseButtonType type,
+                           bool mouseUp,
+                           int clickCount) override;
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
-  void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX,
-                           int deltaY) override;
+  void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) override;
   void SendKeyEvent(const CefKeyEvent& event) override;
   void ImeSetComposition(const CefString& text,
                          const std::vector<CefCompositionUnderline>& underlines,
                          const CefRange& replacement_range,
                          const CefRange& selection_range) override;
-  void ImeCommitText(const CefString& text, const CefRange& replacement_range,
+  void ImeCommitText(const CefString& text,
+                     const CefRange& replacement_range,
                      int relative_cursor_pos) override;
   void ImeFinishComposingText(bool keep_selection) override;
   void ImeCancelComposition() override;
@@ -114,22 +115,28 @@ class BrowserImpl : public CefBrowser,
   void OnChromiumLoading(bool loading) override;
   void OnChromiumCommitted(const std::string& url) override;
   void OnChromiumLoadEnd(int http_status) override;
-  void OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
+  void OnChromiumLoadError(cef_errorcode_t code,
+                           const std::string& text,
                            const std::string& url) override;
   void OnChromiumErrorPage(const std::string& url) override;
   void OnChromiumFrame(const std::string& base64_png) override;
   void OnChromiumNavigatedInDocument(const std::string& url) override;
   void OnChromiumTitle(const std::string& title) override;
-  void OnChromiumConsole(cef_log_severity_t level, const std::string& message,
-                         const std::string& source, int line) override;
+  void OnChromiumConsole(cef_log_severity_t level,
+                         const std::string& message,
+                         const std::string& source,
+                         int line) override;
   void OnChromiumCursor(cef_cursor_type_t type) override;
-  void OnChromiumDialog(const std::string& type, const std::string& message,
+  void OnChromiumDialog(const std::string& type,
+                        const std::string& message,
                         const std::string& default_prompt,
                         const std::string& url) override;
   void OnChromiumDialogClosed() override;
-  void OnChromiumPopupRequest(const std::string& url, const std::string& name,
+  void OnChromiumPopupRequest(const std::string& url,
+                              const std::string& name,
                               cef_window_open_disposition_t disposition,
-                              bool user_gesture, bool from_tab) override;
+                              bool user_gesture,
+                              bool from_tab) override;
   void OnChromiumPopupShow(bool show) override;
   void OnChromiumPopupSize(const CefRect& rect) override;
   void OnChromiumPopupFrame(const std::string& base64_png) override;
@@ -199,7 +206,7 @@ class BrowserImpl : public CefBrowser,
   std::vector<uint32_t> popup_frame_;
   int popup_pixel_width_ = 0;
   int popup_pixel_height_ = 0;
-  uint64_t generation_ = 0;  // Bumped by navigation and close.
+  uint64_t generation_ = 0;                 // Bumped by navigation and close.
   std::shared_ptr<ChromiumPage> chromium_;  // Opened on the first Chromium URL.
   bool showing_chromium_ = false;
   uint32_t frame_counter_ = 0;

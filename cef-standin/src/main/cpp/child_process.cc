@@ -24,8 +24,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
-                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (!options.output_file.empty()) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.output_file.c_str(),
                                      O_WRONLY | O_APPEND | O_CREAT, 0644);
@@ -46,8 +45,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
-    SLOG_ERROR << "child process " << argv[0]
-               << " failed to start: " << std::strerror(error);
+    SLOG_ERROR << "child process " << argv[0] << " failed to start: " << std::strerror(error);
     return nullptr;
   }
   return std::unique_ptr<ChildProcess>(new ChildProcess(pid, argv[0], std::move(options)));
@@ -63,8 +61,7 @@ ChildProcess::~ChildProcess() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!ended_.wait_for(lock, kExitGrace, [this] { return exited_; })) {
-      SLOG_WARNING << "child process " << path_ << " (pid " << pid_
-                   << ") did not end, killing it";
+      SLOG_WARNING << "child process " << path_ << " (pid " << pid_ << ") did not end, killing it";
       ::kill(pid_, SIGKILL);
     }
     // The child may have left helpers of its own behind.
@@ -76,8 +73,7 @@ ChildProcess::~ChildProcess() {
 
 void ChildProcess::Reap() {
   siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 &&
-         errno == EINTR) {
+  while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -89,11 +85,11 @@ void ChildProcess::Reap() {
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    SLOG_ERROR << "child process " << path_ << " (pid " << pid_
-               << ") failed with exit code " << WEXITSTATUS(status);
+    SLOG_ERROR << "child process " << path_ << " (pid " << pid_ << ") failed with exit code "
+               << WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
-    SLOG_ERROR << "child process " << path_ << " (pid " << pid_
-               << ") failed: killed by signal " << WTERMSIG(status);
+    SLOG_ERROR << "child process " << path_ << " (pid " << pid_ << ") failed: killed by signal "
+               << WTERMSIG(status);
   }
   if (options_.on_exit)
     options_.on_exit();

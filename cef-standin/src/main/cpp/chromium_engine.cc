@@ -74,9 +74,8 @@ std::string WithoutLoneSurrogates(const std::string& json) {
     }
     const bool high = unit >= 0xD800 && unit < 0xDC00;
     const bool low = unit >= 0xDC00 && unit < 0xE000;
-    const long next = high && i + 6 < json.size() && json[i + 6] == '\\'
-                          ? EscapedUnit(json, i + 7)
-                          : -1;
+    const long next =
+        high && i + 6 < json.size() && json[i + 6] == '\\' ? EscapedUnit(json, i + 7) : -1;
     if (high && next >= 0xDC00 && next < 0xE000) {
       out.append(json, i, 12);  // A whole pair.
       i += 11;
@@ -131,7 +130,8 @@ std::optional<std::pair<int, ChromiumEngine::RawAnswer>> ReadRawAnswer(std::stri
   }
   rest.remove_suffix(1);  // The message's own closing brace.
   const size_t session = rest.rfind(kSession);
-  if (session != std::string_view::npos && rest.find('"', session + kSession.size()) == rest.size() - 1)
+  if (session != std::string_view::npos &&
+      rest.find('"', session + kSession.size()) == rest.size() - 1)
     rest = rest.substr(0, session);
   if (rest.size() < 2 || rest.front() != '{' || rest.back() != '}')
     return std::nullopt;
@@ -146,8 +146,7 @@ ChromiumEngine::~ChromiumEngine() {
   Shutdown();
 }
 
-bool ChromiumEngine::Start(const std::string& helper,
-                           const std::vector<std::string>& switches) {
+bool ChromiumEngine::Start(const std::string& helper, const std::vector<std::string>& switches) {
   if (state_ == State::kRunning)
     return true;
   if (state_ == State::kGone)
@@ -169,8 +168,7 @@ bool ChromiumEngine::Start(const std::string& helper,
   return true;
 }
 
-bool ChromiumEngine::Launch(const std::string& helper,
-                            const std::vector<std::string>& switches) {
+bool ChromiumEngine::Launch(const std::string& helper, const std::vector<std::string>& switches) {
   const std::filesystem::path temp = std::filesystem::temp_directory_path();
   RemoveProfilesOfDeadProcesses(temp);
   std::string profile =
@@ -187,12 +185,11 @@ bool ChromiumEngine::Launch(const std::string& helper,
     SLOG_ERROR << "cannot make the Chromium pipes";
     return false;
   }
-  std::vector<std::string> argv = {helper, "--type=renderer",
-                                   "--user-data-dir=" + profile_dir_};
+  std::vector<std::string> argv = {helper, "--type=renderer", "--user-data-dir=" + profile_dir_};
   argv.insert(argv.end(), switches.begin(), switches.end());
   ChildProcess::Options options;
   options.inherited = {{commands[0], 3}, {messages[1], 4}};
-  options.own_group = true;  // Chromium's own helpers go with it.
+  options.own_group = true;             // Chromium's own helpers go with it.
   options.output_file = LogFilePath();  // Chromium logs where CEF does.
   // Its helpers may keep the pipe open after it died: its end tells.
   options.on_exit = [this] { Runtime::Get().PostUi([this] { OnGone("it ended"); }); };
@@ -209,22 +206,28 @@ bool ChromiumEngine::Launch(const std::string& helper,
   }
   wake_reader_ = eventfd(0, EFD_CLOEXEC);
   reader_ = std::thread([this] { ReadLoop(); });
-  SLOG_INFO << "Chromium started through " << helper << " (pid " << process_->pid()
-            << ", profile " << profile_dir_ << ")";
+  SLOG_INFO << "Chromium started through " << helper << " (pid " << process_->pid() << ", profile "
+            << profile_dir_ << ")";
   return true;
 }
 
-void ChromiumEngine::Send(const std::string& method, Json params,
-                          const std::string& session, Reply reply) {
+void ChromiumEngine::Send(const std::string& method,
+                          Json params,
+                          const std::string& session,
+                          Reply reply) {
   Post(method, std::move(params), session, {std::move(reply), nullptr});
 }
 
-void ChromiumEngine::SendForRawAnswer(const std::string& method, Json params,
-                                      const std::string& session, RawReply reply) {
+void ChromiumEngine::SendForRawAnswer(const std::string& method,
+                                      Json params,
+                                      const std::string& session,
+                                      RawReply reply) {
   Post(method, std::move(params), session, {nullptr, std::move(reply)});
 }
 
-void ChromiumEngine::Post(const std::string& method, Json params, const std::string& session,
+void ChromiumEngine::Post(const std::string& method,
+                          Json params,
+                          const std::string& session,
                           Pending pending) {
   if (state_ != State::kRunning) {
     if (pending.reply)
@@ -291,11 +294,13 @@ void ChromiumEngine::ReadMessages() {
         text.pop_back();
         buffer = std::string();
         start = end + 1;
-        Runtime::Get().PostUi([this, text = std::move(text)]() mutable { Dispatch(std::move(text)); });
+        Runtime::Get().PostUi(
+            [this, text = std::move(text)]() mutable { Dispatch(std::move(text)); });
         break;
       }
       text.assign(buffer, start, end - start);
-      Runtime::Get().PostUi([this, text = std::move(text)]() mutable { Dispatch(std::move(text)); });
+      Runtime::Get().PostUi(
+          [this, text = std::move(text)]() mutable { Dispatch(std::move(text)); });
     }
     if (start > 0)
       buffer.erase(0, start);
@@ -350,16 +355,14 @@ void ChromiumEngine::DispatchParsed(const Json& message) {
   }
   auto sink = sinks_.find(message.value("sessionId", std::string()));
   if (sink != sinks_.end())
-    sink->second(message.value("method", std::string()),
-                 message.value("params", Json::object()));
+    sink->second(message.value("method", std::string()), message.value("params", Json::object()));
 }
 
 void ChromiumEngine::OnGone(const std::string& why) {
   if (state_ != State::kRunning)
     return;
   state_ = State::kGone;
-  SLOG_ERROR << "Chromium has gone (" << why
-             << "): its pages stop painting and later loads fail";
+  SLOG_ERROR << "Chromium has gone (" << why << "): its pages stop painting and later loads fail";
   std::map<int, Pending> failed;
   failed.swap(pending_);
   for (auto& [id, pending] : failed) {

@@ -52,10 +52,14 @@ class ChromiumEngine {
   // False, with one ERROR line, when it cannot run or has gone.
   bool Start(const std::string& helper, const std::vector<std::string>& switches);
   // |reply| runs on the UI thread; with an error once Chromium has gone.
-  void Send(const std::string& method, Json params, const std::string& session,
+  void Send(const std::string& method,
+            Json params,
+            const std::string& session,
             Reply reply = nullptr);
   // The same, with the answer left unparsed: it may be large.
-  void SendForRawAnswer(const std::string& method, Json params, const std::string& session,
+  void SendForRawAnswer(const std::string& method,
+                        Json params,
+                        const std::string& session,
                         RawReply reply);
   void Listen(const std::string& session, EventSink sink);
   void Forget(const std::string& session);
@@ -72,8 +76,7 @@ class ChromiumEngine {
     RawReply raw;
   };
 
-  void Post(const std::string& method, Json params, const std::string& session,
-            Pending pending);
+  void Post(const std::string& method, Json params, const std::string& session, Pending pending);
   void ReadMessages();
   void Dispatch(std::string text);
   void DispatchParsed(const Json& message);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "chromium_keys.h"
-#include "page_scripts.h"
 #include "net_errors.h"
+#include "page_scripts.h"
 #include "runtime.h"
 #include "string_utf.h"
 
@@ -17,10 +17,8 @@ namespace {
 
 // DevTools' modifier bits from CEF's event flags.
 int DevToolsModifiers(uint32_t flags) {
-  return ((flags & EVENTFLAG_ALT_DOWN) ? 1 : 0) |
-         ((flags & EVENTFLAG_CONTROL_DOWN) ? 2 : 0) |
-         ((flags & EVENTFLAG_COMMAND_DOWN) ? 4 : 0) |
-         ((flags & EVENTFLAG_SHIFT_DOWN) ? 8 : 0);
+  return ((flags & EVENTFLAG_ALT_DOWN) ? 1 : 0) | ((flags & EVENTFLAG_CONTROL_DOWN) ? 2 : 0) |
+         ((flags & EVENTFLAG_COMMAND_DOWN) ? 4 : 0) | ((flags & EVENTFLAG_SHIFT_DOWN) ? 8 : 0);
 }
 
 // The buttons held, as DevTools' bit mask.
@@ -44,22 +42,38 @@ const char* ButtonName(cef_mouse_button_type_t button) {
 // CEF's cursor for a CSS cursor value ("pointer", "url(x.png), text", ...).
 cef_cursor_type_t CursorOf(const std::string& css) {
   static const std::pair<const char*, cef_cursor_type_t> kCursors[] = {
-      {"pointer", CT_HAND},          {"text", CT_IBEAM},
-      {"vertical-text", CT_VERTICALTEXT}, {"crosshair", CT_CROSS},
-      {"wait", CT_WAIT},             {"progress", CT_PROGRESS},
-      {"help", CT_HELP},             {"move", CT_MOVE},
-      {"all-scroll", CT_MOVE},       {"not-allowed", CT_NOTALLOWED},
-      {"no-drop", CT_NODROP},        {"grab", CT_GRAB},
-      {"grabbing", CT_GRABBING},     {"none", CT_NONE},
-      {"copy", CT_COPY},             {"alias", CT_ALIAS},
-      {"cell", CT_CELL},             {"context-menu", CT_CONTEXTMENU},
-      {"zoom-in", CT_ZOOMIN},        {"zoom-out", CT_ZOOMOUT},
-      {"col-resize", CT_COLUMNRESIZE}, {"row-resize", CT_ROWRESIZE},
-      {"n-resize", CT_NORTHRESIZE},  {"e-resize", CT_EASTRESIZE},
-      {"s-resize", CT_SOUTHRESIZE},  {"w-resize", CT_WESTRESIZE},
-      {"ne-resize", CT_NORTHEASTRESIZE}, {"nw-resize", CT_NORTHWESTRESIZE},
-      {"se-resize", CT_SOUTHEASTRESIZE}, {"sw-resize", CT_SOUTHWESTRESIZE},
-      {"ew-resize", CT_EASTWESTRESIZE}, {"ns-resize", CT_NORTHSOUTHRESIZE},
+      {"pointer", CT_HAND},
+      {"text", CT_IBEAM},
+      {"vertical-text", CT_VERTICALTEXT},
+      {"crosshair", CT_CROSS},
+      {"wait", CT_WAIT},
+      {"progress", CT_PROGRESS},
+      {"help", CT_HELP},
+      {"move", CT_MOVE},
+      {"all-scroll", CT_MOVE},
+      {"not-allowed", CT_NOTALLOWED},
+      {"no-drop", CT_NODROP},
+      {"grab", CT_GRAB},
+      {"grabbing", CT_GRABBING},
+      {"none", CT_NONE},
+      {"copy", CT_COPY},
+      {"alias", CT_ALIAS},
+      {"cell", CT_CELL},
+      {"context-menu", CT_CONTEXTMENU},
+      {"zoom-in", CT_ZOOMIN},
+      {"zoom-out", CT_ZOOMOUT},
+      {"col-resize", CT_COLUMNRESIZE},
+      {"row-resize", CT_ROWRESIZE},
+      {"n-resize", CT_NORTHRESIZE},
+      {"e-resize", CT_EASTRESIZE},
+      {"s-resize", CT_SOUTHRESIZE},
+      {"w-resize", CT_WESTRESIZE},
+      {"ne-resize", CT_NORTHEASTRESIZE},
+      {"nw-resize", CT_NORTHWESTRESIZE},
+      {"se-resize", CT_SOUTHEASTRESIZE},
+      {"sw-resize", CT_SOUTHWESTRESIZE},
+      {"ew-resize", CT_EASTWESTRESIZE},
+      {"ns-resize", CT_NORTHSOUTHRESIZE},
       {"nesw-resize", CT_NORTHEASTSOUTHWESTRESIZE},
       {"nwse-resize", CT_NORTHWESTSOUTHEASTRESIZE},
   };
@@ -148,10 +162,10 @@ std::string EncodeDataUrl(const std::string& url) {
   std::string out = url.substr(0, comma + 1);
   for (size_t i = comma + 1; i < url.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(url[i]);
-    const bool escaped = c == '%' && i + 2 < url.size() && std::isxdigit(url[i + 1]) &&
-                         std::isxdigit(url[i + 2]);
-    if (escaped || (c > 0x20 && c < 0x7F && c != '#' && c != '%' && c != '"' &&
-                    c != '<' && c != '>' && c != '`')) {
+    const bool escaped =
+        c == '%' && i + 2 < url.size() && std::isxdigit(url[i + 1]) && std::isxdigit(url[i + 2]);
+    if (escaped || (c > 0x20 && c < 0x7F && c != '#' && c != '%' && c != '"' && c != '<' &&
+                    c != '>' && c != '`')) {
       out += static_cast<char>(c);
     } else {
       char hex[4];
@@ -172,7 +186,8 @@ std::shared_ptr<ChromiumPage> ChromiumPage::Open(ChromiumEngine& engine,
   return page;
 }
 
-ChromiumPage::ChromiumPage(ChromiumEngine& engine, ChromiumPageClient& client,
+ChromiumPage::ChromiumPage(ChromiumEngine& engine,
+                           ChromiumPageClient& client,
                            const ViewGeometry& geometry)
     : engine_(engine), client_(&client), geometry_(geometry) {}
 
@@ -190,13 +205,14 @@ ChromiumEngine::Reply ChromiumPage::Guarded(
   };
 }
 
-void ChromiumPage::Send(const std::string& method, Json params,
-                        ChromiumEngine::Reply reply) {
+void ChromiumPage::Send(const std::string& method, Json params, ChromiumEngine::Reply reply) {
   engine_.Send(method, std::move(params), session_, std::move(reply));
 }
 
-void ChromiumPage::SendInOrder(OrderedSender::Kind kind, bool settles,
-                               const std::string& method, Json params,
+void ChromiumPage::SendInOrder(OrderedSender::Kind kind,
+                               bool settles,
+                               const std::string& method,
+                               Json params,
                                ChromiumEngine::Reply reply) {
   // The sender is this page's: it runs the command while the page lives.
   ordered_.Send(kind, settles,
@@ -218,8 +234,7 @@ void ChromiumPage::Attach() {
       {{"url", "about:blank"},
        {"width", std::max(1, geometry_.width)},
        {"height", std::max(1, geometry_.height)}},
-      "",
-      Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
+      "", Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
         if (!error.empty()) {
           page.ReportFailure("net::ERR_FAILED", page.url_);
           return;
@@ -234,11 +249,11 @@ void ChromiumPage::Attach() {
               }
               page.session_ = result.value("sessionId", std::string());
               std::weak_ptr<ChromiumPage> weak = page.weak_from_this();
-              page.engine_.Listen(page.session_, [weak](const std::string& method,
-                                                        const Json& params) {
-                if (auto alive = weak.lock())
-                  alive->OnEvent(method, params);
-              });
+              page.engine_.Listen(page.session_,
+                                  [weak](const std::string& method, const Json& params) {
+                                    if (auto alive = weak.lock())
+                                      alive->OnEvent(method, params);
+                                  });
               // A navigation sent before all of these are in place commits
               // unseen: no frameNavigated, no console. It waits for them.
               const std::pair<const char*, Json> setup[] = {
@@ -285,11 +300,10 @@ void ChromiumPage::ApplyGeometry() {
 void ChromiumPage::RestartScreencast() {
   last_screencast_.clear();
   Send("Page.stopScreencast", Json::object());
-  Send("Page.startScreencast",
-       {{"format", "png"},
-        {"maxWidth", std::max(1, geometry_.pixel_width)},
-        {"maxHeight", std::max(1, geometry_.pixel_height)},
-        {"everyNthFrame", 1}});
+  Send("Page.startScreencast", {{"format", "png"},
+                                {"maxWidth", std::max(1, geometry_.pixel_width)},
+                                {"maxHeight", std::max(1, geometry_.pixel_height)},
+                                {"everyNthFrame", 1}});
 }
 
 void ChromiumPage::Navigate(const std::string& url) {
@@ -304,21 +318,21 @@ void ChromiumPage::Navigate(const std::string& url) {
     return;
   }
   // Answered once the document commits or fails: later calls need not wait.
-  SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.navigate",
-              {{"url", EncodeDataUrl(url)}},
-              Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
-         const std::string text =
-             error.empty() ? result.value("errorText", std::string()) : "net::ERR_FAILED";
-         const std::string reported = page.NavigationUrl(result, url);
-         if (page.url_ != url) {
-           // A later navigation took over: this one was cancelled.
-           if (NetErrorByName(text) == ERR_ABORTED)
-             page.client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), reported);
-           return;
-         }
-         if (!text.empty())
-           page.ReportFailure(text, reported);
-       }));
+  SendInOrder(
+      OrderedSender::Kind::kNavigation, false, "Page.navigate", {{"url", EncodeDataUrl(url)}},
+      Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
+        const std::string text =
+            error.empty() ? result.value("errorText", std::string()) : "net::ERR_FAILED";
+        const std::string reported = page.NavigationUrl(result, url);
+        if (page.url_ != url) {
+          // A later navigation took over: this one was cancelled.
+          if (NetErrorByName(text) == ERR_ABORTED)
+            page.client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), reported);
+          return;
+        }
+        if (!text.empty())
+          page.ReportFailure(text, reported);
+      }));
 }
 
 std::string ChromiumPage::NavigationUrl(const Json& answer, const std::string& asked) {
@@ -355,13 +369,17 @@ void ChromiumPage::SetZoom(double factor) {
 }
 
 void ChromiumPage::SetFrameRate(int fps) {
-  frame_interval_ = fps > 0 ? std::chrono::steady_clock::duration(
-                                  std::chrono::nanoseconds(1'000'000'000 / fps))
-                            : std::chrono::steady_clock::duration{};
+  frame_interval_ =
+      fps > 0 ? std::chrono::steady_clock::duration(std::chrono::nanoseconds(1'000'000'000 / fps))
+              : std::chrono::steady_clock::duration{};
 }
 
-void ChromiumPage::Mouse(const char* type, int x, int y, uint32_t modifiers,
-                         cef_mouse_button_type_t button, int click_count) {
+void ChromiumPage::Mouse(const char* type,
+                         int x,
+                         int y,
+                         uint32_t modifiers,
+                         cef_mouse_button_type_t button,
+                         int click_count) {
   if (session_.empty())
     return;
   const bool moved = std::string(type) == "mouseMoved";
@@ -376,13 +394,13 @@ void ChromiumPage::Mouse(const char* type, int x, int y, uint32_t modifiers,
   const double css_x = x / zoom_;
   const double css_y = y / zoom_;
   SendInOrder(OrderedSender::Kind::kInput, true, "Input.dispatchMouseEvent",
-       {{"type", type},
-        {"x", css_x},
-        {"y", css_y},
-        {"modifiers", DevToolsModifiers(modifiers)},
-        {"buttons", DevToolsButtons(modifiers)},
-        {"button", moved ? moving : ButtonName(button)},
-        {"clickCount", moved ? 0 : click_count}});
+              {{"type", type},
+               {"x", css_x},
+               {"y", css_y},
+               {"modifiers", DevToolsModifiers(modifiers)},
+               {"buttons", DevToolsButtons(modifiers)},
+               {"button", moved ? moving : ButtonName(button)},
+               {"clickCount", moved ? 0 : click_count}});
   if (moved && x >= 0 && y >= 0) {
     cursor_at_ = std::make_pair(static_cast<int>(css_x), static_cast<int>(css_y));
     AskCursor();
@@ -419,19 +437,22 @@ void ChromiumPage::Wheel(int x, int y, uint32_t modifiers, int delta_x, int delt
   // CEF's positive deltas scroll up and left, DevTools' down and right.
   SendInOrder(OrderedSender::Kind::kInput, true, "Input.dispatchMouseEvent",
               {{"type", "mouseWheel"},
-                                    {"x", x / zoom_},
-                                    {"y", y / zoom_},
-                                    {"modifiers", DevToolsModifiers(modifiers)},
-                                    {"deltaX", -delta_x},
-                                    {"deltaY", -delta_y}});
+               {"x", x / zoom_},
+               {"y", y / zoom_},
+               {"modifiers", DevToolsModifiers(modifiers)},
+               {"deltaX", -delta_x},
+               {"deltaY", -delta_y}});
 }
 
-void ChromiumPage::Key(cef_key_event_type_t type, uint32_t modifiers, int windows_key_code,
-                       int native_key_code, char16_t character) {
+void ChromiumPage::Key(cef_key_event_type_t type,
+                       uint32_t modifiers,
+                       int windows_key_code,
+                       int native_key_code,
+                       char16_t character) {
   if (session_.empty())
     return;
-  if (select_ && select_->Key(type == KEYEVENT_RAWKEYDOWN || type == KEYEVENT_KEYDOWN,
-                              windows_key_code))
+  if (select_ &&
+      select_->Key(type == KEYEVENT_RAWKEYDOWN || type == KEYEVENT_KEYDOWN, windows_key_code))
     return;
   // As CEF on Linux: the key from the Windows key code and shift, the code
   // (and so the location) from the native X key code
@@ -491,7 +512,8 @@ void ChromiumPage::ExecuteScript(const std::string& code) {
   SendInOrder(OrderedSender::Kind::kScript, true, "Runtime.evaluate", {{"expression", code}});
 }
 
-void ChromiumPage::SendMethod(const std::string& method, Json params,
+void ChromiumPage::SendMethod(const std::string& method,
+                              Json params,
                               ChromiumEngine::RawReply reply) {
   if (session_.empty()) {
     ChromiumEngine::RawAnswer answer;
@@ -568,20 +590,20 @@ void ChromiumPage::Capture() {
   const uint64_t generation = ++capture_generation_;
   // Chromium lays the page out again for a capture: input meanwhile could
   // land elsewhere, so the two take turns.
-  ordered_.Send(OrderedSender::Kind::kCapture, true,
-                [this, generation](OrderedSender::Answered answered) {
-                  if (generation != capture_generation_) {
-                    answered();  // Given up before it was sent.
-                    return;
-                  }
-                  capture_answered_ = std::move(answered);
-                  Send("Page.captureScreenshot", {{"format", "png"}, {"optimizeForSpeed", true}},
-                       Guarded([generation](ChromiumPage& page, const Json& result,
-                                            const std::string& error) {
-                         if (generation == page.capture_generation_)
-                           page.OnCaptured(result, error);
-                       }));
-                });
+  ordered_.Send(
+      OrderedSender::Kind::kCapture, true, [this, generation](OrderedSender::Answered answered) {
+        if (generation != capture_generation_) {
+          answered();  // Given up before it was sent.
+          return;
+        }
+        capture_answered_ = std::move(answered);
+        Send(
+            "Page.captureScreenshot", {{"format", "png"}, {"optimizeForSpeed", true}},
+            Guarded([generation](ChromiumPage& page, const Json& result, const std::string& error) {
+              if (generation == page.capture_generation_)
+                page.OnCaptured(result, error);
+            }));
+      });
 }
 
 void ChromiumPage::OnCaptured(const Json& result, const std::string& error) {
@@ -719,8 +741,7 @@ void ChromiumPage::OnConsole(const Json& params) {
       message += ' ';
     message += ConsoleText(argument);
   }
-  const Json frames =
-      params.value("stackTrace", Json::object()).value("callFrames", Json::array());
+  const Json frames = params.value("stackTrace", Json::object()).value("callFrames", Json::array());
   const Json top = frames.empty() ? Json::object() : frames[0];
   client_->OnChromiumConsole(ConsoleLevel(params.value("type", std::string())), message,
                              top.value("url", url_), top.value("lineNumber", 0) + 1);
@@ -802,10 +823,9 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Page.javascriptDialogClosed") {
     client_->OnChromiumDialogClosed();
   } else if (method == "Page.javascriptDialogOpening") {
-    client_->OnChromiumDialog(params.value("type", std::string()),
-                              params.value("message", std::string()),
-                              params.value("defaultPrompt", std::string()),
-                              params.value("url", url_));
+    client_->OnChromiumDialog(
+        params.value("type", std::string()), params.value("message", std::string()),
+        params.value("defaultPrompt", std::string()), params.value("url", url_));
   } else if (method == "Page.frameStoppedLoading" && main_frame && loading_) {
     loading_ = false;
     // data:, file: and about: documents have no HTTP status of their own.

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <deque>
 #include <memory>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "chromium_engine.h"
 #include "include/internal/cef_types.h"
@@ -32,7 +32,8 @@ class ChromiumPageClient {
   // A load failed: before its document committed (no start, no end, no
   // address change), or it was cancelled. |text| is Chromium's short name,
   // "ERR_NAME_NOT_RESOLVED".
-  virtual void OnChromiumLoadError(cef_errorcode_t code, const std::string& text,
+  virtual void OnChromiumLoadError(cef_errorcode_t code,
+                                   const std::string& text,
                                    const std::string& url) = 0;
   // Chromium's error page stands for |url|, which failed: it is the main
   // frame's URL and an entry of the history, but no address change.
@@ -42,12 +43,15 @@ class ChromiumPageClient {
   // A fragment or history.pushState moved the main frame's address: no load.
   virtual void OnChromiumNavigatedInDocument(const std::string& url) = 0;
   virtual void OnChromiumTitle(const std::string& title) = 0;
-  virtual void OnChromiumConsole(cef_log_severity_t level, const std::string& message,
-                                 const std::string& source, int line) = 0;
+  virtual void OnChromiumConsole(cef_log_severity_t level,
+                                 const std::string& message,
+                                 const std::string& source,
+                                 int line) = 0;
   virtual void OnChromiumCursor(cef_cursor_type_t type) = 0;
   // A dialog opened: |type| "alert", "confirm", "prompt" or "beforeunload".
   // The client answers it, now or later, with ChromiumPage::AnswerDialog.
-  virtual void OnChromiumDialog(const std::string& type, const std::string& message,
+  virtual void OnChromiumDialog(const std::string& type,
+                                const std::string& message,
                                 const std::string& default_prompt,
                                 const std::string& url) = 0;
   // The dialog is gone: answered, or closed by the page (a navigation).
@@ -55,9 +59,11 @@ class ChromiumPageClient {
   // The page asks for a new window on |url| (empty when none), named
   // |name|, as CEF's |disposition|, by a user's gesture or not; |from_tab|
   // for a link clicked with the middle button or a modifier.
-  virtual void OnChromiumPopupRequest(const std::string& url, const std::string& name,
+  virtual void OnChromiumPopupRequest(const std::string& url,
+                                      const std::string& name,
                                       cef_window_open_disposition_t disposition,
-                                      bool user_gesture, bool from_tab) = 0;
+                                      bool user_gesture,
+                                      bool from_tab) = 0;
   // A <select>'s list: shown or hidden, placed (view coordinates), drawn.
   virtual void OnChromiumPopupShow(bool show) = 0;
   virtual void OnChromiumPopupSize(const CefRect& rect) = 0;
@@ -95,11 +101,18 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // At most |fps| frames a second reach the client; 0 for no limit.
   void SetFrameRate(int fps);
   // CEF's mouse event: |type| "mousePressed", "mouseReleased" or "mouseMoved".
-  void Mouse(const char* type, int x, int y, uint32_t modifiers,
-             cef_mouse_button_type_t button, int click_count);
+  void Mouse(const char* type,
+             int x,
+             int y,
+             uint32_t modifiers,
+             cef_mouse_button_type_t button,
+             int click_count);
   void Wheel(int x, int y, uint32_t modifiers, int delta_x, int delta_y);
-  void Key(cef_key_event_type_t type, uint32_t modifiers, int windows_key_code,
-           int native_key_code, char16_t character);
+  void Key(cef_key_event_type_t type,
+           uint32_t modifiers,
+           int windows_key_code,
+           int native_key_code,
+           char16_t character);
   void InsertText(const std::string& text);
   void SetFocus(bool focus);
   // Runs |code| in the main frame; its result is dropped.
@@ -117,8 +130,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void Close();
 
  private:
-  ChromiumPage(ChromiumEngine& engine, ChromiumPageClient& client,
-               const ViewGeometry& geometry);
+  ChromiumPage(ChromiumEngine& engine, ChromiumPageClient& client, const ViewGeometry& geometry);
   void Attach();
   void OnEvent(const std::string& method, const Json& params);
   void OnScreencastFrame(const Json& params);
@@ -137,11 +149,13 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void ApplyGeometry();
   void RestartScreencast();
   // Unordered: the stand-in's own questions and acknowledgements.
-  void Send(const std::string& method, Json params,
-            ChromiumEngine::Reply reply = nullptr);
+  void Send(const std::string& method, Json params, ChromiumEngine::Reply reply = nullptr);
   // The embedder's calls, in the order it made them.
-  void SendInOrder(OrderedSender::Kind kind, bool settles, const std::string& method,
-                   Json params, ChromiumEngine::Reply reply = nullptr);
+  void SendInOrder(OrderedSender::Kind kind,
+                   bool settles,
+                   const std::string& method,
+                   Json params,
+                   ChromiumEngine::Reply reply = nullptr);
   // Wraps |reply| so it does nothing once this page is gone.
   ChromiumEngine::Reply Guarded(
       std::function<void(ChromiumPage&, const Json&, const std::string&)> reply);
@@ -168,7 +182,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   double zoom_ = 1.0;
   std::string target_id_;
   std::string session_;
-  int setup_done_ = 0;  // Steps answered of the session's setup.
+  int setup_done_ = 0;                      // Steps answered of the session's setup.
   std::optional<std::string> waiting_url_;  // Navigation before that.
   std::string url_;
   bool shown_ = false;
@@ -185,12 +199,12 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // Frame rate limit.
   std::chrono::steady_clock::duration frame_interval_{};
   std::chrono::steady_clock::time_point last_frame_{};
-  std::string held_frame_;  // Newest frame not yet shown, as base64 PNG.
-  std::string last_screencast_;  // While capturing: the last one seen.
-  bool capturing_ = false;       // A screenshot is on its way.
-  bool capture_again_ = false;   // The page painted meanwhile.
-  int capture_failures_ = 0;     // In a row.
-  uint64_t capture_generation_ = 0;  // Of the capture on its way.
+  std::string held_frame_;                    // Newest frame not yet shown, as base64 PNG.
+  std::string last_screencast_;               // While capturing: the last one seen.
+  bool capturing_ = false;                    // A screenshot is on its way.
+  bool capture_again_ = false;                // The page painted meanwhile.
+  int capture_failures_ = 0;                  // In a row.
+  uint64_t capture_generation_ = 0;           // Of the capture on its way.
   OrderedSender::Answered capture_answered_;  // Its turn ends with it.
   OrderedSender ordered_;
   std::shared_ptr<SelectPopup> select_;  // Made at the first select opened.

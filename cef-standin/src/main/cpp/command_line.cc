@@ -157,8 +157,7 @@ void CommandLine::AppendSwitch(const CefString& name) {
   switches_.push_back({Lower(name.ToString()), "", false});
 }
 
-void CommandLine::AppendSwitchWithValue(const CefString& name,
-                                        const CefString& value) {
+void CommandLine::AppendSwitchWithValue(const CefString& name, const CefString& value) {
   std::lock_guard<std::mutex> lock(mutex_);
   switches_.push_back({Lower(name.ToString()), value.ToString(), true});
 }

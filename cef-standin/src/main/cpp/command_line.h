@@ -32,8 +32,7 @@ class CommandLine : public CefCommandLine {
   CefString GetSwitchValue(const CefString& name) override;
   void GetSwitches(SwitchMap& switches) override;
   void AppendSwitch(const CefString& name) override;
-  void AppendSwitchWithValue(const CefString& name,
-                             const CefString& value) override;
+  void AppendSwitchWithValue(const CefString& name, const CefString& value) override;
   bool HasArguments() override;
   void GetArguments(ArgumentList& arguments) override;
   void AppendArgument(const CefString& argument) override;

@@ -72,23 +72,21 @@ std::string LevelName(int severity) {
   return severity < 0 ? "VERBOSE" + std::to_string(-severity) : "UNKNOWN";
 }
 
-std::string FormatLine(const char* file, int line, int severity,
-                       const char* message) {
+std::string FormatLine(const char* file, int line, int severity, const char* message) {
   timeval now{};
   gettimeofday(&now, nullptr);
   tm local{};
   localtime_r(&now.tv_sec, &local);
   char stamp[32];
-  std::snprintf(stamp, sizeof(stamp), "%02d%02d/%02d%02d%02d.%06ld",
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec, static_cast<long>(now.tv_usec));
+  std::snprintf(stamp, sizeof(stamp), "%02d%02d/%02d%02d%02d.%06ld", local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<long>(now.tv_usec));
   const char* base = file ? std::strrchr(file, '/') : nullptr;
   base = base ? base + 1 : (file ? file : "");
 
-  std::string out = "[" + std::to_string(ProcessId()) + ":" +
-                    std::to_string(ThreadId()) + ":" + stamp + ":" +
-                    LevelName(severity) + ":" + base + "(" +
-                    std::to_string(line) + ")] " + (message ? message : "");
+  std::string out = "[" + std::to_string(ProcessId()) + ":" + std::to_string(ThreadId()) + ":" +
+                    stamp + ":" + LevelName(severity) + ":" + base + "(" + std::to_string(line) +
+                    ")] " + (message ? message : "");
   out += '\n';
   return out;
 }
@@ -123,8 +121,7 @@ void ConfigureLog(const std::string& log_file, cef_log_severity_t severity) {
 
   int fd = STDERR_FILENO;
   if (!log_file.empty()) {
-    fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                0644);
+    fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
       fd = STDERR_FILENO;
   }
@@ -141,8 +138,7 @@ std::string LogFilePath() {
 }
 
 bool LogIsOn(int severity) {
-  return severity >= kFatal || (severity < 0 ? -severity <= g_vlog_level
-                                             : severity >= g_min_level);
+  return severity >= kFatal || (severity < 0 ? -severity <= g_vlog_level : severity >= g_min_level);
 }
 
 LogLine::~LogLine() {

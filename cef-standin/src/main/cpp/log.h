@@ -42,11 +42,10 @@ struct LogVoidify {
 
 }  // namespace standin
 
-#define STANDIN_LOG(severity)                                   \
-  !::standin::LogIsOn(severity)                                 \
-      ? (void)0                                                 \
-      : ::standin::LogVoidify() &                               \
-            ::standin::LogLine(__FILE__, __LINE__, severity).stream()
+#define STANDIN_LOG(severity)   \
+  !::standin::LogIsOn(severity) \
+      ? (void)0                 \
+      : ::standin::LogVoidify() & ::standin::LogLine(__FILE__, __LINE__, severity).stream()
 
 #define SLOG_VERBOSE STANDIN_LOG(-1)
 #define SLOG_INFO STANDIN_LOG(0)

@@ -15,8 +15,7 @@ std::vector<uint8_t> DecodeBase64(const std::string& text) {
   static const auto table = [] {
     std::array<int8_t, 256> t{};
     t.fill(-1);
-    const char* alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (int i = 0; i < 64; ++i)
       t[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
     return t;
@@ -49,8 +48,10 @@ std::vector<uint8_t> DecodeBase64(const std::string& text) {
 
 }  // namespace
 
-bool DecodePngFrame(const std::string& base64_png, std::vector<uint32_t>& frame,
-                    int width, int height) {
+bool DecodePngFrame(const std::string& base64_png,
+                    std::vector<uint32_t>& frame,
+                    int width,
+                    int height) {
   const std::vector<uint8_t> png = DecodeBase64(base64_png);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -90,8 +91,7 @@ bool DecodePngFrame(const std::string& base64_png, std::vector<uint32_t>& frame,
   std::fill(frame.begin(), frame.end(), kWhite);
   for (int y = 0; y < rows; ++y) {
     std::memcpy(&frame[static_cast<size_t>(y) * width],
-                &decoded[static_cast<size_t>(y) * source_width],
-                static_cast<size_t>(columns) * 4);
+                &decoded[static_cast<size_t>(y) * source_width], static_cast<size_t>(columns) * 4);
   }
   return true;
 }

@@ -12,8 +12,10 @@ namespace standin {
 // straight into it when the sizes match, enlarged when the view is a whole
 // multiple of it, else cropped or padded with white.
 // False when the data is not a PNG; |frame| is then unchanged.
-bool DecodePngFrame(const std::string& base64_png, std::vector<uint32_t>& frame,
-                    int width, int height);
+bool DecodePngFrame(const std::string& base64_png,
+                    std::vector<uint32_t>& frame,
+                    int width,
+                    int height);
 
 }  // namespace standin
 

@@ -5,8 +5,8 @@
 
 #include "include/internal/cef_string.h"
 #include "log.h"
-#include "standin_probe.h"
 #include "probe_record.h"
+#include "standin_probe.h"
 
 namespace standin {
 namespace probe {
@@ -92,8 +92,7 @@ void RecordSettings(const cef_settings_t& s) {
   f["background_color"] = std::to_string(s.background_color);
   f["accept_language_list"] = Text(s.accept_language_list);
   f["cookieable_schemes_list"] = Text(s.cookieable_schemes_list);
-  f["cookieable_schemes_exclude_defaults"] =
-      std::to_string(s.cookieable_schemes_exclude_defaults);
+  f["cookieable_schemes_exclude_defaults"] = std::to_string(s.cookieable_schemes_exclude_defaults);
   f["chrome_policy_id"] = Text(s.chrome_policy_id);
   f["chrome_app_icon_id"] = std::to_string(s.chrome_app_icon_id);
   f["disable_signal_handlers"] = std::to_string(s.disable_signal_handlers);
@@ -113,15 +112,15 @@ void RecordCommandLine(const std::string& command_line) {
   SLOG_VERBOSE << "probe: command line: " << command_line;
 }
 
-void RecordCreate(const cef_window_info_t& w, const cef_browser_settings_t& s,
+void RecordCreate(const cef_window_info_t& w,
+                  const cef_browser_settings_t& s,
                   const std::string& url) {
   if (!Enabled())
     return;
   Fields f;
   f["window_name"] = Text(w.window_name);
-  f["bounds"] = std::to_string(w.bounds.x) + "," + std::to_string(w.bounds.y) +
-                "," + std::to_string(w.bounds.width) + "," +
-                std::to_string(w.bounds.height);
+  f["bounds"] = std::to_string(w.bounds.x) + "," + std::to_string(w.bounds.y) + "," +
+                std::to_string(w.bounds.width) + "," + std::to_string(w.bounds.height);
   f["parent_window"] = std::to_string(w.parent_window);
   f["windowless_rendering_enabled"] = std::to_string(w.windowless_rendering_enabled);
   f["shared_texture_enabled"] = std::to_string(w.shared_texture_enabled);
@@ -166,8 +165,7 @@ std::vector<std::string> Calls(int browser_id) {
   return it == records().calls.end() ? std::vector<std::string>() : it->second;
 }
 
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout) {
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     // The condition runs without the lock: it may read the probe itself.
@@ -177,8 +175,7 @@ bool WaitUntil(const std::function<bool()>& condition,
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline)
       return condition();
-    records().changed.wait_until(
-        lock, std::min(deadline, now + std::chrono::milliseconds(10)));
+    records().changed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(10)));
   }
 }
 

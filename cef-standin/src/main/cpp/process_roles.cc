@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,17 +24,12 @@ int RunChromium(standin::CommandLine& command_line) {
     return 1;
   }
   std::vector<std::string> args = {
-      chromium,
-      "--remote-debugging-pipe",
-      "--disable-gpu",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
+      chromium,         "--remote-debugging-pipe",         "--disable-gpu",
+      "--no-first-run", "--disable-background-networking", "--disable-component-update",
       "--disable-sync",
   };
   if (::geteuid() == 0) {
-    std::fprintf(stderr,
-                 "WARNING: running Chromium as root, without its sandbox\n");
+    std::fprintf(stderr, "WARNING: running Chromium as root, without its sandbox\n");
     args.push_back("--no-sandbox");
   }
   // The browser process's switches that concern Chromium come along, the
@@ -63,8 +58,7 @@ int RunUtilityProcess() {
 
 }  // namespace
 
-int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
-                      void*) {
+int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void*) {
   CefRefPtr<standin::CommandLine> command_line = new standin::CommandLine();
   command_line->InitFromArgv(args.argc, args.argv);
   if (!command_line->Has("type"))
@@ -78,7 +72,6 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
   if (type == "renderer")
     return RunChromium(*command_line);
 
-  std::fprintf(stderr, "CefExecuteProcess: unsupported process type '%s'\n",
-               type.c_str());
+  std::fprintf(stderr, "CefExecuteProcess: unsupported process type '%s'\n", type.c_str());
   return 1;
 }

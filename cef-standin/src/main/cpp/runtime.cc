@@ -53,14 +53,12 @@ Runtime& Runtime::Get() {
 }
 
 bool Runtime::CheckSettings(const CefSettings& settings) const {
-  for (const auto* member : {&settings.resources_dir_path,
-                             &settings.locales_dir_path}) {
+  for (const auto* member : {&settings.resources_dir_path, &settings.locales_dir_path}) {
     const std::string path = CefString(member).ToString();
     if (!path.empty() && !IsDirectory(path)) {
       SLOG_ERROR << "CefInitialize: " << path << " is not a directory ("
-                 << (member == &settings.resources_dir_path
-                         ? "resources_dir_path"
-                         : "locales_dir_path")
+                 << (member == &settings.resources_dir_path ? "resources_dir_path"
+                                                            : "locales_dir_path")
                  << ")";
       return false;
     }
@@ -76,7 +74,8 @@ bool Runtime::CheckSettings(const CefSettings& settings) const {
   return true;
 }
 
-bool Runtime::Initialize(const CefMainArgs& args, const CefSettings& settings,
+bool Runtime::Initialize(const CefMainArgs& args,
+                         const CefSettings& settings,
                          CefRefPtr<CefApp> application) {
   probe::RecordSettings(settings);
   if (state_ != State::kNotStarted) {
@@ -199,8 +198,7 @@ bool Runtime::CurrentlyOn(CefThreadId thread) const {
   }
 }
 
-bool Runtime::Post(CefThreadId thread, CefRefPtr<CefTask> task,
-                   TaskQueue::Clock::duration delay) {
+bool Runtime::Post(CefThreadId thread, CefRefPtr<CefTask> task, TaskQueue::Clock::duration delay) {
   if (!IsRunning())
     return false;
   switch (thread) {
@@ -217,8 +215,7 @@ bool Runtime::Post(CefThreadId thread, CefRefPtr<CefTask> task,
   }
 }
 
-bool Runtime::PostUi(std::function<void()> work,
-                     TaskQueue::Clock::duration delay) {
+bool Runtime::PostUi(std::function<void()> work, TaskQueue::Clock::duration delay) {
   return Post(TID_UI, new FunctionTask(std::move(work)), delay);
 }
 
@@ -270,8 +267,10 @@ void Runtime::RemoveBrowser(BrowserImpl* browser) {
 
 using standin::Runtime;
 
-bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
-                   CefRefPtr<CefApp> application, void*) {
+bool CefInitialize(const CefMainArgs& args,
+                   const CefSettings& settings,
+                   CefRefPtr<CefApp> application,
+                   void*) {
   return Runtime::Get().Initialize(args, settings, std::move(application));
 }
 
@@ -316,8 +315,7 @@ bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   return task && Runtime::Get().Post(threadId, new standin::ClientTask(std::move(task)));
 }
 
-bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task,
-                        int64_t delay_ms) {
+bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64_t delay_ms) {
   if (!Runtime::Get().CheckNotShutDown("CefPostDelayedTask"))
     return false;
   return task && Runtime::Get().Post(threadId, new standin::ClientTask(std::move(task)),

@@ -27,7 +27,8 @@ class Runtime {
  public:
   static Runtime& Get();
 
-  bool Initialize(const CefMainArgs& args, const CefSettings& settings,
+  bool Initialize(const CefMainArgs& args,
+                  const CefSettings& settings,
                   CefRefPtr<CefApp> application);
   void Shutdown();
 
@@ -38,8 +39,7 @@ class Runtime {
   bool CheckNotShutDown(const char* function) const;
   bool WindowlessRenderingEnabled() const { return windowless_enabled_; }
   bool CurrentlyOn(CefThreadId thread) const;
-  bool Post(CefThreadId thread, CefRefPtr<CefTask> task,
-            TaskQueue::Clock::duration delay = {});
+  bool Post(CefThreadId thread, CefRefPtr<CefTask> task, TaskQueue::Clock::duration delay = {});
   // Runs |work| on the UI thread; false when CEF is not running.
   bool PostUi(std::function<void()> work, TaskQueue::Clock::duration delay = {});
 

@@ -53,7 +53,10 @@ SelectPopup::~SelectPopup() {
     engine_.Send("Target.closeTarget", {{"targetId", target_id_}}, "");
 }
 
-void SelectPopup::Open(const Json& info, double zoom, int view_width, int view_height,
+void SelectPopup::Open(const Json& info,
+                       double zoom,
+                       int view_width,
+                       int view_height,
                        float scale) {
   rows_.clear();
   for (const Json& row : info.value("rows", Json::array())) {
@@ -67,8 +70,7 @@ void SelectPopup::Open(const Json& info, double zoom, int view_width, int view_h
   font_ = info.value("font", std::string("13.33px sans-serif"));
   row_height_ = std::round(info.value("fontSize", 13.33) * 1.2 + 4);
   list_width_ = std::ceil(std::max(info.value("width", 0.0),
-                                   info.value("widest", 0.0) + 2 * (kPadding + kBorder) +
-                                       kIndent));
+                                   info.value("widest", 0.0) + 2 * (kPadding + kBorder) + kIndent));
   visible_rows_ = std::min(static_cast<int>(rows_.size()), kMaxVisibleRows);
 
   // Below the select, or above it when only there it fits better.
@@ -136,8 +138,7 @@ bool SelectPopup::Choosable(int row) const {
 }
 
 int SelectPopup::Step(int row, int step) const {
-  for (int next = row + step; next >= 0 && next < static_cast<int>(rows_.size());
-       next += step) {
+  for (int next = row + step; next >= 0 && next < static_cast<int>(rows_.size()); next += step) {
     if (Choosable(next))
       return next;
   }
@@ -261,24 +262,23 @@ void SelectPopup::EnsureTarget() {
     return;
   target_asked_ = true;
   std::weak_ptr<SelectPopup> weak = weak_from_this();
-  engine_.Send(
-      "Target.createTarget", {{"url", "about:blank"}, {"width", 100}, {"height", 100}}, "",
-      [weak](const Json& result, const std::string& error) {
-        auto popup = weak.lock();
-        if (!popup || !error.empty())
-          return;
-        popup->target_id_ = result.value("targetId", std::string());
-        popup->engine_.Send(
-            "Target.attachToTarget", {{"targetId", popup->target_id_}, {"flatten", true}}, "",
-            [weak](const Json& result, const std::string& error) {
-              auto popup = weak.lock();
-              if (!popup || !error.empty())
-                return;
-              popup->session_ = result.value("sessionId", std::string());
-              if (std::exchange(popup->draw_again_, false))
-                popup->Draw();
-            });
-      });
+  engine_.Send("Target.createTarget", {{"url", "about:blank"}, {"width", 100}, {"height", 100}}, "",
+               [weak](const Json& result, const std::string& error) {
+                 auto popup = weak.lock();
+                 if (!popup || !error.empty())
+                   return;
+                 popup->target_id_ = result.value("targetId", std::string());
+                 popup->engine_.Send("Target.attachToTarget",
+                                     {{"targetId", popup->target_id_}, {"flatten", true}}, "",
+                                     [weak](const Json& result, const std::string& error) {
+                                       auto popup = weak.lock();
+                                       if (!popup || !error.empty())
+                                         return;
+                                       popup->session_ = result.value("sessionId", std::string());
+                                       if (std::exchange(popup->draw_again_, false))
+                                         popup->Draw();
+                                     });
+               });
 }
 
 void SelectPopup::Draw() {

@@ -85,7 +85,7 @@ class SelectPopup : public std::enable_shared_from_this<SelectPopup> {
   std::string font_;
   double zoom_ = 1;
   float scale_ = 1;
-  CefRect rect_;  // View coordinates.
+  CefRect rect_;                  // View coordinates.
   bool swallow_release_ = false;  // The press outside that closed the list.
 
   // The page that draws the list.

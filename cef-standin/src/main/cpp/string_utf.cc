@@ -17,8 +17,7 @@ void FreeUtf16(char16_t* str) {
 }
 
 template <class Char, class Struct>
-int SetString(const Char* src, size_t len, Struct* output, int copy,
-              void (*dtor)(Char*)) {
+int SetString(const Char* src, size_t len, Struct* output, int copy, void (*dtor)(Char*)) {
   if (!output)
     return 0;
   if (output->dtor)
@@ -97,13 +96,14 @@ void AppendUtf8(std::string& out, char32_t code_point) {
 
 extern "C" {
 
-int cef_string_utf8_set(const char* src, size_t src_len,
-                        cef_string_utf8_t* output, int copy) {
+int cef_string_utf8_set(const char* src, size_t src_len, cef_string_utf8_t* output, int copy) {
   return SetString(src, src_len, output, copy, FreeUtf8);
 }
 
-int cef_string_utf16_set(const char16_t* src, size_t src_len,
-                         cef_string_utf16_t* output, int copy) {
+int cef_string_utf16_set(const char16_t* src,
+                         size_t src_len,
+                         cef_string_utf16_t* output,
+                         int copy) {
   return SetString(src, src_len, output, copy, FreeUtf16);
 }
 
@@ -123,8 +123,7 @@ void cef_string_utf16_clear(cef_string_utf16_t* str) {
   *str = cef_string_utf16_t{};
 }
 
-int cef_string_utf8_to_utf16(const char* src, size_t src_len,
-                             cef_string_utf16_t* output) {
+int cef_string_utf8_to_utf16(const char* src, size_t src_len, cef_string_utf16_t* output) {
   std::u16string out;
   out.reserve(src_len);
   const auto* s = reinterpret_cast<const unsigned char*>(src);
@@ -143,15 +142,14 @@ int cef_string_utf8_to_utf16(const char* src, size_t src_len,
   return cef_string_utf16_set(out.data(), out.size(), output, 1) && valid;
 }
 
-int cef_string_utf16_to_utf8(const char16_t* src, size_t src_len,
-                             cef_string_utf8_t* output) {
+int cef_string_utf16_to_utf8(const char16_t* src, size_t src_len, cef_string_utf8_t* output) {
   std::string out;
   out.reserve(src_len);
   bool valid = true;
   for (size_t i = 0; i < src_len; ++i) {
     char32_t cp = src[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < src_len &&
-        src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < src_len && src[i + 1] >= 0xDC00 &&
+        src[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (src[++i] - 0xDC00);
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = kReplacement;

@@ -18,12 +18,9 @@ using ondrel::testing::TempDir;
 
 // Records life-span and load events into the render handler's event list,
 // so one list shows the order of everything CEF called.
-class RecordingClient : public CefClient,
-                        public CefLifeSpanHandler,
-                        public CefLoadHandler {
+class RecordingClient : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
  public:
-  explicit RecordingClient(CefRefPtr<RecordingRenderHandler> render)
-      : render(render) {}
+  explicit RecordingClient(CefRefPtr<RecordingRenderHandler> render) : render(render) {}
 
   CefRefPtr<RecordingRenderHandler> render;
   CefRefPtr<CefBrowser> browser;
@@ -53,18 +50,18 @@ class RecordingClient : public CefClient,
   void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool loading, bool, bool) override {
     add("OnLoadingStateChange " + std::to_string(loading));
   }
-  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
-                   TransitionType type) override {
-    add("OnLoadStart main=" + std::to_string(frame->IsMain()) +
-        " type=" + std::to_string(type));
+  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, TransitionType type) override {
+    add("OnLoadStart main=" + std::to_string(frame->IsMain()) + " type=" + std::to_string(type));
   }
   void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int status) override {
     add("OnLoadEnd " + std::to_string(status));
   }
-  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, ErrorCode code,
-                   const CefString& text, const CefString& url) override {
-    add("OnLoadError " + std::to_string(code) + " " + text.ToString() + " " +
-        url.ToString());
+  void OnLoadError(CefRefPtr<CefBrowser>,
+                   CefRefPtr<CefFrame>,
+                   ErrorCode code,
+                   const CefString& text,
+                   const CefString& url) override {
+    add("OnLoadError " + std::to_string(code) + " " + text.ToString() + " " + url.ToString());
   }
 
  private:
@@ -93,8 +90,7 @@ class BrowserTest : public ::testing::Test {
     info.SetAsWindowless(0);
     CefBrowserSettings settings;
     settings.windowless_frame_rate = frameRate;
-    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, url, settings, nullptr,
-                                              nullptr));
+    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, url, settings, nullptr, nullptr));
     ASSERT_TRUE(pumpUntil([&] { return !render->paints.empty(); }));
   }
 
@@ -112,8 +108,9 @@ class BrowserTest : public ::testing::Test {
 
 TEST_F(BrowserTest, CreateLoadAndCloseHappenInCefsOrder) {
   open("standin:color/ff0000");
-  ASSERT_TRUE(pumpUntil([&] { return !client->browser->IsLoading() &&
-                                     render->events.back() == "OnLoadingStateChange 0"; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return !client->browser->IsLoading() && render->events.back() == "OnLoadingStateChange 0";
+  }));
   client->browser->GetHost()->CloseBrowser(false);
   ASSERT_TRUE(pumpUntil([&] { return client->closed; }));
 
@@ -229,7 +226,8 @@ TEST_F(BrowserTest, PressesMarkThePressedPointInTheButtonsColour) {
   for (const auto& [button, mark] : marks) {
     SCOPED_TRACE(button);
     event.x += 10;
-    expectPaints(1, [&] { client->browser->GetHost()->SendMouseClickEvent(event, button, false, 1); });
+    expectPaints(1,
+                 [&] { client->browser->GetHost()->SendMouseClickEvent(event, button, false, 1); });
     ASSERT_EQ(render->paints.size(), ++paints);
     const auto& frame = render->paints.back();
     const int cx = event.x * 2;
@@ -253,10 +251,14 @@ TEST_F(BrowserTest, ZeroSizedViewIsNotPainted) {
   info.SetAsWindowless(0);
   ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, "standin:color/ffffff",
                                             CefBrowserSettings(), nullptr, nullptr));
-  ASSERT_TRUE(pumpUntil([&] { return !render->events.empty() &&
-                                     render->events.back() == "OnLoadingStateChange 0"; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return !render->events.empty() && render->events.back() == "OnLoadingStateChange 0";
+  }));
   EXPECT_TRUE(render->paints.empty());
-  EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")), "cannot be painted").size(), 1u);
+  EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")),
+                                       "cannot be painted")
+                .size(),
+            1u);
 }
 
 TEST_F(BrowserTest, PopupPageShowsAndHidesAPopupWidget) {
@@ -266,9 +268,8 @@ TEST_F(BrowserTest, PopupPageShowsAndHidesAPopupWidget) {
   event.x = 50;
   event.y = 50;
   render->events.clear();
-  expectPaints(1, [&] {
-    client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, false, 1);
-  });
+  expectPaints(1,
+               [&] { client->browser->GetHost()->SendMouseClickEvent(event, MBT_LEFT, false, 1); });
   EXPECT_EQ(render->events,
             (std::vector<std::string>{"OnPopupShow 1", "OnPopupSize 10,10,100,60",
                                       "GetScreenPoint 10,10", "OnPaint popup 200x120"}));
@@ -294,8 +295,8 @@ TEST_F(BrowserTest, AnimatedPageChangesEveryFrameAtFullHdFast) {
   const auto start = std::chrono::steady_clock::now();
   const size_t first = render->paints.size();
   pumpUntil([] { return false; }, std::chrono::milliseconds(1000));
-  const double seconds = std::chrono::duration<double>(
-                             std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double fps = (render->paints.size() - first) / seconds;
   EXPECT_GE(fps, 500) << fps;
 
@@ -324,7 +325,9 @@ TEST_F(BrowserTest, CreateBrowserRefusesWhatItCannotServe) {
                                              CefBrowserSettings(), nullptr, nullptr));
   EXPECT_FALSE(CefBrowserHost::CreateBrowser(windowed, recording, "standin:color/ffffff",
                                              CefBrowserSettings(), nullptr, nullptr));
-  EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")), ":ERROR:").size(), 2u);
+  EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")), ":ERROR:")
+                .size(),
+            2u);
   EXPECT_TRUE(standin::probe::Creates().empty());
 }
 

@@ -22,8 +22,8 @@ int executeWith(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& arg : args)
     argv.push_back(arg.data());
-  return CefExecuteProcess(CefMainArgs(static_cast<int>(argv.size()), argv.data()),
-                           nullptr, nullptr);
+  return CefExecuteProcess(CefMainArgs(static_cast<int>(argv.size()), argv.data()), nullptr,
+                           nullptr);
 }
 
 TEST(ExecuteProcess, ResultDependsOnTheProcessType) {
@@ -32,8 +32,7 @@ TEST(ExecuteProcess, ResultDependsOnTheProcessType) {
   EXPECT_EQ(executeWith({"prog", "--type=utility"}), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(executeWith({"prog", "--type=gpu-process"}), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("gpu-process"),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("gpu-process"), std::string::npos);
 }
 
 struct RefusedSettings {
@@ -58,8 +57,7 @@ TEST(Initialize, RefusesUnusableSettingsWithAnError) {
       {"multi-threaded loop",
        [](CefSettings& s, const TempDir&) { s.multi_threaded_message_loop = 1; },
        "multi_threaded_message_loop is not supported"},
-      {"external pump",
-       [](CefSettings& s, const TempDir&) { s.external_message_pump = 1; },
+      {"external pump", [](CefSettings& s, const TempDir&) { s.external_message_pump = 1; },
        "external_message_pump is not supported"},
   };
   for (const auto& c : cases) {
@@ -85,8 +83,7 @@ TEST(Initialize, WorksOncePerProcess) {
   EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
   CefShutdown();
   EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
-  EXPECT_EQ(linesWith(readFile(dir.file("debug.log")), "only once per process").size(),
-            2u);
+  EXPECT_EQ(linesWith(readFile(dir.file("debug.log")), "only once per process").size(), 2u);
 }
 
 // Starts CEF with its log in |dir|'s debug.log at |severity|.
@@ -143,8 +140,8 @@ TEST(Log, LinesNameTheProcessAndThreadThatWroteThem) {
   auto writer = [&written](const std::string& text) {
     std::string ids = "missing";
     for (const auto& line : written) {
-      if (line.size() > text.size() && line.compare(line.size() - text.size() - 2,
-                                                    std::string::npos, "] " + text) == 0)
+      if (line.size() > text.size() &&
+          line.compare(line.size() - text.size() - 2, std::string::npos, "] " + text) == 0)
         ids = line.substr(1, line.find(':', line.find(':') + 1) - 1);
     }
     return ids;
@@ -189,10 +186,9 @@ TEST(Helper, GetsUtilityTypeAndStdoutOnStderr) {
   TempDir dir;
   const std::string script = dir.file("helper.sh");
   const std::string seen = dir.file("seen");
-  ondrel::testing::writeFile(
-      script, "#!/bin/sh\necho \"$@\" > '" + seen +
-                  "'\n[ /proc/self/fd/1 -ef /proc/self/fd/2 ] || exit 7\n"
-                  "echo to-stdout\nexit 0\n");
+  ondrel::testing::writeFile(script, "#!/bin/sh\necho \"$@\" > '" + seen +
+                                         "'\n[ /proc/self/fd/1 -ef /proc/self/fd/2 ] || exit 7\n"
+                                         "echo to-stdout\nexit 0\n");
   ::chmod(script.c_str(), 0755);
   CefSettings settings;
   CefString(&settings.browser_subprocess_path) = script;
@@ -230,8 +226,7 @@ TEST(Helper, HelperThatCannotStartIsReported) {
   CefShutdown();
   const auto errors = linesWith(readFile(dir.file("debug.log")), ":ERROR:");
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("failed to start: No such file or directory"),
-            std::string::npos);
+  EXPECT_NE(errors[0].find("failed to start: No such file or directory"), std::string::npos);
 }
 
 TEST(Initialize, CommandLineAndSettingsReachTheProbe) {
@@ -250,11 +245,9 @@ TEST(Initialize, CommandLineAndSettingsReachTheProbe) {
   CefString(&settings.locale) = "de-DE";
   std::vector<std::string> args = {"prog", "--flag"};
   std::vector<char*> argv = {args[0].data(), args[1].data()};
-  ASSERT_TRUE(CefInitialize(CefMainArgs(2, argv.data()), settings, new AddSwitch(),
-                            nullptr));
+  ASSERT_TRUE(CefInitialize(CefMainArgs(2, argv.data()), settings, new AddSwitch(), nullptr));
   EXPECT_EQ(standin::probe::CommandLine(), "prog --flag --extra=1");
-  EXPECT_EQ(CefCommandLine::GetGlobalCommandLine()->GetSwitchValue("extra").ToString(),
-            "1");
+  EXPECT_EQ(CefCommandLine::GetGlobalCommandLine()->GetSwitchValue("extra").ToString(), "1");
   EXPECT_EQ(standin::probe::Settings()["locale"], "de-DE");
   EXPECT_EQ(standin::probe::Settings()["size"], "440");
   CefShutdown();

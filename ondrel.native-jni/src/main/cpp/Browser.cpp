@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "BrowserExtensions.h"
 #include "CefUtil.h"
 #include "JNIHelper.h"
 #include "JavaMembers.h"
 #include "JavaStrings.h"
-#include "BrowserExtensions.h"
 #include "RenderHandler.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_browser.h"
@@ -62,8 +62,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   return ondrel::kJniVersion;
 }
 
-JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNICef_initializeNative(
-    JNIEnv* env, jclass, jstring extractionDir) {
+JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNICef_initializeNative(JNIEnv* env,
+                                                                          jclass,
+                                                                          jstring extractionDir) {
   if (!extractionDir)
     return JNI_FALSE;
   return ondrel::CefUtil::initialize(ondrel::utf8Of(env, extractionDir)) ? JNI_TRUE : JNI_FALSE;
@@ -85,8 +86,10 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_quitMessageLoop(JNIEnv*, jc
   ondrel::CefUtil::quitMessageLoop();
 }
 
-JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
-    JNIEnv* env, jclass, jstring url, jobject renderCallback) {
+JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowser_createBrowser(JNIEnv* env,
+                                                                        jclass,
+                                                                        jstring url,
+                                                                        jobject renderCallback) {
   // Its class is looked up at the first callback: a null would crash the VM.
   if (!renderCallback) {
     LOG(ERROR) << "createBrowser: the render callback object is null; no browser created";
@@ -106,43 +109,54 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_closeBrowser(JNIEnv* en
   client->Release();
 }
 
-JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNIBrowser_isReady(JNIEnv* env,
-                                                                     jobject browser) {
+JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNIBrowser_isReady(JNIEnv* env, jobject browser) {
   BrowserClient* client = getBrowserClientFromHandle(env, browser);
   return client && client->isBrowserAvailable() ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_wasResized(JNIEnv* env,
-                                                                    jobject browser) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_wasResized(JNIEnv* env, jobject browser) {
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->wasResized();
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_sendMouseMoveEvent(
-    JNIEnv* env, jobject browser, jint x, jint y, jboolean mouseLeave) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_sendMouseMoveEvent(JNIEnv* env,
+                                                                            jobject browser,
+                                                                            jint x,
+                                                                            jint y,
+                                                                            jboolean mouseLeave) {
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->sendMouseMoveEvent(x, y, ondrel::isTrue(mouseLeave));
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_sendMouseWheelEvent(
-    JNIEnv* env, jobject browser, jint x, jint y, jint deltaX, jint deltaY) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_sendMouseWheelEvent(JNIEnv* env,
+                                                                             jobject browser,
+                                                                             jint x,
+                                                                             jint y,
+                                                                             jint deltaX,
+                                                                             jint deltaY) {
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->sendMouseWheelEvent(x, y, deltaX, deltaY);
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(
-    JNIEnv* env, jobject browser, jint x, jint y, jboolean mouseUp, jint clickCount) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(JNIEnv* env,
+                                                                             jobject browser,
+                                                                             jint x,
+                                                                             jint y,
+                                                                             jboolean mouseUp,
+                                                                             jint clickCount) {
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->sendMouseClickEvent(x, y, ondrel::isTrue(mouseUp), clickCount);
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_reload(JNIEnv* env, jobject browser,
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_reload(JNIEnv* env,
+                                                                jobject browser,
                                                                 jboolean ignoreCache) {
   if (BrowserClient* client = getBrowserClientFromHandle(env, browser))
     client->reload(ondrel::isTrue(ignoreCache));
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_loadURL(JNIEnv* env, jobject browser,
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowser_loadURL(JNIEnv* env,
+                                                                 jobject browser,
                                                                  jstring url) {
   // Converted and released before the handle is read.
   const CefString cefUrl = ondrel::cefStringOf(env, url);

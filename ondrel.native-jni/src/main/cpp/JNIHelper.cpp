@@ -45,8 +45,7 @@ bool JNIHelper::IsThreadAttached() {
   JavaVM* vm = requireVm();
   if (jniEnv)
     return true;
-  const jint status =
-      vm->GetEnv(reinterpret_cast<void**>(&jniEnv), kJniVersion);
+  const jint status = vm->GetEnv(reinterpret_cast<void**>(&jniEnv), kJniVersion);
   VLOG(1) << "stat " << status;
   return status != JNI_EDETACHED;
 }
@@ -89,7 +88,9 @@ jclass JNIHelper::ResolveClass(JNIEnv* env, const char* name) {
   return clazz;
 }
 
-jmethodID JNIHelper::ResolveMethod(JNIEnv* env, jclass clazz, const char* name,
+jmethodID JNIHelper::ResolveMethod(JNIEnv* env,
+                                   jclass clazz,
+                                   const char* name,
                                    const char* descriptor) {
   jmethodID method = env->GetMethodID(clazz, name, descriptor);
   if (!method)
@@ -97,7 +98,9 @@ jmethodID JNIHelper::ResolveMethod(JNIEnv* env, jclass clazz, const char* name,
   return method;
 }
 
-jfieldID JNIHelper::ResolveField(JNIEnv* env, jclass clazz, const char* name,
+jfieldID JNIHelper::ResolveField(JNIEnv* env,
+                                 jclass clazz,
+                                 const char* name,
                                  const char* descriptor) {
   jfieldID field = env->GetFieldID(clazz, name, descriptor);
   if (!field)

@@ -27,10 +27,11 @@ class JNIHelper {
   // Return what the VM returned, null included, and leave its exception
   // pending; a failure is logged at ERROR.
   static jclass ResolveClass(JNIEnv* env, const char* name);
-  static jmethodID ResolveMethod(JNIEnv* env, jclass clazz, const char* name,
+  static jmethodID ResolveMethod(JNIEnv* env,
+                                 jclass clazz,
+                                 const char* name,
                                  const char* descriptor);
-  static jfieldID ResolveField(JNIEnv* env, jclass clazz, const char* name,
-                               const char* descriptor);
+  static jfieldID ResolveField(JNIEnv* env, jclass clazz, const char* name, const char* descriptor);
 };
 
 #endif  // ONDREL_NATIVE_JNI_JNIHELPER_H_

@@ -9,14 +9,12 @@ namespace {
 std::string describe(JNIEnv* env, jthrowable exception) {
   LocalRef<jclass> throwable(env, env->FindClass("java/lang/Throwable"));
   jmethodID toString =
-      throwable ? env->GetMethodID(throwable.get(), "toString", "()Ljava/lang/String;")
-                : nullptr;
+      throwable ? env->GetMethodID(throwable.get(), "toString", "()Ljava/lang/String;") : nullptr;
   if (!toString) {
     env->ExceptionClear();
     return "a Java exception";
   }
-  LocalRef<jstring> text(
-      env, static_cast<jstring>(env->CallObjectMethod(exception, toString)));
+  LocalRef<jstring> text(env, static_cast<jstring>(env->CallObjectMethod(exception, toString)));
   if (env->ExceptionCheck() || !text) {
     env->ExceptionClear();
     return "a Java exception";

@@ -52,10 +52,13 @@ T requireNonNull(T value, const char* what) {
 // Calls the object method |method| (named |name| in errors) of |target|;
 // a pending exception becomes JavaCallFailed. The answer may be null.
 template <class... Args>
-LocalRef<jobject> callForObject(JNIEnv* env, jobject target, jmethodID method,
-                                const char* name, Args... args) {
-  LocalRef<jobject> answer(
-      env, env->CallObjectMethod(target, requireNonNull(method, name), args...));
+LocalRef<jobject> callForObject(JNIEnv* env,
+                                jobject target,
+                                jmethodID method,
+                                const char* name,
+                                Args... args) {
+  LocalRef<jobject> answer(env,
+                           env->CallObjectMethod(target, requireNonNull(method, name), args...));
   throwIfJavaFailed(env, name);
   return answer;
 }

@@ -32,8 +32,7 @@ namespace java {
 // The render callback object (Java's RenderCallback).
 inline constexpr JavaMember kGetViewRect{"tiberwick/cef/RenderCallback", "getViewRect",
                                          "()Ltiberwick/cef/Rectangle;"};
-inline constexpr JavaMember kGetRootScreenRect{"tiberwick/cef/RenderCallback",
-                                               "getRootScreenRect",
+inline constexpr JavaMember kGetRootScreenRect{"tiberwick/cef/RenderCallback", "getRootScreenRect",
                                                "()Ltiberwick/cef/Rectangle;"};
 inline constexpr JavaMember kGetScreenInfo{"tiberwick/cef/RenderCallback", "getScreenInfo",
                                            "()Ltiberwick/cef/ScreenInfo;"};
@@ -62,16 +61,14 @@ inline constexpr JavaMember kScreenMonochrome{"tiberwick/cef/ScreenInfo", "isMon
 inline constexpr JavaMember kScreenRect{"tiberwick/cef/ScreenInfo", "rect",
                                         "Ltiberwick/cef/Rectangle;", JavaMember::kField};
 inline constexpr JavaMember kScreenAvailableRect{"tiberwick/cef/ScreenInfo", "availableRect",
-                                                 "Ltiberwick/cef/Rectangle;",
-                                                 JavaMember::kField};
+                                                 "Ltiberwick/cef/Rectangle;", JavaMember::kField};
 
 // The browser object's handle.
 inline constexpr JavaMember kBrowserHandle{"tiberwick/cef/jni/JNIBrowser", "nativeBrowserHandle",
                                            "J", JavaMember::kField};
 
 // Beyond the core: the events listener object (Java's PageEvents).
-inline constexpr JavaMember kOnLoadingState{"tiberwick/cef/PageEvents", "onLoadingState",
-                                            "(ZZZ)V"};
+inline constexpr JavaMember kOnLoadingState{"tiberwick/cef/PageEvents", "onLoadingState", "(ZZZ)V"};
 inline constexpr JavaMember kOnLoadStart{"tiberwick/cef/PageEvents", "onLoadStart", "(I)V"};
 inline constexpr JavaMember kOnLoadEnd{"tiberwick/cef/PageEvents", "onLoadEnd", "(I)V"};
 inline constexpr JavaMember kOnLoadError{"tiberwick/cef/PageEvents", "onLoadError",
@@ -91,15 +88,35 @@ inline constexpr JavaMember kOnJsDialogClosed{"tiberwick/cef/PageEvents", "onJsD
 inline constexpr JavaMember kOnEvalResult{"tiberwick/cef/PageEvents", "onEvalResult",
                                           "(Ljava/lang/String;ZLjava/lang/String;)V"};
 
-inline constexpr std::array kAll{
-    kGetViewRect,     kGetRootScreenRect, kGetScreenInfo,    kGetScreenPoint,
-    kOnPaint,         kRectangleX,        kRectangleY,       kRectangleWidth,
-    kRectangleHeight, kPointX,            kPointY,           kScreenScale,
-    kScreenDepth,     kScreenDepthPerComponent, kScreenMonochrome, kScreenRect,
-    kScreenAvailableRect, kBrowserHandle, kOnLoadingState,   kOnLoadStart,
-    kOnLoadEnd,       kOnLoadError,       kOnAddress,        kOnTitle,
-    kOnCursor,        kOnConsole,         kOnJsDialog,       kOnJsDialogClosed,
-    kOnEvalResult};
+inline constexpr std::array kAll{kGetViewRect,
+                                 kGetRootScreenRect,
+                                 kGetScreenInfo,
+                                 kGetScreenPoint,
+                                 kOnPaint,
+                                 kRectangleX,
+                                 kRectangleY,
+                                 kRectangleWidth,
+                                 kRectangleHeight,
+                                 kPointX,
+                                 kPointY,
+                                 kScreenScale,
+                                 kScreenDepth,
+                                 kScreenDepthPerComponent,
+                                 kScreenMonochrome,
+                                 kScreenRect,
+                                 kScreenAvailableRect,
+                                 kBrowserHandle,
+                                 kOnLoadingState,
+                                 kOnLoadStart,
+                                 kOnLoadEnd,
+                                 kOnLoadError,
+                                 kOnAddress,
+                                 kOnTitle,
+                                 kOnCursor,
+                                 kOnConsole,
+                                 kOnJsDialog,
+                                 kOnJsDialogClosed,
+                                 kOnEvalResult};
 
 }  // namespace java
 }  // namespace ondrel

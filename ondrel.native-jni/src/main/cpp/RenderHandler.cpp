@@ -62,8 +62,8 @@ RenderHandler::RenderHandler(JNIEnv* env, jobject renderCallback)
   env->ExceptionClear();
   if (byteBuffer) {
     byteBufferClass = static_cast<jclass>(env->NewGlobalRef(byteBuffer.get()));
-    allocateDirectMID = env->GetStaticMethodID(byteBufferClass, "allocateDirect",
-                                               "(I)Ljava/nio/ByteBuffer;");
+    allocateDirectMID =
+        env->GetStaticMethodID(byteBufferClass, "allocateDirect", "(I)Ljava/nio/ByteBuffer;");
     env->ExceptionClear();
   }
   if (!allocateDirectMID)
@@ -101,8 +101,7 @@ RenderHandler::~RenderHandler() {
 CefRect RenderHandler::convertJavaRect(JNIEnv* env, jobject rectangle) {
   if (!rectXField || !rectYField || !rectWidthField || !rectHeightField)
     throw JavaCallFailed("the fields of tiberwick.cef.Rectangle are unknown");
-  return CefRect(env->GetIntField(rectangle, rectXField),
-                 env->GetIntField(rectangle, rectYField),
+  return CefRect(env->GetIntField(rectangle, rectXField), env->GetIntField(rectangle, rectYField),
                  env->GetIntField(rectangle, rectWidthField),
                  env->GetIntField(rectangle, rectHeightField));
 }
@@ -116,10 +115,8 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
   LOG(INFO) << "GetViewRect";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getViewRectMID =
-        methodOfObject(env, renderCallback, java::kGetViewRect);
-    LocalRef<jobject> answer =
-        callForObject(env, renderCallback, getViewRectMID, "getViewRect");
+    static const jmethodID getViewRectMID = methodOfObject(env, renderCallback, java::kGetViewRect);
+    LocalRef<jobject> answer = callForObject(env, renderCallback, getViewRectMID, "getViewRect");
     CefRect view = convertJavaRect(env, requireNonNull(answer.get(), "getViewRect's answer"));
     if (makeUsable(view))
       LOG(WARNING) << kEnlargedViewWarning;
@@ -137,7 +134,8 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& re
   LOG(INFO) << "GetRootScreenRect";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getRootScreenRectMID = methodOfObject(env, renderCallback, java::kGetRootScreenRect);
+    static const jmethodID getRootScreenRectMID =
+        methodOfObject(env, renderCallback, java::kGetRootScreenRect);
     LocalRef<jobject> answer =
         callForObject(env, renderCallback, getRootScreenRectMID, "getRootScreenRect");
     if (!answer)
@@ -157,9 +155,9 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& 
   LOG(INFO) << "GetScreenInfo";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getScreenInfoMID = methodOfObject(env, renderCallback, java::kGetScreenInfo);
-    LocalRef<jobject> info =
-        callForObject(env, renderCallback, getScreenInfoMID, "getScreenInfo");
+    static const jmethodID getScreenInfoMID =
+        methodOfObject(env, renderCallback, java::kGetScreenInfo);
+    LocalRef<jobject> info = callForObject(env, renderCallback, getScreenInfoMID, "getScreenInfo");
     if (!info)
       return false;
 
@@ -168,25 +166,23 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& 
     static const jfieldID depthPerComponentField =
         fieldOfObject(env, info.get(), java::kScreenDepthPerComponent);
     static const jfieldID monochromeField = fieldOfObject(env, info.get(), java::kScreenMonochrome);
-    static const jfieldID rectField =
-        fieldOfObject(env, info.get(), java::kScreenRect);
+    static const jfieldID rectField = fieldOfObject(env, info.get(), java::kScreenRect);
     static const jfieldID rectAvailableField =
         fieldOfObject(env, info.get(), java::kScreenAvailableRect);
 
     LocalRef<jobject> screen(
         env, env->GetObjectField(info.get(), requireNonNull(rectField, "ScreenInfo.rect")));
     LocalRef<jobject> available(
-        env, env->GetObjectField(info.get(), requireNonNull(rectAvailableField,
-                                                            "ScreenInfo.availableRect")));
+        env, env->GetObjectField(info.get(),
+                                 requireNonNull(rectAvailableField, "ScreenInfo.availableRect")));
     const CefRect screenRect =
         convertJavaRect(env, requireNonNull(screen.get(), "ScreenInfo.rect's value"));
-    const CefRect availableRect = convertJavaRect(
-        env, requireNonNull(available.get(), "ScreenInfo.availableRect's value"));
+    const CefRect availableRect =
+        convertJavaRect(env, requireNonNull(available.get(), "ScreenInfo.availableRect's value"));
     const jboolean monochrome = env->GetBooleanField(
         info.get(), requireNonNull(monochromeField, "ScreenInfo.isMonochrome"));
     const jint depthPerComponent = env->GetIntField(
-        info.get(),
-        requireNonNull(depthPerComponentField, "ScreenInfo.colorDepthPerComponent"));
+        info.get(), requireNonNull(depthPerComponentField, "ScreenInfo.colorDepthPerComponent"));
     const jint depth =
         env->GetIntField(info.get(), requireNonNull(depthField, "ScreenInfo.colorDepth"));
     const jfloat scale = env->GetFloatField(
@@ -201,14 +197,18 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& 
   }
 }
 
-bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY,
-                                   int& screenX, int& screenY) {
+bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser,
+                                   int viewX,
+                                   int viewY,
+                                   int& screenX,
+                                   int& screenY) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
-    static const jmethodID getScreenPointMID = methodOfObject(env, renderCallback, java::kGetScreenPoint);
+    static const jmethodID getScreenPointMID =
+        methodOfObject(env, renderCallback, java::kGetScreenPoint);
     LocalRef<jobject> point =
         callForObject(env, renderCallback, getScreenPointMID, "getScreenPoint",
                       static_cast<jint>(viewX), static_cast<jint>(viewY));
@@ -227,8 +227,12 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int
   }
 }
 
-void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType, const RectList&,
-                            const void* buffer, int width, int height) {
+void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser,
+                            PaintElementType,
+                            const RectList&,
+                            const void* buffer,
+                            int width,
+                            int height) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return;
@@ -238,7 +242,8 @@ void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType, con
     deliverFrame(width, height, false);
 }
 
-std::optional<FrameStore::Access> RenderHandler::storeFrame(const void* pixels, int width,
+std::optional<FrameStore::Access> RenderHandler::storeFrame(const void* pixels,
+                                                            int width,
                                                             int height) {
   return prepareFrame(pixels, int64_t{width} * height * 4);
 }
@@ -281,8 +286,7 @@ void RenderHandler::deliverFrame(int width, int height, bool keep) {
     const std::unique_ptr<_jobject, std::function<void(jobject)>> frame(
         std::exchange(nextFrame, nullptr), [env](jobject ref) { env->DeleteGlobalRef(ref); });
     replace(env, keptFrame, keep ? env->NewGlobalRef(frame.get()) : nullptr);
-    static const jmethodID onPaintMID =
-        methodOfObject(env, renderCallback, java::kOnPaint);
+    static const jmethodID onPaintMID = methodOfObject(env, renderCallback, java::kOnPaint);
     // The Java side owns the buffer from here on.
     env->CallVoidMethod(renderCallback, requireNonNull(onPaintMID, "onPaint"), frame.get(),
                         static_cast<jint>(width), static_cast<jint>(height));
@@ -300,7 +304,8 @@ void RenderHandler::replace(JNIEnv* env, jobject& ref, jobject with) {
 
 LocalRef<jobject> RenderHandler::newFrame(JNIEnv* env, int64_t bytes, void*& address) {
   if (bytes > INT_MAX)
-    throw JavaCallFailed("a frame of " + std::to_string(bytes) + " bytes does not fit a direct buffer");
+    throw JavaCallFailed("a frame of " + std::to_string(bytes) +
+                         " bytes does not fit a direct buffer");
   LocalRef<jobject> frame(
       env, env->CallStaticObjectMethod(requireNonNull(byteBufferClass, "java.nio.ByteBuffer"),
                                        requireNonNull(allocateDirectMID, "allocateDirect"),
@@ -312,8 +317,10 @@ LocalRef<jobject> RenderHandler::newFrame(JNIEnv* env, int64_t bytes, void*& add
   return frame;
 }
 
-void RenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser>, PaintElementType,
-                                       const RectList&, const CefAcceleratedPaintInfo&) {
+void RenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser>,
+                                       PaintElementType,
+                                       const RectList&,
+                                       const CefAcceleratedPaintInfo&) {
   VLOG(1) << "OnAcceleratedPaint";
   LOG(WARNING) << "OnAcceleratedPaint not implemented!";
 }

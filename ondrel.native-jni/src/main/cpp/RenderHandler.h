@@ -30,14 +30,20 @@ class RenderHandler : public CefRenderHandler, public FrameStore {
   // CefRenderHandler methods:
   bool GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
   void GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
-  bool GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY,
-                      int& screenX, int& screenY) override;
-  bool GetScreenInfo(CefRefPtr<CefBrowser> browser,
-                     CefScreenInfo& screen_info) override;
-  void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
-               const RectList& dirtyRects, const void* buffer, int width,
+  bool GetScreenPoint(CefRefPtr<CefBrowser> browser,
+                      int viewX,
+                      int viewY,
+                      int& screenX,
+                      int& screenY) override;
+  bool GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) override;
+  void OnPaint(CefRefPtr<CefBrowser> browser,
+               PaintElementType type,
+               const RectList& dirtyRects,
+               const void* buffer,
+               int width,
                int height) override;
-  void OnAcceleratedPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
+  void OnAcceleratedPaint(CefRefPtr<CefBrowser> browser,
+                          PaintElementType type,
                           const RectList& dirtyRects,
                           const CefAcceleratedPaintInfo& info) override;
 
@@ -59,8 +65,8 @@ class RenderHandler : public CefRenderHandler, public FrameStore {
   void replace(JNIEnv* env, jobject& ref, jobject with);
 
   // Set once in the constructor, read on CEF's UI thread afterwards.
-  jobject renderCallback;    // Global reference.
-  jclass byteBufferClass;    // Global reference.
+  jobject renderCallback;  // Global reference.
+  jclass byteBufferClass;  // Global reference.
   jmethodID allocateDirectMID;
   jfieldID rectXField;
   jfieldID rectYField;

@@ -21,8 +21,12 @@ extern "C" {
 jint JNI_OnLoad(JavaVM* vm, void* reserved);
 jlong Java_tiberwick_cef_jni_JNIBrowser_createBrowser(JNIEnv*, jclass, jstring, jobject);
 jboolean Java_tiberwick_cef_jni_JNIBrowser_isReady(JNIEnv*, jobject);
-void Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(JNIEnv*, jobject, jint, jint,
-                                                           jboolean, jint);
+void Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(JNIEnv*,
+                                                           jobject,
+                                                           jint,
+                                                           jint,
+                                                           jboolean,
+                                                           jint);
 void Java_tiberwick_cef_jni_JNIBrowser_closeBrowser(JNIEnv*, jobject);
 }
 
@@ -76,8 +80,8 @@ class JvmTest : public ::testing::Test {
         thread, threadEnv->GetStaticMethodID(thread, "currentThread", "()Ljava/lang/Thread;"));
     auto name = static_cast<jstring>(threadEnv->CallObjectMethod(
         current, threadEnv->GetMethodID(thread, "getName", "()Ljava/lang/String;")));
-    const bool daemon = threadEnv->CallBooleanMethod(
-        current, threadEnv->GetMethodID(thread, "isDaemon", "()Z"));
+    const bool daemon =
+        threadEnv->CallBooleanMethod(current, threadEnv->GetMethodID(thread, "isDaemon", "()Z"));
     const char* chars = threadEnv->GetStringUTFChars(name, nullptr);
     std::string text = chars;
     threadEnv->ReleaseStringUTFChars(name, chars);
@@ -157,11 +161,12 @@ TEST_F(JvmTest, EveryJavaMemberTheLibraryCallsIsOnItsClass) {
     SCOPED_TRACE(std::string(member.className) + "." + member.name + " " + member.descriptor);
     jclass clazz = env->FindClass(member.className);
     ASSERT_NE(clazz, nullptr);
-    const bool found = member.kind == ondrel::JavaMember::kField
-                           ? env->GetFieldID(clazz, member.name, member.descriptor) != nullptr
-                       : member.kind == ondrel::JavaMember::kStaticMethod
-                           ? env->GetStaticMethodID(clazz, member.name, member.descriptor) != nullptr
-                           : env->GetMethodID(clazz, member.name, member.descriptor) != nullptr;
+    const bool found =
+        member.kind == ondrel::JavaMember::kField
+            ? env->GetFieldID(clazz, member.name, member.descriptor) != nullptr
+        : member.kind == ondrel::JavaMember::kStaticMethod
+            ? env->GetStaticMethodID(clazz, member.name, member.descriptor) != nullptr
+            : env->GetMethodID(clazz, member.name, member.descriptor) != nullptr;
     env->ExceptionClear();
     EXPECT_TRUE(found);
     // Method ids are kept from the first object's class: no other class
@@ -228,11 +233,9 @@ TEST_F(JvmTest, ClickFlagIsTrueOnlyForOne) {
   jobject browser = env->AllocObject(browserClass);
   const jlong handle = Java_tiberwick_cef_jni_JNIBrowser_createBrowser(
       env, browserClass, env->NewStringUTF("standin:color/ffffff"), callback);
-  env->SetLongField(browser, env->GetFieldID(browserClass, "nativeBrowserHandle", "J"),
-                    handle);
-  ASSERT_TRUE(pumpUntil([&] {
-    return Java_tiberwick_cef_jni_JNIBrowser_isReady(env, browser) == JNI_TRUE;
-  }));
+  env->SetLongField(browser, env->GetFieldID(browserClass, "nativeBrowserHandle", "J"), handle);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return Java_tiberwick_cef_jni_JNIBrowser_isReady(env, browser) == JNI_TRUE; }));
   Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(env, browser, 1, 2, 2, 1);
   Java_tiberwick_cef_jni_JNIBrowser_sendMouseClickEvent(env, browser, 1, 2, JNI_TRUE, 1);
   const auto calls = standin::probe::Calls(1);
@@ -241,8 +244,8 @@ TEST_F(JvmTest, ClickFlagIsTrueOnlyForOne) {
             "SendMouseClickEvent x=1 y=2 modifiers=16 button=0 up=0 count=1");
   EXPECT_EQ(calls.back(), "SendMouseClickEvent x=1 y=2 modifiers=16 button=0 up=1 count=1");
   EXPECT_FALSE(env->ExceptionCheck());
-  EXPECT_TRUE(pumpUntil(
-      [&] { return logged("failed to retrieve view rect: getViewRect is null") > 0; }));
+  EXPECT_TRUE(
+      pumpUntil([&] { return logged("failed to retrieve view rect: getViewRect is null") > 0; }));
   Java_tiberwick_cef_jni_JNIBrowser_closeBrowser(env, browser);
 }
 

@@ -27,19 +27,25 @@ CefRefPtr<CefBrowser> BrowserClient::storedBrowser() const {
   return browser;
 }
 
-bool BrowserClient::OnBeforePopup(CefRefPtr<CefBrowser> opener, CefRefPtr<CefFrame>, int,
-                                  const CefString& target_url, const CefString&,
-                                  WindowOpenDisposition, bool, const CefPopupFeatures&,
-                                  CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
-                                  CefRefPtr<CefDictionaryValue>&, bool*) {
+bool BrowserClient::OnBeforePopup(CefRefPtr<CefBrowser> opener,
+                                  CefRefPtr<CefFrame>,
+                                  int,
+                                  const CefString& target_url,
+                                  const CefString&,
+                                  WindowOpenDisposition,
+                                  bool,
+                                  const CefPopupFeatures&,
+                                  CefWindowInfo&,
+                                  CefRefPtr<CefClient>&,
+                                  CefBrowserSettings&,
+                                  CefRefPtr<CefDictionaryValue>&,
+                                  bool*) {
   CEF_REQUIRE_UI_THREAD();
   // No window opens unseen: the page asked for loads in this browser.
   if (own.is(opener) && !target_url.empty()) {
-    CefPostTask(TID_UI, base::BindOnce(
-                            [](CefRefPtr<CefBrowser> browser, CefString url) {
-                              browser->GetMainFrame()->LoadURL(url);
-                            },
-                            opener, CefString(target_url)));
+    CefPostTask(TID_UI, base::BindOnce([](CefRefPtr<CefBrowser> browser,
+                                          CefString url) { browser->GetMainFrame()->LoadURL(url); },
+                                       opener, CefString(target_url)));
   }
   return true;
 }
@@ -60,7 +66,9 @@ void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
   stored->GetHost()->WasResized();
 }
 
-void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading, bool,
+void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed,
+                                         bool isLoading,
+                                         bool,
                                          bool) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(changed))
@@ -68,22 +76,27 @@ void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isL
   LOG(INFO) << "OnLoadingStateChange, isLoading = " << (isLoading ? 1 : 0);
 }
 
-void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame>,
+void BrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading,
+                                CefRefPtr<CefFrame>,
                                 TransitionType) {
   CEF_REQUIRE_UI_THREAD();
   if (own.is(loading))
     LOG(INFO) << "OnLoadStart";
 }
 
-void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame>,
+void BrowserClient::OnLoadEnd(CefRefPtr<CefBrowser> loaded,
+                              CefRefPtr<CefFrame>,
                               int httpStatusCode) {
   CEF_REQUIRE_UI_THREAD();
   if (own.is(loaded))
     LOG(INFO) << "OnLoadEnd, httpStatusCode = " << httpStatusCode;
 }
 
-void BrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame>, ErrorCode,
-                                const CefString& errorText, const CefString&) {
+void BrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed,
+                                CefRefPtr<CefFrame>,
+                                ErrorCode,
+                                const CefString& errorText,
+                                const CefString&) {
   CEF_REQUIRE_UI_THREAD();
   if (own.is(failed))
     LOG(INFO) << "OnLoadError: " << errorText.ToString();
@@ -117,8 +130,7 @@ void BrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY) {
   sendMouseWheel(x, y, deltaX, deltaY, 0);
 }
 
-void BrowserClient::sendMouseClickEvent(int x, int y, bool mouseUp,
-                                        int clickCount) {
+void BrowserClient::sendMouseClickEvent(int x, int y, bool mouseUp, int clickCount) {
   sendMouseClick(x, y, MBT_LEFT, mouseUp, clickCount, EVENTFLAG_LEFT_MOUSE_BUTTON);
 }
 
@@ -134,8 +146,12 @@ void BrowserClient::sendMouseWheel(int x, int y, int deltaX, int deltaY, uint32_
     current->GetHost()->SendMouseWheelEvent(mouseEvent(x, y, modifiers), deltaX, deltaY);
 }
 
-void BrowserClient::sendMouseClick(int x, int y, cef_mouse_button_type_t button, bool mouseUp,
-                                   int clickCount, uint32_t modifiers) {
+void BrowserClient::sendMouseClick(int x,
+                                   int y,
+                                   cef_mouse_button_type_t button,
+                                   bool mouseUp,
+                                   int clickCount,
+                                   uint32_t modifiers) {
   VLOG(1) << "sendMouseClickEvent";
   if (CefRefPtr<CefBrowser> current = storedBrowser())
     current->GetHost()->SendMouseClickEvent(mouseEvent(x, y, modifiers), button, mouseUp,

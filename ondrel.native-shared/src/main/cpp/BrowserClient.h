@@ -24,29 +24,39 @@ class BrowserClient : public CefClient, public CefLifeSpanHandler, public CefLoa
   // CefClient methods:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
-  CefRefPtr<CefRenderHandler> GetRenderHandler() override {
-    return renderHandler;
-  }
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override { return renderHandler; }
 
   // CefLifeSpanHandler methods:
-  bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int popup_id,
-                     const CefString& target_url, const CefString& target_frame_name,
-                     WindowOpenDisposition target_disposition, bool user_gesture,
-                     const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
-                     CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser,
+                     CefRefPtr<CefFrame> frame,
+                     int popup_id,
+                     const CefString& target_url,
+                     const CefString& target_frame_name,
+                     WindowOpenDisposition target_disposition,
+                     bool user_gesture,
+                     const CefPopupFeatures& popupFeatures,
+                     CefWindowInfo& windowInfo,
+                     CefRefPtr<CefClient>& client,
+                     CefBrowserSettings& settings,
                      CefRefPtr<CefDictionaryValue>& extra_info,
                      bool* no_javascript_access) override;
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
 
   // CefLoadHandler methods:
-  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading,
-                            bool canGoBack, bool canGoForward) override;
-  void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser,
+                            bool isLoading,
+                            bool canGoBack,
+                            bool canGoForward) override;
+  void OnLoadStart(CefRefPtr<CefBrowser> browser,
+                   CefRefPtr<CefFrame> frame,
                    TransitionType transition_type) override;
-  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnLoadEnd(CefRefPtr<CefBrowser> browser,
+                 CefRefPtr<CefFrame> frame,
                  int httpStatusCode) override;
-  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                   ErrorCode errorCode, const CefString& errorText,
+  void OnLoadError(CefRefPtr<CefBrowser> browser,
+                   CefRefPtr<CefFrame> frame,
+                   ErrorCode errorCode,
+                   const CefString& errorText,
                    const CefString& failedUrl) override;
 
   // For the embedding layers, on any of their threads. CEF is called
@@ -67,8 +77,12 @@ class BrowserClient : public CefClient, public CefLifeSpanHandler, public CefLoa
   // commands do, whichever command sent it.
   void sendMouseMove(int x, int y, bool mouseLeave, uint32_t modifiers);
   void sendMouseWheel(int x, int y, int deltaX, int deltaY, uint32_t modifiers);
-  void sendMouseClick(int x, int y, cef_mouse_button_type_t button, bool mouseUp,
-                      int clickCount, uint32_t modifiers);
+  void sendMouseClick(int x,
+                      int y,
+                      cef_mouse_button_type_t button,
+                      bool mouseUp,
+                      int clickCount,
+                      uint32_t modifiers);
 
   OwnBrowser own;  // Every handler ignores any other browser.
 

@@ -31,8 +31,7 @@ bool CefUtil::initialize(const std::string& extractionDir) {
     settings.windowless_rendering_enabled = true;
     settings.log_severity = LOGSEVERITY_VERBOSE;
     const std::string resources = joinPath(extractionDir, "resources");
-    CefString(&settings.browser_subprocess_path) =
-        joinPath(extractionDir, "helper.sh");
+    CefString(&settings.browser_subprocess_path) = joinPath(extractionDir, "helper.sh");
     CefString(&settings.log_file) = joinPath(extractionDir, "debug.log");
     CefString(&settings.resources_dir_path) = resources;
     CefString(&settings.locales_dir_path) = joinPath(resources, "locales");

@@ -2,8 +2,8 @@
 
 namespace ondrel {
 
-void ClientApp::OnBeforeCommandLineProcessing(
-    const CefString& process_type, CefRefPtr<CefCommandLine> command_line) {
+void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type,
+                                              CefRefPtr<CefCommandLine> command_line) {
   // Child processes keep the command line the browser process gave them.
   if (!process_type.empty())
     return;

@@ -13,9 +13,8 @@ class ClientApp : public CefApp {
   ClientApp& operator=(const ClientApp&) = delete;
 
   // CefApp methods:
-  void OnBeforeCommandLineProcessing(
-      const CefString& process_type,
-      CefRefPtr<CefCommandLine> command_line) override;
+  void OnBeforeCommandLineProcessing(const CefString& process_type,
+                                     CefRefPtr<CefCommandLine> command_line) override;
 
  private:
   IMPLEMENT_REFCOUNTING(ClientApp);

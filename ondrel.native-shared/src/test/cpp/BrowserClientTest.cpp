@@ -27,8 +27,8 @@ class BrowserClientTest : public ::testing::Test {
   void create(const std::string& url = "about:blank") {
     CefWindowInfo info;
     info.SetAsWindowless(0);
-    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, url, CefBrowserSettings(),
-                                              nullptr, nullptr));
+    ASSERT_TRUE(
+        CefBrowserHost::CreateBrowser(info, client, url, CefBrowserSettings(), nullptr, nullptr));
   }
 
   // The calls browser |id| received after |skip| of them.
@@ -61,9 +61,9 @@ TEST_F(BrowserClientTest, WithoutABrowserNothingReachesCefButTheVerboseLines) {
 
   EXPECT_TRUE(standin::probe::Calls(1).empty());
   EXPECT_TRUE(render->events.empty());
-  for (const char* text : {"sendMouseMoveEvent", "sendMouseWheelEvent",
-                           "sendMouseClickEvent", "reloading current browser page",
-                           "navigating to new page: standin:color/123456"}) {
+  for (const char* text :
+       {"sendMouseMoveEvent", "sendMouseWheelEvent", "sendMouseClickEvent",
+        "reloading current browser page", "navigating to new page: standin:color/123456"}) {
     const auto lines = logged(std::string("] ") + text);
     ASSERT_EQ(lines.size(), 1u) << text;
     EXPECT_NE(lines[0].find(":VERBOSE1:BrowserClient.cpp("), std::string::npos);
@@ -132,10 +132,19 @@ class PermissiveClient : public ExtendedBrowserClient {
  public:
   using ExtendedBrowserClient::ExtendedBrowserClient;
 
-  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int, const CefString& url,
-                     const CefString&, WindowOpenDisposition, bool, const CefPopupFeatures&,
-                     CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
-                     CefRefPtr<CefDictionaryValue>&, bool*) override {
+  bool OnBeforePopup(CefRefPtr<CefBrowser>,
+                     CefRefPtr<CefFrame>,
+                     int,
+                     const CefString& url,
+                     const CefString&,
+                     WindowOpenDisposition,
+                     bool,
+                     const CefPopupFeatures&,
+                     CefWindowInfo&,
+                     CefRefPtr<CefClient>&,
+                     CefBrowserSettings&,
+                     CefRefPtr<CefDictionaryValue>&,
+                     bool*) override {
     asked.push_back(url.ToString());
     return false;
   }
@@ -151,8 +160,11 @@ class PermissiveClient : public ExtendedBrowserClient {
 // Records the links the page opens in another tab or window.
 class TabRequests : public CefRequestHandler {
  public:
-  bool OnOpenURLFromTab(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& url,
-                        WindowOpenDisposition disposition, bool) override {
+  bool OnOpenURLFromTab(CefRefPtr<CefBrowser>,
+                        CefRefPtr<CefFrame>,
+                        const CefString& url,
+                        WindowOpenDisposition disposition,
+                        bool) override {
     opened.push_back(url.ToString() + " " + std::to_string(disposition));
     return false;
   }
@@ -168,8 +180,9 @@ class ClientWithTabRequests : public PermissiveClient {
 };
 
 TEST_F(BrowserClientTest, APopupIsLoadedInTheBrowserItselfAndNoneOpens) {
-  create("data:text/html,<title>opener</title><script>window.open('standin:color/00ff00')"
-         "</script>");
+  create(
+      "data:text/html,<title>opener</title><script>window.open('standin:color/00ff00')"
+      "</script>");
   ASSERT_TRUE(pumpUntil([&] {
     return !render->paints.empty() && render->paints.back().pixel(0, 0) == bgra(0, 0xFF, 0, 0xFF);
   }));
@@ -182,8 +195,9 @@ TEST_F(BrowserClientTest, APopupIsLoadedInTheBrowserItselfAndNoneOpens) {
 TEST_F(BrowserClientTest, ALinkOpenedInAnotherTabLoadsInTheBrowserAndAsksNoPopup) {
   CefRefPtr<ClientWithTabRequests> tabs = new ClientWithTabRequests(render);
   client = tabs;
-  create("data:text/html,<body style=\"margin:0\"><a href=\"standin:color/00ff00\" "
-         "style=\"display:block;height:40px\">link</a>");
+  create(
+      "data:text/html,<body style=\"margin:0\"><a href=\"standin:color/00ff00\" "
+      "style=\"display:block;height:40px\">link</a>");
   ASSERT_TRUE(pumpUntil([&] { return !logged("OnLoadEnd").empty(); }));
   tabs->sendMouseClickEvent(20, 20, MBT_MIDDLE, false, 1, EVENTFLAG_MIDDLE_MOUSE_BUTTON);
   tabs->sendMouseClickEvent(20, 20, MBT_MIDDLE, true, 1, EVENTFLAG_MIDDLE_MOUSE_BUTTON);

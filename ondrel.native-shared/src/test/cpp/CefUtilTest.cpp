@@ -31,8 +31,8 @@ TEST(CefUtil, ExtractionDirectoryPathsAndSettingsReachCef) {
        "/opt/rt/resources/locales"},
       {"/", "/helper.sh", "/debug.log", "/resources", "/resources/locales"},
       {"", "helper.sh", "debug.log", "resources", "resources/locales"},
-      {"/a//b/../c", "/a//b/../c/helper.sh", "/a//b/../c/debug.log",
-       "/a//b/../c/resources", "/a//b/../c/resources/locales"},
+      {"/a//b/../c", "/a//b/../c/helper.sh", "/a//b/../c/debug.log", "/a//b/../c/resources",
+       "/a//b/../c/resources/locales"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dir);
@@ -50,10 +50,9 @@ TEST(CefUtil, ExtractionDirectoryPathsAndSettingsReachCef) {
     // Everything else stays at CEF's defaults.
     EXPECT_EQ(seen["windowless_rendering_enabled"], "1");
     EXPECT_EQ(seen["log_severity"], "1");
-    for (const char* name : {"no_sandbox", "multi_threaded_message_loop",
-                             "external_message_pump", "remote_debugging_port",
-                             "command_line_args_disabled", "persist_session_cookies",
-                             "log_items", "background_color"})
+    for (const char* name : {"no_sandbox", "multi_threaded_message_loop", "external_message_pump",
+                             "remote_debugging_port", "command_line_args_disabled",
+                             "persist_session_cookies", "log_items", "background_color"})
       EXPECT_EQ(seen[name], "0") << name;
     for (const char* name : {"cache_path", "root_cache_path", "user_agent", "locale",
                              "framework_dir_path", "javascript_flags"})
@@ -70,9 +69,11 @@ struct SwitchCase {
 TEST(ClientApp, AddsTheSandboxSwitchOnceInTheBrowserProcessOnly) {
   const SwitchCase cases[] = {
       {"", {"prog"}, "prog --disable-seccomp-filter-sandbox"},
-      {"", {"prog", "--disable-seccomp-filter-sandbox", "--x"},
+      {"",
+       {"prog", "--disable-seccomp-filter-sandbox", "--x"},
        "prog --disable-seccomp-filter-sandbox --x"},
-      {"", {"prog", "--disable-seccomp-filter-sandbox=1"},
+      {"",
+       {"prog", "--disable-seccomp-filter-sandbox=1"},
        "prog --disable-seccomp-filter-sandbox=1"},
       {"renderer", {"prog", "--type=renderer"}, "prog --type=renderer"},
   };
@@ -102,9 +103,8 @@ TEST(CefUtil, AWholeRunLogsEachStepAtInfo) {
   for (const auto& line : linesWith(dir.debugLog(), "CefUtil.cpp("))
     ours.push_back(line.substr(line.find(":INFO:")));
   ASSERT_EQ(ours.size(), 5u) << dir.debugLog();
-  const char* texts[] = {"CEF initialized", "running message loop...",
-                         "message loop ended", "CEF shutdown...",
-                         "CEF shutdown complete..."};
+  const char* texts[] = {"CEF initialized", "running message loop...", "message loop ended",
+                         "CEF shutdown...", "CEF shutdown complete..."};
   for (size_t i = 0; i < ours.size(); ++i)
     EXPECT_NE(ours[i].find(std::string("] ") + texts[i]), std::string::npos) << ours[i];
 }

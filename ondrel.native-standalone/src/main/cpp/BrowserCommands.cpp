@@ -14,9 +14,7 @@ constexpr BrowserCommand kBrowserCommands[] = {
        response = browser.client->isBrowserAvailable() ? "true" : "false";
      }},
     {"browser_evt-resized_",
-     [](OpenBrowser& browser, const std::string&, std::string&) {
-       browser.client->wasResized();
-     }},
+     [](OpenBrowser& browser, const std::string&, std::string&) { browser.client->wasResized(); }},
     {"browser_evt-mousemove_",
      [](OpenBrowser& browser, const std::string& payload, std::string&) {
        const auto f = requireFields(payload, ',', 3, "x,y,leave");
@@ -58,11 +56,13 @@ std::span<const BrowserCommand> browserCommands() {
   return kBrowserCommands;
 }
 
-void runBrowserCommand(const char* prefix, OpenBrowser& browser, const std::string& payload,
+void runBrowserCommand(const char* prefix,
+                       OpenBrowser& browser,
+                       const std::string& payload,
                        std::string& response) {
-  const auto command =
-      std::find_if(std::begin(kBrowserCommands), std::end(kBrowserCommands),
-                   [prefix](const BrowserCommand& c) { return std::string_view(c.prefix) == prefix; });
+  const auto command = std::find_if(
+      std::begin(kBrowserCommands), std::end(kBrowserCommands),
+      [prefix](const BrowserCommand& c) { return std::string_view(c.prefix) == prefix; });
   command->run(browser, payload, response);
 }
 

@@ -24,7 +24,9 @@ namespace ondrel {
 std::span<const BrowserCommand> browserCommands();
 
 // Runs the command of |prefix| for |browser|.
-void runBrowserCommand(const char* prefix, OpenBrowser& browser, const std::string& payload,
+void runBrowserCommand(const char* prefix,
+                       OpenBrowser& browser,
+                       const std::string& payload,
                        std::string& response);
 
 }  // namespace ondrel

@@ -32,17 +32,16 @@ void forEachBrowserCommand(Visit visit) {
 
 }  // namespace
 
-BrowserManager::BrowserManager(IPCHandler& ipcHandler,
-                               std::shared_future<void> runtimeStarted)
+BrowserManager::BrowserManager(IPCHandler& ipcHandler, std::shared_future<void> runtimeStarted)
     : ipcHandler(ipcHandler), runtimeStarted(std::move(runtimeStarted)) {
-  ipcHandler.registerCommand(
-      "browsercreate", [this](const std::string& payload, std::string& response) {
-        createBrowser(payload, response);
-      });
-  ipcHandler.registerCommand(
-      "browserclose", [this](const std::string& payload, std::string& response) {
-        closeBrowser(payload, response);
-      });
+  ipcHandler.registerCommand("browsercreate",
+                             [this](const std::string& payload, std::string& response) {
+                               createBrowser(payload, response);
+                             });
+  ipcHandler.registerCommand("browserclose",
+                             [this](const std::string& payload, std::string& response) {
+                               closeBrowser(payload, response);
+                             });
 }
 
 BrowserManager::~BrowserManager() {
@@ -74,8 +73,8 @@ void BrowserManager::createBrowser(const std::string& payload, std::string&) {
   windowInfo.SetAsWindowless(0);
   CefBrowserSettings settings;
   // Asynchronous: "browser_ready_" tells the peer when the browser exists.
-  CefBrowserHost::CreateBrowser(windowInfo, browser->client, CefString(url), settings,
-                                nullptr, nullptr);
+  CefBrowserHost::CreateBrowser(windowInfo, browser->client, CefString(url), settings, nullptr,
+                                nullptr);
   browsers[id] = browser;
   registerBrowserCommands(id, browser);
 }
@@ -107,9 +106,8 @@ void BrowserManager::registerBrowserCommands(const std::string& id,
 }
 
 void BrowserManager::unregisterBrowserCommands(const std::string& id) {
-  forEachBrowserCommand([&](const BrowserCommand& command) {
-    ipcHandler.unregisterCommand(command.prefix + id);
-  });
+  forEachBrowserCommand(
+      [&](const BrowserCommand& command) { ipcHandler.unregisterCommand(command.prefix + id); });
 }
 
 }  // namespace ondrel

@@ -22,8 +22,7 @@ class BrowserManager {
  public:
   // |runtimeStarted| becomes ready once CEF's initialisation has returned:
   // a browser asked for earlier waits for it instead of being refused.
-  explicit BrowserManager(IPCHandler& ipcHandler,
-                          std::shared_future<void> runtimeStarted = {});
+  explicit BrowserManager(IPCHandler& ipcHandler, std::shared_future<void> runtimeStarted = {});
   BrowserManager(const BrowserManager&) = delete;
   BrowserManager& operator=(const BrowserManager&) = delete;
   // Leaves the browsers and their commands to the channel and CEF: it runs
@@ -34,8 +33,7 @@ class BrowserManager {
   void closeBrowser(const std::string& payload, std::string& response);
 
  private:
-  void registerBrowserCommands(const std::string& id,
-                               const std::shared_ptr<OpenBrowser>& browser);
+  void registerBrowserCommands(const std::string& id, const std::shared_ptr<OpenBrowser>& browser);
   void unregisterBrowserCommands(const std::string& id);
   // Unregisters the id's commands, then closes its browser; false when none
   // was open.

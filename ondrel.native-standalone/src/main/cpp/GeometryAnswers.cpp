@@ -42,10 +42,10 @@ std::optional<CefRect> parseRootScreenRect(const std::string& answer) {
 std::optional<CefScreenInfo> parseScreenInfo(const std::string& answer) {
   if (answer == kNull)
     return std::nullopt;
-  const auto fields = requireFields(
-      answer, ',', 12,
-      "scale,depth,depthPerComponent,monochrome,rect x,y,width,height,"
-      "available x,y,width,height");
+  const auto fields =
+      requireFields(answer, ',', 12,
+                    "scale,depth,depthPerComponent,monochrome,rect x,y,width,height,"
+                    "available x,y,width,height");
   const float scale = toFloat(fields[0]);
   const int depth = toInt(fields[1]);
   const int depthPerComponent = toInt(fields[2]);

@@ -5,10 +5,10 @@
 #include <charconv>
 #include <exception>
 #include <istream>
-#include <ostream>
 #include <limits>
-#include <utility>
+#include <ostream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "Diagnostics.h"
@@ -47,8 +47,7 @@ IPCHandler::IPCHandler(int inputFd, int outputFd)
       in(*peerInputStream),
       out(*peerOutputStream) {}
 
-IPCHandler::IPCHandler(std::istream& in, std::ostream& out)
-    : in(in), out(out) {}
+IPCHandler::IPCHandler(std::istream& in, std::ostream& out) : in(in), out(out) {}
 
 IPCHandler::~IPCHandler() {
   // Discarding the promises wakes any holder of their futures with a broken
@@ -56,8 +55,7 @@ IPCHandler::~IPCHandler() {
   pendingRequests.clear();
 }
 
-void IPCHandler::registerCommand(const std::string& name,
-                                 CommandHandler handler) {
+void IPCHandler::registerCommand(const std::string& name, CommandHandler handler) {
   CommandHandler replaced;
   std::unique_lock<std::shared_mutex> lock(commandHandlersLock);
   replaced = std::exchange(commandHandlers[name], std::move(handler));
@@ -199,14 +197,14 @@ void IPCHandler::run() {
       std::getline(in, payload);
       handleResponse(id, error, payload);
     } else {
-      reportError(std::string("received unexpected start character on input: ") +
-                  start);
+      reportError(std::string("received unexpected start character on input: ") + start);
       discardLine(in);
     }
   }
 }
 
-void IPCHandler::handleCommand(const std::string& id, const std::string& name,
+void IPCHandler::handleCommand(const std::string& id,
+                               const std::string& name,
                                const std::string& payload) {
   CommandHandler handler;
   {
@@ -238,8 +236,7 @@ void IPCHandler::handleCommand(const std::string& id, const std::string& name,
     closeRequests();
 }
 
-void IPCHandler::handleResponse(const std::string& id, bool error,
-                                const std::string& payload) {
+void IPCHandler::handleResponse(const std::string& id, bool error, const std::string& payload) {
   std::lock_guard<std::mutex> lock(pendingRequestsLock);
   auto it = pendingRequests.find(id);
   if (it == pendingRequests.end()) {
@@ -248,8 +245,7 @@ void IPCHandler::handleResponse(const std::string& id, bool error,
     return;
   }
   if (error)
-    it->second.set_exception(
-        std::make_exception_ptr(std::runtime_error(payload)));
+    it->second.set_exception(std::make_exception_ptr(std::runtime_error(payload)));
   else
     it->second.set_value(payload);
   pendingRequests.erase(it);

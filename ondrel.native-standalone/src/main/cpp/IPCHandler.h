@@ -16,12 +16,12 @@
 #include <cstdint>
 #include <functional>
 #include <future>
-#include <istream>
-#include <ostream>
-#include <map>
 #include <initializer_list>
+#include <istream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <shared_mutex>
 #include <stdexcept>
@@ -40,8 +40,7 @@ class ChannelClosed : public std::runtime_error {
 
 // (payload, response): the handler fills the response, or throws to answer
 // with an error response carrying the exception's message.
-using CommandHandler =
-    std::function<void(const std::string& payload, std::string& response)>;
+using CommandHandler = std::function<void(const std::string& payload, std::string& response)>;
 
 class IPCHandler {
  public:
@@ -61,8 +60,7 @@ class IPCHandler {
   // Writes the request and returns at once. The future yields the response's
   // payload, or throws: the peer's error text for an error response, "channel
   // closed" once the channel has stopped reading or cannot write.
-  std::future<std::string> sendCommand(const std::string& name,
-                                       const std::string& payload);
+  std::future<std::string> sendCommand(const std::string& name, const std::string& payload);
 
   // Writes an event: a request nobody waits for. Its id comes from the
   // requests' counter; its answer is taken without a word. Only the ids of
@@ -78,10 +76,8 @@ class IPCHandler {
   void stopReading();
 
  private:
-  void handleCommand(const std::string& id, const std::string& name,
-                     const std::string& payload);
-  void handleResponse(const std::string& id, bool error,
-                      const std::string& payload);
+  void handleCommand(const std::string& id, const std::string& name, const std::string& payload);
+  void handleResponse(const std::string& id, bool error, const std::string& payload);
   // Writes one whole line, given in pieces, and flushes; false when the
   // output has failed. A large piece goes out as it is, never copied.
   bool writeLine(std::initializer_list<std::string_view> pieces);

@@ -59,11 +59,10 @@ void* mapFile(const std::string& path, uint64_t size) {
   struct stat info {};
   if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) < size) {
     ::close(fd);
-    throw std::system_error(
-        EINVAL, std::generic_category(),
-        "failed to map file into memory: the file holds " +
-            std::to_string(info.st_size) + " bytes, less than the " +
-            std::to_string(size) + " bytes to map");
+    throw std::system_error(EINVAL, std::generic_category(),
+                            "failed to map file into memory: the file holds " +
+                                std::to_string(info.st_size) + " bytes, less than the " +
+                                std::to_string(size) + " bytes to map");
   }
 
   checkRoom(fd, size);
@@ -71,8 +70,7 @@ void* mapFile(const std::string& path, uint64_t size) {
   void* buffer = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   closeKeepingErrno(fd);
   if (buffer == MAP_FAILED)
-    throw MemoryMappedFile::createLastErrorException(
-        "failed to map file into memory");
+    throw MemoryMappedFile::createLastErrorException("failed to map file into memory");
   return buffer;
 }
 
@@ -104,8 +102,7 @@ bool MemoryMappedFile::readAt(uint64_t offset, void* target, uint64_t length) {
   return copied == 0 || guardedCopy(target, static_cast<const char*>(buffer) + offset, copied);
 }
 
-std::system_error MemoryMappedFile::createLastErrorException(
-    const std::string& text) {
+std::system_error MemoryMappedFile::createLastErrorException(const std::string& text) {
   return std::system_error(errno, std::generic_category(), text);
 }
 

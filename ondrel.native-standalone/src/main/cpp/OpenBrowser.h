@@ -15,7 +15,8 @@ struct OpenBrowser {
   Subscription subscription;
 };
 
-using BrowserCommandFn = void (*)(OpenBrowser& browser, const std::string& payload,
+using BrowserCommandFn = void (*)(OpenBrowser& browser,
+                                  const std::string& payload,
                                   std::string& response);
 
 struct BrowserCommand {

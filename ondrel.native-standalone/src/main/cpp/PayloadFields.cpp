@@ -10,13 +10,14 @@
 namespace ondrel {
 
 std::vector<std::string> requireFields(const std::string& payload,
-                                       char separator, size_t count,
+                                       char separator,
+                                       size_t count,
                                        const char* names) {
   std::vector<std::string> fields = utils::split(payload, separator);
   if (fields.size() < count) {
-    throw std::invalid_argument(
-        std::string("expected ") + std::to_string(count) + " fields (" +
-        names + ") but got " + std::to_string(fields.size()) + ": " + quoted(payload));
+    throw std::invalid_argument(std::string("expected ") + std::to_string(count) + " fields (" +
+                                names + ") but got " + std::to_string(fields.size()) + ": " +
+                                quoted(payload));
   }
   return fields;
 }
@@ -67,8 +68,7 @@ double namedDecimal(const std::string& field, const char* name) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
       !std::isfinite(value)) {
-    throw std::invalid_argument(std::string(name) + " must be a decimal number: " +
-                                quoted(field));
+    throw std::invalid_argument(std::string(name) + " must be a decimal number: " + quoted(field));
   }
   return value;
 }

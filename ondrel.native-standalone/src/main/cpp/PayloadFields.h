@@ -12,7 +12,8 @@ namespace ondrel {
 // Splits |payload| at |separator| and throws unless there are at least
 // |count| fields, naming |names| (e.g. "x,y,width,height") in the message.
 std::vector<std::string> requireFields(const std::string& payload,
-                                       char separator, size_t count,
+                                       char separator,
+                                       size_t count,
                                        const char* names);
 
 // Leading blanks, a sign and digits; the rest of the field is ignored.

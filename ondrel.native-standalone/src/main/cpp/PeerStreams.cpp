@@ -14,9 +14,7 @@
 namespace ondrel {
 
 PeerInput::PeerInput(int inputFd, int outputFd)
-    : inputFd(inputFd),
-      outputFd(outputFd),
-      wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : inputFd(inputFd), outputFd(outputFd), wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 PeerInput::~PeerInput() {
   if (wakeFd >= 0)

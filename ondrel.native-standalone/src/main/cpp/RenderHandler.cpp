@@ -15,14 +15,15 @@ std::string pointPayload(int x, int y) {
 }
 
 void warnPaintFailed(const std::exception& e) {
-  LOG(WARNING) << "invocation of onPaint handler failed, event/frame likely ignored: "
-               << e.what();
+  LOG(WARNING) << "invocation of onPaint handler failed, event/frame likely ignored: " << e.what();
 }
 
 }  // namespace
 
-RenderHandler::RenderHandler(IPCHandler& ipcHandler, const std::string& browserId,
-                             const std::string& path, uint64_t size)
+RenderHandler::RenderHandler(IPCHandler& ipcHandler,
+                             const std::string& browserId,
+                             const std::string& path,
+                             uint64_t size)
     : ipcHandler(ipcHandler), browserId(browserId), file(path, size) {
   fileAccess.write = [this](uint64_t offset, const void* source, size_t length) {
     return file.writeAt(offset, source, length) || frameFileFailed();
@@ -36,8 +37,7 @@ RenderHandler::~RenderHandler() {
   VLOG(1) << "destroying RenderHandler";
 }
 
-std::string RenderHandler::request(const char* prefix,
-                                   const std::string& payload) {
+std::string RenderHandler::request(const char* prefix, const std::string& payload) {
   return ipcHandler.sendCommand(prefix + browserId, payload).get();
 }
 
@@ -77,8 +77,7 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& re
   }
 }
 
-bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser,
-                                  CefScreenInfo& screen_info) {
+bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
@@ -96,8 +95,11 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser,
   }
 }
 
-bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY,
-                                   int& screenX, int& screenY) {
+bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser,
+                                   int viewX,
+                                   int viewY,
+                                   int& screenX,
+                                   int& screenY) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
@@ -115,8 +117,11 @@ bool RenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int
   }
 }
 
-void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType,
-                            const RectList&, const void* buffer, int width,
+void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser,
+                            PaintElementType,
+                            const RectList&,
+                            const void* buffer,
+                            int width,
                             int height) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
@@ -126,13 +131,13 @@ void RenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType,
     deliverFrame(width, height, false);
 }
 
-std::optional<FrameStore::Access> RenderHandler::storeFrame(const void* pixels, int width,
+std::optional<FrameStore::Access> RenderHandler::storeFrame(const void* pixels,
+                                                            int width,
                                                             int height) {
   CEF_REQUIRE_UI_THREAD();
-  const uint64_t frameBytes =
-      width > 0 && height > 0
-          ? static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4
-          : 0;
+  const uint64_t frameBytes = width > 0 && height > 0
+                                  ? static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4
+                                  : 0;
   // The only copy of the frame: straight into the peer's mapping.
   if (!writeFrame(pixels, frameBytes))
     return std::nullopt;
@@ -154,8 +159,8 @@ bool RenderHandler::writeFrame(const void* buffer, uint64_t bytes) {
 
 bool RenderHandler::frameFileFailed() {
   if (!frameFileLost) {
-    LOG(WARNING) << "the frame buffer file of browser " << browserId
-                 << " no longer holds " << file.getSize()
+    LOG(WARNING) << "the frame buffer file of browser " << browserId << " no longer holds "
+                 << file.getSize()
                  << " bytes (truncated, or its filesystem is full): its frames are "
                     "not delivered until it does";
     frameFileLost = true;
@@ -177,7 +182,8 @@ void RenderHandler::deliverFrame(int width, int height, bool) {
   }
 }
 
-void RenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser>, PaintElementType,
+void RenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser>,
+                                       PaintElementType,
                                        const RectList&,
                                        const CefAcceleratedPaintInfo&) {
   VLOG(1) << "OnAcceleratedPaint";

@@ -22,8 +22,10 @@ namespace ondrel {
 class RenderHandler : public CefRenderHandler, public FrameStore {
  public:
   // Maps the frame buffer file; throws when it cannot (MemoryMappedFile).
-  RenderHandler(IPCHandler& ipcHandler, const std::string& browserId,
-                const std::string& path, uint64_t size);
+  RenderHandler(IPCHandler& ipcHandler,
+                const std::string& browserId,
+                const std::string& path,
+                uint64_t size);
   RenderHandler(const RenderHandler&) = delete;
   RenderHandler& operator=(const RenderHandler&) = delete;
   ~RenderHandler() override;
@@ -31,14 +33,20 @@ class RenderHandler : public CefRenderHandler, public FrameStore {
   // CefRenderHandler methods:
   bool GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
   void GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
-  bool GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY,
-                      int& screenX, int& screenY) override;
-  bool GetScreenInfo(CefRefPtr<CefBrowser> browser,
-                     CefScreenInfo& screen_info) override;
-  void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
-               const RectList& dirtyRects, const void* buffer, int width,
+  bool GetScreenPoint(CefRefPtr<CefBrowser> browser,
+                      int viewX,
+                      int viewY,
+                      int& screenX,
+                      int& screenY) override;
+  bool GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) override;
+  void OnPaint(CefRefPtr<CefBrowser> browser,
+               PaintElementType type,
+               const RectList& dirtyRects,
+               const void* buffer,
+               int width,
                int height) override;
-  void OnAcceleratedPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
+  void OnAcceleratedPaint(CefRefPtr<CefBrowser> browser,
+                          PaintElementType type,
                           const RectList& dirtyRects,
                           const CefAcceleratedPaintInfo& info) override;
 
@@ -62,9 +70,9 @@ class RenderHandler : public CefRenderHandler, public FrameStore {
 
   // Used only on CEF's UI thread from here on.
   MemoryMappedFile file;
-  bool frameFileLost = false;  // Warned once each time, not for every frame.
+  bool frameFileLost = false;      // Warned once each time, not for every frame.
   bool channelClosedTold = false;  // Likewise for frames after the channel closed.
-  Access fileAccess;  // The file, as ranges of bytes.
+  Access fileAccess;               // The file, as ranges of bytes.
 
   OwnBrowser own;  // Another browser of the same client is ignored.
 

@@ -54,21 +54,16 @@ void registerStartedCommand(ondrel::IPCHandler& channel, std::shared_future<bool
   });
 }
 
-void registerLifecycleCommands(ondrel::IPCHandler& channel,
-                               ondrel::MainThreadQueue& queue) {
+void registerLifecycleCommands(ondrel::IPCHandler& channel, ondrel::MainThreadQueue& queue) {
   // Answered as soon as the work is queued, before it has run.
-  channel.registerCommand("cefstartmsgloop",
-                          [&queue](const std::string&, std::string&) {
-                            queue.post([&queue] { queue.runMessageLoop(); });
-                          });
-  channel.registerCommand("cefdomsgloopwork",
-                          [&queue](const std::string&, std::string&) {
-                            queue.post([&queue] { queue.doMessageLoopWork(); });
-                          });
+  channel.registerCommand("cefstartmsgloop", [&queue](const std::string&, std::string&) {
+    queue.post([&queue] { queue.runMessageLoop(); });
+  });
+  channel.registerCommand("cefdomsgloopwork", [&queue](const std::string&, std::string&) {
+    queue.post([&queue] { queue.doMessageLoopWork(); });
+  });
   channel.registerCommand("cefquitmsgloop",
-                          [&queue](const std::string&, std::string&) {
-                            queue.quitMessageLoop();
-                          });
+                          [&queue](const std::string&, std::string&) { queue.quitMessageLoop(); });
 }
 
 void readCommands(ondrel::IPCHandler& channel, ondrel::MainThreadQueue& queue) {
@@ -101,8 +96,7 @@ int main(int argc, char* argv[]) {
   registerStartedCommand(channel, cefStarted.get_future().share());
   std::promise<void> runtimeStarted;
   {
-    ondrel::BrowserManager browserManager(channel,
-                                          runtimeStarted.get_future().share());
+    ondrel::BrowserManager browserManager(channel, runtimeStarted.get_future().share());
     std::thread reader(readCommands, std::ref(channel), std::ref(queue));
 
     // Without CEF the commands still get their answers, and the peer sees

@@ -57,14 +57,15 @@ TEST(FreeText, AQuotedValueStaysOneShortLineOfUtf8) {
   EXPECT_EQ(ondrel::quoted("a\nb"), "\"a\\nb\"");
   // Bytes that are not UTF-8 (a lone continuation, a surrogate, a cut
   // sequence) read as U+FFFD each.
-  EXPECT_EQ(ondrel::quoted("\x80\xED\xA0\x80\xC3"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+  EXPECT_EQ(ondrel::quoted("\x80\xED\xA0\x80\xC3"),
+            "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
   EXPECT_EQ(ondrel::quoted(std::string(64, 'a')), "\"" + std::string(64, 'a') + "\"");
   EXPECT_EQ(ondrel::quoted(std::string(1000, 'a')),
             "\"" + std::string(64, 'a') + "\"... (1000 bytes)");
   // A character is not cut in two: the one that crosses the limit is kept.
   const std::string accents = std::string(63, 'a') + "é" + "tail";
-  EXPECT_EQ(ondrel::quoted(accents), "\"" + std::string(63, 'a') + "é\"... (" +
-                                 std::to_string(accents.size()) + " bytes)");
+  EXPECT_EQ(ondrel::quoted(accents),
+            "\"" + std::string(63, 'a') + "é\"... (" + std::to_string(accents.size()) + " bytes)");
 }
 
 }  // namespace

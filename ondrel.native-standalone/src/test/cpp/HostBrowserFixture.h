@@ -33,16 +33,14 @@ class HostBrowserTest : public ::testing::Test {
   }
 
   // Creates browser |id| on |url| with a frame buffer file of |size| bytes.
-  Response create(const std::string& id, const std::string& url,
-                  uint64_t size = kViewBytes) {
+  Response create(const std::string& id, const std::string& url, uint64_t size = kViewBytes) {
     // A new file each time: a closed browser may still write to the old one,
     // which must therefore keep its length.
     const std::string path = dir.file(id + "-" + std::to_string(files++) + ".frame");
     frameFile[id] = path;
     createFrameFile(path, size);
     peer.mapFrames(id, path);
-    return peer.command("browsercreate", id + "|" + path + "|" + std::to_string(size) +
-                                             "|" + url);
+    return peer.command("browsercreate", id + "|" + path + "|" + std::to_string(size) + "|" + url);
   }
 
   Request paint(const std::string& id) {
@@ -68,8 +66,7 @@ class HostBrowserTest : public ::testing::Test {
     return result;
   }
   // The UI thread records after the peer has answered: wait for the lines.
-  std::vector<std::string> waitForCalls(int cefId, const std::string& start,
-                                        size_t count) {
+  std::vector<std::string> waitForCalls(int cefId, const std::string& start, size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     auto found = callsLike(cefId, start);
     while (found.size() < count && std::chrono::steady_clock::now() < deadline) {

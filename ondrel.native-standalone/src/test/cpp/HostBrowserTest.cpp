@@ -23,8 +23,7 @@ TEST_F(HostBrowserTest, FirstFrameArrivesInTheFileWithItsGeometryRequests) {
   for (const auto& request : peer.requests)
     names.push_back(request.name);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
-            (std::vector<std::string>{"browser_getViewRect_b1",
-                                      "browser_getScreenInfo_b1",
+            (std::vector<std::string>{"browser_getViewRect_b1", "browser_getScreenInfo_b1",
                                       "browser_getRootScreenRect_b1"}));
   EXPECT_EQ(peer.command("browser_ready_b1", "").payload, "true");
 }
@@ -35,7 +34,8 @@ TEST(HostBrowserPumped, ReadyTurnsTrueOnceCefHasCreatedTheBrowser) {
   Peer peer(host);
   createFrameFile(dir.file("f"), kViewBytes);
   // Without message-loop work CEF creates nothing.
-  ASSERT_FALSE(peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|standin:color/ffffff").error);
+  ASSERT_FALSE(
+      peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|standin:color/ffffff").error);
   EXPECT_EQ(peer.command("browser_ready_b", "").payload, "false");
   // A pass runs after its command was answered: pump until the browser is up.
   bool ready = false;
@@ -136,7 +136,7 @@ TEST_F(HostBrowserTest, ResizeScaleAndFileSizeShapeTheFrames) {
   ASSERT_EQ(file.size(), fileSize);
   EXPECT_EQ(pixelAt(file, 400, 399, 299), bgra(0xFF, 0, 0, 0xFF));
   EXPECT_EQ(pixelAt(file, 800, 799, 599), bgra(0xFF, 0, 0, 0xFF));  // old frame
-  EXPECT_EQ(file[fileSize - 1], 0);  // never written
+  EXPECT_EQ(file[fileSize - 1], 0);                                 // never written
 
   // Scale 2 doubles the frame; it no longer fits the file, which gets
   // exactly its size while the notification names the full frame.
@@ -171,10 +171,9 @@ TEST_F(HostBrowserTest, PopupPaintsWithItsOwnSizeAndAsksForTheScreenPoint) {
   peer.command("browser_evt-mouseclick_p", "50,50,f,1");
   const Request popup = paint("p");
   EXPECT_EQ(popup.payload, "100,60");
-  const auto point = std::find_if(peer.requests.begin(), peer.requests.end(),
-                                  [](const Request& r) {
-                                    return r.name == "browser_getScreenPoint_p";
-                                  });
+  const auto point = std::find_if(peer.requests.begin(), peer.requests.end(), [](const Request& r) {
+    return r.name == "browser_getScreenPoint_p";
+  });
   ASSERT_NE(point, peer.requests.end());
   EXPECT_EQ(point->payload, "10,10");
   EXPECT_EQ(waitForCalls(1, "GetScreenPoint", 1).back(), "GetScreenPoint 10,10 -> 5,0");
@@ -193,8 +192,7 @@ struct AnswerCase {
 TEST_F(HostBrowserTest, GeometryAnswersAreReadAsTheProtocolSays) {
   const AnswerCase cases[] = {
       {"0,0,800,600px,9", "null", "null", "0,0,800,600", "false", "false", ""},
-      {"10,20,0,600", "1.5,24,8,true,0,0,1920,1080,0,0,1920,1040", "1,2,3,4",
-       "10,20,1,601",
+      {"10,20,0,600", "1.5,24,8,true,0,0,1920,1080,0,0,1920,1040", "1,2,3,4", "10,20,1,601",
        "scale=1.500000 depth=24 depth_per_component=8 monochrome=0 rect=0,0,1920,1080 "
        "available=0,0,1920,1040",
        "1,2,3,4", "zero-sized view rect, enlarging to avoid crash of renderer"},
@@ -214,8 +212,8 @@ TEST_F(HostBrowserTest, GeometryAnswersAreReadAsTheProtocolSays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.viewRect);
     peer.answer = [&c](const Request& r) -> std::string {
-      std::string answer = startsWith(r.name, "browser_getViewRect_")     ? c.viewRect
-                           : startsWith(r.name, "browser_getScreenInfo_") ? c.screenInfo
+      std::string answer = startsWith(r.name, "browser_getViewRect_")         ? c.viewRect
+                           : startsWith(r.name, "browser_getScreenInfo_")     ? c.screenInfo
                            : startsWith(r.name, "browser_getRootScreenRect_") ? c.rootRect
                                                                               : "";
       if (startsWith(answer, "!"))
@@ -224,9 +222,8 @@ TEST_F(HostBrowserTest, GeometryAnswersAreReadAsTheProtocolSays) {
     };
     create("g", "standin:color/ffffff");
     ++cefId;
-    ASSERT_TRUE(peer.waitFor([](const Request& r) {
-      return r.name == "browser_getRootScreenRect_g";
-    }));
+    ASSERT_TRUE(
+        peer.waitFor([](const Request& r) { return r.name == "browser_getRootScreenRect_g"; }));
     const auto geometry = waitForCalls(cefId, "Get", 3);
     ASSERT_GE(geometry.size(), 3u);
     EXPECT_EQ(geometry[0], std::string("GetViewRect -> ") + c.expectedView);
@@ -255,12 +252,10 @@ TEST_F(HostBrowserTest, FailedPaintNotificationIsLoggedAndTheNextFrameComes) {
   paint("b1");
   peer.command("browser_evt-mouseclick_b1", "1,1,f,1");
   paint("b1");
+  EXPECT_EQ(linesWith(dir.debugLog(), ":WARNING:RenderHandler.cpp(").size(), 1u);
   EXPECT_EQ(linesWith(dir.debugLog(),
-                      ":WARNING:RenderHandler.cpp(")
-                .size(),
-            1u);
-  EXPECT_EQ(linesWith(dir.debugLog(), "invocation of onPaint handler failed, event/frame "
-                                      "likely ignored: busy")
+                      "invocation of onPaint handler failed, event/frame "
+                      "likely ignored: busy")
                 .size(),
             1u);
 }
@@ -269,10 +264,9 @@ TEST_F(HostBrowserTest, ClosedBrowserLosesItsCommandsAndItsIdCanComeBack) {
   create("b1", "standin:color/ff0000");
   paint("b1");
   EXPECT_EQ(peer.command("browserclose", "b1").payload, "");
-  for (const char* name : {"browser_ready_b1", "browser_evt-resized_b1",
-                           "browser_evt-mousemove_b1", "browser_evt-mousewheel_b1",
-                           "browser_evt-mouseclick_b1", "browser_reload_b1",
-                           "browser_load-url_b1"}) {
+  for (const char* name : {"browser_ready_b1", "browser_evt-resized_b1", "browser_evt-mousemove_b1",
+                           "browser_evt-mousewheel_b1", "browser_evt-mouseclick_b1",
+                           "browser_reload_b1", "browser_load-url_b1"}) {
     const Response response = peer.command(name, "1,2,3,4");
     EXPECT_TRUE(response.error);
     EXPECT_EQ(response.payload, "no handler registered for command");

@@ -29,15 +29,19 @@ TEST_F(HostChromiumTest, ClosedBrowsersThatRanScriptLetGoOfTheirClientAndFrameFi
     peer.command("browser_subscribe_" + id, "load,nav,cursor,console,dialog,popup");
     frameWith(id, 200, 150, kRed);
     peer.command("browser_eval-js_" + id, "v|1+2");
-    ASSERT_TRUE(peer.waitFor([&](const Request& r) {
-      return r.name == "browser_onEvalResult_" + id && r.payload == "v|t|3";
-    }, 30s));
+    ASSERT_TRUE(peer.waitFor(
+        [&](const Request& r) {
+          return r.name == "browser_onEvalResult_" + id && r.payload == "v|t|3";
+        },
+        30s));
     // One still waiting when the browser closes fails then.
     peer.command("browser_eval-js_" + id, "w|new Promise(() => {})");
     ASSERT_FALSE(peer.command("browserclose", id).error);
-    ASSERT_TRUE(peer.waitFor([&](const Request& r) {
-      return r.name == "browser_onEvalResult_" + id && r.payload == "w|f|browser closed";
-    }, 30s));
+    ASSERT_TRUE(peer.waitFor(
+        [&](const Request& r) {
+          return r.name == "browser_onEvalResult_" + id && r.payload == "w|f|browser closed";
+        },
+        30s));
   }
   ASSERT_TRUE(peer.answerUntil(
       [&] { return linesWith(dir.debugLog(), "destroying BrowserClient").size() == kBrowsers; },
@@ -62,8 +66,8 @@ TEST_F(HostChromiumTest, ALargeResultPassesWithoutManyCopiesAndNothingOfItStays)
   constexpr long kResultKb = 50 * 1024;
   const long peakBefore = peakResidentKb(host.pid());
   peer.command("browser_eval-js_v", "v|'x'.repeat(" + std::to_string(kResultKb * 1024) + ")");
-  const auto result = peer.waitFor(
-      [](const Request& r) { return r.name == "browser_onEvalResult_v"; }, 60s);
+  const auto result =
+      peer.waitFor([](const Request& r) { return r.name == "browser_onEvalResult_v"; }, 60s);
   ASSERT_TRUE(result);
   ASSERT_EQ(result->payload.size(), 4 + 2 + size_t{kResultKb} * 1024);  // v|t|"xx...x"
   const long peak = peakResidentKb(host.pid()) - peakBefore;

@@ -50,10 +50,10 @@ class HostChromiumTest : public ::testing::Test {
     const std::string path = dir.file(id + ".frame");
     createFrameFile(path, uint64_t{kWidth} * kHeight * 4 * 4);
     peer.mapFrames(id, path);
-    ASSERT_FALSE(peer.command("browsercreate", id + "|" + path + "|" +
-                                                   std::to_string(kWidth * kHeight * 16) +
-                                                   "|" + url)
-                     .error);
+    ASSERT_FALSE(
+        peer.command("browsercreate",
+                     id + "|" + path + "|" + std::to_string(kWidth * kHeight * 16) + "|" + url)
+            .error);
   }
 
   // Waits for a frame of |id| whose pixel (x, y) is |color|.

@@ -32,8 +32,9 @@ TEST_F(HostChromiumTest, DialogsAreDismissedAndThePageGoesOn) {
   peer.command("browser_load-url_d", pageUrl("#0000ff"));
   frameWith("d", 200, 150, kBlue);
   // CEF's own line for each of alert, confirm, prompt and beforeunload.
-  EXPECT_EQ(linesWith(dir.debugLog(), "Default dialog implementation requires a parent window "
-                                      "handle; canceling the JS dialog")
+  EXPECT_EQ(linesWith(dir.debugLog(),
+                      "Default dialog implementation requires a parent window "
+                      "handle; canceling the JS dialog")
                 .size(),
             4u);
 }
@@ -85,8 +86,7 @@ TEST_F(HostChromiumTest, PageShowsItsColourAndAClickRunsItsScript) {
   frameWith("b", 200, 150, kBlue);
 
   const auto lines = loadLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "OnLoadEnd, httpStatusCode = 200"),
-            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "OnLoadEnd, httpStatusCode = 200"), lines.end());
 }
 
 TEST_F(HostChromiumTest, ResizeRepaintsAtTheNewSize) {
@@ -159,8 +159,9 @@ const char kInputPage[] =
     "</script></body>";
 
 TEST_F(HostChromiumTest, KeysReachThePageWithTheirKeyCodeAndLocation) {
-  create("k", "data:text/html,<input id=t autofocus><script>t.onkeydown = e => "
-              "document.title = e.key + ' ' + e.code + ' ' + e.location;</script>");
+  create("k",
+         "data:text/html,<input id=t autofocus><script>t.onkeydown = e => "
+         "document.title = e.key + ' ' + e.code + ' ' + e.location;</script>");
   peer.command("browser_subscribe_k", "nav");
   ASSERT_TRUE(peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_k"; }, 30s));
   struct Case {
@@ -246,9 +247,9 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   ASSERT_TRUE(peer.waitFor(
       [](const Request& r) { return r.name == "browser_onTitle_n" && r.payload == "Hello"; }, 30s));
   // The title may come before the load has ended.
-  ASSERT_TRUE(peer.waitFor([](const Request& r) {
-    return r.name == "browser_onLoadingState_n" && r.payload == "f,t,f";
-  }, 30s));
+  ASSERT_TRUE(peer.waitFor(
+      [](const Request& r) { return r.name == "browser_onLoadingState_n" && r.payload == "f,t,f"; },
+      30s));
   const auto events = eventsOf(peer, "browser_on");
   auto has = [&events](const std::string& event) {
     return std::find(events.begin(), events.end(), event) != events.end();
@@ -263,9 +264,11 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   // A fragment is an address, not a load; the page can go back to before it.
   const size_t before = peer.requests.size();
   peer.command("browser_exec-js_n", "location.hash = 'part'");
-  ASSERT_TRUE(peer.waitFor([&url](const Request& r) {
-    return r.name == "browser_onAddress_n" && r.payload == url + "#part";
-  }, 30s));
+  ASSERT_TRUE(peer.waitFor(
+      [&url](const Request& r) {
+        return r.name == "browser_onAddress_n" && r.payload == url + "#part";
+      },
+      30s));
   // Whatever the fragment caused is told before what the page does next.
   peer.command("browser_exec-js_n", "document.title = 'after'");
   ASSERT_TRUE(peer.waitFor(
@@ -275,12 +278,13 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
 
   // A port nothing may use fails once, with Chromium's own error.
   peer.command("browser_load-url_n", "http://localhost:1/");
-  ASSERT_TRUE(peer.waitFor([](const Request& r) { return r.name == "browser_onLoadError_n"; }, 30s));
+  ASSERT_TRUE(
+      peer.waitFor([](const Request& r) { return r.name == "browser_onLoadError_n"; }, 30s));
   peer.command("browser_load-url_n", pageUrl("#ff0000"));
   frameWith("n", 200, 150, kRed);
-  EXPECT_EQ(eventsOf(peer, "browser_onLoadError_n"),
-            std::vector<std::string>{
-                "browser_onLoadError_n -312|ERR_UNSAFE_PORT|http://localhost:1/"});
+  EXPECT_EQ(
+      eventsOf(peer, "browser_onLoadError_n"),
+      std::vector<std::string>{"browser_onLoadError_n -312|ERR_UNSAFE_PORT|http://localhost:1/"});
 }
 
 TEST_F(HostChromiumTest, DialogsReachThePeerAndItsAnswersReachThePage) {
@@ -298,8 +302,8 @@ TEST_F(HostChromiumTest, DialogsReachThePeerAndItsAnswersReachThePage) {
   };
   for (const Answer& answer : {Answer{"|alert||first", "t"}, Answer{"|confirm||sure?", "t"},
                                Answer{"|prompt|anon|name?", "t,zed"}}) {
-    const auto dialog = peer.waitFor(
-        [](const Request& r) { return r.name == "browser_onJsDialog_d"; }, 30s);
+    const auto dialog =
+        peer.waitFor([](const Request& r) { return r.name == "browser_onJsDialog_d"; }, 30s);
     ASSERT_TRUE(dialog) << answer.dialog;
     const std::string id = dialog->payload.substr(0, dialog->payload.find('|'));
     EXPECT_EQ(dialog->payload.substr(id.size()), answer.dialog);

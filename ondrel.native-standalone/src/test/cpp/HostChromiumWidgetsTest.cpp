@@ -59,8 +59,8 @@ TEST_F(HostChromiumTest, ScaleFactorTwoPaintsEveryDevicePixel) {
     if (r.name.rfind("browser_getScreenInfo_", 0) == 0)
       return "2,24,8,f,0,0,320,200,0,0,320,200";
     return r.name.rfind("browser_getViewRect_", 0) == 0 ? peer.viewRect
-           : r.name.rfind("browser_get", 0) == 0         ? "null"
-                                                         : "";
+           : r.name.rfind("browser_get", 0) == 0        ? "null"
+                                                        : "";
   };
   // A line half a CSS pixel high is one device pixel high at scale 2: an
   // enlarged render would show it two pixels high, or grey.
@@ -79,11 +79,11 @@ TEST_F(HostChromiumTest, ScaleFactorTwoPaintsEveryDevicePixel) {
 // Links to new windows at the top left: target=_blank, a plain one for the
 // middle button, and one that calls window.open.
 std::string opener(const std::string& title, const std::string& target) {
-  return "data:text/html,<title>" + title + "</title><body style=\"margin:0\"><a href=\"" +
-         target +
+  return "data:text/html,<title>" + title + "</title><body style=\"margin:0\"><a href=\"" + target +
          "\" target=_blank style=\"display:block;height:40px\">blank</a><a href=\"" + target +
          "\" style=\"display:block;height:40px\">plain</a><button style=\"height:40px\" "
-         "onclick=\"window.open('" + target + "')\">open</button></body>";
+         "onclick=\"window.open('" +
+         target + "')\">open</button></body>";
 }
 
 TEST_F(HostChromiumTest, NewWindowsOpenNoneAndTheirPageLoadsInTheBrowser) {
@@ -124,8 +124,8 @@ TEST_F(HostChromiumTest, AboutBlankIsAPageScriptCanFill) {
   peer.command("browser_exec-js_a", "document.body.style.background = '#ff0000'");
   frameWith("a", 100, 100, kRed);
   peer.command("browser_eval-js_a", "v1|document.URL");
-  const auto result = peer.waitFor(
-      [](const Request& r) { return r.name == "browser_onEvalResult_a"; }, 30s);
+  const auto result =
+      peer.waitFor([](const Request& r) { return r.name == "browser_onEvalResult_a"; }, 30s);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->payload, "v1|t|\"about:blank\"");
 }

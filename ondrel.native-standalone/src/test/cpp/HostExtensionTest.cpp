@@ -46,36 +46,47 @@ TEST_F(HostExtensionTest, CommandsReachCefAsTheyAreWritten) {
     const char* call;
   };
   const Case cases[] = {
-      {"browser_evt-key_b", "down,2,65,0", "SendKeyEvent type=0 modifiers=2 code=65 native=38 char=0"},
-      {"browser_evt-key_b", "char,2,65,65", "SendKeyEvent type=3 modifiers=2 code=65 native=38 char=65"},
-      {"browser_evt-key_b", "up,0,13,0", "SendKeyEvent type=2 modifiers=0 code=13 native=36 char=0"},
+      {"browser_evt-key_b", "down,2,65,0",
+       "SendKeyEvent type=0 modifiers=2 code=65 native=38 char=0"},
+      {"browser_evt-key_b", "char,2,65,65",
+       "SendKeyEvent type=3 modifiers=2 code=65 native=38 char=65"},
+      {"browser_evt-key_b", "up,0,13,0",
+       "SendKeyEvent type=2 modifiers=0 code=13 native=36 char=0"},
       {"browser_evt-text_b", "a\\\\b|c,d \xC3\xA9", "ImeCommitText text=a\\b|c,d \xC3\xA9"},
       {"browser_focus_b", "t", "SetFocus focus=1"},
       {"browser_focus_b", "f", "SetFocus focus=0"},
       {"browser_go-back_b", "", "GoBack"},
       {"browser_go-forward_b", "ignored", "GoForward"},
       {"browser_stop-load_b", "", "StopLoad"},
-      {"browser_exec-js_b", "document.title = 'a|b'", "ExecuteJavaScript code=document.title = 'a|b'"},
+      {"browser_exec-js_b", "document.title = 'a|b'",
+       "ExecuteJavaScript code=document.title = 'a|b'"},
       {"browser_set-frame-rate_b", "60", "SetWindowlessFrameRate fps=60"},
       {"browser_set-zoom_b", "-1.5", "SetZoomLevel level=-1.500000"},
-      {"browser_evt-mouseclick_b", "1,2,f,1,r", "SendMouseClickEvent x=1 y=2 modifiers=64 button=2 up=0 count=1"},
-      {"browser_evt-mouseclick_b", "1,2,t,2,m,6", "SendMouseClickEvent x=1 y=2 modifiers=6 button=1 up=1 count=2"},
+      {"browser_evt-mouseclick_b", "1,2,f,1,r",
+       "SendMouseClickEvent x=1 y=2 modifiers=64 button=2 up=0 count=1"},
+      {"browser_evt-mouseclick_b", "1,2,t,2,m,6",
+       "SendMouseClickEvent x=1 y=2 modifiers=6 button=1 up=1 count=2"},
       // Optional fields that do not parse are ignored, as the core ignores
       // fields beyond its own.
-      {"browser_evt-mouseclick_b", "1,2,f,1,junk", "SendMouseClickEvent x=1 y=2 modifiers=16 button=0 up=0 count=1"},
-      {"browser_evt-mouseclick_b", "1,2,f,1,r,x", "SendMouseClickEvent x=1 y=2 modifiers=64 button=2 up=0 count=1"},
+      {"browser_evt-mouseclick_b", "1,2,f,1,junk",
+       "SendMouseClickEvent x=1 y=2 modifiers=16 button=0 up=0 count=1"},
+      {"browser_evt-mouseclick_b", "1,2,f,1,r,x",
+       "SendMouseClickEvent x=1 y=2 modifiers=64 button=2 up=0 count=1"},
       {"browser_evt-mousemove_b", "3,4,f,-16", "SendMouseMoveEvent x=3 y=4 modifiers=0 leave=0"},
-      {"browser_evt-mousewheel_b", "5,6,0,120,x", "SendMouseWheelEvent x=5 y=6 modifiers=0 dx=0 dy=120"},
+      {"browser_evt-mousewheel_b", "5,6,0,120,x",
+       "SendMouseWheelEvent x=5 y=6 modifiers=0 dx=0 dy=120"},
       // A trailing carriage return (a peer ending its lines with CRLF) is
       // dropped from every field alike.
       {"browser_focus_b", "t\r", "SetFocus focus=1"},
       {"browser_set-frame-rate_b", "30\r", "SetWindowlessFrameRate fps=30"},
-      {"browser_evt-key_b", "up,0,13,0\r", "SendKeyEvent type=2 modifiers=0 code=13 native=36 char=0"},
+      {"browser_evt-key_b", "up,0,13,0\r",
+       "SendKeyEvent type=2 modifiers=0 code=13 native=36 char=0"},
       // Zoom stays in Chromium's range, 25 % to 500 %.
       {"browser_set-zoom_b", "100", "SetZoomLevel level=8.827469"},
       {"browser_set-zoom_b", "-100", "SetZoomLevel level=-7.603568"},
       {"browser_evt-mousemove_b", "3,4,f,16", "SendMouseMoveEvent x=3 y=4 modifiers=16 leave=0"},
-      {"browser_evt-mousewheel_b", "5,6,0,120,4", "SendMouseWheelEvent x=5 y=6 modifiers=4 dx=0 dy=120"},
+      {"browser_evt-mousewheel_b", "5,6,0,120,4",
+       "SendMouseWheelEvent x=5 y=6 modifiers=4 dx=0 dy=120"},
   };
   std::vector<std::string> expected;
   for (const Case& c : cases) {
@@ -103,12 +114,17 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
   };
   const std::string megabyte(1 << 20, 'a');
   const Case cases[] = {
-      {"browser_evt-key_b", "down,0,65", "expected 4 fields (type,modifiers,windowsKeyCode,character) but got 3: \"down,0,65\""},
+      {"browser_evt-key_b", "down,0,65",
+       "expected 4 fields (type,modifiers,windowsKeyCode,character) but got 3: \"down,0,65\""},
       {"browser_evt-key_b", "press,0,65,0", "type must be down, up or char: \"press\""},
-      {"browser_evt-key_b", "down,-1,65,0", "modifiers must be a number from 0 to 2147483647: \"-1\""},
-      {"browser_evt-key_b", "down,x,65,0", "modifiers must be a number from 0 to 2147483647: \"x\""},
-      {"browser_evt-key_b", "down,0,300,0", "windowsKeyCode must be a number from 0 to 255: \"300\""},
-      {"browser_evt-key_b", "char,0,65,70000", "character must be a number from 0 to 65535: \"70000\""},
+      {"browser_evt-key_b", "down,-1,65,0",
+       "modifiers must be a number from 0 to 2147483647: \"-1\""},
+      {"browser_evt-key_b", "down,x,65,0",
+       "modifiers must be a number from 0 to 2147483647: \"x\""},
+      {"browser_evt-key_b", "down,0,300,0",
+       "windowsKeyCode must be a number from 0 to 255: \"300\""},
+      {"browser_evt-key_b", "char,0,65,70000",
+       "character must be a number from 0 to 65535: \"70000\""},
       {"browser_evt-key_b", "char,0,0,x", "character must be a number from 0 to 65535: \"x\""},
       {"browser_evt-text_b", "a\\qb", "bad escape at 1 (\\\\, \\n, \\r or \\p) in \"a\\\\qb\""},
       {"browser_focus_b", "true", "focus must be t or f: \"true\""},
@@ -118,18 +134,21 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_focus_b", megabyte,
        "focus must be t or f: \"" + std::string(64, 'a') + "\"... (1048576 bytes)"},
       {"browser_set-frame-rate_b", "0", "frames per second must be a number from 1 to 240: \"0\""},
-      {"browser_set-frame-rate_b", "abc", "frames per second must be a number from 1 to 240: \"abc\""},
+      {"browser_set-frame-rate_b", "abc",
+       "frames per second must be a number from 1 to 240: \"abc\""},
       {"browser_set-zoom_b", "big", "zoom level must be a decimal number: \"big\""},
       {"browser_set-zoom_b", "inf", "zoom level must be a decimal number: \"inf\""},
       {"browser_eval-js_b", "|1+2", "expected evalId|expression, with an evalId: \"|1+2\""},
-      {"browser_eval-js_b", "noexpression", "expected evalId|expression, with an evalId: \"noexpression\""},
+      {"browser_eval-js_b", "noexpression",
+       "expected evalId|expression, with an evalId: \"noexpression\""},
       {"browser_eval-js_b", "a\rb|1+2", "evalId must hold no line break: \"a\\rb\""},
       {"browser_js-dialog-reply_b", "1", "expected dialogId,accept[,userInput]: \"1\""},
       {"browser_js-dialog-reply_b", "0,t", "dialogId must be a number from 1 to 2147483647: \"0\""},
       {"browser_js-dialog-reply_b", "x,t", "dialogId must be a number from 1 to 2147483647: \"x\""},
       {"browser_js-dialog-reply_b", "1,yes", "accept must be t or f: \"yes\""},
       {"browser_js-dialog-reply_b", "7,t", "no dialog 7 waiting"},
-      {"browser_subscribe_b", "load,sound", "unknown event group \"sound\" (load, nav, cursor, console, dialog, popup)"},
+      {"browser_subscribe_b", "load,sound",
+       "unknown event group \"sound\" (load, nav, cursor, console, dialog, popup)"},
   };
   for (const Case& c : cases) {
     const Response response = peer.command(c.command, c.payload);
@@ -224,7 +243,8 @@ TEST_F(HostExtensionTest, EvaluationsOnSimulatedPagesFailWithTheReason) {
   create("b", "standin:color/ffffff");
   paint("b");
   EXPECT_FALSE(peer.command("browser_eval-js_b", "e1|1+2").error);
-  const auto result = peer.waitFor([](const Request& r) { return r.name == "browser_onEvalResult_b"; });
+  const auto result =
+      peer.waitFor([](const Request& r) { return r.name == "browser_onEvalResult_b"; });
   ASSERT_TRUE(result);
   EXPECT_EQ(result->payload, "e1|f|simulated pages run no DevTools methods");
 }
@@ -238,9 +258,9 @@ TEST_F(HostExtensionTest, PopupGroupDrawsThePopupIntoTheViewsFrame) {
   const Request shown = paint("p");
   EXPECT_EQ(shown.payload, "200,100");  // The view's size, not the popup's.
   const uint32_t popup = bgra(0xC0, 0x80, 0x40, 0xFF);
-  EXPECT_EQ(pixelAt(shown.frame, 200, 10, 10), popup);     // Its top left corner,
-  EXPECT_EQ(pixelAt(shown.frame, 200, 109, 69), popup);    // its bottom right,
-  EXPECT_EQ(pixelAt(shown.frame, 200, 110, 10), page);     // and the page around it.
+  EXPECT_EQ(pixelAt(shown.frame, 200, 10, 10), popup);   // Its top left corner,
+  EXPECT_EQ(pixelAt(shown.frame, 200, 109, 69), popup);  // its bottom right,
+  EXPECT_EQ(pixelAt(shown.frame, 200, 110, 10), page);   // and the page around it.
   EXPECT_EQ(pixelAt(shown.frame, 200, 10, 70), page);
   EXPECT_EQ(pixelAt(shown.frame, 200, 150, 80), page);
 

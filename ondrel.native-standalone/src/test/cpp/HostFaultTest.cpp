@@ -60,8 +60,9 @@ TEST(HostFaults, InputEndingWhileAPaintWaitsEndsTheHost) {
   }
   host.closeInput();  // Standard output stays open, unread.
   EXPECT_EQ(host.wait(5s), 0);
-  EXPECT_EQ(linesWith(dir.debugLog(), "invocation of onPaint handler failed, event/frame "
-                                      "likely ignored: channel closed")
+  EXPECT_EQ(linesWith(dir.debugLog(),
+                      "invocation of onPaint handler failed, event/frame "
+                      "likely ignored: channel closed")
                 .size(),
             1u);
 }
@@ -76,9 +77,9 @@ TEST(HostFaults, ThousandBrowsersOpenedAndClosedLeaveMemoryFlat) {
   long afterWarmUp = 0;
   for (int cycle = 0; cycle < 1000; ++cycle) {
     const std::string id = "b" + std::to_string(cycle);
-    ASSERT_FALSE(peer.command("browsercreate",
-                              id + "|" + dir.file("f") + "|16384|standin:color/00ff00")
-                     .error);
+    ASSERT_FALSE(
+        peer.command("browsercreate", id + "|" + dir.file("f") + "|16384|standin:color/00ff00")
+            .error);
     ASSERT_TRUE(peer.waitForPaint(id)) << cycle;
     ASSERT_FALSE(peer.command("browserclose", id).error);
     if (cycle == 99)
@@ -145,9 +146,10 @@ TEST(HostFaults, DiagnosticsNeverRepeatOrBreakProtocolLines) {
       continue;
     if (!ids.insert(id).second)
       ++repeated;
-    host.send(">" + id + "|" + (line->find("getViewRect") != std::string::npos ? "0,0,64,64"
-                                : line->find("onPaint") != std::string::npos   ? ""
-                                                                                 : "null"));
+    host.send(">" + id + "|" +
+              (line->find("getViewRect") != std::string::npos ? "0,0,64,64"
+               : line->find("onPaint") != std::string::npos   ? ""
+                                                              : "null"));
   }
   EXPECT_EQ(repeated, 0) << "of " << ids.size() << " requests";
   EXPECT_GT(ids.size(), 500u);
@@ -174,14 +176,14 @@ class FrameFileFaults : public ::testing::Test {
   std::string open(const std::string& id, const std::string& url) {
     const std::string path = dir.file(id + std::to_string(files++));
     createFrameFile(path, kBytes);
-    EXPECT_FALSE(peer.command("browsercreate", id + "|" + path + "|" + std::to_string(kBytes) +
-                                                   "|" + url)
-                     .error);
+    EXPECT_FALSE(
+        peer.command("browsercreate", id + "|" + path + "|" + std::to_string(kBytes) + "|" + url)
+            .error);
     return path;
   }
   size_t lostWarnings(const std::string& id) {
-    return linesWith(dir.debugLog(), "the frame buffer file of browser " + id +
-                                         " no longer holds 16384 bytes")
+    return linesWith(dir.debugLog(),
+                     "the frame buffer file of browser " + id + " no longer holds 16384 bytes")
         .size();
   }
 
@@ -215,10 +217,12 @@ TEST_F(FrameFileFaults, TruncatedFileStopsOnlyItsOwnFramesUntilItIsWholeAgain) {
       // Paints wait for their answer: none of this browser is on its way now.
       const size_t mark = peer.requests.size();
       ASSERT_EQ(::truncate(cut.c_str(), kBytes), 0);
-      ASSERT_TRUE(peer.answerUntil([&] {
-        return std::any_of(peer.requests.begin() + mark, peer.requests.end(),
-                           [&](const Request& r) { return r.name == "browser_onPaint_" + id; });
-      }, 20s));
+      ASSERT_TRUE(peer.answerUntil(
+          [&] {
+            return std::any_of(peer.requests.begin() + mark, peer.requests.end(),
+                               [&](const Request& r) { return r.name == "browser_onPaint_" + id; });
+          },
+          20s));
     }
     peer.command("browserclose", id);
     peer.command("browserclose", "other");

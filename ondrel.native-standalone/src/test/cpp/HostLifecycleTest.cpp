@@ -50,8 +50,7 @@ TEST(HostLifecycle, WorkedExampleOfTheChannel) {
   host.send(":7|nosuch|x");
   Peer peer(host);
   peer.waitFor([](const Request& r) { return r.name == "browser_onPaint_1"; });
-  EXPECT_NE(host.output().find(">!7|no handler registered for command\n"),
-            std::string::npos);
+  EXPECT_NE(host.output().find(">!7|no handler registered for command\n"), std::string::npos);
   host.send(":8|cefquitmsgloop|");
   host.send(":9|exit|");
   EXPECT_TRUE(peer.waitFor([](const Request&) { return false; }, 3s) == std::nullopt);
@@ -87,7 +86,9 @@ TEST(HostLifecycle, QuitThenExitEndsCleanly) {
   createFrameFile(dir.file("f"), 800 * 600 * 4);
   EXPECT_EQ(peer.command("cefstartmsgloop", "").payload, "");
   // A painted frame shows the loop is running.
-  EXPECT_EQ(peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|standin:color/123456").payload, "");
+  EXPECT_EQ(
+      peer.command("browsercreate", "b|" + dir.file("f") + "|1920000|standin:color/123456").payload,
+      "");
   ASSERT_TRUE(peer.waitForPaint("b"));
   EXPECT_EQ(peer.command("cefquitmsgloop", "").payload, "");
   host.send(":x|exit|");
@@ -96,7 +97,7 @@ TEST(HostLifecycle, QuitThenExitEndsCleanly) {
 
   const std::string log = dir.debugLog();
   const std::vector<std::string> expected = {
-      ":INFO:CefUtil.cpp(", "] CEF initialized",     "] running message loop...",
+      ":INFO:CefUtil.cpp(",   "] CEF initialized", "] running message loop...",
       "] message loop ended", "] CEF shutdown...", "] CEF shutdown complete..."};
   for (const auto& text : expected)
     EXPECT_FALSE(linesWith(log, text).empty()) << text << "\n" << log;
@@ -136,7 +137,8 @@ TEST(HostLifecycle, FailingCommandAnswersWithItsErrorAndReadingGoesOn) {
   createFrameFile(dir.file("f"), 64);
   HostProcess host({dir.path().string()});
   Peer peer(host);
-  const Response failed = peer.command("browsercreate", "b1|" + dir.file("f") + "|lots|standin:color/ffffff");
+  const Response failed =
+      peer.command("browsercreate", "b1|" + dir.file("f") + "|lots|standin:color/ffffff");
   EXPECT_TRUE(failed.error);
   EXPECT_EQ(failed.payload, "stoul");
   EXPECT_EQ(peer.command("cefdomsgloopwork", "").payload, "");

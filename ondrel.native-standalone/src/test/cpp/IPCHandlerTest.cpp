@@ -36,12 +36,10 @@ class Channel {
       r = "got:" + p;
     });
     channel.registerCommand("empty", [](const std::string&, std::string&) {});
-    channel.registerCommand("fail", [](const std::string&, std::string&) {
-      throw std::invalid_argument("stoi");
-    });
-    channel.registerCommand("exit", [this](const std::string&, std::string&) {
-      exitHandlerCalled = true;
-    });
+    channel.registerCommand(
+        "fail", [](const std::string&, std::string&) { throw std::invalid_argument("stoi"); });
+    channel.registerCommand("exit",
+                            [this](const std::string&, std::string&) { exitHandlerCalled = true; });
   }
 
   // Runs the read loop; returns what went to standard error.
@@ -75,8 +73,8 @@ TEST(IPCHandler, ReadsCommandsAsTheLineFormatSays) {
       {"unknown command", ":7|nosuch|x\n:8|echo|y\n",
        ">!7|no handler registered for command\n>8|got:y\n",
        "received unknown command (no handler registered): nosuch"},
-      {"failing handler answers with its error and reading goes on",
-       ":3|fail|\n:4|echo|b\n", ">!3|stoi\n>4|got:b\n", "command fail failed: stoi"},
+      {"failing handler answers with its error and reading goes on", ":3|fail|\n:4|echo|b\n",
+       ">!3|stoi\n>4|got:b\n", "command fail failed: stoi"},
       {"empty response", ":9|empty|zzz\n", ">9|\n", ""},
       {"any id text comes back unchanged", ":c 1/x|echo|\n", ">c 1/x|got:\n", ""},
       {"cut-off last line keeps what was read", ":1|echo|abc", ">1|got:abc\n", ""},
@@ -100,8 +98,7 @@ TEST(IPCHandler, ResponsesReachTheirRequestsOnly) {
   Channel channel(">0|0,0,800,600\n>!1|bad thing|with bar\n>7|stray\n>0|again\n");
   auto first = channel.channel.sendCommand("browser_getViewRect_b1", "");
   auto second = channel.channel.sendCommand("browser_getScreenPoint_b1", "-3,7");
-  EXPECT_EQ(channel.out.str(),
-            ":0|browser_getViewRect_b1|\n:1|browser_getScreenPoint_b1|-3,7\n");
+  EXPECT_EQ(channel.out.str(), ":0|browser_getViewRect_b1|\n:1|browser_getScreenPoint_b1|-3,7\n");
 
   const std::string errors = channel.run();
   EXPECT_EQ(first.get(), "0,0,800,600");
@@ -198,8 +195,7 @@ TEST(IPCHandler, HandlerMayUnregisterItselfAndRegisterOthers) {
     r = "O";
   });
   channel.run();
-  EXPECT_EQ(channel.out.str(),
-            ">1|O\n>!2|no handler registered for command\n>3|L\n");
+  EXPECT_EQ(channel.out.str(), ">1|O\n>!2|no handler registered for command\n>3|L\n");
 }
 
 TEST(IPCHandler, FailedOutputEndsReadingAndFailsRequests) {

@@ -13,15 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream out;
   ondrel::IPCHandler channel(in, out);
   channel.registerCommand("ok", [](const std::string& p, std::string& r) { r = p; });
-  channel.registerCommand("fail", [](const std::string& p, std::string&) {
-    throw std::invalid_argument(p);
-  });
+  channel.registerCommand(
+      "fail", [](const std::string& p, std::string&) { throw std::invalid_argument(p); });
   channel.registerCommand("add", [&channel](const std::string& p, std::string&) {
     channel.registerCommand(p, [](const std::string&, std::string& r) { r = "added"; });
   });
-  channel.registerCommand("remove", [&channel](const std::string& p, std::string&) {
-    channel.unregisterCommand(p);
-  });
+  channel.registerCommand(
+      "remove", [&channel](const std::string& p, std::string&) { channel.unregisterCommand(p); });
   // Requests of our own, so responses in the input find waiters.
   auto first = channel.sendCommand("req", "a");
   auto second = channel.sendCommand("req", "b");

@@ -31,7 +31,8 @@ PopupCompositingRenderHandler& popupsOf(ExtendedBrowserClient& client) {
 // The events |listener| subscribed to, null for none; popups composed with
 // the popup group.
 void subscribe(JNIEnv* env, ExtendedBrowserClient& client, jobject listener, jint groups) {
-  const auto subscribed = std::make_shared<EventGroups>(listener ? static_cast<unsigned>(groups) : 0);
+  const auto subscribed =
+      std::make_shared<EventGroups>(listener ? static_cast<unsigned>(groups) : 0);
   client.setEventListener(listener ? std::make_shared<SubscribedEvents>(
                                          std::make_shared<JavaEvents>(env, listener), subscribed)
                                    : nullptr);
@@ -56,8 +57,13 @@ using ondrel::extendedClientFromHandle;
 
 extern "C" {
 
-JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_createBrowser(
-    JNIEnv* env, jclass, jstring url, jobject renderCallback, jobject listener, jint groups) {
+JNIEXPORT jlong JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_createBrowser(JNIEnv* env,
+                                                          jclass,
+                                                          jstring url,
+                                                          jobject renderCallback,
+                                                          jobject listener,
+                                                          jint groups) {
   if (!renderCallback) {
     LOG(ERROR) << "createBrowser: the render callback object is null; no browser created";
     return 0;
@@ -68,9 +74,16 @@ JNIEXPORT jlong JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_createBrowse
   return ondrel::createBrowserHandle(env, url, client);
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseClickEvent(
-    JNIEnv* env, jclass, jobject browser, jint x, jint y, jint button, jboolean mouseUp,
-    jint clickCount, jint modifiers) {
+JNIEXPORT void JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseClickEvent(JNIEnv* env,
+                                                                jclass,
+                                                                jobject browser,
+                                                                jint x,
+                                                                jint y,
+                                                                jint button,
+                                                                jboolean mouseUp,
+                                                                jint clickCount,
+                                                                jint modifiers) {
   if (button < MBT_LEFT || button > MBT_RIGHT) {
     LOG(ERROR) << "sendMouseClickEvent: no mouse button " << button;
     return;
@@ -81,22 +94,38 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseClic
                                 static_cast<uint32_t>(modifiers));
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseMoveEvent(
-    JNIEnv* env, jclass, jobject browser, jint x, jint y, jboolean mouseLeave, jint modifiers) {
+JNIEXPORT void JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseMoveEvent(JNIEnv* env,
+                                                               jclass,
+                                                               jobject browser,
+                                                               jint x,
+                                                               jint y,
+                                                               jboolean mouseLeave,
+                                                               jint modifiers) {
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->sendMouseMoveEvent(x, y, ondrel::isTrue(mouseLeave), static_cast<uint32_t>(modifiers));
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseWheelEvent(
-    JNIEnv* env, jclass, jobject browser, jint x, jint y, jint deltaX, jint deltaY,
-    jint modifiers) {
+JNIEXPORT void JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_sendMouseWheelEvent(JNIEnv* env,
+                                                                jclass,
+                                                                jobject browser,
+                                                                jint x,
+                                                                jint y,
+                                                                jint deltaX,
+                                                                jint deltaY,
+                                                                jint modifiers) {
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->sendMouseWheelEvent(x, y, deltaX, deltaY, static_cast<uint32_t>(modifiers));
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendKeyEvent(
-    JNIEnv* env, jclass, jobject browser, jint type, jint modifiers, jint windowsKeyCode,
-    jchar character) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendKeyEvent(JNIEnv* env,
+                                                                                jclass,
+                                                                                jobject browser,
+                                                                                jint type,
+                                                                                jint modifiers,
+                                                                                jint windowsKeyCode,
+                                                                                jchar character) {
   if (type != KEYEVENT_RAWKEYDOWN && type != KEYEVENT_KEYUP && type != KEYEVENT_CHAR) {
     LOG(ERROR) << "sendKeyEvent: no key event type " << type;
     return;
@@ -106,81 +135,107 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_sendKeyEvent(
                          windowsKeyCode, static_cast<char16_t>(character));
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_commitText(
-    JNIEnv* env, jclass, jobject browser, jstring text) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_commitText(JNIEnv* env,
+                                                                              jclass,
+                                                                              jobject browser,
+                                                                              jstring text) {
   const CefString cefText = ondrel::cefStringOf(env, text);
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->commitText(cefText);
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_setFocus(
-    JNIEnv* env, jclass, jobject browser, jboolean focus) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_setFocus(JNIEnv* env,
+                                                                            jclass,
+                                                                            jobject browser,
+                                                                            jboolean focus) {
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->setFocus(ondrel::isTrue(focus));
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_goBack(JNIEnv* env, jclass,
-                                                                         jobject browser) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_goBack(JNIEnv* env,
+                                                                          jclass,
+                                                                          jobject browser) {
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->goBack();
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_goForward(JNIEnv* env, jclass,
-                                                                            jobject browser) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_goForward(JNIEnv* env,
+                                                                             jclass,
+                                                                             jobject browser) {
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->goForward();
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_stopLoad(JNIEnv* env, jclass,
-                                                                           jobject browser) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_stopLoad(JNIEnv* env,
+                                                                            jclass,
+                                                                            jobject browser) {
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->stopLoad();
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_executeJavaScript(
-    JNIEnv* env, jclass, jobject browser, jstring script) {
+JNIEXPORT void JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_executeJavaScript(JNIEnv* env,
+                                                              jclass,
+                                                              jobject browser,
+                                                              jstring script) {
   const CefString code = ondrel::cefStringOf(env, script);
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->executeJavaScript(code);
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_invalidate(JNIEnv* env,
-                                                                             jclass,
-                                                                             jobject browser) {
+                                                                              jclass,
+                                                                              jobject browser) {
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->invalidate();
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_setFrameRate(
-    JNIEnv* env, jclass, jobject browser, jint framesPerSecond) {
+JNIEXPORT void JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_setFrameRate(JNIEnv* env,
+                                                         jclass,
+                                                         jobject browser,
+                                                         jint framesPerSecond) {
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->setFrameRate(framesPerSecond);
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_setZoomLevel(
-    JNIEnv* env, jclass, jobject browser, jdouble zoomLevel) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_setZoomLevel(JNIEnv* env,
+                                                                                jclass,
+                                                                                jobject browser,
+                                                                                jdouble zoomLevel) {
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->setZoomLevel(zoomLevel);
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_subscribe(
-    JNIEnv* env, jclass, jobject browser, jobject listener, jint groups) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_subscribe(JNIEnv* env,
+                                                                             jclass,
+                                                                             jobject browser,
+                                                                             jobject listener,
+                                                                             jint groups) {
   ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
   if (!client)
     return;
   ondrel::subscribe(env, *client, listener, groups);
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_evaluate(
-    JNIEnv* env, jclass, jobject browser, jstring evalId, jstring expression) {
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_evaluate(JNIEnv* env,
+                                                                            jclass,
+                                                                            jobject browser,
+                                                                            jstring evalId,
+                                                                            jstring expression) {
   const std::string id = ondrel::cefStringOf(env, evalId).ToString();
   const std::string code = ondrel::cefStringOf(env, expression).ToString();
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->evaluate(id, code);
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_replyToDialog(
-    JNIEnv* env, jclass, jobject browser, jint dialogId, jboolean accept, jstring userInput) {
+JNIEXPORT void JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_replyToDialog(JNIEnv* env,
+                                                          jclass,
+                                                          jobject browser,
+                                                          jint dialogId,
+                                                          jboolean accept,
+                                                          jstring userInput) {
   const CefString input = ondrel::cefStringOf(env, userInput);
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->replyToDialog(dialogId, ondrel::isTrue(accept), input);

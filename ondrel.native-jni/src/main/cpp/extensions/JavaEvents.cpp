@@ -12,8 +12,7 @@
 
 namespace ondrel {
 
-JavaEvents::JavaEvents(JNIEnv* env, jobject listener)
-    : listener(env->NewGlobalRef(listener)) {
+JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalRef(listener)) {
   LocalRef<jclass> clazz(env, env->GetObjectClass(listener));
   const auto method = [&](const JavaMember& member) { return methodOf(env, clazz.get(), member); };
   onLoadingStateMID = method(java::kOnLoadingState);
@@ -76,10 +75,10 @@ void JavaEvents::onLoadEnd(int httpStatusCode) {
   call(onLoadEndMID, "onLoadEnd", static_cast<jint>(httpStatusCode));
 }
 
-void JavaEvents::onLoadError(int errorCode, const std::string& errorText,
+void JavaEvents::onLoadError(int errorCode,
+                             const std::string& errorText,
                              const std::string& failedUrl) {
-  call(onLoadErrorMID, "onLoadError", static_cast<jint>(errorCode), errorText,
-       failedUrl);
+  call(onLoadErrorMID, "onLoadError", static_cast<jint>(errorCode), errorText, failedUrl);
 }
 
 void JavaEvents::onAddress(const std::string& url) {
@@ -94,14 +93,18 @@ void JavaEvents::onCursor(int cursorType) {
   call(onCursorMID, "onCursor", static_cast<jint>(cursorType));
 }
 
-void JavaEvents::onConsole(int level, const std::string& source, int line,
+void JavaEvents::onConsole(int level,
+                           const std::string& source,
+                           int line,
                            const std::string& message) {
-  call(onConsoleMID, "onConsole", static_cast<jint>(level), source,
-       static_cast<jint>(line), message);
+  call(onConsoleMID, "onConsole", static_cast<jint>(level), source, static_cast<jint>(line),
+       message);
 }
 
-bool JavaEvents::onJsDialog(int dialogId, JsDialogType type,
-                            const std::string& defaultPromptText, const std::string& message) {
+bool JavaEvents::onJsDialog(int dialogId,
+                            JsDialogType type,
+                            const std::string& defaultPromptText,
+                            const std::string& message) {
   call(onJsDialogMID, "onJsDialog", static_cast<jint>(dialogId), std::string(nameOf(type)),
        defaultPromptText, message);
   return true;

@@ -34,18 +34,22 @@ class BrowserEvents {
   // The main frame's loads only.
   virtual void onLoadStart(int transitionType) = 0;
   virtual void onLoadEnd(int httpStatusCode) = 0;
-  virtual void onLoadError(int errorCode, const std::string& errorText,
+  virtual void onLoadError(int errorCode,
+                           const std::string& errorText,
                            const std::string& failedUrl) = 0;
   virtual void onAddress(const std::string& url) = 0;
   virtual void onTitle(const std::string& title) = 0;
   virtual void onCursor(int cursorType) = 0;
   // |level| is CEF's log severity.
-  virtual void onConsole(int level, const std::string& source, int line,
+  virtual void onConsole(int level,
+                         const std::string& source,
+                         int line,
                          const std::string& message) = 0;
   // A dialog. True: the embedder answers it later with
   // ExtendedBrowserClient::replyToDialog(dialogId, ...). False: CEF's
   // default, which dismisses it.
-  virtual bool onJsDialog(int dialogId, JsDialogType type,
+  virtual bool onJsDialog(int dialogId,
+                          JsDialogType type,
                           const std::string& defaultPromptText,
                           const std::string& message) = 0;
   // Dialog |dialogId| of onJsDialog went before it was answered: the page

@@ -31,49 +31,62 @@ void ExtendedBrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
     pageEvents->browserClosed(closed);
 }
 
-void ExtendedBrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading,
-                                                 bool canGoBack, bool canGoForward) {
+void ExtendedBrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed,
+                                                 bool isLoading,
+                                                 bool canGoBack,
+                                                 bool canGoForward) {
   BrowserClient::OnLoadingStateChange(changed, isLoading, canGoBack, canGoForward);
   pageEvents->OnLoadingStateChange(changed, isLoading, canGoBack, canGoForward);
 }
 
-void ExtendedBrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame> frame,
+void ExtendedBrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading,
+                                        CefRefPtr<CefFrame> frame,
                                         TransitionType transitionType) {
   BrowserClient::OnLoadStart(loading, frame, transitionType);
   pageEvents->OnLoadStart(loading, frame, transitionType);
 }
 
-void ExtendedBrowserClient::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame> frame,
+void ExtendedBrowserClient::OnLoadEnd(CefRefPtr<CefBrowser> loaded,
+                                      CefRefPtr<CefFrame> frame,
                                       int httpStatusCode) {
   BrowserClient::OnLoadEnd(loaded, frame, httpStatusCode);
   pageEvents->OnLoadEnd(loaded, frame, httpStatusCode);
 }
 
-void ExtendedBrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame> frame,
-                                        ErrorCode errorCode, const CefString& errorText,
+void ExtendedBrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed,
+                                        CefRefPtr<CefFrame> frame,
+                                        ErrorCode errorCode,
+                                        const CefString& errorText,
                                         const CefString& failedUrl) {
   BrowserClient::OnLoadError(failed, frame, errorCode, errorText, failedUrl);
   pageEvents->OnLoadError(failed, frame, errorCode, errorText, failedUrl);
 }
 
-void ExtendedBrowserClient::sendMouseClickEvent(int x, int y, cef_mouse_button_type_t button,
-                                                bool mouseUp, int clickCount,
+void ExtendedBrowserClient::sendMouseClickEvent(int x,
+                                                int y,
+                                                cef_mouse_button_type_t button,
+                                                bool mouseUp,
+                                                int clickCount,
                                                 uint32_t modifiers) {
   sendMouseClick(x, y, button, mouseUp, clickCount, modifiers);
 }
 
-void ExtendedBrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave,
-                                               uint32_t modifiers) {
+void ExtendedBrowserClient::sendMouseMoveEvent(int x, int y, bool mouseLeave, uint32_t modifiers) {
   sendMouseMove(x, y, mouseLeave, modifiers);
 }
 
-void ExtendedBrowserClient::sendMouseWheelEvent(int x, int y, int deltaX, int deltaY,
+void ExtendedBrowserClient::sendMouseWheelEvent(int x,
+                                                int y,
+                                                int deltaX,
+                                                int deltaY,
                                                 uint32_t modifiers) {
   sendMouseWheel(x, y, deltaX, deltaY, modifiers);
 }
 
-void ExtendedBrowserClient::sendKeyEvent(cef_key_event_type_t type, uint32_t modifiers,
-                                 int windowsKeyCode, char16_t character) {
+void ExtendedBrowserClient::sendKeyEvent(cef_key_event_type_t type,
+                                         uint32_t modifiers,
+                                         int windowsKeyCode,
+                                         char16_t character) {
   CefRefPtr<CefBrowser> current = storedBrowser();
   if (!current)
     return;
@@ -141,8 +154,7 @@ void ExtendedBrowserClient::evaluate(const std::string& evalId, const std::strin
   pageEvents->evaluate(storedBrowser(), evalId, expression);
 }
 
-bool ExtendedBrowserClient::replyToDialog(int dialogId, bool accept,
-                                          const CefString& userInput) {
+bool ExtendedBrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {
   return pageEvents->replyToDialog(dialogId, accept, userInput);
 }
 

@@ -26,14 +26,20 @@ class ExtendedBrowserClient : public BrowserClient {
   // CefLifeSpanHandler and CefLoadHandler methods: the core's, then told.
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
-  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser,
+                            bool isLoading,
+                            bool canGoBack,
                             bool canGoForward) override;
-  void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnLoadStart(CefRefPtr<CefBrowser> browser,
+                   CefRefPtr<CefFrame> frame,
                    TransitionType transition_type) override;
-  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnLoadEnd(CefRefPtr<CefBrowser> browser,
+                 CefRefPtr<CefFrame> frame,
                  int httpStatusCode) override;
-  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                   ErrorCode errorCode, const CefString& errorText,
+  void OnLoadError(CefRefPtr<CefBrowser> browser,
+                   CefRefPtr<CefFrame> frame,
+                   ErrorCode errorCode,
+                   const CefString& errorText,
                    const CefString& failedUrl) override;
 
   // Same threads and rules as the core's operations; the mouse logs as the
@@ -41,11 +47,17 @@ class ExtendedBrowserClient : public BrowserClient {
   using BrowserClient::sendMouseClickEvent;
   using BrowserClient::sendMouseMoveEvent;
   using BrowserClient::sendMouseWheelEvent;
-  void sendMouseClickEvent(int x, int y, cef_mouse_button_type_t button, bool mouseUp,
-                           int clickCount, uint32_t modifiers);
+  void sendMouseClickEvent(int x,
+                           int y,
+                           cef_mouse_button_type_t button,
+                           bool mouseUp,
+                           int clickCount,
+                           uint32_t modifiers);
   void sendMouseMoveEvent(int x, int y, bool mouseLeave, uint32_t modifiers);
   void sendMouseWheelEvent(int x, int y, int deltaX, int deltaY, uint32_t modifiers);
-  void sendKeyEvent(cef_key_event_type_t type, uint32_t modifiers, int windowsKeyCode,
+  void sendKeyEvent(cef_key_event_type_t type,
+                    uint32_t modifiers,
+                    int windowsKeyCode,
                     char16_t character);
   void commitText(const CefString& text);
   void setFocus(bool focus);

@@ -128,8 +128,7 @@ std::optional<std::string_view> member(std::string_view object, std::string_view
 }
 
 bool isReadable(std::string_view value) {
-  for (size_t at = value.find('\\'); at != std::string_view::npos;
-       at = value.find('\\', at + 2)) {
+  for (size_t at = value.find('\\'); at != std::string_view::npos; at = value.find('\\', at + 2)) {
     const long unit = escapedUnit(value, at);
     if (unit >= 0x20 && unit != '"' && unit != '\\')
       return false;

@@ -35,7 +35,8 @@ Json parsePart(std::string_view part) {
 // Runtime.evaluate's answer as onEvalResult tells it: the value as JSON, or
 // the text of what was thrown or went wrong. The value, which may be large,
 // is the answer's own text where it can be; |storage| holds any other.
-std::pair<bool, std::string_view> evalOutcome(bool success, std::string_view answer,
+std::pair<bool, std::string_view> evalOutcome(bool success,
+                                              std::string_view answer,
                                               std::string& storage) {
   const auto told = [&storage](bool ok, std::string text) {
     storage = std::move(text);
@@ -55,8 +56,7 @@ std::pair<bool, std::string_view> evalOutcome(bool success, std::string_view ans
     if (!parsed.is_object())
       return unreadable();
     const Json exception = parsed.value("exception", Json::object());
-    return told(false,
-                exception.value("description", parsed.value("text", std::string("error"))));
+    return told(false, exception.value("description", parsed.value("text", std::string("error"))));
   }
   const auto result = json::member(answer, "result");
   if (!result)
@@ -86,8 +86,10 @@ std::shared_ptr<BrowserEvents> PageEventHandlers::eventListener() const {
   return listener;
 }
 
-void PageEventHandlers::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool isLoading,
-                                             bool canGoBack, bool canGoForward) {
+void PageEventHandlers::OnLoadingStateChange(CefRefPtr<CefBrowser> changed,
+                                             bool isLoading,
+                                             bool canGoBack,
+                                             bool canGoForward) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(changed))
     return;
@@ -95,7 +97,8 @@ void PageEventHandlers::OnLoadingStateChange(CefRefPtr<CefBrowser> changed, bool
     events->onLoadingState(isLoading, canGoBack, canGoForward);
 }
 
-void PageEventHandlers::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<CefFrame> frame,
+void PageEventHandlers::OnLoadStart(CefRefPtr<CefBrowser> loading,
+                                    CefRefPtr<CefFrame> frame,
                                     TransitionType transitionType) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(loading) || !frame || !frame->IsMain())
@@ -104,7 +107,8 @@ void PageEventHandlers::OnLoadStart(CefRefPtr<CefBrowser> loading, CefRefPtr<Cef
     events->onLoadStart(transitionType);
 }
 
-void PageEventHandlers::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFrame> frame,
+void PageEventHandlers::OnLoadEnd(CefRefPtr<CefBrowser> loaded,
+                                  CefRefPtr<CefFrame> frame,
                                   int httpStatusCode) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(loaded) || !frame || !frame->IsMain())
@@ -113,8 +117,10 @@ void PageEventHandlers::OnLoadEnd(CefRefPtr<CefBrowser> loaded, CefRefPtr<CefFra
     events->onLoadEnd(httpStatusCode);
 }
 
-void PageEventHandlers::OnLoadError(CefRefPtr<CefBrowser> failed, CefRefPtr<CefFrame> frame,
-                                    ErrorCode errorCode, const CefString& errorText,
+void PageEventHandlers::OnLoadError(CefRefPtr<CefBrowser> failed,
+                                    CefRefPtr<CefFrame> frame,
+                                    ErrorCode errorCode,
+                                    const CefString& errorText,
                                     const CefString& failedUrl) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(failed) || !frame || !frame->IsMain())
@@ -132,7 +138,8 @@ void PageEventHandlers::browserClosed(CefRefPtr<CefBrowser> closed) {
   dialogs.clear();
 }
 
-void PageEventHandlers::evaluate(CefRefPtr<CefBrowser> browser, const std::string& evalId,
+void PageEventHandlers::evaluate(CefRefPtr<CefBrowser> browser,
+                                 const std::string& evalId,
                                  const std::string& expression) {
   if (!browser) {
     if (auto events = eventListener())
@@ -140,15 +147,15 @@ void PageEventHandlers::evaluate(CefRefPtr<CefBrowser> browser, const std::strin
     return;
   }
   // DevTools messages and their observers belong to CEF's UI thread.
-  CefPostTask(TID_UI, base::BindOnce(
-                          [](CefRefPtr<PageEventHandlers> self, CefRefPtr<CefBrowser> browser,
-                             std::string id, std::string code) {
-                            self->sendEvaluation(browser, id, code);
-                          },
-                          CefRefPtr<PageEventHandlers>(this), browser, evalId, expression));
+  CefPostTask(TID_UI,
+              base::BindOnce(
+                  [](CefRefPtr<PageEventHandlers> self, CefRefPtr<CefBrowser> browser,
+                     std::string id, std::string code) { self->sendEvaluation(browser, id, code); },
+                  CefRefPtr<PageEventHandlers>(this), browser, evalId, expression));
 }
 
-void PageEventHandlers::sendEvaluation(CefRefPtr<CefBrowser> browser, const std::string& evalId,
+void PageEventHandlers::sendEvaluation(CefRefPtr<CefBrowser> browser,
+                                       const std::string& evalId,
                                        const std::string& expression) {
   CEF_REQUIRE_UI_THREAD();
   if (!devToolsRegistration)
@@ -156,9 +163,10 @@ void PageEventHandlers::sendEvaluation(CefRefPtr<CefBrowser> browser, const std:
   const int messageId = nextMessageId++;
   evaluations[messageId] = evalId;
   const std::string message =
-      Json{{"id", messageId},
-           {"method", "Runtime.evaluate"},
-           {"params", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}}}
+      Json{
+          {"id", messageId},
+          {"method", "Runtime.evaluate"},
+          {"params", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}}}
           // Bytes that are not UTF-8 read as U+FFFD, as CEF reads every other text.
           .dump(-1, ' ', false, Json::error_handler_t::replace);
   if (!browser->GetHost()->SendDevToolsMessage(message.data(), message.size())) {
@@ -168,8 +176,11 @@ void PageEventHandlers::sendEvaluation(CefRefPtr<CefBrowser> browser, const std:
   }
 }
 
-void PageEventHandlers::OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int message_id, bool success,
-                                           const void* result, size_t result_size) {
+void PageEventHandlers::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
+                                               int message_id,
+                                               bool success,
+                                               const void* result,
+                                               size_t result_size) {
   CEF_REQUIRE_UI_THREAD();
   auto it = evaluations.find(message_id);
   if (it == evaluations.end())
@@ -201,8 +212,9 @@ void PageEventHandlers::endEvaluations(const std::string& why) {
   }
 }
 
-void PageEventHandlers::OnAddressChange(CefRefPtr<CefBrowser> changed, CefRefPtr<CefFrame> frame,
-                                    const CefString& url) {
+void PageEventHandlers::OnAddressChange(CefRefPtr<CefBrowser> changed,
+                                        CefRefPtr<CefFrame> frame,
+                                        const CefString& url) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(changed))
     return;
@@ -219,9 +231,11 @@ void PageEventHandlers::OnTitleChange(CefRefPtr<CefBrowser> changed, const CefSt
     events->onTitle(title.ToString());
 }
 
-bool PageEventHandlers::OnConsoleMessage(CefRefPtr<CefBrowser> logging, cef_log_severity_t level,
-                                     const CefString& message, const CefString& source,
-                                     int line) {
+bool PageEventHandlers::OnConsoleMessage(CefRefPtr<CefBrowser> logging,
+                                         cef_log_severity_t level,
+                                         const CefString& message,
+                                         const CefString& source,
+                                         int line) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(logging))
     return false;
@@ -230,8 +244,10 @@ bool PageEventHandlers::OnConsoleMessage(CefRefPtr<CefBrowser> logging, cef_log_
   return false;  // CEF logs it too, as without a handler.
 }
 
-bool PageEventHandlers::OnCursorChange(CefRefPtr<CefBrowser> changed, CefCursorHandle,
-                                   cef_cursor_type_t type, const CefCursorInfo&) {
+bool PageEventHandlers::OnCursorChange(CefRefPtr<CefBrowser> changed,
+                                       CefCursorHandle,
+                                       cef_cursor_type_t type,
+                                       const CefCursorInfo&) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(changed))
     return false;
@@ -240,9 +256,10 @@ bool PageEventHandlers::OnCursorChange(CefRefPtr<CefBrowser> changed, CefCursorH
   return false;
 }
 
-bool PageEventHandlers::offerDialog(JsDialogType type, const std::string& defaultPromptText,
-                                const std::string& message,
-                                CefRefPtr<CefJSDialogCallback> callback) {
+bool PageEventHandlers::offerDialog(JsDialogType type,
+                                    const std::string& defaultPromptText,
+                                    const std::string& message,
+                                    CefRefPtr<CefJSDialogCallback> callback) {
   auto events = eventListener();
   if (!events)
     return false;
@@ -259,10 +276,13 @@ bool PageEventHandlers::offerDialog(JsDialogType type, const std::string& defaul
   return dialogs.erase(dialogId) == 0;
 }
 
-bool PageEventHandlers::OnJSDialog(CefRefPtr<CefBrowser> asking, const CefString&,
-                               JSDialogType dialog_type, const CefString& message_text,
-                               const CefString& default_prompt_text,
-                               CefRefPtr<CefJSDialogCallback> callback, bool&) {
+bool PageEventHandlers::OnJSDialog(CefRefPtr<CefBrowser> asking,
+                                   const CefString&,
+                                   JSDialogType dialog_type,
+                                   const CefString& message_text,
+                                   const CefString& default_prompt_text,
+                                   CefRefPtr<CefJSDialogCallback> callback,
+                                   bool&) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(asking))
     return false;
@@ -271,8 +291,9 @@ bool PageEventHandlers::OnJSDialog(CefRefPtr<CefBrowser> asking, const CefString
 }
 
 bool PageEventHandlers::OnBeforeUnloadDialog(CefRefPtr<CefBrowser> asking,
-                                         const CefString& message_text, bool,
-                                         CefRefPtr<CefJSDialogCallback> callback) {
+                                             const CefString& message_text,
+                                             bool,
+                                             CefRefPtr<CefJSDialogCallback> callback) {
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(asking))
     return false;

@@ -31,39 +31,57 @@ class PageEventHandlers : public CefLoadHandler,
   PageEventHandlers& operator=(const PageEventHandlers&) = delete;
 
   // CefLoadHandler methods (the main frame's loads only):
-  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser,
+                            bool isLoading,
+                            bool canGoBack,
                             bool canGoForward) override;
-  void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnLoadStart(CefRefPtr<CefBrowser> browser,
+                   CefRefPtr<CefFrame> frame,
                    TransitionType transition_type) override;
-  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnLoadEnd(CefRefPtr<CefBrowser> browser,
+                 CefRefPtr<CefFrame> frame,
                  int httpStatusCode) override;
-  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                   ErrorCode errorCode, const CefString& errorText,
+  void OnLoadError(CefRefPtr<CefBrowser> browser,
+                   CefRefPtr<CefFrame> frame,
+                   ErrorCode errorCode,
+                   const CefString& errorText,
                    const CefString& failedUrl) override;
 
   // CefDisplayHandler methods:
-  void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnAddressChange(CefRefPtr<CefBrowser> browser,
+                       CefRefPtr<CefFrame> frame,
                        const CefString& url) override;
   void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
-  bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, cef_log_severity_t level,
-                        const CefString& message, const CefString& source,
+  bool OnConsoleMessage(CefRefPtr<CefBrowser> browser,
+                        cef_log_severity_t level,
+                        const CefString& message,
+                        const CefString& source,
                         int line) override;
-  bool OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor,
+  bool OnCursorChange(CefRefPtr<CefBrowser> browser,
+                      CefCursorHandle cursor,
                       cef_cursor_type_t type,
                       const CefCursorInfo& custom_cursor_info) override;
 
   // CefJSDialogHandler methods:
-  bool OnJSDialog(CefRefPtr<CefBrowser> browser, const CefString& origin_url,
-                  JSDialogType dialog_type, const CefString& message_text,
+  bool OnJSDialog(CefRefPtr<CefBrowser> browser,
+                  const CefString& origin_url,
+                  JSDialogType dialog_type,
+                  const CefString& message_text,
                   const CefString& default_prompt_text,
-                  CefRefPtr<CefJSDialogCallback> callback, bool& suppress_message) override;
-  bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser> browser, const CefString& message_text,
-                            bool is_reload, CefRefPtr<CefJSDialogCallback> callback) override;
+                  CefRefPtr<CefJSDialogCallback> callback,
+                  bool& suppress_message) override;
+  bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser> browser,
+                            const CefString& message_text,
+                            bool is_reload,
+                            CefRefPtr<CefJSDialogCallback> callback) override;
   void OnResetDialogState(CefRefPtr<CefBrowser> browser) override;
 
   // CefDevToolsMessageObserver methods:
-  void OnDevToolsMethodResult(CefRefPtr<CefBrowser> browser, int message_id, bool success,
-                              const void* result, size_t result_size) override;
+  void OnDevToolsMethodResult(CefRefPtr<CefBrowser> browser,
+                              int message_id,
+                              bool success,
+                              const void* result,
+                              size_t result_size) override;
   void OnDevToolsAgentDetached(CefRefPtr<CefBrowser> browser) override;
 
   // The client's browser, from its creation on: any other is ignored. UI
@@ -79,7 +97,8 @@ class PageEventHandlers : public CefLoadHandler,
   // Evaluates |expression| in |browser|'s main frame (awaiting a promise);
   // the result comes to the listener's onEvalResult with |evalId|. A null
   // |browser| fails it at once: the browser does not exist yet.
-  void evaluate(CefRefPtr<CefBrowser> browser, const std::string& evalId,
+  void evaluate(CefRefPtr<CefBrowser> browser,
+                const std::string& evalId,
                 const std::string& expression);
   // Answers dialog |dialogId| of onJsDialog, once: false when no such
   // dialog is waiting (never offered, answered already, or dismissed).
@@ -93,10 +112,13 @@ class PageEventHandlers : public CefLoadHandler,
   // registration go. UI thread.
   void endEvaluations(const std::string& why);
   // A dialog for the listener; false when there is none to take it.
-  bool offerDialog(JsDialogType type, const std::string& defaultPromptText,
-                   const std::string& message, CefRefPtr<CefJSDialogCallback> callback);
+  bool offerDialog(JsDialogType type,
+                   const std::string& defaultPromptText,
+                   const std::string& message,
+                   CefRefPtr<CefJSDialogCallback> callback);
   // Sends the evaluation as a DevTools message. UI thread.
-  void sendEvaluation(CefRefPtr<CefBrowser> browser, const std::string& evalId,
+  void sendEvaluation(CefRefPtr<CefBrowser> browser,
+                      const std::string& evalId,
                       const std::string& expression);
 
   OwnBrowser own;  // Another browser of the same client is ignored.

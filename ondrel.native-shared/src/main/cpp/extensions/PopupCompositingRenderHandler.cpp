@@ -7,9 +7,8 @@ namespace ondrel {
 namespace {
 
 // Nothing to put back: the view is painted anew.
-const PopupCompositor::FrameAccess kNoFrame{
-    [](uint64_t, const void*, size_t) { return true; },
-    [](uint64_t, void*, size_t) { return true; }};
+const PopupCompositor::FrameAccess kNoFrame{[](uint64_t, const void*, size_t) { return true; },
+                                            [](uint64_t, void*, size_t) { return true; }};
 
 }  // namespace
 
@@ -22,8 +21,11 @@ void PopupCompositingRenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, C
   view->GetViewRect(browser, rect);
 }
 
-bool PopupCompositingRenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX,
-                                                   int viewY, int& screenX, int& screenY) {
+bool PopupCompositingRenderHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser,
+                                                   int viewX,
+                                                   int viewY,
+                                                   int& screenX,
+                                                   int& screenY) {
   return view->GetScreenPoint(browser, viewX, viewY, screenX, screenY);
 }
 
@@ -64,9 +66,12 @@ void PopupCompositingRenderHandler::OnPopupSize(CefRefPtr<CefBrowser> browser,
     popups.setRect(rect);
 }
 
-void PopupCompositingRenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
-                                            const RectList& dirtyRects, const void* buffer,
-                                            int width, int height) {
+void PopupCompositingRenderHandler::OnPaint(CefRefPtr<CefBrowser> browser,
+                                            PaintElementType type,
+                                            const RectList& dirtyRects,
+                                            const void* buffer,
+                                            int width,
+                                            int height) {
   CEF_REQUIRE_UI_THREAD();
   if (!composing || !own.is(browser)) {
     view->OnPaint(browser, type, dirtyRects, buffer, width, height);
@@ -84,8 +89,10 @@ void PopupCompositingRenderHandler::OnPaint(CefRefPtr<CefBrowser> browser, Paint
   paintComposed(type, buffer, width, height);
 }
 
-void PopupCompositingRenderHandler::paintComposed(PaintElementType type, const void* buffer,
-                                                  int width, int height) {
+void PopupCompositingRenderHandler::paintComposed(PaintElementType type,
+                                                  const void* buffer,
+                                                  int width,
+                                                  int height) {
   if (width <= 0 || height <= 0)
     return;
   if (type == PET_VIEW) {

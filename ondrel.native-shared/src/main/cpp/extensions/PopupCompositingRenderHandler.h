@@ -20,8 +20,7 @@ class PopupCompositingRenderHandler : public CefRenderHandler {
  public:
   // |view| is the render handler wrapped, a CefRenderHandler and FrameStore.
   template <class ViewHandler>
-  explicit PopupCompositingRenderHandler(CefRefPtr<ViewHandler> view)
-      : view(view), frames(*view) {}
+  explicit PopupCompositingRenderHandler(CefRefPtr<ViewHandler> view) : view(view), frames(*view) {}
   PopupCompositingRenderHandler(const PopupCompositingRenderHandler&) = delete;
   PopupCompositingRenderHandler& operator=(const PopupCompositingRenderHandler&) = delete;
 
@@ -31,17 +30,24 @@ class PopupCompositingRenderHandler : public CefRenderHandler {
   // CefRenderHandler methods the wrapped handler answers:
   bool GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
   void GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
-  bool GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY, int& screenX,
+  bool GetScreenPoint(CefRefPtr<CefBrowser> browser,
+                      int viewX,
+                      int viewY,
+                      int& screenX,
                       int& screenY) override;
   bool GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) override;
-  void OnAcceleratedPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
+  void OnAcceleratedPaint(CefRefPtr<CefBrowser> browser,
+                          PaintElementType type,
                           const RectList& dirtyRects,
                           const CefAcceleratedPaintInfo& info) override;
   // And those that composing changes:
   void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
   void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) override;
-  void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
-               const RectList& dirtyRects, const void* buffer, int width,
+  void OnPaint(CefRefPtr<CefBrowser> browser,
+               PaintElementType type,
+               const RectList& dirtyRects,
+               const void* buffer,
+               int width,
                int height) override;
 
  private:

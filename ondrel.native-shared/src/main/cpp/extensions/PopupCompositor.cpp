@@ -35,7 +35,9 @@ void PopupCompositor::viewPaintedAlone(int width, int height) {
   popupPixels.clear();
 }
 
-bool PopupCompositor::popupPainted(const void* pixels, int width, int height,
+bool PopupCompositor::popupPainted(const void* pixels,
+                                   int width,
+                                   int height,
                                    const FrameAccess& frame) {
   const auto* bytes = static_cast<const uint8_t*>(pixels);
   popupPixels.assign(bytes, bytes + static_cast<size_t>(width) * height * 4);
@@ -56,7 +58,9 @@ CefRect PopupCompositor::pixelRect() const {
   return CefRect(left, top, right - left, bottom - top);
 }
 
-bool PopupCompositor::copyRect(const CefRect& rect, std::vector<uint8_t>& pixels, bool toFrame,
+bool PopupCompositor::copyRect(const CefRect& rect,
+                               std::vector<uint8_t>& pixels,
+                               bool toFrame,
                                const FrameAccess& frame) const {
   const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
   pixels.resize(rowBytes * static_cast<size_t>(rect.height));

@@ -44,7 +44,9 @@ class PopupCompositor {
 
  private:
   CefRect pixelRect() const;  // The popup in the view's frame, clipped.
-  bool copyRect(const CefRect& rect, std::vector<uint8_t>& pixels, bool toFrame,
+  bool copyRect(const CefRect& rect,
+                std::vector<uint8_t>& pixels,
+                bool toFrame,
                 const FrameAccess& frame) const;
   bool draw(const FrameAccess& frame);
   bool restore(const FrameAccess& frame);
@@ -57,8 +59,8 @@ class PopupCompositor {
   std::vector<uint8_t> popupPixels;  // The popup's last frame.
   int popupWidth = 0;
   int popupHeight = 0;
-  CefRect drawnAt;                   // In pixels, where it was drawn last.
-  std::vector<uint8_t> underPopup;   // The view's pixels under |drawnAt|.
+  CefRect drawnAt;                  // In pixels, where it was drawn last.
+  std::vector<uint8_t> underPopup;  // The view's pixels under |drawnAt|.
 };
 
 }  // namespace ondrel

@@ -17,8 +17,7 @@ namespace ondrel {
 
 class SubscribedEvents : public BrowserEvents {
  public:
-  SubscribedEvents(std::shared_ptr<BrowserEvents> writer,
-                   std::shared_ptr<const EventGroups> groups)
+  SubscribedEvents(std::shared_ptr<BrowserEvents> writer, std::shared_ptr<const EventGroups> groups)
       : writer(std::move(writer)), groups(std::move(groups)) {}
 
   void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) override {
@@ -33,7 +32,8 @@ class SubscribedEvents : public BrowserEvents {
     if (groups->has(EventGroup::kLoad))
       writer->onLoadEnd(httpStatusCode);
   }
-  void onLoadError(int errorCode, const std::string& errorText,
+  void onLoadError(int errorCode,
+                   const std::string& errorText,
                    const std::string& failedUrl) override {
     if (groups->has(EventGroup::kLoad))
       writer->onLoadError(errorCode, errorText, failedUrl);
@@ -50,12 +50,16 @@ class SubscribedEvents : public BrowserEvents {
     if (groups->has(EventGroup::kCursor))
       writer->onCursor(cursorType);
   }
-  void onConsole(int level, const std::string& source, int line,
+  void onConsole(int level,
+                 const std::string& source,
+                 int line,
                  const std::string& message) override {
     if (groups->has(EventGroup::kConsole))
       writer->onConsole(level, source, line, message);
   }
-  bool onJsDialog(int dialogId, JsDialogType type, const std::string& defaultPromptText,
+  bool onJsDialog(int dialogId,
+                  JsDialogType type,
+                  const std::string& defaultPromptText,
                   const std::string& message) override {
     return groups->has(EventGroup::kDialog) &&
            writer->onJsDialog(dialogId, type, defaultPromptText, message);

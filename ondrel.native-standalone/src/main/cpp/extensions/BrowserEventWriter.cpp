@@ -31,11 +31,11 @@ void BrowserEventWriter::onLoadEnd(int httpStatusCode) {
   write("browser_onLoadEnd_", std::to_string(httpStatusCode));
 }
 
-void BrowserEventWriter::onLoadError(int errorCode, const std::string& errorText,
+void BrowserEventWriter::onLoadError(int errorCode,
+                                     const std::string& errorText,
                                      const std::string& failedUrl) {
-  write("browser_onLoadError_",
-        std::to_string(errorCode) + "|" + escapeFreeTextField(errorText) + "|" +
-            escapeFreeText(failedUrl));
+  write("browser_onLoadError_", std::to_string(errorCode) + "|" + escapeFreeTextField(errorText) +
+                                    "|" + escapeFreeText(failedUrl));
 }
 
 void BrowserEventWriter::onAddress(const std::string& url) {
@@ -50,14 +50,16 @@ void BrowserEventWriter::onCursor(int cursorType) {
   write("browser_onCursor_", std::to_string(cursorType));
 }
 
-void BrowserEventWriter::onConsole(int level, const std::string& source, int line,
+void BrowserEventWriter::onConsole(int level,
+                                   const std::string& source,
+                                   int line,
                                    const std::string& message) {
-  write("browser_onConsole_",
-        std::to_string(level) + "|" + escapeFreeTextField(source) + "|" + std::to_string(line) + "|" +
-            escapeFreeText(message));
+  write("browser_onConsole_", std::to_string(level) + "|" + escapeFreeTextField(source) + "|" +
+                                  std::to_string(line) + "|" + escapeFreeText(message));
 }
 
-bool BrowserEventWriter::onJsDialog(int dialogId, JsDialogType type,
+bool BrowserEventWriter::onJsDialog(int dialogId,
+                                    JsDialogType type,
                                     const std::string& defaultPromptText,
                                     const std::string& message) {
   write("browser_onJsDialog_", std::to_string(dialogId) + "|" + nameOf(type) + "|" +
@@ -70,8 +72,7 @@ void BrowserEventWriter::onJsDialogClosed(int dialogId) {
   write("browser_onJsDialogClosed_", std::to_string(dialogId));
 }
 
-void BrowserEventWriter::onEvalResult(const std::string& evalId, bool ok,
-                                      std::string_view value) {
+void BrowserEventWriter::onEvalResult(const std::string& evalId, bool ok, std::string_view value) {
   // A value may be large: escaped once, straight into its payload.
   std::string payload = evalId + "|" + flag(ok) + "|";
   appendFreeText(payload, value);

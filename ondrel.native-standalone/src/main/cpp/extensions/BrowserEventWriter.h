@@ -18,14 +18,19 @@ class BrowserEventWriter : public BrowserEvents {
   void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) override;
   void onLoadStart(int transitionType) override;
   void onLoadEnd(int httpStatusCode) override;
-  void onLoadError(int errorCode, const std::string& errorText,
+  void onLoadError(int errorCode,
+                   const std::string& errorText,
                    const std::string& failedUrl) override;
   void onAddress(const std::string& url) override;
   void onTitle(const std::string& title) override;
   void onCursor(int cursorType) override;
-  void onConsole(int level, const std::string& source, int line,
+  void onConsole(int level,
+                 const std::string& source,
+                 int line,
                  const std::string& message) override;
-  bool onJsDialog(int dialogId, JsDialogType type, const std::string& defaultPromptText,
+  bool onJsDialog(int dialogId,
+                  JsDialogType type,
+                  const std::string& defaultPromptText,
                   const std::string& message) override;
   void onJsDialogClosed(int dialogId) override;
   void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override;

@@ -125,7 +125,8 @@ std::span<const BrowserCommand> extensionCommands() {
   return kExtensionCommands;
 }
 
-std::shared_ptr<OpenBrowser> openExtendedBrowser(IPCHandler& channel, const std::string& id,
+std::shared_ptr<OpenBrowser> openExtendedBrowser(IPCHandler& channel,
+                                                 const std::string& id,
                                                  CefRefPtr<RenderHandler> view) {
   auto browser = std::make_shared<OpenBrowser>();
   Subscription& subscription = browser->subscription;

@@ -43,7 +43,8 @@ std::span<const BrowserCommand> extensionCommands();
 
 // An open browser whose client has |view| paint its frames, with what the
 // peer may ask of it beyond the core; nothing asked yet.
-std::shared_ptr<OpenBrowser> openExtendedBrowser(IPCHandler& channel, const std::string& id,
+std::shared_ptr<OpenBrowser> openExtendedBrowser(IPCHandler& channel,
+                                                 const std::string& id,
                                                  CefRefPtr<RenderHandler> view);
 
 }  // namespace ondrel

@@ -56,8 +56,7 @@ uint32_t buttonFlag(cef_mouse_button_type_t button) {
 
 // The payload cut at the first |count| separators: the last piece keeps
 // the rest, separators included (a free text).
-std::vector<std::string> leadingFields(const std::string& payload, char separator,
-                                       size_t count) {
+std::vector<std::string> leadingFields(const std::string& payload, char separator, size_t count) {
   std::vector<std::string> fields;
   size_t start = 0;
   while (fields.size() < count) {
