@@ -32,7 +32,7 @@ struct DevToolsLink {
   CefRefPtr<CefDevToolsMessageObserver> observer;  // Null once the registration has gone.
 };
 
-class BrowserImpl : public CefBrowser, public CefBrowserHost, private ChromiumPageClient {
+class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient {
  public:
   // Any thread: validates and queues the creation. False (logged) when the
   // browser cannot be created.
@@ -110,36 +110,36 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private ChromiumPa
   // Records |call| and runs |work| on the UI thread while the browser lives.
   void Queue(const std::string& call, std::function<void()> work);
 
-  // ChromiumPageClient methods (UI thread); the simulated pages report
+  // PageClient methods (UI thread); the simulated pages report
   // their loads through them too:
-  void OnChromiumLoading(bool loading) override;
-  void OnChromiumCommitted(const std::string& url) override;
-  void OnChromiumLoadEnd(int http_status) override;
-  void OnChromiumLoadError(cef_errorcode_t code,
-                           const std::string& text,
-                           const std::string& url) override;
-  void OnChromiumErrorPage(const std::string& url) override;
-  void OnChromiumFrame(const std::string& base64_png) override;
-  void OnChromiumNavigatedInDocument(const std::string& url) override;
-  void OnChromiumTitle(const std::string& title) override;
-  void OnChromiumConsole(cef_log_severity_t level,
-                         const std::string& message,
-                         const std::string& source,
-                         int line) override;
-  void OnChromiumCursor(cef_cursor_type_t type) override;
-  void OnChromiumDialog(const std::string& type,
-                        const std::string& message,
-                        const std::string& default_prompt,
-                        const std::string& url) override;
-  void OnChromiumDialogClosed() override;
-  void OnChromiumPopupRequest(const std::string& url,
-                              const std::string& name,
-                              cef_window_open_disposition_t disposition,
-                              bool user_gesture,
-                              bool from_tab) override;
-  void OnChromiumPopupShow(bool show) override;
-  void OnChromiumPopupSize(const CefRect& rect) override;
-  void OnChromiumPopupFrame(const std::string& base64_png) override;
+  void OnPageLoading(bool loading) override;
+  void OnPageCommitted(const std::string& url) override;
+  void OnPageLoadEnd(int http_status) override;
+  void OnPageLoadError(cef_errorcode_t code,
+                       const std::string& text,
+                       const std::string& url) override;
+  void OnPageErrorPage(const std::string& url) override;
+  void OnPageFrame(const std::string& base64_png) override;
+  void OnPageNavigatedInDocument(const std::string& url) override;
+  void OnPageTitle(const std::string& title) override;
+  void OnPageConsole(cef_log_severity_t level,
+                     const std::string& message,
+                     const std::string& source,
+                     int line) override;
+  void OnPageCursor(cef_cursor_type_t type) override;
+  void OnPageDialog(const std::string& type,
+                    const std::string& message,
+                    const std::string& default_prompt,
+                    const std::string& url) override;
+  void OnPageDialogClosed() override;
+  void OnPagePopupRequest(const std::string& url,
+                          const std::string& name,
+                          cef_window_open_disposition_t disposition,
+                          bool user_gesture,
+                          bool from_tab) override;
+  void OnPagePopupShow(bool show) override;
+  void OnPagePopupSize(const CefRect& rect) override;
+  void OnPagePopupFrame(const std::string& base64_png) override;
 
   // UI thread only from here on.
   void OnCreated(const std::string& url);

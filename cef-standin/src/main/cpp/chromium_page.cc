@@ -179,16 +179,14 @@ std::string EncodeDataUrl(const std::string& url) {
 }  // namespace
 
 std::shared_ptr<ChromiumPage> ChromiumPage::Open(ChromiumEngine& engine,
-                                                 ChromiumPageClient& client,
+                                                 PageClient& client,
                                                  const ViewGeometry& geometry) {
   std::shared_ptr<ChromiumPage> page(new ChromiumPage(engine, client, geometry));
   page->Attach();
   return page;
 }
 
-ChromiumPage::ChromiumPage(ChromiumEngine& engine,
-                           ChromiumPageClient& client,
-                           const ViewGeometry& geometry)
+ChromiumPage::ChromiumPage(ChromiumEngine& engine, PageClient& client, const ViewGeometry& geometry)
     : engine_(engine), client_(&client), geometry_(geometry) {}
 
 ChromiumPage::~ChromiumPage() {
@@ -312,27 +310,26 @@ void ChromiumPage::Navigate(const std::string& url) {
   if (setup_done_ < kSetupSteps) {
     // As in CEF, a navigation replaced before it committed is cancelled.
     if (waiting_url_ && client_)
-      client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED),
-                                   CanonicalUrl(*waiting_url_));
+      client_->OnPageLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), CanonicalUrl(*waiting_url_));
     waiting_url_ = url;
     return;
   }
   // Answered once the document commits or fails: later calls need not wait.
-  SendInOrder(
-      OrderedSender::Kind::kNavigation, false, "Page.navigate", {{"url", EncodeDataUrl(url)}},
-      Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
-        const std::string text =
-            error.empty() ? result.value("errorText", std::string()) : "net::ERR_FAILED";
-        const std::string reported = page.NavigationUrl(result, url);
-        if (page.url_ != url) {
-          // A later navigation took over: this one was cancelled.
-          if (NetErrorByName(text) == ERR_ABORTED)
-            page.client_->OnChromiumLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), reported);
-          return;
-        }
-        if (!text.empty())
-          page.ReportFailure(text, reported);
-      }));
+  SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.navigate",
+              {{"url", EncodeDataUrl(url)}},
+              Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
+                const std::string text =
+                    error.empty() ? result.value("errorText", std::string()) : "net::ERR_FAILED";
+                const std::string reported = page.NavigationUrl(result, url);
+                if (page.url_ != url) {
+                  // A later navigation took over: this one was cancelled.
+                  if (NetErrorByName(text) == ERR_ABORTED)
+                    page.client_->OnPageLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), reported);
+                  return;
+                }
+                if (!text.empty())
+                  page.ReportFailure(text, reported);
+              }));
 }
 
 std::string ChromiumPage::NavigationUrl(const Json& answer, const std::string& asked) {
@@ -422,7 +419,7 @@ void ChromiumPage::AskCursor() {
                result.value("result", Json::object()).value("value", std::string("default")));
            if (page.cursor_ != type) {
              page.cursor_ = type;
-             page.client_->OnChromiumCursor(type);
+             page.client_->OnPageCursor(type);
            }
          }
          page.AskCursor();  // The mouse may have moved on meanwhile.
@@ -550,7 +547,7 @@ void ChromiumPage::BeginLoad() {
   if (loading_ || !client_)
     return;
   loading_ = true;
-  client_->OnChromiumLoading(true);
+  client_->OnPageLoading(true);
 }
 
 void ChromiumPage::ReportFailure(const std::string& text, const std::string& url) {
@@ -561,7 +558,7 @@ void ChromiumPage::ReportFailure(const std::string& text, const std::string& url
   failed_ = true;
   // CEF names the error as Chromium's ErrorToShortString does: no "net::".
   const std::string bare = text.rfind("net::", 0) == 0 ? text.substr(5) : text;
-  client_->OnChromiumLoadError(NetErrorByName(bare), bare, url);
+  client_->OnPageLoadError(NetErrorByName(bare), bare, url);
 }
 
 void ChromiumPage::OnScreencastFrame(const Json& params) {
@@ -690,20 +687,20 @@ void ChromiumPage::ShowHeldFrame() {
   last_frame_ = std::chrono::steady_clock::now();
   std::string frame;
   frame.swap(held_frame_);
-  client_->OnChromiumFrame(frame);
+  client_->OnPageFrame(frame);
 }
 
 void ChromiumPage::OnBinding(const std::string& name, const std::string& payload) {
   if (name == kTitleBinding) {
     if (payload != title_) {
       title_ = payload;
-      client_->OnChromiumTitle(payload);
+      client_->OnPageTitle(payload);
     }
   } else if (name == kPopupBinding) {
     const Json request = Json::parse(payload, nullptr, false);
     if (request.is_discarded())
       return;
-    client_->OnChromiumPopupRequest(
+    client_->OnPagePopupRequest(
         request.value("url", std::string()), request.value("name", std::string()),
         static_cast<cef_window_open_disposition_t>(request.value("disposition", 0)),
         request.value("gesture", false), request.value("fromTab", false));
@@ -718,15 +715,15 @@ void ChromiumPage::OnBinding(const std::string& name, const std::string& payload
 }
 
 void ChromiumPage::OnSelectPopupShow(bool show) {
-  client_->OnChromiumPopupShow(show);
+  client_->OnPagePopupShow(show);
 }
 
 void ChromiumPage::OnSelectPopupSize(const CefRect& rect) {
-  client_->OnChromiumPopupSize(rect);
+  client_->OnPagePopupSize(rect);
 }
 
 void ChromiumPage::OnSelectPopupFrame(const std::string& base64_png) {
-  client_->OnChromiumPopupFrame(base64_png);
+  client_->OnPagePopupFrame(base64_png);
 }
 
 void ChromiumPage::OnSelectOptionChosen(int index) {
@@ -743,8 +740,8 @@ void ChromiumPage::OnConsole(const Json& params) {
   }
   const Json frames = params.value("stackTrace", Json::object()).value("callFrames", Json::array());
   const Json top = frames.empty() ? Json::object() : frames[0];
-  client_->OnChromiumConsole(ConsoleLevel(params.value("type", std::string())), message,
-                             top.value("url", url_), top.value("lineNumber", 0) + 1);
+  client_->OnPageConsole(ConsoleLevel(params.value("type", std::string())), message,
+                         top.value("url", url_), top.value("lineNumber", 0) + 1);
 }
 
 void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
@@ -758,7 +755,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Runtime.exceptionThrown") {
     const Json details = params.value("exceptionDetails", Json::object());
     const Json exception = details.value("exception", Json::object());
-    client_->OnChromiumConsole(
+    client_->OnPageConsole(
         LOGSEVERITY_ERROR,
         "Uncaught " + exception.value("description", details.value("text", std::string())),
         details.value("url", url_), details.value("lineNumber", 0) + 1);
@@ -773,11 +770,11 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
         BeginLoad();
       if (frame.contains("unreachableUrl")) {
         // Chromium's error page stands at its own address, for the one that failed.
-        client_->OnChromiumErrorPage(frame.value("unreachableUrl", std::string()));
+        client_->OnPageErrorPage(frame.value("unreachableUrl", std::string()));
       } else {
         committed_ = true;
-        client_->OnChromiumCommitted(frame.value("url", std::string()) +
-                                     frame.value("urlFragment", std::string()));
+        client_->OnPageCommitted(frame.value("url", std::string()) +
+                                 frame.value("urlFragment", std::string()));
       }
     }
   } else if (method == "Page.loadEventFired") {
@@ -786,7 +783,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     // what the page shows now.
     RestartScreencast();
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
-    client_->OnChromiumNavigatedInDocument(params.value("url", std::string()));
+    client_->OnPageNavigatedInDocument(params.value("url", std::string()));
   } else if (method == "Runtime.bindingCalled") {
     OnBinding(params.value("name", std::string()), params.value("payload", std::string()));
   } else if (method == "Page.frameStartedNavigating" && main_frame && shown_) {
@@ -821,17 +818,17 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
              params.value("type", std::string()) == "Document") {
     http_status_ = params.value("response", Json::object()).value("status", 0);
   } else if (method == "Page.javascriptDialogClosed") {
-    client_->OnChromiumDialogClosed();
+    client_->OnPageDialogClosed();
   } else if (method == "Page.javascriptDialogOpening") {
-    client_->OnChromiumDialog(
-        params.value("type", std::string()), params.value("message", std::string()),
-        params.value("defaultPrompt", std::string()), params.value("url", url_));
+    client_->OnPageDialog(params.value("type", std::string()),
+                          params.value("message", std::string()),
+                          params.value("defaultPrompt", std::string()), params.value("url", url_));
   } else if (method == "Page.frameStoppedLoading" && main_frame && loading_) {
     loading_ = false;
     // data:, file: and about: documents have no HTTP status of their own.
     if (committed_ && !failed_)
-      client_->OnChromiumLoadEnd(http_status_ != 0 ? http_status_ : 200);
-    client_->OnChromiumLoading(false);
+      client_->OnPageLoadEnd(http_status_ != 0 ? http_status_ : 200);
+    client_->OnPageLoading(false);
   }
 }
 

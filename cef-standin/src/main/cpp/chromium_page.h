@@ -20,57 +20,58 @@
 namespace standin {
 
 // What a page reports to its browser, in the order CEF tells it
-// (libcef/browser/browser_contents_delegate.cc).
-class ChromiumPageClient {
+// (libcef/browser/browser_contents_delegate.cc): a Chromium page and a
+// simulated one alike.
+class PageClient {
  public:
   // The main frame started or stopped loading a document.
-  virtual void OnChromiumLoading(bool loading) = 0;
+  virtual void OnPageLoading(bool loading) = 0;
   // A new document committed at |url|: its load starts, its address changes.
-  virtual void OnChromiumCommitted(const std::string& url) = 0;
+  virtual void OnPageCommitted(const std::string& url) = 0;
   // The committed document loaded, with its HTTP status.
-  virtual void OnChromiumLoadEnd(int http_status) = 0;
+  virtual void OnPageLoadEnd(int http_status) = 0;
   // A load failed: before its document committed (no start, no end, no
   // address change), or it was cancelled. |text| is Chromium's short name,
   // "ERR_NAME_NOT_RESOLVED".
-  virtual void OnChromiumLoadError(cef_errorcode_t code,
-                                   const std::string& text,
-                                   const std::string& url) = 0;
+  virtual void OnPageLoadError(cef_errorcode_t code,
+                               const std::string& text,
+                               const std::string& url) = 0;
   // Chromium's error page stands for |url|, which failed: it is the main
   // frame's URL and an entry of the history, but no address change.
-  virtual void OnChromiumErrorPage(const std::string& url) = 0;
+  virtual void OnPageErrorPage(const std::string& url) = 0;
   // Returns once the frame has been painted: Chromium is acknowledged then.
-  virtual void OnChromiumFrame(const std::string& base64_png) = 0;
+  virtual void OnPageFrame(const std::string& base64_png) = 0;
   // A fragment or history.pushState moved the main frame's address: no load.
-  virtual void OnChromiumNavigatedInDocument(const std::string& url) = 0;
-  virtual void OnChromiumTitle(const std::string& title) = 0;
-  virtual void OnChromiumConsole(cef_log_severity_t level,
-                                 const std::string& message,
-                                 const std::string& source,
-                                 int line) = 0;
-  virtual void OnChromiumCursor(cef_cursor_type_t type) = 0;
+  virtual void OnPageNavigatedInDocument(const std::string& url) = 0;
+  virtual void OnPageTitle(const std::string& title) = 0;
+  virtual void OnPageConsole(cef_log_severity_t level,
+                             const std::string& message,
+                             const std::string& source,
+                             int line) = 0;
+  virtual void OnPageCursor(cef_cursor_type_t type) = 0;
   // A dialog opened: |type| "alert", "confirm", "prompt" or "beforeunload".
   // The client answers it, now or later, with ChromiumPage::AnswerDialog.
-  virtual void OnChromiumDialog(const std::string& type,
-                                const std::string& message,
-                                const std::string& default_prompt,
-                                const std::string& url) = 0;
+  virtual void OnPageDialog(const std::string& type,
+                            const std::string& message,
+                            const std::string& default_prompt,
+                            const std::string& url) = 0;
   // The dialog is gone: answered, or closed by the page (a navigation).
-  virtual void OnChromiumDialogClosed() = 0;
+  virtual void OnPageDialogClosed() = 0;
   // The page asks for a new window on |url| (empty when none), named
   // |name|, as CEF's |disposition|, by a user's gesture or not; |from_tab|
   // for a link clicked with the middle button or a modifier.
-  virtual void OnChromiumPopupRequest(const std::string& url,
-                                      const std::string& name,
-                                      cef_window_open_disposition_t disposition,
-                                      bool user_gesture,
-                                      bool from_tab) = 0;
+  virtual void OnPagePopupRequest(const std::string& url,
+                                  const std::string& name,
+                                  cef_window_open_disposition_t disposition,
+                                  bool user_gesture,
+                                  bool from_tab) = 0;
   // A <select>'s list: shown or hidden, placed (view coordinates), drawn.
-  virtual void OnChromiumPopupShow(bool show) = 0;
-  virtual void OnChromiumPopupSize(const CefRect& rect) = 0;
-  virtual void OnChromiumPopupFrame(const std::string& base64_png) = 0;
+  virtual void OnPagePopupShow(bool show) = 0;
+  virtual void OnPagePopupSize(const CefRect& rect) = 0;
+  virtual void OnPagePopupFrame(const std::string& base64_png) = 0;
 
  protected:
-  ~ChromiumPageClient() = default;
+  ~PageClient() = default;
 };
 
 struct ViewGeometry {
@@ -86,7 +87,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
  public:
   // Opens a target sized to |geometry|; navigations wait until it is there.
   static std::shared_ptr<ChromiumPage> Open(ChromiumEngine& engine,
-                                            ChromiumPageClient& client,
+                                            PageClient& client,
                                             const ViewGeometry& geometry);
   ChromiumPage(const ChromiumPage&) = delete;
   ChromiumPage& operator=(const ChromiumPage&) = delete;
@@ -130,7 +131,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void Close();
 
  private:
-  ChromiumPage(ChromiumEngine& engine, ChromiumPageClient& client, const ViewGeometry& geometry);
+  ChromiumPage(ChromiumEngine& engine, PageClient& client, const ViewGeometry& geometry);
   void Attach();
   void OnEvent(const std::string& method, const Json& params);
   void OnScreencastFrame(const Json& params);
@@ -177,7 +178,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void OnSelectOptionChosen(int index) override;
 
   ChromiumEngine& engine_;
-  ChromiumPageClient* client_;  // Null once closed.
+  PageClient* client_;  // Null once closed.
   ViewGeometry geometry_;
   double zoom_ = 1.0;
   std::string target_id_;

@@ -3,10 +3,6 @@ package tiberwick.cef.swing;
 import java.awt.Cursor;
 import java.awt.Dimension;
 import java.awt.Graphics;
-import java.awt.GraphicsConfiguration;
-import java.awt.GraphicsEnvironment;
-import java.awt.IllegalComponentStateException;
-import java.awt.Window;
 import java.awt.event.ComponentAdapter;
 import java.awt.event.ComponentEvent;
 import java.awt.event.FocusAdapter;
@@ -42,10 +38,6 @@ import tiberwick.cef.JsDialogHandler;
 import tiberwick.cef.KeyEventType;
 import tiberwick.cef.Modifiers;
 import tiberwick.cef.MouseButton;
-import tiberwick.cef.Point;
-import tiberwick.cef.Rectangle;
-import tiberwick.cef.ScreenInfo;
-import tiberwick.cef.View;
 
 /**
  * A Swing component that shows one browser. It follows its own size and its
@@ -315,46 +307,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     public InputMethodRequests getInputMethodRequests() {
         // Non-null: the input method then hands over committed text as
         // InputMethodEvents instead of typing it key by key.
-        return new InputMethodRequests() {
-            @Override
-            public java.awt.Rectangle getTextLocation(java.awt.font.TextHitInfo offset) {
-                java.awt.Point at = isShowing() ? getLocationOnScreen() : new java.awt.Point();
-                return new java.awt.Rectangle(at.x, at.y, 0, 16);
-            }
-
-            @Override
-            public java.awt.font.TextHitInfo getLocationOffset(int x, int y) {
-                return null;
-            }
-
-            @Override
-            public int getInsertPositionOffset() {
-                return 0;
-            }
-
-            @Override
-            public java.text.AttributedCharacterIterator getCommittedText(int beginIndex,
-                    int endIndex, java.text.AttributedCharacterIterator.Attribute[] attributes) {
-                return new java.text.AttributedString("").getIterator();
-            }
-
-            @Override
-            public int getCommittedTextLength() {
-                return 0;
-            }
-
-            @Override
-            public java.text.AttributedCharacterIterator cancelLatestCommittedText(
-                    java.text.AttributedCharacterIterator.Attribute[] attributes) {
-                return null;
-            }
-
-            @Override
-            public java.text.AttributedCharacterIterator getSelectedText(
-                    java.text.AttributedCharacterIterator.Attribute[] attributes) {
-                return new java.text.AttributedString("").getIterator();
-            }
-        };
+        return new CommittedTextOnly(this);
     }
 
     /**
@@ -469,69 +422,5 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     @Override
     public void close() {
         input.close();
-    }
-
-    /**
-     * The panel's geometry as Chromium asks for it, on the runtime's thread:
-     * copies the event thread keeps up to date, never Swing itself.
-     */
-    private static final class PanelView implements View {
-        private volatile Rectangle rect = new Rectangle(0, 0, 1, 1);
-        private volatile Rectangle window = null;
-        private volatile java.awt.Point origin = new java.awt.Point();
-        private volatile ScreenInfo screen;
-
-        /** On the event thread; true when size or scale changed. */
-        boolean update(JComponent panel) {
-            Rectangle before = rect;
-            float scaleBefore = screen == null ? 0 : screen.deviceScaleFactor;
-            rect = new Rectangle(0, 0, Math.max(1, panel.getWidth()),
-                    Math.max(1, panel.getHeight()));
-            try {
-                origin = panel.getLocationOnScreen();
-            } catch (IllegalComponentStateException e) {
-                origin = new java.awt.Point();  // Not on screen yet.
-            }
-            Window frame = SwingUtilities.getWindowAncestor(panel);
-            window = frame == null || !frame.isShowing() ? null : toRectangle(frame.getBounds());
-            GraphicsConfiguration config = panel.getGraphicsConfiguration();
-            if (config == null && !GraphicsEnvironment.isHeadless()) {
-                config = GraphicsEnvironment.getLocalGraphicsEnvironment()
-                        .getDefaultScreenDevice().getDefaultConfiguration();
-            }
-            if (config != null) {
-                Rectangle bounds = toRectangle(config.getBounds());
-                float scale = (float) config.getDefaultTransform().getScaleX();
-                screen = new ScreenInfo(scale, 24, 8, false, bounds, bounds);
-            }
-            float scaleNow = screen == null ? 0 : screen.deviceScaleFactor;
-            return before.width != rect.width || before.height != rect.height
-                    || scaleBefore != scaleNow;
-        }
-
-        private static Rectangle toRectangle(java.awt.Rectangle r) {
-            return new Rectangle(r.x, r.y, r.width, r.height);
-        }
-
-        @Override
-        public Rectangle viewRect() {
-            return rect;
-        }
-
-        @Override
-        public Rectangle rootScreenRect() {
-            return window;
-        }
-
-        @Override
-        public ScreenInfo screenInfo() {
-            return screen;
-        }
-
-        @Override
-        public Point screenPoint(int x, int y) {
-            java.awt.Point at = origin;
-            return new Point(at.x + x, at.y + y);
-        }
     }
 }

@@ -1,0 +1,185 @@
+// BrowserImpl as its page's client: what a page (Chromium's or a simulated
+// one) reports, told to the embedder's handlers as CEF tells it.
+#include <atomic>
+#include <functional>
+
+#include "browser_impl.h"
+#include "include/cef_display_handler.h"
+#include "include/cef_jsdialog_handler.h"
+#include "log.h"
+#include "png_frame.h"
+#include "probe_record.h"
+#include "runtime.h"
+
+namespace standin {
+namespace {
+
+// A page's dialog answered later through CEF's callback, from any thread:
+// the first answer goes to the page on the UI thread, later ones are
+// ignored, and a callback let go unanswered cancels the dialog
+// (CefJSDialogCallbackImpl, javascript_dialog_manager.cc).
+class DialogCallback : public CefJSDialogCallback {
+ public:
+  explicit DialogCallback(std::function<void(bool, const std::string&)> answer)
+      : answer_(std::move(answer)) {}
+  ~DialogCallback() override {
+    if (!answered_.exchange(true))
+      Runtime::Get().PostUi([answer = answer_] { answer(false, ""); });
+  }
+
+  // CefJSDialogCallback methods:
+  void Continue(bool success, const CefString& user_input) override {
+    if (answered_.exchange(true))
+      return;
+    Runtime::Get().PostUi(
+        [answer = answer_, success, input = user_input.ToString()] { answer(success, input); });
+  }
+
+ private:
+  const std::function<void(bool, const std::string&)> answer_;
+  std::atomic<bool> answered_{false};
+
+  IMPLEMENT_REFCOUNTING(DialogCallback);
+};
+cef_jsdialog_type_t DialogType(const std::string& type) {
+  return type == "confirm"  ? JSDIALOGTYPE_CONFIRM
+         : type == "prompt" ? JSDIALOGTYPE_PROMPT
+                            : JSDIALOGTYPE_ALERT;
+}
+}  // namespace
+
+void BrowserImpl::OnPageLoading(bool loading) {
+  ReportLoading(loading);
+}
+
+void BrowserImpl::OnPageCommitted(const std::string& url) {
+  history_.Commit(url);
+  FollowZoomOf(url);
+  can_go_back_ = history_.CanGoBack();
+  can_go_forward_ = history_.CanGoForward();
+  if (CefRefPtr<CefLoadHandler> load = LoadHandler())
+    load->OnLoadStart(this, GetMainFrame(), TT_EXPLICIT);
+  SetUrl(url);
+}
+
+void BrowserImpl::OnPageLoadEnd(int http_status) {
+  if (CefRefPtr<CefLoadHandler> load = LoadHandler())
+    load->OnLoadEnd(this, GetMainFrame(), http_status);
+}
+
+void BrowserImpl::OnPageErrorPage(const std::string& url) {
+  history_.Commit(url);
+  CommitUrl(url);
+}
+
+void BrowserImpl::OnPageNavigatedInDocument(const std::string& url) {
+  history_.CommitInDocument(url);
+  SetUrl(url);
+  // No load comes for it; the history's change must still be told.
+  ReportLoading(loading_);
+}
+
+void BrowserImpl::OnPageTitle(const std::string& title) {
+  if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
+    display->OnTitleChange(this, title);
+}
+
+void BrowserImpl::OnPageConsole(cef_log_severity_t level,
+                                const std::string& message,
+                                const std::string& source,
+                                int line) {
+  if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
+    display->OnConsoleMessage(this, level, message, source, line);
+}
+
+void BrowserImpl::OnPageCursor(cef_cursor_type_t type) {
+  if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
+    display->OnCursorChange(this, 0, type, CefCursorInfo());
+}
+
+void BrowserImpl::OnPageDialog(const std::string& type,
+                               const std::string& message,
+                               const std::string& default_prompt,
+                               const std::string& url) {
+  const bool leaving = type == "beforeunload";
+  auto dialog = std::make_shared<OpenDialog>();
+  dialog_ = dialog;
+  std::weak_ptr<ChromiumPage> page = chromium_;
+  CefRefPtr<BrowserImpl> self(this);
+  CefRefPtr<DialogCallback> callback =
+      new DialogCallback([self, page, dialog](bool accept, const std::string& input) {
+        if (!dialog->open)
+          return;  // The page closed it already.
+        dialog->open = false;
+        // CEF's DialogClosed: the handler hears of it before the page goes on.
+        if (dialog->handler && self->valid_) {
+          dialog->handler->OnDialogClosed(self);
+          dialog->handler->OnResetDialogState(self);
+        }
+        if (auto alive = page.lock())
+          alive->AnswerDialog(accept, input);
+      });
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefJSDialogHandler> handler = client ? client->GetJSDialogHandler() : nullptr;
+  bool handled = false;
+  if (handler && leaving) {
+    handled = handler->OnBeforeUnloadDialog(this, message, false, callback.get());
+  } else if (handler) {
+    bool suppress = false;
+    handled = handler->OnJSDialog(this, url, DialogType(type), message, default_prompt,
+                                  callback.get(), suppress);
+  }
+  if (handled) {
+    dialog->handler = handler;
+    return;
+  }
+  // As windowless CEF without a handler: a dialog is cancelled, a page
+  // asking before it unloads is left (javascript_dialog_manager.cc).
+  SLOG_ERROR << "Default dialog implementation requires a parent window handle; "
+                "canceling the JS dialog";
+  callback->Continue(leaving, "");
+}
+
+void BrowserImpl::CancelDialog() {
+  std::shared_ptr<OpenDialog> dialog = std::move(dialog_);
+  if (!dialog || !dialog->open)
+    return;
+  // A navigation cancels the page's dialog: the handler's state is reset
+  // (content's CancelDialogs, javascript_dialog_manager.cc) and the page gets
+  // no for an answer.
+  dialog->open = false;
+  if (dialog->handler)
+    dialog->handler->OnResetDialogState(this);
+  if (chromium_)
+    chromium_->AnswerDialog(false, "");
+}
+
+void BrowserImpl::OnPageDialogClosed() {
+  std::shared_ptr<OpenDialog> dialog = std::move(dialog_);
+  if (!dialog || !dialog->open)
+    return;  // Answered through its callback.
+  // The page closed it (a navigation): CEF resets the handler's dialogs and
+  // its callback no longer reaches the page.
+  dialog->open = false;
+  if (dialog->handler)
+    dialog->handler->OnResetDialogState(this);
+}
+
+void BrowserImpl::OnPageLoadError(cef_errorcode_t code,
+                                  const std::string& text,
+                                  const std::string& url) {
+  if (CefRefPtr<CefLoadHandler> load = LoadHandler())
+    load->OnLoadError(this, GetMainFrame(), code, text, url);
+}
+
+void BrowserImpl::OnPageFrame(const std::string& base64_png) {
+  if (!showing_chromium_ || pixel_width_ <= 0 || pixel_height_ <= 0)
+    return;
+  if (!DecodePngFrame(base64_png, frame_, pixel_width_, pixel_height_)) {
+    SLOG_WARNING << "browser " << id_ << ": a Chromium frame could not be decoded";
+    return;
+  }
+  PaintView();
+}
+
+}  // namespace standin
