@@ -3,16 +3,17 @@ package tiberwick.cef.bench;
 import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.function.LongSupplier;
+import java.util.function.Supplier;
 import tiberwick.cef.CefRuntime;
-import tiberwick.cef.fx.FxViewBench;
-import tiberwick.cef.swing.SwingViewBench;
 
 /**
  * Frames per second the Swing component and the JavaFX node take from
  * standin:animate?fps=max at 1920 x 1080, out of process, against the limit
- * of copying the same bytes into the same image type: in alternating
- * one-second slices of the same run, the ratio being the median of the
- * runs' ratios. Needs a display (a virtual one will do).
+ * of copying the same bytes into the same image type in the same run: one
+ * second slices of the copy before the view opens, then of the view taking
+ * frames, the ratio being the median of the slices' ratios. A view's frames
+ * are counted in CEF's log, where the host writes a line for each frame it
+ * hands over. Needs a display (a virtual one will do).
  */
 public final class ViewBench {
     private static final int RUNS = 5;
@@ -39,56 +40,68 @@ public final class ViewBench {
 
     /** The same copy in a listener of its own: what any program gets through the runtime. */
     private static double[][] plainListener(CefRuntime runtime, int width, int height)
-            throws InterruptedException {
-        Object lock = new Object();
+            throws Exception {
         long[] taken = {0};
         java.awt.image.BufferedImage[] image = {null};
         java.awt.image.BufferedImage[] target = {null};
         java.nio.ByteBuffer frame = java.nio.ByteBuffer.allocateDirect(width * height * 4);
-        try (var browser = runtime.createBrowser("standin:animate?fps=max",
-                new tiberwick.cef.SizedView(width, height), (pixels, w, h) -> {
-                    synchronized (lock) {
-                        image[0] = tiberwick.cef.swing.FrameImages.copy(pixels, w, h, image[0]);
-                        taken[0]++;
+        return measure(RUNS,
+                () -> target[0] = tiberwick.cef.swing.FrameImages.copy(frame, width, height,
+                        target[0]),
+                () -> runtime.createBrowser("standin:animate?fps=max",
+                        new tiberwick.cef.SizedView(width, height), (pixels, w, h) -> {
+                            synchronized (taken) {
+                                image[0] = tiberwick.cef.swing.FrameImages.copy(pixels, w, h,
+                                        image[0]);
+                                taken[0]++;
+                            }
+                        }),
+                () -> {
+                    synchronized (taken) {
+                        return taken[0];
                     }
-                })) {
-            return alternate(RUNS,
-                    () -> target[0] = tiberwick.cef.swing.FrameImages.copy(frame, width, height,
-                            target[0]),
-                    lock, () -> {
-                        synchronized (lock) {
-                            return taken[0];
-                        }
-                    });
+                });
+    }
+
+    /** Frames the host of {@code runtime} has handed over so far, as CEF's log counts them. */
+    public static long framesHandedOver(CefRuntime runtime) {
+        try (var lines = java.nio.file.Files.lines(runtime.extractionDir().resolve("debug.log"),
+                java.nio.charset.StandardCharsets.ISO_8859_1)) {
+            return lines.filter(line -> line.endsWith("] OnPaint")).count();
+        } catch (java.io.IOException e) {
+            throw new java.io.UncheckedIOException(e);
         }
     }
 
     /**
-     * Per run: one second of {@code limit} in a loop while the view's frames
-     * are held back (the view's lock is held, so the host waits), then one
-     * second of the view taking frames. Returns frames/s, limits and ratios.
+     * {@code runs} seconds of {@code limit} in a loop, then the view
+     * {@code open} makes taking frames for as many seconds, counted by
+     * {@code frames}. Returns frames/s, limits and ratios, by run.
      */
-    public static double[][] alternate(int runs, Runnable limit, Object viewLock,
-            LongSupplier framesTaken) throws InterruptedException {
-        double[] fps = new double[runs];
+    public static double[][] measure(int runs, Runnable limit, Supplier<AutoCloseable> open,
+            LongSupplier frames) throws Exception {
         double[] limits = new double[runs];
-        double[] ratios = new double[runs];
-        waitFor(framesTaken, 10);
         for (int run = 0; run < runs; ++run) {
-            synchronized (viewLock) {
-                long start = System.nanoTime();
-                long copies = 0;
-                while (System.nanoTime() - start < 1_000_000_000L) {
-                    limit.run();
-                    copies++;
-                }
-                limits[run] = copies / ((System.nanoTime() - start) / 1e9);
-            }
-            long first = framesTaken.getAsLong();
             long start = System.nanoTime();
-            Thread.sleep(1000);
-            fps[run] = (framesTaken.getAsLong() - first) / ((System.nanoTime() - start) / 1e9);
-            ratios[run] = fps[run] / limits[run];
+            long copies = 0;
+            while (System.nanoTime() - start < 1_000_000_000L) {
+                limit.run();
+                copies++;
+            }
+            limits[run] = copies / ((System.nanoTime() - start) / 1e9);
+        }
+        double[] fps = new double[runs];
+        double[] ratios = new double[runs];
+        try (AutoCloseable view = open.get()) {
+            long opened = frames.getAsLong();
+            waitFor(() -> frames.getAsLong() - opened, 10);
+            for (int run = 0; run < runs; ++run) {
+                long first = frames.getAsLong();
+                long start = System.nanoTime();
+                Thread.sleep(1000);
+                fps[run] = (frames.getAsLong() - first) / ((System.nanoTime() - start) / 1e9);
+                ratios[run] = fps[run] / limits[run];
+            }
         }
         return new double[][] {fps, limits, ratios};
     }

@@ -61,16 +61,13 @@ public final class BrowserView extends Region implements AutoCloseable {
     private final ImageView image = new ImageView();
     // Calls to the browser leave the application thread: out of process each
     // waits for the host's answer. One thread keeps them in order.
-    // Input leaves the event thread: calls to the browser may wait.
     private final BrowserInput input;
     // Two images: the runtime's thread writes the one not shown, under
     // |frameLock|, and the application thread shows it under the same lock.
-    final Object frameLock = new Object();
+    private final Object frameLock = new Object();
     private WritableImage shown;      // Guarded by frameLock.
     private WritableImage spare;      // Guarded by frameLock.
     private WritableImage toShow;     // Guarded by frameLock; null when none waits.
-    // Frames taken so far, for the benchmarks.
-    volatile long framesTaken;
 
     /**
      * A node of 800 x 600 until laid out, showing {@code url}.
@@ -318,7 +315,6 @@ public final class BrowserView extends Region implements AutoCloseable {
             schedule = toShow == null;
             toShow = target;
         }
-        framesTaken++;
         if (schedule) {
             Platform.runLater(this::swap);
         }

@@ -70,7 +70,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     // the runtime's thread fills |free| and makes it |ready|; the event
     // thread takes |ready| as |shown| and draws it. Only the handing over
     // happens under |frameLock|.
-    final transient Object frameLock = new Object();
+    private final transient Object frameLock = new Object();
     private transient BufferedImage shown;  // Drawn on the event thread only.
     private transient BufferedImage ready;  // Guarded by frameLock.
     private transient BufferedImage free;   // Guarded by frameLock.
@@ -87,8 +87,6 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     private final transient AtomicBoolean drawAsked = new AtomicBoolean();
     /** When the panel last drew a frame, in {@link System#nanoTime()}'s terms. */
     private volatile long lastDrawNanos;
-    /** Frames taken so far, for the benchmarks. */
-    volatile long framesTaken;
 
     /**
      * A panel of 800 x 600 until laid out, showing {@code url}.
@@ -368,7 +366,6 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
             free = ready;
             ready = filled;
         }
-        framesTaken++;
         if (drawAsked.compareAndSet(false, true)) {
             long wait = lastDrawNanos + DRAW_NANOS - System.nanoTime();
             if (wait <= 0) {

@@ -1,4 +1,4 @@
-package tiberwick.cef.fx;
+package tiberwick.cef.bench;
 
 import java.nio.ByteBuffer;
 import java.util.concurrent.CompletableFuture;
@@ -10,7 +10,7 @@ import javafx.scene.image.WritableImage;
 import javafx.stage.Stage;
 import javafx.stage.StageStyle;
 import tiberwick.cef.CefRuntime;
-import tiberwick.cef.bench.ViewBench;
+import tiberwick.cef.fx.BrowserView;
 
 /** Frames the JavaFX node takes, against writing the same bytes into the same image. */
 public final class FxViewBench {
@@ -22,24 +22,26 @@ public final class FxViewBench {
         CompletableFuture<Void> up = new CompletableFuture<>();
         Platform.startup(() -> up.complete(null));
         up.get(30, TimeUnit.SECONDS);
-        CompletableFuture<Object[]> opened = new CompletableFuture<>();
-        Platform.runLater(() -> {
-            Stage stage = new Stage(StageStyle.UNDECORATED);
-            BrowserView view = new BrowserView(runtime, "standin:animate?fps=max");
-            stage.setScene(new Scene(view, width, height));
-            stage.show();
-            opened.complete(new Object[] {stage, view});
-        });
-        Object[] window = opened.get(30, TimeUnit.SECONDS);
-        BrowserView view = (BrowserView) window[1];
         ByteBuffer frame = ByteBuffer.allocateDirect(width * height * 4);
         WritableImage target = new WritableImage(width, height);
         PixelFormat<ByteBuffer> format = PixelFormat.getByteBgraPreInstance();
-        double[][] result = ViewBench.alternate(runs,
+        return ViewBench.measure(runs,
                 () -> target.getPixelWriter().setPixels(0, 0, width, height, format, frame,
                         width * 4),
-                view.frameLock, () -> view.framesTaken);
-        Platform.runLater(() -> ((Stage) window[0]).close());
-        return result;
+                () -> show(runtime, width, height), () -> ViewBench.framesHandedOver(runtime));
+    }
+
+    /** The node on a stage of its own, closed with it. */
+    private static AutoCloseable show(CefRuntime runtime, int width, int height) {
+        CompletableFuture<Stage> opened = new CompletableFuture<>();
+        Platform.runLater(() -> {
+            Stage stage = new Stage(StageStyle.UNDECORATED);
+            stage.setScene(new Scene(new BrowserView(runtime, "standin:animate?fps=max"), width,
+                    height));
+            stage.show();
+            opened.complete(stage);
+        });
+        Stage stage = opened.orTimeout(30, TimeUnit.SECONDS).join();
+        return () -> Platform.runLater(stage::close);
     }
 }
