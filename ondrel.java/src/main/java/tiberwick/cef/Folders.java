@@ -32,14 +32,14 @@ final class Folders {
     }
 
     /**
-     * Prepares a fresh extraction directory with the output folder's
+     * Prepares a fresh extraction directory with the native folder's
      * prepare-extraction-dir.sh, the project's one way to make one.
      */
-    static Path extractionDir(Path outputDir) throws IOException {
-        Path script = outputDir.resolve("prepare-extraction-dir.sh");
+    static Path extractionDir(Path nativeDir) throws IOException {
+        Path script = nativeDir.resolve("prepare-extraction-dir.sh");
         if (!Files.isExecutable(script)) {
             throw new IOException("not an ondrel output folder (no prepare-extraction-dir.sh): "
-                    + outputDir.toAbsolutePath());
+                    + nativeDir.toAbsolutePath());
         }
         Path dir = create(Path.of(System.getProperty("java.io.tmpdir")));
         Process prepare = new ProcessBuilder(script.toString(), dir.toString())
