@@ -53,13 +53,21 @@ bool BrowserClient::OnBeforePopup(CefRefPtr<CefBrowser> opener,
 void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
   CEF_REQUIRE_UI_THREAD();
   CefRefPtr<CefBrowser> stored;
+  bool closedBeforeCreation = false;
   {
     std::lock_guard<std::mutex> lock(browserLock);
     // A second browser for this client is not taken: the first one stays.
-    if (own.is(created) && !browser)
-      browser = created;
+    if (own.is(created) && !browser) {
+      if (closeAsked)
+        closedBeforeCreation = true;
+      else
+        browser = created;
+    }
     stored = browser;
   }
+  // Closed while CEF was still making it: it must not live on unseen.
+  if (closedBeforeCreation)
+    created->GetHost()->CloseBrowser(true);
   if (!stored)
     return;  // The first one has been closed already.
   LOG(INFO) << "browser created: " << stored->GetIdentifier();
@@ -115,6 +123,7 @@ void BrowserClient::closeBrowser() {
   CefRefPtr<CefBrowser> closing;
   {
     std::lock_guard<std::mutex> lock(browserLock);
+    closeAsked = true;
     closing.swap(browser);
   }
   // CEF finishes the close later; nobody waits for it.

@@ -96,6 +96,7 @@ class BrowserClient : public CefClient, public CefLifeSpanHandler, public CefLoa
   // the lock is held.
   mutable std::mutex browserLock;
   CefRefPtr<CefBrowser> browser;  // Guarded by |browserLock|.
+  bool closeAsked = false;        // Guarded by |browserLock|.
 
   IMPLEMENT_REFCOUNTING(BrowserClient);
 };

@@ -245,6 +245,20 @@ TEST_F(BrowserClientTest, SecondBrowserForTheSameClientIsNotTaken) {
   EXPECT_EQ(resizes(1), 3);
 }
 
+// Closed before CEF has made it, a browser is closed once it exists: it
+// never lives on, painting, with nobody to close it.
+TEST_F(BrowserClientTest, ABrowserClosedBeforeItExistsIsClosedWhenItDoes) {
+  create("standin:color/123456");
+  client->closeBrowser();
+  ASSERT_TRUE(pumpUntil([&] {
+    const auto calls = standin::probe::Calls(1);
+    return std::count(calls.begin(), calls.end(), "CloseBrowser force=1") == 1;
+  }));
+  EXPECT_FALSE(client->isBrowserAvailable());
+  EXPECT_TRUE(logged("browser created: ").empty());
+  ASSERT_TRUE(pumpUntil([&] { return client->HasOneRef(); }));  // CEF let go.
+}
+
 TEST_F(BrowserClientTest, CloseTwiceClosesOnceAndTheClientGoesWhenAllLetGo) {
   create();
   ASSERT_TRUE(pumpUntil([&] { return client->isBrowserAvailable(); }));

@@ -12,6 +12,10 @@ const PopupCompositor::FrameAccess kNoFrame{[](uint64_t, const void*, size_t) { 
 
 }  // namespace
 
+CefRefPtr<CefAccessibilityHandler> PopupCompositingRenderHandler::GetAccessibilityHandler() {
+  return view->GetAccessibilityHandler();
+}
+
 bool PopupCompositingRenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser,
                                                       CefRect& rect) {
   return view->GetRootScreenRect(browser, rect);
@@ -46,16 +50,68 @@ void PopupCompositingRenderHandler::OnAcceleratedPaint(CefRefPtr<CefBrowser> bro
   view->OnAcceleratedPaint(browser, type, dirtyRects, info);
 }
 
+void PopupCompositingRenderHandler::GetTouchHandleSize(CefRefPtr<CefBrowser> browser,
+                                                       cef_horizontal_alignment_t orientation,
+                                                       CefSize& size) {
+  view->GetTouchHandleSize(browser, orientation, size);
+}
+
+void PopupCompositingRenderHandler::OnTouchHandleStateChanged(CefRefPtr<CefBrowser> browser,
+                                                              const CefTouchHandleState& state) {
+  view->OnTouchHandleStateChanged(browser, state);
+}
+
+bool PopupCompositingRenderHandler::StartDragging(CefRefPtr<CefBrowser> browser,
+                                                  CefRefPtr<CefDragData> drag_data,
+                                                  DragOperationsMask allowed_ops,
+                                                  int x,
+                                                  int y) {
+  return view->StartDragging(browser, drag_data, allowed_ops, x, y);
+}
+
+void PopupCompositingRenderHandler::UpdateDragCursor(CefRefPtr<CefBrowser> browser,
+                                                     DragOperation operation) {
+  view->UpdateDragCursor(browser, operation);
+}
+
+void PopupCompositingRenderHandler::OnScrollOffsetChanged(CefRefPtr<CefBrowser> browser,
+                                                          double x,
+                                                          double y) {
+  view->OnScrollOffsetChanged(browser, x, y);
+}
+
+void PopupCompositingRenderHandler::OnImeCompositionRangeChanged(CefRefPtr<CefBrowser> browser,
+                                                                 const CefRange& selected_range,
+                                                                 const RectList& character_bounds) {
+  view->OnImeCompositionRangeChanged(browser, selected_range, character_bounds);
+}
+
+void PopupCompositingRenderHandler::OnTextSelectionChanged(CefRefPtr<CefBrowser> browser,
+                                                           const CefString& selected_text,
+                                                           const CefRange& selected_range) {
+  view->OnTextSelectionChanged(browser, selected_text, selected_range);
+}
+
+void PopupCompositingRenderHandler::OnVirtualKeyboardRequested(CefRefPtr<CefBrowser> browser,
+                                                               TextInputMode input_mode) {
+  view->OnVirtualKeyboardRequested(browser, input_mode);
+}
+
 void PopupCompositingRenderHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
   CEF_REQUIRE_UI_THREAD();
   view->OnPopupShow(browser, show);
   if (!own.is(browser))
     return;
   popups.show(show, kNoFrame);
-  // CEF leaves the view as it is when a popup goes: a new paint shows it
-  // without the popup, as CEF's own windowless client asks for.
-  if (!show && composing)
-    browser->GetHost()->Invalidate(PET_VIEW);
+  if (show || !composing)
+    return;
+  // The frame kept still shows the popup that went: a popup that comes
+  // before the view is painted again (CEF closes one popup and opens the
+  // next before that paint) waits for the new view frame. CEF leaves the
+  // view as it is when a popup goes: a new paint shows it without the
+  // popup, as CEF's own windowless client asks for.
+  popups.viewLost();
+  browser->GetHost()->Invalidate(PET_VIEW);
 }
 
 void PopupCompositingRenderHandler::OnPopupSize(CefRefPtr<CefBrowser> browser,

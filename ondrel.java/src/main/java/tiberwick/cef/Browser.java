@@ -43,7 +43,9 @@ public interface Browser extends AutoCloseable {
     String title();
 
     /**
-     * Whether the browser is loading, as it last told.
+     * Whether the browser is loading, as it last told. CEF tells a load's
+     * end before it tells that loading stopped: when a load's future
+     * completes, this may still be true for a moment.
      *
      * @return true while a load runs
      */

@@ -252,6 +252,41 @@ abstract class BrowserContract extends RealPageContract {
     }
 
     @Test
+    void theBrowsersStateFollowsItsPageAndAClickIsPressAndRelease() throws Exception {
+        RecordingListener listener = new RecordingListener();
+        String first = "standin:color/0000ff";
+        String second = "standin:color/00ff00";
+        Browser browser = open(first, new SizedView(64, 64), listener);
+        try (browser) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            listener.await("title " + first);  // Told after the state changed.
+            assertEquals(first, browser.title());
+            assertEquals(first, browser.url());
+            assertFalse(browser.canGoBack());
+            browser.loadUrl(second).get(20, TimeUnit.SECONDS);
+            listener.await("loading false true false");
+            assertEquals(second, browser.url());
+            assertEquals(second, browser.title());
+            assertFalse(browser.isLoading());
+            assertTrue(browser.canGoBack());
+            assertFalse(browser.canGoForward());
+            browser.goBack();
+            listener.await("loading false false true");
+            assertEquals(first, browser.url());
+            assertTrue(browser.canGoForward());
+
+            browser.click(7, 9);
+            browser.executeJavaScript("marker('click')");
+            assertEquals(List.of("SendMouseClickEvent x=7 y=9 modifiers=16 button=0 up=0 count=1",
+                    "SendMouseClickEvent x=7 y=9 modifiers=16 button=0 up=1 count=1"),
+                    callsOf("marker('click')").stream()
+                            .filter(c -> c.startsWith("SendMouseClickEvent")).toList());
+        }
+        assertEquals(first, browser.url());  // Still readable after close.
+        assertFalse(browser.isReady());
+    }
+
+    @Test
     void badArgumentsFailAtOnceAndReachNothing() {
         try (Browser browser = open("about:blank", new SizedView(10, 10),
                 (p, w, h) -> { })) {

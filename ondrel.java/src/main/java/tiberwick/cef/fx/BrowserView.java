@@ -280,7 +280,24 @@ public final class BrowserView extends Region implements AutoCloseable {
 
     /** The toolkit's own dialog, on its thread. */
     private void showDialog(JsDialog dialog) {
-        Platform.runLater(() -> FxDialogs.show(BrowserView.this, dialog));
+        Platform.runLater(() -> {
+            try {
+                FxDialogs.show(BrowserView.this, dialog);
+            } catch (Throwable t) {
+                // The page must not wait for a dialog that never showed (a
+                // program on the module path without javafx.controls).
+                LOG.log(System.Logger.Level.WARNING, "the page's dialog could not be shown", t);
+                dismissUnanswered(dialog);
+            }
+        });
+    }
+
+    private static void dismissUnanswered(JsDialog dialog) {
+        try {
+            dialog.dismiss();
+        } catch (IllegalStateException answered) {
+            // Answered before it failed: nothing waits.
+        }
     }
 
     /** What the page does: frames drawn, the cursor shown, dialogs answered, the rest passed on. */

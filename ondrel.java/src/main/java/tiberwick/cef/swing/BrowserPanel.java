@@ -325,7 +325,23 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
 
     /** The toolkit's own dialog, on its thread. */
     private void showDialog(JsDialog dialog) {
-        SwingUtilities.invokeLater(() -> SwingDialogs.show(BrowserPanel.this, dialog));
+        SwingUtilities.invokeLater(() -> {
+            try {
+                SwingDialogs.show(BrowserPanel.this, dialog);
+            } catch (Throwable t) {
+                // The page must not wait for a dialog that never showed.
+                LOG.log(System.Logger.Level.WARNING, "the page's dialog could not be shown", t);
+                dismissUnanswered(dialog);
+            }
+        });
+    }
+
+    private static void dismissUnanswered(JsDialog dialog) {
+        try {
+            dialog.dismiss();
+        } catch (IllegalStateException answered) {
+            // Answered before it failed: nothing waits.
+        }
     }
 
     /** What the page does: frames drawn, the cursor shown, dialogs answered, the rest passed on. */

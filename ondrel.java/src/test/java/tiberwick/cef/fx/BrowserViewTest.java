@@ -126,6 +126,13 @@ class BrowserViewTest {
             return null;
         });
         onFx(() -> null);  // What the removal asked for has run.
+        // Its input still reaches the page: a click there leaves its mark.
+        onFx(() -> {
+            robot.mouseMove(X + 120, Y + 100);
+            robot.mouseClick(MouseButton.PRIMARY);
+            return null;
+        });
+        ScreenCheck.await("a click after the move", () -> pixelIs(robot, X + 120, Y + 100, 0));
         assertTrue(view.browser().isReady());
 
         onFx(() -> {

@@ -92,6 +92,12 @@ class BrowserPanelTest {
             frame.validate();
         });
         SwingUtilities.invokeAndWait(() -> { });  // What the removal asked for has run.
+        // Its input still reaches the page: a click there leaves its mark.
+        robot.mouseMove(X + 120, Y + 100);
+        robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
+        robot.mouseRelease(InputEvent.BUTTON1_DOWN_MASK);
+        ScreenCheck.await("a click after the move",
+                () -> ScreenCheck.rgb(robot.getPixelColor(X + 120, Y + 100)) == 0);
         assertTrue(panel.browser().isReady());
 
         SwingUtilities.invokeAndWait(() -> window.get().dispose());
