@@ -24,15 +24,15 @@ abstract class AbstractBrowser implements Browser {
     private volatile boolean closed;
 
     /**
-     * A browser that shows {@code spec}'s URL first, after {@code before}
-     * (pages it opens on and leaves at once), telling its listener on
-     * {@code lane}.
+     * A browser that shows the URL {@code wanted} names first, after
+     * {@code before} (pages it opens on and leaves at once), telling its
+     * listener on {@code lane}.
      */
-    AbstractBrowser(BrowserBuilder spec, CallbackLane lane, String... before) {
+    AbstractBrowser(BrowserBuilder wanted, CallbackLane lane, String... before) {
         this.lane = lane;
-        this.loads = new LoadTracker(spec.url(), newFuture(), before);
-        this.events = new PageEvents(spec.url(), spec.browserListener(), spec.dialogHandler(),
-                this::replyToDialog, whenReady::open, lane, loads);
+        this.loads = new LoadTracker(wanted.url(), newFuture(), before);
+        this.events = new PageEvents(wanted.url(), wanted.browserListener(),
+                wanted.dialogHandler(), this::replyToDialog, whenReady::open, lane, loads);
     }
 
     /** True on a thread that hands this runtime's frames over: it must never wait for a page. */

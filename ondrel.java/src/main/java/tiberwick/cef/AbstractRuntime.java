@@ -22,8 +22,8 @@ abstract class AbstractRuntime implements CefRuntime {
         this.messageLoop = messageLoop;
     }
 
-    /** Opens the browser {@code spec} describes; called while no close can begin. */
-    abstract Browser open(BrowserBuilder spec);
+    /** Opens the browser {@code wanted} describes; called while no close can begin. */
+    abstract Browser open(BrowserBuilder wanted);
 
     /** Asks for one pass of CEF's work. */
     abstract void pumpOnce();
@@ -43,10 +43,10 @@ abstract class AbstractRuntime implements CefRuntime {
 
     @Override
     public final BrowserBuilder newBrowser(String url) {
-        return new BrowserBuilder(url, spec -> {
+        return new BrowserBuilder(url, wanted -> {
             synchronized (lifecycle) {
                 checkOpen();
-                return open(spec);
+                return open(wanted);
             }
         });
     }
@@ -54,7 +54,8 @@ abstract class AbstractRuntime implements CefRuntime {
     @Override
     public final void doMessageLoopWork() {
         if (messageLoop != MessageLoop.MANUAL) {
-            throw new IllegalStateException("the message loop runs by itself (MessageLoop.AUTOMATIC)");
+            throw new IllegalStateException(
+                    "the message loop runs by itself (MessageLoop.AUTOMATIC)");
         }
         checkOpen();
         pumpOnce();

@@ -19,7 +19,7 @@ import java.util.Objects;
 public final class BrowserBuilder {
     /** Opens a browser as the builder describes it. */
     interface Opener {
-        Browser open(BrowserBuilder spec);
+        Browser open(BrowserBuilder wanted);
     }
 
     private static final FrameListener NO_FRAMES = (pixels, width, height) -> { };

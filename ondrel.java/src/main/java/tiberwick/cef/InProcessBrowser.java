@@ -16,13 +16,13 @@ final class InProcessBrowser extends AbstractBrowser {
     private final JNIBrowser browser = new JNIBrowser();
     private final InProcessRuntime runtime;
 
-    InProcessBrowser(InProcessRuntime runtime, BrowserBuilder spec) {
-        super(spec, runtime.newEventLane());
+    InProcessBrowser(InProcessRuntime runtime, BrowserBuilder wanted) {
+        super(wanted, runtime.newEventLane());
         this.runtime = runtime;
-        RenderCallback callback = new RenderCallback(spec.view(), spec.frameListener(),
+        RenderCallback callback = new RenderCallback(wanted.view(), wanted.frameListener(),
                 whenReady::open, this::closed, this::framePainted);
         browser.nativeBrowserHandle =
-                JNIBrowserExtensions.createBrowser(spec.url(), callback, events, ALL_EVENTS);
+                JNIBrowserExtensions.createBrowser(wanted.url(), callback, events, ALL_EVENTS);
     }
 
     /** The browser's natives, while it is open. */

@@ -132,10 +132,10 @@ final class InProcessRuntime extends AbstractRuntime {
     }
 
     @Override
-    Browser open(BrowserBuilder spec) {
-        AbstractBrowser.openingViewRect(spec.view());
-        spec.view().screenInfo();
-        InProcessBrowser browser = new InProcessBrowser(this, spec);
+    Browser open(BrowserBuilder wanted) {
+        AbstractBrowser.openingViewRect(wanted.view());
+        wanted.view().screenInfo();
+        InProcessBrowser browser = new InProcessBrowser(this, wanted);
         browsers.add(browser);
         return browser;
     }

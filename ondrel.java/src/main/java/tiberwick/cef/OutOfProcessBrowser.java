@@ -30,15 +30,15 @@ final class OutOfProcessBrowser extends AbstractBrowser {
 
     final CallbackLane renderLane;
 
-    /** Shows {@code spec}'s URL first, after {@code before}, the pages it opens on. */
-    OutOfProcessBrowser(OutOfProcessRuntime runtime, String id, BrowserBuilder spec,
+    /** Shows the URL {@code wanted} names first, after {@code before}, the pages it opens on. */
+    OutOfProcessBrowser(OutOfProcessRuntime runtime, String id, BrowserBuilder wanted,
             Path frameFile, String... before) throws IOException {
-        super(spec, runtime.newEventLane(), before);
+        super(wanted, runtime.newEventLane(), before);
         this.runtime = runtime;
         this.renderLane = runtime.newRenderLane();
         this.id = id;
-        this.view = spec.view();
-        this.listener = spec.frameListener();
+        this.view = wanted.view();
+        this.listener = wanted.frameListener();
         this.frameFile = frameFile;
         Rectangle viewRect = openingViewRect(view);
         ScreenInfo screen = view.screenInfo();

@@ -131,15 +131,15 @@ final class OutOfProcessRuntime extends AbstractRuntime {
     }
 
     @Override
-    Browser open(BrowserBuilder spec) {
-        String url = spec.url();
+    Browser open(BrowserBuilder wanted) {
+        String url = wanted.url();
         String id = "b" + nextBrowser.getAndIncrement();
         // The host's create command ends its URL at a "|": such a URL is
         // loaded once the browser exists, exactly as given.
         boolean carried = url.indexOf('|') < 0;
         OutOfProcessBrowser browser;
         try {
-            browser = new OutOfProcessBrowser(this, id, spec, framesDir.resolve(id + ".frame"),
+            browser = new OutOfProcessBrowser(this, id, wanted, framesDir.resolve(id + ".frame"),
                     carried ? new String[0]
                             : new String[] {"about:blank"});
         } catch (IOException e) {

@@ -18,6 +18,10 @@ import java.util.function.Supplier;
  * keeps their ids from the first object: the class stays final.
  */
 final class PageEvents implements HostCodec.EventSink {
+    /** The loading state and the history's, as one event tells them. */
+    private record History(boolean loading, boolean canGoBack, boolean canGoForward) {
+    }
+
     /** How a dialog's answer goes back to the page. */
     interface DialogReply {
         void reply(int dialogId, boolean accept, String text);
@@ -39,9 +43,7 @@ final class PageEvents implements HostCodec.EventSink {
     // the listener hears of it.
     private volatile String url;
     private volatile String title = "";
-    private volatile boolean loading;
-    private volatile boolean canGoBack;
-    private volatile boolean canGoForward;
+    private volatile History history = new History(false, false, false);  // Told as one.
 
     /**
      * Events of a browser opened on {@code firstUrl}. {@code firstSign} runs
@@ -118,23 +120,21 @@ final class PageEvents implements HostCodec.EventSink {
     }
 
     boolean isLoading() {
-        return loading;
+        return history.loading();
     }
 
     boolean canGoBack() {
-        return canGoBack;
+        return history.canGoBack();
     }
 
     boolean canGoForward() {
-        return canGoForward;
+        return history.canGoForward();
     }
 
     @Override
     public void onLoadingState(boolean loading, boolean canGoBack, boolean canGoForward) {
         tell("onLoadingStateChange", () -> {
-            this.loading = loading;
-            this.canGoBack = canGoBack;
-            this.canGoForward = canGoForward;
+            history = new History(loading, canGoBack, canGoForward);
             listener.onLoadingStateChange(loading, canGoBack, canGoForward);
         },
                 () -> {
