@@ -98,11 +98,16 @@ function(ondrel_add_junit name)
       COMMAND ${prefix} ${java} ${launcher} --select-class "${class}"
       WORKING_DIRECTORY "${ONDREL_TEST_DIR}")
     set_tests_properties(${class} PROPERTIES TIMEOUT 180)
+    if(prefix)
+      # Robots and windows of two display tests at once have lost a page's
+      # dialog: one at a time.
+      set_tests_properties(${class} PROPERTIES RESOURCE_LOCK display)
+    endif()
     if(class IN_LIST ARG_HIDPI_CLASSES)
       add_test(NAME ${class}.hidpi
         COMMAND ${display} ${java} ${hidpi} ${launcher} --select-class "${class}"
         WORKING_DIRECTORY "${ONDREL_TEST_DIR}")
-      set_tests_properties(${class}.hidpi PROPERTIES TIMEOUT 180)
+      set_tests_properties(${class}.hidpi PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
     endif()
   endforeach()
 endfunction()
