@@ -11,7 +11,7 @@ import java.util.Objects;
  * {@link #outOfProcess} and {@link #inProcess}).
  *
  * <pre>
- * try (CefRuntime runtime = CefRuntime.builder().nativeDir(Path.of("build/out")).start();
+ * try (CefRuntime runtime = CefRuntime.builder().start();
  *      Browser browser = runtime.createBrowser(url, new SizedView(800, 600), frames)) {
  *     ...
  * }
@@ -23,11 +23,12 @@ import java.util.Objects;
 public interface CefRuntime extends AutoCloseable {
     /**
      * How a runtime is to start: in a process of its own (the default) or
-     * in this JVM, from which native folder, with which message loop.
+     * in this JVM, with which message loop, and from which natives: those
+     * that ondrel's jar carries (extracted on first use into a cache folder,
+     * {@link #nativeCache}), or a native output folder ({@link #nativeDir}).
      *
      * <pre>
      * CefRuntime runtime = CefRuntime.builder()
-     *         .nativeDir(Path.of("build/out"))
      *         .inProcess()
      *         .messageLoop(MessageLoop.AUTOMATIC)
      *         .start();
@@ -35,6 +36,7 @@ public interface CefRuntime extends AutoCloseable {
      */
     final class Builder {
         private Path nativeDir;
+        private Path nativeCache;
         private boolean inProcess;
         private MessageLoop messageLoop = MessageLoop.AUTOMATIC;
 
@@ -42,13 +44,29 @@ public interface CefRuntime extends AutoCloseable {
         }
 
         /**
-         * The native output folder: the host, the JNI and runtime libraries and CEF.
+         * A native output folder to start from instead of the natives the
+         * jar carries: the host, the JNI and runtime libraries and CEF, as
+         * the build lays them out.
          *
          * @param nativeDir the folder; not null
          * @return this builder
          */
         public Builder nativeDir(Path nativeDir) {
             this.nativeDir = Objects.requireNonNull(nativeDir, "nativeDir");
+            return this;
+        }
+
+        /**
+         * The folder under which the jar's natives are extracted, into a
+         * folder named by their content: once, then reused by later runs and
+         * by other JVMs. By default {@code $XDG_CACHE_HOME/ondrel}, or
+         * {@code ~/.cache/ondrel}. Not used with {@link #nativeDir}.
+         *
+         * @param nativeCache the folder, made when missing; not null
+         * @return this builder
+         */
+        public Builder nativeCache(Path nativeCache) {
+            this.nativeCache = Objects.requireNonNull(nativeCache, "nativeCache");
             return this;
         }
 
@@ -90,17 +108,25 @@ public interface CefRuntime extends AutoCloseable {
          * Starts the runtime.
          *
          * @return the running runtime, to be closed
-         * @throws IllegalStateException when no native folder was given, or
-         *         this JVM has started CEF in process before
-         * @throws IOException when the folder holds no ondrel build
+         * @throws IllegalStateException when neither the jar carries natives
+         *         nor a native folder was given, or this JVM has started CEF
+         *         in process before
+         * @throws IOException when the natives cannot be extracted, or the
+         *         folder holds no ondrel build; the message says why
          * @throws CefException when CEF does not start; the message says why
          */
         public CefRuntime start() throws IOException {
-            if (nativeDir == null) {
-                throw new IllegalStateException("no native folder: call nativeDir(...) first");
-            }
-            return inProcess ? InProcessRuntime.start(nativeDir, messageLoop)
-                    : OutOfProcessRuntime.start(nativeDir, messageLoop);
+            Path natives = nativeDir != null ? nativeDir : jarNatives();
+            return inProcess ? InProcessRuntime.start(natives, messageLoop)
+                    : OutOfProcessRuntime.start(natives, messageLoop);
+        }
+
+        private Path jarNatives() throws IOException {
+            NativeBundle bundle = NativeBundle.ofThisJar().orElseThrow(() ->
+                    new IllegalStateException("no natives: this jar holds the classes alone;"
+                            + " use ondrel's jar with natives, or call nativeDir(...)"));
+            return bundle.extractUnder(nativeCache != null ? nativeCache
+                    : NativeBundle.defaultCache());
         }
     }
 

@@ -13,7 +13,9 @@ import org.junit.jupiter.api.Test;
 class RuntimeBuilderTest {
     @Test
     void aRuntimeNeedsANativeFolderThatHoldsItsWay() throws IOException {
-        assertEquals("no native folder: call nativeDir(...) first",
+        // The tests' jar holds the classes alone.
+        assertEquals("no natives: this jar holds the classes alone;"
+                + " use ondrel's jar with natives, or call nativeDir(...)",
                 assertThrows(IllegalStateException.class, () -> CefRuntime.builder().start())
                         .getMessage());
         Path empty = Files.createTempDirectory("ondrel-empty");
@@ -33,6 +35,8 @@ class RuntimeBuilderTest {
         }
         assertEquals("nativeDir", assertThrows(NullPointerException.class,
                 () -> CefRuntime.builder().nativeDir(null)).getMessage());
+        assertEquals("nativeCache", assertThrows(NullPointerException.class,
+                () -> CefRuntime.builder().nativeCache(null)).getMessage());
         assertEquals("messageLoop", assertThrows(NullPointerException.class,
                 () -> CefRuntime.builder().messageLoop(null)).getMessage());
     }

@@ -1,0 +1,51 @@
+#!/bin/sh
+# Builds ondrel-VERSION.jar: the library's classes with the output folder's
+# natives as resources, which the runtime extracts on first use.
+#
+#   make-natives-jar.sh OUTPUT_DIR CLASSES_JAR VERSION WORK_DIR
+#
+# The natives are every file of OUTPUT_DIR but the Java side's own (jars,
+# pom.xml, the demo's page), under tiberwick/cef/natives/, listed in its
+# "index": one line per file, "MODE SIZE SHA256 PATH". The index names the
+# content: the runtime extracts each content once per cache folder.
+set -eu
+output=$1
+classes=$2
+version=$3
+work=$4
+artifact="$output/ondrel-$version.jar"
+natives=tiberwick/cef/natives
+
+mkdir -p "$work"
+index="$work/index"
+(
+  cd "$output"
+  find . \( -type f -o -type l \) ! -name '*.jar' ! -name pom.xml ! -path './demo/*' |
+    sed 's|^\./||' | LC_ALL=C sort |
+    while IFS= read -r file; do
+      echo "$(stat -L -c '%a %s' "$file") $(sha256sum < "$file" | cut -d' ' -f1) $file"
+    done
+) > "$index.new"
+# Nothing changed since the last jar: keep it.
+stamp="$(sha256sum < "$index.new" | cut -d' ' -f1) $(sha256sum < "$classes" | cut -d' ' -f1)"
+if [ -f "$artifact" ] && [ "$(cat "$work/stamp" 2>/dev/null)" = "$stamp" ]; then
+  rm -f "$index.new"
+  exit 0
+fi
+mv "$index.new" "$index"
+
+stage="$work/stage"
+rm -rf "$stage"
+mkdir -p "$stage/$natives"
+(cd "$stage" && jar --extract --file "$classes")
+cp "$index" "$stage/$natives/index"
+while IFS=' ' read -r mode size sum file; do
+  mkdir -p "$(dirname "$stage/$natives/$file")"
+  # Hard links where the file system allows: a real libcef.so is large.
+  ln -L "$output/$file" "$stage/$natives/$file" 2>/dev/null || cp -L "$output/$file" "$stage/$natives/$file"
+done < "$index"
+rm -f "$artifact.new"
+jar --create --file "$artifact.new" --main-class tiberwick.cef.demo.Demo -C "$stage" .
+mv "$artifact.new" "$artifact"
+rm -rf "$stage"
+echo "$stamp" > "$work/stamp"

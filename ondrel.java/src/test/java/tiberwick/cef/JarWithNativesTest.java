@@ -1,0 +1,126 @@
+package tiberwick.cef;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.IOException;
+import java.io.OutputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.DirectoryStream;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.TimeUnit;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+
+/**
+ * ondrel's jar with natives, copied away from the build with a program
+ * compiled against the library alone, run in JVMs of their own with a
+ * fresh user cache.
+ */
+class JarWithNativesTest {
+    private static final String EXTRACTED = "extracted ondrel's natives into ";
+    @TempDir
+    static Path machine;
+    private static Path classPath;
+
+    @BeforeAll
+    static void copyTheJarsAway() throws Exception {
+        Path jar;
+        try (Stream<Path> files = Files.list(FrameQueue.outputDir())) {
+            jar = files.filter(f -> f.getFileName().toString().matches("ondrel-[0-9.]+\\.jar"))
+                    .findFirst().orElseThrow();
+        }
+        Path program = Path.of(JarAloneProgram.class.getProtectionDomain().getCodeSource()
+                .getLocation().toURI());
+        Path copy = Files.copy(jar, machine.resolve(jar.getFileName()));
+        Path programCopy = Files.copy(program, machine.resolve("program.jar"));
+        classPath = Path.of(copy + ":" + programCopy);
+    }
+
+    /** A JVM running JarAloneProgram with {@code cache} as the user's cache. */
+    private static Process start(Path cache, String way, boolean wait) throws IOException {
+        List<String> command = new ArrayList<>(List.of(
+                Path.of(System.getProperty("java.home"), "bin", "java").toString(),
+                "-cp", classPath.toString(), JarAloneProgram.class.getName(), way,
+                FrameQueue.outputDir().getParent().toString()));
+        if (wait) {
+            command.add("wait");
+        }
+        ProcessBuilder builder = new ProcessBuilder(command).directory(machine.toFile());
+        builder.environment().put("XDG_CACHE_HOME", cache.toString());
+        return builder.start();
+    }
+
+    private record Run(int status, String out, String err) {
+        String natives() {
+            return out.lines().filter(l -> l.startsWith("natives ")).findFirst()
+                    .map(l -> l.substring(8)).orElseThrow(() -> new AssertionError(this));
+        }
+    }
+
+    private static Run finish(Process process) throws Exception {
+        // Both streams are read at once: neither pipe may fill up.
+        var err = new java.util.concurrent.CompletableFuture<String>();
+        Thread reader = new Thread(() -> {
+            try {
+                err.complete(new String(process.getErrorStream().readAllBytes(),
+                        StandardCharsets.UTF_8));
+            } catch (IOException e) {
+                err.completeExceptionally(e);
+            }
+        });
+        reader.start();
+        String out = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertTrue(process.waitFor(120, TimeUnit.SECONDS), "the program did not end");
+        return new Run(process.exitValue(), out, err.get(30, TimeUnit.SECONDS));
+    }
+
+    @Test
+    void theJarAloneShowsAPageBothWaysFromOneExtraction() throws Exception {
+        Path cache = machine.resolve("cache-both-ways");
+        Run out = finish(start(cache, "out", false));
+        assertEquals(0, out.status(), out.toString());
+        assertTrue(out.natives().startsWith(cache.resolve("ondrel").toString()), out.toString());
+        assertTrue(out.err().contains(EXTRACTED), out.toString());
+
+        Run in = finish(start(cache, "in", false));
+        assertEquals(0, in.status(), in.toString());
+        assertEquals(out.natives(), in.natives());
+        assertFalse(in.err().contains(EXTRACTED), "extracted again: " + in);
+    }
+
+    @Test
+    void twoJvmsStartingAtOnceShareOneExtraction() throws Exception {
+        Path cache = machine.resolve("cache-at-once");
+        Process first = start(cache, "out", true);
+        Process second = start(cache, "in", true);
+        for (Process process : List.of(first, second)) {
+            String ready = new String(process.getInputStream().readNBytes(6), StandardCharsets.UTF_8);
+            assertEquals("ready\n", ready);
+        }
+        for (Process process : List.of(first, second)) {
+            OutputStream go = process.getOutputStream();
+            go.write('\n');
+            go.flush();
+        }
+        Run one = finish(first);
+        Run two = finish(second);
+        assertEquals(0, one.status(), one.toString());
+        assertEquals(0, two.status(), two.toString());
+        assertEquals(one.natives(), two.natives());
+        assertEquals(1, Stream.of(one.err(), two.err()).filter(e -> e.contains(EXTRACTED)).count(),
+                one.err() + two.err());
+        List<String> left = new ArrayList<>();
+        try (DirectoryStream<Path> entries = Files.newDirectoryStream(cache.resolve("ondrel"))) {
+            entries.forEach(e -> left.add(e.getFileName().toString()));
+        }
+        String id = Path.of(one.natives()).getFileName().toString();
+        assertEquals(List.of(id, id + ".lock"), left.stream().sorted().toList());
+    }
+}

@@ -1,0 +1,209 @@
+package tiberwick.cef;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.ByteArrayInputStream;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.security.MessageDigest;
+import java.util.ArrayList;
+import java.util.HexFormat;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.Callable;
+import java.util.concurrent.CyclicBarrier;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicInteger;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+
+/** The natives' extraction, on a small bundle of its own. */
+class NativeBundleTest {
+    @TempDir
+    Path cache;
+
+    /** A bundle of "tool" (755) and "locales/en.pak" (644) that counts the files it hands out. */
+    private static final class Fixture implements NativeBundle.Resources {
+        final Map<String, byte[]> files = new LinkedHashMap<>();
+        final AtomicInteger opened = new AtomicInteger();
+
+        Fixture() throws Exception {
+            this("tool");
+        }
+
+        Fixture(String toolPath) throws Exception {
+            byte[] tool = "#!/bin/sh\necho tool\n".getBytes(StandardCharsets.UTF_8);
+            byte[] pak = new byte[100_000];
+            for (int i = 0; i < pak.length; i++) {
+                pak[i] = (byte) i;
+            }
+            files.put("natives/" + toolPath, tool);
+            files.put("natives/locales/en.pak", pak);
+            files.put(NativeBundle.INDEX, (line("755", toolPath, tool)
+                    + line("644", "locales/en.pak", pak)).getBytes(StandardCharsets.UTF_8));
+        }
+
+        private static String line(String mode, String path, byte[] content) throws Exception {
+            String sum = HexFormat.of().formatHex(MessageDigest.getInstance("SHA-256").digest(content));
+            return mode + " " + content.length + " " + sum + " " + path + "\n";
+        }
+
+        @Override
+        public java.io.InputStream open(String name) {
+            byte[] file = files.get(name);
+            if (file == null) {
+                return null;
+            }
+            if (!name.equals(NativeBundle.INDEX)) {
+                opened.incrementAndGet();
+            }
+            return new ByteArrayInputStream(file);
+        }
+
+        NativeBundle bundle() throws IOException {
+            return NativeBundle.of(this).orElseThrow();
+        }
+    }
+
+    private static void assertIntactCopy(Fixture fixture, Path folder) throws IOException {
+        assertArrayEquals(fixture.files.get("natives/tool"), Files.readAllBytes(folder.resolve("tool")));
+        assertArrayEquals(fixture.files.get("natives/locales/en.pak"),
+                Files.readAllBytes(folder.resolve("locales/en.pak")));
+        assertEquals("rwxr-xr-x", PosixFilePermissions.toString(
+                Files.getPosixFilePermissions(folder.resolve("tool"))));
+        assertEquals("rw-r--r--", PosixFilePermissions.toString(
+                Files.getPosixFilePermissions(folder.resolve("locales/en.pak"))));
+    }
+
+    private List<String> cacheEntries() throws IOException {
+        try (var entries = Files.list(cache)) {
+            return entries.map(e -> e.getFileName().toString()).sorted().toList();
+        }
+    }
+
+    @Test
+    void extractsOnceWithModesAndFoldersAndReusesTheCopy() throws Exception {
+        Fixture fixture = new Fixture();
+        NativeBundle bundle = fixture.bundle();
+        Path folder = bundle.extractUnder(cache);
+        assertEquals(cache.resolve(bundle.id()), folder);
+        assertIntactCopy(fixture, folder);
+        assertEquals(2, fixture.opened.get());
+
+        assertEquals(folder, fixture.bundle().extractUnder(cache));
+        assertEquals(2, fixture.opened.get(), "extracted again");
+        assertEquals(List.of(bundle.id(), bundle.id() + ".lock"), cacheEntries());
+        assertFalse(NativeBundle.of(name -> null).isPresent(), "a jar of classes alone has no natives");
+    }
+
+    @Test
+    void aDamagedOrPartlyWrittenCopyIsReplaced() throws Exception {
+        Map<String, Callable<Void>> damages = new LinkedHashMap<>();
+        Fixture fixture = new Fixture();
+        Path folder = cache.resolve(fixture.bundle().id());
+        damages.put("a file cut short", () -> {
+            Files.write(folder.resolve("locales/en.pak"), new byte[10]);
+            return null;
+        });
+        damages.put("a file changed in place", () -> {
+            byte[] same = Files.readAllBytes(folder.resolve("tool"));
+            same[0] = 'X';
+            Files.write(folder.resolve("tool"), same);
+            return null;
+        });
+        damages.put("a file's mode lost", () -> {
+            Files.setPosixFilePermissions(folder.resolve("tool"),
+                    PosixFilePermissions.fromString("rw-r--r--"));
+            return null;
+        });
+        damages.put("a file gone", () -> {
+            Files.delete(folder.resolve("tool"));
+            return null;
+        });
+        damages.put("never finished", () -> {
+            Files.delete(folder.resolve(".complete"));
+            return null;
+        });
+        damages.put("a stray folder in a file's place", () -> {
+            Files.delete(folder.resolve("tool"));
+            Files.createDirectory(folder.resolve("tool"));
+            return null;
+        });
+        for (Map.Entry<String, Callable<Void>> damage : damages.entrySet()) {
+            fixture.bundle().extractUnder(cache);
+            damage.getValue().call();
+            // What a JVM killed while extracting leaves.
+            Files.createDirectories(cache.resolve(fixture.bundle().id() + ".partial-123/locales"));
+            int before = fixture.opened.get();
+            assertEquals(folder, fixture.bundle().extractUnder(cache), damage.getKey());
+            assertEquals(before + 2, fixture.opened.get(), damage.getKey() + ": not replaced");
+            assertIntactCopy(fixture, folder);
+            assertEquals(List.of(fixture.bundle().id(), fixture.bundle().id() + ".lock"),
+                    cacheEntries(), damage.getKey());
+        }
+    }
+
+    @Test
+    void threadsExtractingAtOnceShareOneCopy() throws Exception {
+        Fixture fixture = new Fixture();
+        int threads = 8;
+        CyclicBarrier atOnce = new CyclicBarrier(threads);
+        ExecutorService pool = Executors.newFixedThreadPool(threads);
+        try {
+            List<Future<Path>> folders = new ArrayList<>();
+            for (int i = 0; i < threads; i++) {
+                folders.add(pool.submit(() -> {
+                    NativeBundle bundle = fixture.bundle();
+                    atOnce.await(30, TimeUnit.SECONDS);
+                    return bundle.extractUnder(cache);
+                }));
+            }
+            for (Future<Path> folder : folders) {
+                assertIntactCopy(fixture, folder.get(30, TimeUnit.SECONDS));
+            }
+        } finally {
+            pool.shutdownNow();
+        }
+        assertEquals(2, fixture.opened.get());
+    }
+
+    @Test
+    void whatCannotBeExtractedIsAClearErrorAndLeavesNothing() throws Exception {
+        Path file = Files.writeString(cache.resolve("a-file"), "in the way");
+        IOException notAFolder = assertThrows(IOException.class,
+                () -> new Fixture().bundle().extractUnder(file.resolve("natives")));
+        assertTrue(notAFolder.getMessage().startsWith("cannot extract ondrel's natives into "
+                + file.resolve("natives") + ": "), notAFolder.getMessage());
+        assertTrue(notAFolder.getMessage().endsWith(
+                "; CefRuntime.Builder.nativeCache(...) names another folder"), notAFolder.getMessage());
+
+        Fixture damaged = new Fixture();
+        damaged.files.get("natives/locales/en.pak")[500] ^= 1;
+        Path target = cache.resolve("damaged");
+        IOException bad = assertThrows(IOException.class, () -> damaged.bundle().extractUnder(target));
+        assertTrue(bad.getMessage().contains("the jar's natives/locales/en.pak is damaged"),
+                bad.getMessage());
+        try (var entries = Files.list(target)) {
+            assertEquals(List.of(damaged.bundle().id() + ".lock"),
+                    entries.map(e -> e.getFileName().toString()).toList());
+        }
+
+        Fixture outside = new Fixture("../escaped");
+        IOException escape = assertThrows(IOException.class,
+                () -> outside.bundle().extractUnder(cache.resolve("outside")));
+        assertTrue(escape.getMessage().contains("names a file outside its folder: ../escaped"),
+                escape.getMessage());
+        assertFalse(Files.exists(cache.resolve("outside/escaped")));
+    }
+}
