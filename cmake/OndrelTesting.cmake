@@ -82,7 +82,7 @@ function(ondrel_add_junit name)
   # killed: a hang says where it hangs, well inside the test's timeout.
   set(java timeout --signal=QUIT --kill-after=20 150 env STANDIN_PROBE=1 ${environment}
     "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
-    "-Dondrel.testClassPath=${class_path}" "-Dondrel.sanitizer=${ONDREL_SANITIZE}")
+    "-Dondrel.testClassPath=${class_path}" "-Dondrel.artifactJar=${ONDREL_ARTIFACT_JAR}" "-Dondrel.sanitizer=${ONDREL_SANITIZE}")
   set(launcher -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors
     --fail-if-no-tests --details=tree --class-path "${class_path}")
   # No session bus: GTK would fork to launch one while other threads run,

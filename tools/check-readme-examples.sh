@@ -1,8 +1,9 @@
 #!/bin/sh
-# Compiles every Java example of the README against the jar and runs it
-# exactly as printed, from a folder where build/out is the build's output:
+# Compiles every Java example of the README against ondrel's jar with natives
+# alone and runs it exactly as printed, with a fresh user cache, from a folder
+# that has that jar and nothing else of the build:
 #
-#   check-readme-examples.sh README.md OUTPUT_DIR TEST_JAR JAVAFX_DIR
+#   check-readme-examples.sh README.md JAR TEST_JAR JAVAFX_DIR
 #
 # A console example must end with exit code 0; one that says "Add
 # .inProcess()" runs again with it added to its runtime's builder. A window example
@@ -12,13 +13,13 @@
 # sanitizer's runtime).
 set -eu
 readme=$1
-output=$2
+artifact=$2
 test_jar=$3
 javafx=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/src" "$work/classes" "$work/run/build"
-ln -s "$output" "$work/run/build/out"
+mkdir -p "$work/src" "$work/classes" "$work/run"
+cp "$artifact" "$work/run/"
 
 awk -v dir="$work/src" '
   /^```java$/ { inside = 1; text = ""; next }
@@ -34,8 +35,8 @@ awk -v dir="$work/src" '
   inside { text = text $0 "\n" }
 ' "$readme"
 
-classes="$output/ondrel.jar:$javafx/*"
-jvm="env ${ONDREL_JVM_ENV:-} java"  # Split into words on purpose.
+classes="$work/run/$(basename "$artifact"):$javafx/*"
+jvm="env XDG_CACHE_HOME=$work/cache ${ONDREL_JVM_ENV:-} java"  # Split into words on purpose.
 examples=$(ls "$work/src")
 [ -n "$examples" ] || { echo "no Java examples in $readme" >&2; exit 1; }
 javac -Xlint:all -Werror -cp "$classes" -d "$work/classes" "$work/src"/*.java
@@ -68,10 +69,10 @@ for file in $examples; do
     run "$name" $jvm -cp "$classes:$work/classes" "$name"
     if grep -q "Add .inProcess()" "$work/src/$file"; then
       mkdir -p "$work/in/src" "$work/in/classes"
-      sed 's/\.nativeDir(natives)\.start()/.nativeDir(natives).inProcess().start()/' \
+      sed 's/CefRuntime\.builder()\.start()/CefRuntime.builder().inProcess().start()/' \
         "$work/src/$file" > "$work/in/src/$file"
       if ! grep -q "inProcess().start()" "$work/in/src/$file"; then
-        echo "FAILED: $name says it runs in process but builds no runtime from natives" >&2
+        echo "FAILED: $name says it runs in process but builds no runtime" >&2
         failed=1
       fi
       javac -cp "$classes" -d "$work/in/classes" "$work/in/src/$file"

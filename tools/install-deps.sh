@@ -18,6 +18,12 @@ packages=(
   libclang-rt-14-dev
   xvfb
   xauth
+  maven
+  libmaven-install-plugin-java
+  libmaven-compiler-plugin-java
+  libmaven-resources-plugin-java
+  libexec-maven-plugin-java
+  libplexus-component-annotations-java
 )
 
 missing=()

@@ -31,11 +31,7 @@ class JarWithNativesTest {
 
     @BeforeAll
     static void copyTheJarsAway() throws Exception {
-        Path jar;
-        try (Stream<Path> files = Files.list(FrameQueue.outputDir())) {
-            jar = files.filter(f -> f.getFileName().toString().matches("ondrel-[0-9.]+\\.jar"))
-                    .findFirst().orElseThrow();
-        }
+        Path jar = Path.of(System.getProperty("ondrel.artifactJar"));
         Path program = Path.of(JarAloneProgram.class.getProtectionDomain().getCodeSource()
                 .getLocation().toURI());
         Path copy = Files.copy(jar, machine.resolve(jar.getFileName()));

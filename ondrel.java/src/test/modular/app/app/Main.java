@@ -1,14 +1,16 @@
 package app;
 
-import java.nio.file.Path;
 import tiberwick.cef.Browser;
 import tiberwick.cef.CefRuntime;
 import tiberwick.cef.SizedView;
 
-/** A program of its own module, with ondrel on the module path and no JavaFX. */
+/**
+ * A program of its own module, with ondrel's jar with natives on the module
+ * path and no JavaFX: the natives come out of the named module.
+ */
 public class Main {
     public static void main(String[] args) throws Exception {
-        try (CefRuntime runtime = CefRuntime.builder().nativeDir(Path.of(args[0])).start();
+        try (CefRuntime runtime = CefRuntime.builder().inProcess().start();
                 Browser browser = runtime.createBrowser("data:text/html,<title>modular</title>",
                         new SizedView(100, 100), (pixels, width, height) -> { })) {
             System.out.println("loaded " + browser.firstLoad().get().httpStatusCode());

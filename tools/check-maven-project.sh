@@ -1,0 +1,43 @@
+#!/bin/sh
+# Installs ondrel's Maven artifact into a fresh local repository with
+# tools/install-maven.sh, then builds and runs a Maven project that declares
+# the dependency, both ways. Maven works offline: Debian's packaged plugins
+# are its only repository.
+#
+#   check-maven-project.sh OUTPUT_DIR PROJECT_DIR
+#
+# ONDREL_JVM_ENV holds VAR=value words the JVMs get (a sanitizer's runtime).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+output=$1
+project=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat > "$work/settings.xml" <<SETTINGS
+<settings>
+  <localRepository>$work/repository</localRepository>
+  <mirrors>
+    <mirror>
+      <id>debian</id>
+      <mirrorOf>*</mirrorOf>
+      <url>file:///usr/share/maven-repo</url>
+    </mirror>
+  </mirrors>
+</settings>
+SETTINGS
+sh "$root/tools/install-maven.sh" "$output" -s "$work/settings.xml"
+version=$(sed -n 's|^  <version>\(.*\)</version>$|\1|p' "$output/pom.xml")
+installed=$work/repository/tiberwick/ondrel/$version
+for file in ondrel-$version.jar ondrel-$version.pom ondrel-$version-sources.jar \
+            ondrel-$version-javadoc.jar; do
+  [ -f "$installed/$file" ] || { echo "not installed: $file" >&2; exit 1; }
+done
+
+cp -r "$project" "$work/app"
+for way in out in; do
+  (cd "$work/app" && env XDG_CACHE_HOME="$work/cache" ${ONDREL_JVM_ENV:-} \
+    mvn -B -q -s "$work/settings.xml" -Dondrel.version="$version" -Dway=$way \
+      compile exec:exec) > "$work/out" 2>&1 || { cat "$work/out" >&2; exit 1; }
+  grep -q "painted $way$" "$work/out" || { cat "$work/out" >&2; exit 1; }
+  echo "ok: the Maven project, $way of process"
+done
