@@ -22,5 +22,9 @@ cmake --build "$build" -j"$(nproc)" > /dev/null
   xvfb-run -a -s "-screen 0 1920x1200x24" java \
     -cp "$build/out/ondrel.jar:$build/bench/ondrel_view_bench.jar:/usr/share/openjfx/lib/*" \
     tiberwick.cef.bench.ViewBench "$build/out" 2>/dev/null
+  java -cp "$build/out/ondrel.jar:$build/bench/ondrel_start_bench.jar" \
+    tiberwick.cef.bench.StartBench "$build/out" "$build/out/ondrel-$(sed -n \
+      's|^  <version>\(.*\)</version>$|\1|p' "$build/out/pom.xml").jar" \
+    "$build/bench/ondrel_start_bench.jar" 2>/dev/null
   cat "$root/bench/findings.md"
 } | tee "$root/BENCHMARKS.md"

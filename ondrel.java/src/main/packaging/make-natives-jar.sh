@@ -6,8 +6,9 @@
 #
 # The natives are every file of OUTPUT_DIR but the Java side's own (jars,
 # pom.xml, the demo's page), under tiberwick/cef/natives/, listed in its
-# "index": one line per file, "MODE SIZE SHA256 PATH". The index names the
-# content: the runtime extracts each content once per cache folder.
+# "index": first the content's name (the start of the SHA-256 of the lines
+# that follow), by which the runtime extracts each content once per cache
+# folder; then one line per file, "MODE SIZE SHA256 PATH".
 set -eu
 output=$1
 classes=$2
@@ -32,7 +33,8 @@ if [ -f "$artifact" ] && [ "$(cat "$work/stamp" 2>/dev/null)" = "$stamp" ]; then
   rm -f "$index.new"
   exit 0
 fi
-mv "$index.new" "$index"
+{ sha256sum < "$index.new" | cut -c1-32; cat "$index.new"; } > "$index"
+rm "$index.new"
 
 stage="$work/stage"
 rm -rf "$stage"
@@ -43,7 +45,9 @@ while IFS=' ' read -r mode size sum file; do
   mkdir -p "$(dirname "$stage/$natives/$file")"
   # Hard links where the file system allows: a real libcef.so is large.
   ln -L "$output/$file" "$stage/$natives/$file" 2>/dev/null || cp -L "$output/$file" "$stage/$natives/$file"
-done < "$index"
+done <<FILES
+$(tail -n +2 "$index")
+FILES
 rm -f "$artifact.new"
 jar --create --file "$artifact.new" --main-class tiberwick.cef.demo.Demo -C "$stage" .
 mv "$artifact.new" "$artifact"

@@ -33,7 +33,9 @@ import java.util.UUID;
  * subprocess, CEF and prepare-extraction-dir.sh), extracted on first use into
  * a folder of a cache named by their content. Later runs, and several JVMs at
  * once, use that one copy; one that is partly written or was changed since is
- * noticed and replaced.
+ * noticed and replaced. Files are checked against the SHA-256 sums of the
+ * jar's index while they are written; a start that finds them in place
+ * checks only their sizes, modes and times, which any write changes.
  */
 final class NativeBundle {
     /** Opens a resource of the bundle, or gives null when there is none. */
@@ -55,10 +57,14 @@ final class NativeBundle {
     private final List<Entry> entries;
     private final String id;
 
-    private NativeBundle(Resources resources, byte[] index) throws IOException {
+    private NativeBundle(Resources resources, String index) throws IOException {
         this.resources = resources;
-        this.entries = parse(new String(index, StandardCharsets.UTF_8));
-        this.id = HexFormat.of().formatHex(sha256().digest(index)).substring(0, 32);
+        int firstLine = index.indexOf('\n');
+        this.id = firstLine < 0 ? "" : index.substring(0, firstLine);
+        if (!id.matches("[0-9a-f]{32}")) {
+            throw new IOException("the jar's natives/index does not start with its content's name");
+        }
+        this.entries = parse(index.substring(firstLine + 1));
     }
 
     /** The natives of this jar; empty for a jar of the classes alone. */
@@ -70,7 +76,8 @@ final class NativeBundle {
     static Optional<NativeBundle> of(Resources resources) throws IOException {
         try (InputStream index = resources.open(INDEX)) {
             return index == null ? Optional.empty()
-                    : Optional.of(new NativeBundle(resources, index.readAllBytes()));
+                    : Optional.of(new NativeBundle(resources,
+                            new String(index.readAllBytes(), StandardCharsets.UTF_8)));
         }
     }
 

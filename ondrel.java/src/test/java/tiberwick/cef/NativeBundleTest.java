@@ -50,8 +50,10 @@ class NativeBundleTest {
             }
             files.put("natives/" + toolPath, tool);
             files.put("natives/locales/en.pak", pak);
-            files.put(NativeBundle.INDEX, (line("755", toolPath, tool)
-                    + line("644", "locales/en.pak", pak)).getBytes(StandardCharsets.UTF_8));
+            String lines = line("755", toolPath, tool) + line("644", "locales/en.pak", pak);
+            String id = HexFormat.of().formatHex(MessageDigest.getInstance("SHA-256")
+                    .digest(lines.getBytes(StandardCharsets.UTF_8))).substring(0, 32);
+            files.put(NativeBundle.INDEX, (id + "\n" + lines).getBytes(StandardCharsets.UTF_8));
         }
 
         private static String line(String mode, String path, byte[] content) throws Exception {
@@ -197,6 +199,13 @@ class NativeBundleTest {
         try (var entries = Files.list(target)) {
             assertEquals(List.of(damaged.bundle().id() + ".lock"),
                     entries.map(e -> e.getFileName().toString()).toList());
+        }
+
+        for (String index : new String[] {"", "755 3 abc tool\n", "0123456789abcdef0123456789abcdef\n7z5 3 abc tool\n"}) {
+            IOException broken = assertThrows(IOException.class, () -> NativeBundle.of(name ->
+                    name.equals(NativeBundle.INDEX)
+                            ? new ByteArrayInputStream(index.getBytes(StandardCharsets.UTF_8)) : null));
+            assertTrue(broken.getMessage().startsWith("the jar's natives/index "), broken.getMessage());
         }
 
         Fixture outside = new Fixture("../escaped");
