@@ -120,8 +120,9 @@ final class NativeBundle {
                 }
             }
         } catch (IOException e) {
-            throw new IOException("cannot extract ondrel's natives into " + cache + ": "
-                    + reason(e) + "; CefRuntime.Builder.nativeCache(...) names another folder", e);
+            throw cannotExtract(cache, reason(e), e);
+        } catch (UnsupportedOperationException e) {
+            throw cannotExtract(cache, "its file system keeps no file modes", e);
         }
     }
 
@@ -220,6 +221,11 @@ final class NativeBundle {
             }
         }
         return mode;
+    }
+
+    private static IOException cannotExtract(Path cache, String reason, Exception cause) {
+        return new IOException("cannot extract ondrel's natives into " + cache + ": " + reason
+                + "; CefRuntime.Builder.nativeCache(...) names another folder", cause);
     }
 
     private static String reason(IOException e) {

@@ -41,7 +41,13 @@ class JarWithNativesTest {
 
     /** A JVM running JarAloneProgram with {@code cache} as the user's cache. */
     private static Process start(Path cache, String way, boolean wait) throws IOException {
-        List<String> command = new ArrayList<>(List.of(
+        return start(cache, way, wait, List.of());
+    }
+
+    private static Process start(Path cache, String way, boolean wait, List<String> prefix)
+            throws IOException {
+        List<String> command = new ArrayList<>(prefix);
+        command.addAll(List.of(
                 Path.of(System.getProperty("java.home"), "bin", "java").toString(),
                 "-cp", classPath.toString(), JarAloneProgram.class.getName(), way,
                 FrameQueue.outputDir().getParent().toString()));
@@ -89,6 +95,21 @@ class JarWithNativesTest {
         assertEquals(0, in.status(), in.toString());
         assertEquals(out.natives(), in.natives());
         assertFalse(in.err().contains(EXTRACTED), "extracted again: " + in);
+    }
+
+    @Test
+    void aWriteTheSystemRefusesFailsTheStartClearlyAndLeavesNothing() throws Exception {
+        Path cache = machine.resolve("cache-full");
+        // A file size limit refuses a write as a full disk does.
+        Run full = finish(start(cache, "out", false,
+                List.of("sh", "-c", "ulimit -f 2000; exec \"$@\"", "sh")));
+        assertEquals(1, full.status(), full.toString());
+        assertTrue(full.err().contains("java.io.IOException: cannot extract ondrel's natives into "
+                + cache.resolve("ondrel") + ": File too large;"), full.err());
+        try (Stream<Path> left = Files.list(cache.resolve("ondrel"))) {
+            assertEquals(List.of(".lock"), left.map(p -> p.getFileName().toString())
+                    .map(n -> n.substring(n.indexOf('.'))).toList());
+        }
     }
 
     @Test
