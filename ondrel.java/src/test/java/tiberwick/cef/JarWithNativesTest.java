@@ -83,15 +83,32 @@ class JarWithNativesTest {
         return new Run(process.exitValue(), out, err.get(30, TimeUnit.SECONDS));
     }
 
+    /**
+     * Where this machine lets the test make a mount namespace, the program
+     * runs with the build's folder hidden under an empty one; the program
+     * checks in any case that no process of it maps a file of the build.
+     */
+    private static List<String> withoutTheBuild() throws Exception {
+        Process probe = new ProcessBuilder("unshare", "-m", "true")
+                .redirectErrorStream(true).start();
+        probe.getInputStream().readAllBytes();
+        if (probe.waitFor() != 0) {
+            System.err.println("no mount namespace here: the build's folder stays visible");
+            return List.of();
+        }
+        return List.of("unshare", "-m", "sh", "-c", "mount -t tmpfs tmpfs \"$1\" && shift && exec \"$@\"",
+                "sh", FrameQueue.outputDir().getParent().toString());
+    }
+
     @Test
     void theJarAloneShowsAPageBothWaysFromOneExtraction() throws Exception {
         Path cache = machine.resolve("cache-both-ways");
-        Run out = finish(start(cache, "out", false));
+        Run out = finish(start(cache, "out", false, withoutTheBuild()));
         assertEquals(0, out.status(), out.toString());
         assertTrue(out.natives().startsWith(cache.resolve("ondrel").toString()), out.toString());
         assertTrue(out.err().contains(EXTRACTED), out.toString());
 
-        Run in = finish(start(cache, "in", false));
+        Run in = finish(start(cache, "in", false, withoutTheBuild()));
         assertEquals(0, in.status(), in.toString());
         assertEquals(out.natives(), in.natives());
         assertFalse(in.err().contains(EXTRACTED), "extracted again: " + in);
