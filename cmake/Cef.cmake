@@ -54,6 +54,8 @@ if(CEF_ROOT)
     COMMENT "Copying the CEF distribution's runtime files into ${ONDREL_OUTPUT_DIR}"
     VERBATIM)
   add_dependencies(libcef_dll_wrapper cef_runtime_files)
+  # What the jar with natives carries besides the deliverables.
+  set(ONDREL_CEF_RUNTIME_FOLDERS "${CEF_BINARY_DIR}" "${CEF_ROOT}/Resources")
 else()
   set(ONDREL_WITH_STANDIN ON)
   add_subdirectory(cef-standin)

@@ -38,7 +38,7 @@ echo "$commands"
 
 built="$work/src/build/out"
 for file in libondrel.native-shared.so ondrel.native-standalone libondrel.native-jni.so \
-            ondrel-subprocess ondrel.jar demo/index.html prepare-extraction-dir.sh \
+            ondrel-subprocess ondrel.jar prepare-extraction-dir.sh \
             libcef.so resources.pak locales/en-US.pak; do
   [ -e "$built/$file" ] || fail "$file was not built or copied"
 done
@@ -69,10 +69,30 @@ JAVA
 for mode in standalone jni; do
   png="$work/demo-$mode.png"
   (cd "$work" && timeout 120 java -cp "$built/ondrel.jar" tiberwick.cef.demo.Demo \
-      standin:color/336699 --size 64x48 --mode "$mode" --out "$png") ||
+      --native "$built" standin:color/336699 --size 64x48 --mode "$mode" --out "$png") ||
     fail "the demo failed ($mode)"
   pixel=$(java "$work/PixelAt.java" "$png")
   [ "$pixel" = 336699 ] || fail "the demo's page ($mode) shows $pixel, not 336699"
+done
+
+# The jar with natives carries the distribution's files, and runs from a
+# copy of it alone with a fresh cache, both ways.
+jar=$(ls "$built"/ondrel-*.jar | grep -v -e '-sources\.jar$' -e '-javadoc\.jar$')
+for file in libcef.so resources.pak locales/en-US.pak ondrel.native-standalone; do
+  jar tf "$jar" | grep -qx "tiberwick/cef/natives/$file" || fail "the jar lacks $file"
+done
+mkdir "$work/alone"
+cp "$jar" "$work/alone/"
+for mode in standalone jni; do
+  png="$work/alone/demo-$mode.png"
+  (cd "$work/alone" && XDG_CACHE_HOME="$work/alone/cache" timeout 120 \
+      java -jar "$(basename "$jar")" standin:color/336699 --size 64x48 --mode "$mode" \
+      --out "$png") || fail "the demo failed from the jar alone ($mode)"
+  pixel=$(java "$work/PixelAt.java" "$png")
+  [ "$pixel" = 336699 ] || fail "the demo from the jar ($mode) shows $pixel, not 336699"
+done
+for file in resources.pak locales/en-US.pak; do
+  [ -f "$(echo "$work"/alone/cache/ondrel/*/"$file")" ] || fail "the extracted natives lack $file"
 done
 
 # The tests that need no stand-in.

@@ -16,4 +16,5 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$build" -j"$(nproc)" --target ondrel_native_standalone ondrel_native_jni \
   ondrel-subprocess ondrel_java > /dev/null
 # Debian's JavaFX, for --window fx.
-exec java -cp "$build/out/ondrel.jar:/usr/share/openjfx/lib/*" tiberwick.cef.demo.Demo "$@"
+exec java -cp "$build/out/ondrel.jar:/usr/share/openjfx/lib/*" tiberwick.cef.demo.Demo \
+  --native "$build/out" "$@"

@@ -2,10 +2,11 @@
 # Builds ondrel-VERSION.jar: the library's classes with the output folder's
 # natives as resources, which the runtime extracts on first use.
 #
-#   make-natives-jar.sh OUTPUT_DIR CLASSES_JAR VERSION WORK_DIR
+#   make-natives-jar.sh OUTPUT_DIR CLASSES_JAR VERSION WORK_DIR [CEF_FOLDER...]
 #
-# The natives are every file of OUTPUT_DIR but the Java side's own (jars,
-# pom.xml, the demo's page), under tiberwick/cef/natives/, listed in its
+# The natives are the deliverables and libcef.so of OUTPUT_DIR, and every
+# file that the build copied there from the CEF_FOLDERs (a distribution's
+# Release/ and Resources/), under tiberwick/cef/natives/, listed in its
 # "index": first the content's name (the start of the SHA-256 of the lines
 # that follow), by which the runtime extracts each content once per cache
 # folder; then one line per file, "MODE SIZE SHA256 PATH".
@@ -14,18 +15,27 @@ output=$1
 classes=$2
 version=$3
 work=$4
+shift 4
 artifact="$output/ondrel-$version.jar"
 natives=tiberwick/cef/natives
 
 mkdir -p "$work"
 index="$work/index"
+{
+  for file in libondrel.native-shared.so ondrel.native-standalone libondrel.native-jni.so \
+              ondrel-subprocess prepare-extraction-dir.sh libcef.so; do
+    echo "$file"
+  done
+  for folder in "$@"; do
+    (cd "$folder" && find . \( -type f -o -type l \) | sed 's|^\./||')
+  done
+} | LC_ALL=C sort -u > "$work/files"
 (
   cd "$output"
-  find . \( -type f -o -type l \) ! -name '*.jar' ! -name pom.xml ! -path './demo/*' |
-    sed 's|^\./||' | LC_ALL=C sort |
-    while IFS= read -r file; do
-      echo "$(stat -L -c '%a %s' "$file") $(sha256sum < "$file" | cut -d' ' -f1) $file"
-    done
+  while IFS= read -r file; do
+    [ -f "$file" ] || { echo "make-natives-jar.sh: $output/$file is missing" >&2; exit 1; }
+    echo "$(stat -L -c '%a %s' "$file") $(sha256sum < "$file" | cut -d' ' -f1) $file"
+  done < "$work/files"
 ) > "$index.new"
 # Nothing changed since the last jar: keep it.
 stamp="$(sha256sum < "$index.new" | cut -d' ' -f1) $(sha256sum < "$classes" | cut -d' ' -f1)"

@@ -109,8 +109,8 @@ public interface CefRuntime extends AutoCloseable {
          *
          * @return the running runtime, to be closed
          * @throws IllegalStateException when neither the jar carries natives
-         *         nor a native folder was given, or this JVM has started CEF
-         *         in process before
+         *         for this system nor a native folder was given, or this JVM
+         *         has started CEF in process before
          * @throws IOException when the natives cannot be extracted, or the
          *         folder holds no ondrel build; the message says why
          * @throws CefException when CEF does not start; the message says why
@@ -125,6 +125,12 @@ public interface CefRuntime extends AutoCloseable {
             NativeBundle bundle = NativeBundle.ofThisJar().orElseThrow(() ->
                     new IllegalStateException("no natives: this jar holds the classes alone;"
                             + " use ondrel's jar with natives, or call nativeDir(...)"));
+            String os = System.getProperty("os.name");
+            String arch = System.getProperty("os.arch");
+            if (!os.equals("Linux") || !(arch.equals("amd64") || arch.equals("x86_64"))) {
+                throw new IllegalStateException("ondrel's natives are for Linux on x86-64, not "
+                        + os + " on " + arch);
+            }
             return bundle.extractUnder(nativeCache != null ? nativeCache
                     : NativeBundle.defaultCache());
         }

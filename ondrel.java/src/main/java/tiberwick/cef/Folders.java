@@ -1,8 +1,10 @@
 package tiberwick.cef;
 
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.util.Comparator;
 import java.util.Set;
@@ -43,13 +45,16 @@ final class Folders {
         }
         Path dir = create(Path.of(System.getProperty("java.io.tmpdir")));
         Process prepare = new ProcessBuilder(script.toString(), dir.toString())
-                .redirectOutput(ProcessBuilder.Redirect.DISCARD)
                 .redirectErrorStream(true)
                 .start();
         try {
+            // The script says only why it failed; a few lines at most.
+            String said = new String(prepare.getInputStream().readAllBytes(),
+                    StandardCharsets.UTF_8).strip();
             if (prepare.waitFor() != 0) {
                 delete(dir);
-                throw new IOException("prepare-extraction-dir.sh failed for " + dir);
+                throw new IOException("prepare-extraction-dir.sh failed for " + dir
+                        + (said.isEmpty() ? "" : ": " + said));
             }
         } catch (InterruptedException e) {
             delete(dir);
@@ -126,7 +131,7 @@ final class Folders {
     }
 
     static void deleteTree(Path dir) {
-        if (!Files.exists(dir)) {
+        if (!Files.exists(dir, LinkOption.NOFOLLOW_LINKS)) {
             return;
         }
         try (Stream<Path> paths = Files.walk(dir)) {

@@ -12,6 +12,12 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.net.URL;
+import java.net.URLClassLoader;
+import java.util.concurrent.CyclicBarrier;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeAll;
@@ -24,10 +30,11 @@ import org.junit.jupiter.api.io.TempDir;
  * fresh user cache.
  */
 class JarWithNativesTest {
-    private static final String EXTRACTED = "extracted ondrel's natives into ";
+    private static final String EXTRACTED = "INFO: extracting ondrel's natives into ";
     @TempDir
     static Path machine;
     private static Path classPath;
+    private static Path jarCopy;
 
     @BeforeAll
     static void copyTheJarsAway() throws Exception {
@@ -35,6 +42,7 @@ class JarWithNativesTest {
         Path program = Path.of(JarAloneProgram.class.getProtectionDomain().getCodeSource()
                 .getLocation().toURI());
         Path copy = Files.copy(jar, machine.resolve(jar.getFileName()));
+        jarCopy = copy;
         Path programCopy = Files.copy(program, machine.resolve("program.jar"));
         classPath = Path.of(copy + ":" + programCopy);
     }
@@ -89,15 +97,22 @@ class JarWithNativesTest {
      * checks in any case that no process of it maps a file of the build.
      */
     private static List<String> withoutTheBuild() throws Exception {
+        return mountingOver(FrameQueue.outputDir().getParent(), "");
+    }
+
+    /** A command prefix that runs a program with an empty file system mounted over {@code folder}. */
+    private static List<String> mountingOver(Path folder, String options) throws Exception {
         Process probe = new ProcessBuilder("unshare", "-m", "true")
                 .redirectErrorStream(true).start();
         probe.getInputStream().readAllBytes();
         if (probe.waitFor() != 0) {
-            System.err.println("no mount namespace here: the build's folder stays visible");
+            System.err.println("no mount namespace here: nothing is mounted over " + folder);
             return List.of();
         }
-        return List.of("unshare", "-m", "sh", "-c", "mount -t tmpfs tmpfs \"$1\" && shift && exec \"$@\"",
-                "sh", FrameQueue.outputDir().getParent().toString());
+        Files.createDirectories(folder);
+        return List.of("unshare", "-m", "sh", "-c",
+                "mount -t tmpfs " + options + " tmpfs \"$1\" && shift && exec \"$@\"",
+                "sh", folder.toString());
     }
 
     @Test
@@ -126,6 +141,57 @@ class JarWithNativesTest {
         try (Stream<Path> left = Files.list(cache.resolve("ondrel"))) {
             assertEquals(List.of(".lock"), left.map(p -> p.getFileName().toString())
                     .map(n -> n.substring(n.indexOf('.'))).toList());
+        }
+    }
+
+    @Test
+    void aCacheThatRunsNoProgramsFailsTheStartClearly() throws Exception {
+        Path cache = machine.resolve("cache-noexec");
+        List<String> noexec = mountingOver(cache, "-o noexec");
+        if (noexec.isEmpty()) {
+            return;
+        }
+        Run run = finish(start(cache, "out", false, noexec));
+        assertEquals(1, run.status(), run.toString());
+        assertTrue(run.err().contains("java.io.IOException: cannot extract ondrel's natives into "
+                + cache.resolve("ondrel") + ": " + cache.resolve("ondrel"))
+                && run.err().contains(" cannot run: its file system does not run programs"
+                        + " (mounted noexec?); CefRuntime.Builder.nativeCache(...) names another"
+                        + " folder"), run.err());
+    }
+
+    @Test
+    void twoClassLoadersOfOneJvmShareOneExtraction() throws Exception {
+        Path cache = machine.resolve("cache-class-loaders");
+        int loaders = 3;
+        CyclicBarrier atOnce = new CyclicBarrier(loaders);
+        ExecutorService pool = Executors.newFixedThreadPool(loaders);
+        try {
+            List<Future<?>> starts = new ArrayList<>();
+            for (int i = 0; i < loaders; i++) {
+                starts.add(pool.submit(() -> {
+                    try (URLClassLoader loader = new URLClassLoader(
+                            new URL[] {jarCopy.toUri().toURL()},
+                            ClassLoader.getPlatformClassLoader())) {
+                        Object builder = loader.loadClass("tiberwick.cef.CefRuntime")
+                                .getMethod("builder").invoke(null);
+                        builder.getClass().getMethod("nativeCache", Path.class).invoke(builder, cache);
+                        atOnce.await(30, TimeUnit.SECONDS);
+                        try (AutoCloseable runtime =
+                                (AutoCloseable) builder.getClass().getMethod("start").invoke(builder)) {
+                            return runtime;
+                        }
+                    }
+                }));
+            }
+            for (Future<?> start : starts) {
+                start.get(120, TimeUnit.SECONDS);
+            }
+        } finally {
+            pool.shutdownNow();
+        }
+        try (Stream<Path> left = Files.list(cache)) {
+            assertEquals(2, left.count(), "one copy and its lock");
         }
     }
 

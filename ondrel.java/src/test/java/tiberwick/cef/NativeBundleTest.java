@@ -157,6 +157,32 @@ class NativeBundleTest {
     }
 
     @Test
+    void aCopyOthersCouldChangeIsNeitherUsedNorMade() throws Exception {
+        Fixture fixture = new Fixture();
+        Path folder = fixture.bundle().extractUnder(cache);
+        // A copy that others may write to is replaced by one they may not.
+        Files.setPosixFilePermissions(folder.resolve("locales"),
+                PosixFilePermissions.fromString("rwxrwxr-x"));
+        int before = fixture.opened.get();
+        fixture.bundle().extractUnder(cache);
+        assertEquals(before + 2, fixture.opened.get(), "a copy others may change was used");
+        assertEquals("rwxr-xr-x", PosixFilePermissions.toString(
+                Files.getPosixFilePermissions(folder.resolve("locales"))));
+
+        // A cache that others may write to is refused.
+        Path shared = Files.createDirectory(cache.resolve("shared"));
+        Files.setPosixFilePermissions(shared, PosixFilePermissions.fromString("rwxrwxrwx"));
+        IOException refused = assertThrows(IOException.class, () -> fixture.bundle().extractUnder(shared));
+        assertEquals("cannot extract ondrel's natives into " + shared + ": " + shared
+                + " belongs to another user or others may write to it, so they could change what"
+                + " runs from it; CefRuntime.Builder.nativeCache(...) names another folder",
+                refused.getMessage());
+        try (var entries = Files.list(shared)) {
+            assertEquals(0, entries.count());
+        }
+    }
+
+    @Test
     void threadsExtractingAtOnceShareOneCopy() throws Exception {
         Fixture fixture = new Fixture();
         int threads = 8;
@@ -193,26 +219,33 @@ class NativeBundleTest {
         Fixture damaged = new Fixture();
         damaged.files.get("natives/locales/en.pak")[500] ^= 1;
         Path target = cache.resolve("damaged");
-        IOException bad = assertThrows(IOException.class, () -> damaged.bundle().extractUnder(target));
-        assertTrue(bad.getMessage().contains("the jar's natives/locales/en.pak is damaged"),
+        IOException bad = assertThrows(NativeBundle.DamagedJarException.class,
+                () -> damaged.bundle().extractUnder(target));
+        assertEquals("ondrel's jar is damaged: its natives/locales/en.pak is damaged",
                 bad.getMessage());
         try (var entries = Files.list(target)) {
             assertEquals(List.of(damaged.bundle().id() + ".lock"),
                     entries.map(e -> e.getFileName().toString()).toList());
         }
 
-        for (String index : new String[] {"", "755 3 abc tool\n", "0123456789abcdef0123456789abcdef\n7z5 3 abc tool\n"}) {
-            IOException broken = assertThrows(IOException.class, () -> NativeBundle.of(name ->
-                    name.equals(NativeBundle.INDEX)
-                            ? new ByteArrayInputStream(index.getBytes(StandardCharsets.UTF_8)) : null));
-            assertTrue(broken.getMessage().startsWith("the jar's natives/index "), broken.getMessage());
+        String id = "0123456789abcdef0123456789abcdef\n";
+        Map<String, String> indexes = new LinkedHashMap<>();
+        indexes.put("", "does not start with its content's name");
+        indexes.put("755 3 abc tool\n", "does not start with its content's name");
+        indexes.put(id, "lists no files");
+        indexes.put(id + "7z5 3 abc tool\n", "has a bad line: \"7z5 3 abc tool\"");
+        indexes.put(id + "755 3 abc /bin/tool\n", "names a file outside its folder: /bin/tool");
+        indexes.put(id + "755 3 abc a/../../tool\n", "names a file outside its folder: a/../../tool");
+        indexes.put(id + "644 3 abc .complete\n", "names .complete, the copy's own marker");
+        indexes.put(id + "755 3 abc tool\n644 3 abc ./tool\n", "names ./tool twice");
+        for (Map.Entry<String, String> index : indexes.entrySet()) {
+            IOException broken = assertThrows(NativeBundle.DamagedJarException.class,
+                    () -> NativeBundle.of(name -> name.equals(NativeBundle.INDEX)
+                            ? new ByteArrayInputStream(index.getKey().getBytes(StandardCharsets.UTF_8))
+                            : null));
+            assertEquals("ondrel's jar is damaged: its natives/index " + index.getValue(),
+                    broken.getMessage());
         }
 
-        Fixture outside = new Fixture("../escaped");
-        IOException escape = assertThrows(IOException.class,
-                () -> outside.bundle().extractUnder(cache.resolve("outside")));
-        assertTrue(escape.getMessage().contains("names a file outside its folder: ../escaped"),
-                escape.getMessage());
-        assertFalse(Files.exists(cache.resolve("outside/escaped")));
     }
 }

@@ -2,11 +2,11 @@ package tiberwick.cef.demo;
 
 import java.awt.image.BufferedImage;
 import java.io.IOException;
-import java.net.URISyntaxException;
+import java.io.InputStream;
 import java.nio.ByteBuffer;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Base64;
 import java.util.List;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
@@ -32,11 +32,17 @@ public final class Demo {
     private static final String TWO_ANIMATION_FRAMES =
             "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))";
 
-    /** {@code window} is null for a PNG file, else "swing" or "fx". */
+    /**
+     * {@code window} is null for a PNG file, else "swing" or "fx";
+     * {@code nativeDir} null for the natives the jar carries.
+     */
     record Options(String url, int width, int height, boolean jni, String window, Path out,
             Path nativeDir) {
         CefRuntime start() throws IOException {
-            CefRuntime.Builder builder = CefRuntime.builder().nativeDir(nativeDir);
+            CefRuntime.Builder builder = CefRuntime.builder();
+            if (nativeDir != null) {
+                builder.nativeDir(nativeDir);
+            }
             return (jni ? builder.inProcess() : builder.outOfProcess()).start();
         }
     }
@@ -58,7 +64,8 @@ public final class Demo {
      * Runs the demo; 0 on success, else 1 after one line on stderr.
      *
      * @param args the command line, as for {@link #main}; by default the demo's own page,
-     *        1280 x 720, out of process, into ondrel-demo.png, from the folder of ondrel.jar
+     *        1280 x 720, out of process, into ondrel-demo.png, from the natives the jar
+     *        carries (or the output folder {@code --native} names)
      * @return 0 once the PNG file is written or the window is closed, else 1
      */
     public static int run(String[] args) {
@@ -140,15 +147,8 @@ public final class Demo {
                 }
             }
         }
-        if (nativeDir == null) {
-            nativeDir = jarFolder();
-        }
         if (url == null) {
-            Path page = nativeDir.resolve("demo/index.html");
-            if (!Files.exists(page)) {
-                throw new IOException("the demo page is missing: " + page);
-            }
-            url = page.toUri().toString();
+            url = ownPage();
         }
         return new Options(url, width, height, jni, window, out, nativeDir);
     }
@@ -160,13 +160,13 @@ public final class Demo {
         return rest.remove(0);
     }
 
-    /** The folder of the jar this class came from: the native output folder. */
-    private static Path jarFolder() throws IOException {
-        try {
-            return Path.of(Demo.class.getProtectionDomain().getCodeSource().getLocation().toURI())
-                    .getParent();
-        } catch (URISyntaxException e) {
-            throw new IOException("cannot tell where ondrel.jar is", e);
+    /** The demo's own page, which the jar carries, as a data: URL. */
+    private static String ownPage() throws IOException {
+        try (InputStream page = Demo.class.getResourceAsStream("index.html")) {
+            if (page == null) {
+                throw new IOException("the demo's page is missing from the jar");
+            }
+            return "data:text/html;base64," + Base64.getEncoder().encodeToString(page.readAllBytes());
         }
     }
 
