@@ -1,6 +1,7 @@
 package tiberwick.cef;
 
 import java.io.IOException;
+import java.nio.file.FileSystems;
 import java.nio.file.Path;
 import java.util.Objects;
 
@@ -64,9 +65,16 @@ public interface CefRuntime extends AutoCloseable {
          *
          * @param nativeCache the folder, made when missing; not null
          * @return this builder
+         * @throws IllegalArgumentException when the folder is not one of the
+         *         default file system
          */
         public Builder nativeCache(Path nativeCache) {
-            this.nativeCache = Objects.requireNonNull(nativeCache, "nativeCache");
+            Objects.requireNonNull(nativeCache, "nativeCache");
+            if (nativeCache.getFileSystem() != FileSystems.getDefault()) {
+                throw new IllegalArgumentException("nativeCache is a folder of the default file"
+                        + " system, not of " + nativeCache.getFileSystem());
+            }
+            this.nativeCache = nativeCache;
             return this;
         }
 

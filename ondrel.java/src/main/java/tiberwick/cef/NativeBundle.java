@@ -8,11 +8,14 @@ import java.nio.channels.ClosedByInterruptException;
 import java.nio.channels.FileChannel;
 import java.nio.channels.FileLock;
 import java.nio.channels.FileLockInterruptionException;
+import java.nio.channels.OverlappingFileLockException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.AccessDeniedException;
+import java.nio.file.DirectoryIteratorException;
 import java.nio.file.DirectoryStream;
 import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
+import java.nio.file.InvalidPathException;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
@@ -129,16 +132,18 @@ final class NativeBundle {
      *         damaged ({@link DamagedJarException})
      */
     Path extractUnder(Path cache) throws IOException {
-        Path target = cache.resolve(id);
         try {
             Files.createDirectories(cache, FOLDER_MODE);
-            checkPrivate(cache);
+            // The real folder from here on: no link on the way can be swapped later.
+            Path real = cache.toRealPath();
+            checkPrivate(real);
+            Path target = real.resolve(id);
             if (!isIntact(target)) {
                 // The file lock is one per JVM: every class loader's copy of
                 // this class meets on the one interned name.
-                String jvmWide = ("tiberwick.cef natives in " + target.toAbsolutePath()).intern();
+                String jvmWide = ("tiberwick.cef natives in " + target).intern();
                 synchronized (jvmWide) {
-                    try (FileChannel lockFile = FileChannel.open(cache.resolve(id + ".lock"),
+                    try (FileChannel lockFile = FileChannel.open(real.resolve(id + ".lock"),
                             StandardOpenOption.CREATE, StandardOpenOption.WRITE)) {
                         FileLock lock = lockFile.tryLock();
                         if (lock == null) {
@@ -148,7 +153,7 @@ final class NativeBundle {
                         }
                         try (FileLock held = lock) {
                             if (!isIntact(target)) {
-                                extractInto(cache, target);
+                                extractInto(real, target);
                             }
                         }
                     }
@@ -158,7 +163,8 @@ final class NativeBundle {
             return target;
         } catch (DamagedJarException e) {
             throw e;
-        } catch (IOException e) {
+        } catch (IOException | UncheckedIOException | DirectoryIteratorException
+                | OverlappingFileLockException e) {
             throw new IOException("cannot extract ondrel's natives into " + cache + ": " + reason(e)
                     + "; CefRuntime.Builder.nativeCache(...) names another folder", e);
         }
@@ -167,9 +173,10 @@ final class NativeBundle {
     /** Under the cache's lock: writes a fresh copy and puts it in place in one step. */
     private void extractInto(Path cache, Path target) throws IOException {
         removeLeftovers(cache);
-        LOG.log(System.Logger.Level.INFO, "extracting ondrel's natives into " + target);
         Path partial = Files.createTempDirectory(cache, id + ".partial-");
         try {
+            checkRunsPrograms(partial);
+            LOG.log(System.Logger.Level.INFO, "extracting ondrel's natives into " + target);
             for (Entry entry : entries) {
                 write(entry, partial);
             }
@@ -267,20 +274,58 @@ final class NativeBundle {
 
     /** Owned by this user or root, and writable by its owner alone. */
     private static boolean isTrusted(Path path, PosixFileAttributes attributes) throws IOException {
-        int owner = (Integer) Files.getAttribute(path, "unix:uid", LinkOption.NOFOLLOW_LINKS);
+        int owner = uid(path);
         return (owner == Uid.EFFECTIVE || owner == 0)
                 && !attributes.permissions().contains(PosixFilePermission.GROUP_WRITE)
                 && !attributes.permissions().contains(PosixFilePermission.OTHERS_WRITE);
     }
 
-    /** What runs from the cache must come from this user: others could change it. */
+    /**
+     * What runs from the cache must come from this user: no other user may
+     * change the cache, nor swap it or a folder above it. The user's own
+     * cache loses any group or other write; folders above it belong to this
+     * user or root, and others (not the group: often the user's own) may
+     * write to them only where the sticky bit keeps their entries.
+     */
     private static void checkPrivate(Path cache) throws IOException {
-        int owner = (Integer) Files.getAttribute(cache, "unix:uid");
+        if (uid(cache) != Uid.EFFECTIVE && uid(cache) != 0) {
+            throw new IOException(cache + " belongs to another user, who could change what runs"
+                    + " from it");
+        }
         Set<PosixFilePermission> mode = Files.getPosixFilePermissions(cache);
-        if ((owner != Uid.EFFECTIVE && owner != 0) || mode.contains(PosixFilePermission.GROUP_WRITE)
+        if (uid(cache) == Uid.EFFECTIVE && (mode.remove(PosixFilePermission.GROUP_WRITE)
+                | mode.remove(PosixFilePermission.OTHERS_WRITE))) {
+            Files.setPosixFilePermissions(cache, mode);
+        } else if (mode.contains(PosixFilePermission.GROUP_WRITE)
                 || mode.contains(PosixFilePermission.OTHERS_WRITE)) {
-            throw new IOException(cache + " belongs to another user or others may write to it,"
-                    + " so they could change what runs from it");
+            throw new IOException(cache + " may be written by others, who could change what runs"
+                    + " from it");
+        }
+        for (Path folder = cache.getParent(); folder != null; folder = folder.getParent()) {
+            int owner = uid(folder);
+            boolean sticky = ((Integer) Files.getAttribute(folder, "unix:mode") & 01000) != 0;
+            if ((owner != Uid.EFFECTIVE && owner != 0) || (!sticky
+                    && Files.getPosixFilePermissions(folder).contains(PosixFilePermission.OTHERS_WRITE))) {
+                throw new IOException("others could replace " + cache + " through " + folder
+                        + ", which " + (owner != Uid.EFFECTIVE && owner != 0
+                                ? "belongs to another user" : "anyone may write to"));
+            }
+        }
+    }
+
+    private static int uid(Path path) throws IOException {
+        return (Integer) Files.getAttribute(path, "unix:uid", LinkOption.NOFOLLOW_LINKS);
+    }
+
+    /** A file system mounted noexec is found out before anything is written. */
+    private static void checkRunsPrograms(Path folder) throws IOException {
+        Path probe = Files.createFile(folder.resolve(".probe"),
+                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+        boolean runs = Files.isExecutable(probe);
+        Files.delete(probe);
+        if (!runs) {
+            throw new IOException(folder.getParent()
+                    + " cannot run programs: its file system does not allow it (mounted noexec?)");
         }
     }
 
@@ -325,7 +370,12 @@ final class NativeBundle {
             } catch (RuntimeException e) {
                 throw damaged("natives/index has a bad line: \"" + line + "\"", e);
             }
-            Path path = Path.of(entry.path()).normalize();
+            Path path;
+            try {
+                path = Path.of(entry.path()).normalize();
+            } catch (InvalidPathException e) {
+                throw damaged("natives/index names no path: \"" + entry.path() + "\"", e);
+            }
             if (path.isAbsolute() || path.startsWith("..") || path.toString().isEmpty()) {
                 throw damaged("natives/index names a file outside its folder: " + entry.path(), null);
             }
@@ -354,6 +404,23 @@ final class NativeBundle {
 
     private static DamagedJarException damaged(String what, Throwable cause) {
         return new DamagedJarException("ondrel's jar is damaged: its " + what, cause);
+    }
+
+    private static String reason(RuntimeException e) {
+        if (e instanceof UncheckedIOException unchecked) {
+            return reason(unchecked.getCause());
+        }
+        if (e.getCause() instanceof IOException cause) {
+            return reason(cause);
+        }
+        return "another part of this program holds the cache's lock";
+    }
+
+    private static String reason(Exception e) {
+        if (e instanceof RuntimeException unchecked) {
+            return reason(unchecked);
+        }
+        return reason((IOException) e);
     }
 
     private static String reason(IOException e) {
@@ -389,9 +456,18 @@ final class NativeBundle {
                     }
                 }
             } catch (IOException | RuntimeException e) {
-                // Below: trust root's files only.
+                // Below: the owner of a file made now.
             }
-            return 0;
+            try {
+                Path made = Files.createTempFile("ondrel-uid-", "");
+                try {
+                    return uid(made);
+                } finally {
+                    Files.delete(made);
+                }
+            } catch (IOException | RuntimeException e) {
+                return -1;  // Unknown: only root's files are trusted.
+            }
         }
     }
 }

@@ -3,6 +3,7 @@ package tiberwick.cef;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeFalse;
 
 import java.io.IOException;
 import java.io.OutputStream;
@@ -148,16 +149,15 @@ class JarWithNativesTest {
     void aCacheThatRunsNoProgramsFailsTheStartClearly() throws Exception {
         Path cache = machine.resolve("cache-noexec");
         List<String> noexec = mountingOver(cache, "-o noexec");
-        if (noexec.isEmpty()) {
-            return;
-        }
+        assumeFalse(noexec.isEmpty(), "no mount namespace here");
         Run run = finish(start(cache, "out", false, noexec));
         assertEquals(1, run.status(), run.toString());
         assertTrue(run.err().contains("java.io.IOException: cannot extract ondrel's natives into "
-                + cache.resolve("ondrel") + ": " + cache.resolve("ondrel"))
-                && run.err().contains(" cannot run: its file system does not run programs"
-                        + " (mounted noexec?); CefRuntime.Builder.nativeCache(...) names another"
-                        + " folder"), run.err());
+                + cache.resolve("ondrel") + ": " + cache.resolve("ondrel") + " cannot run programs:"
+                + " its file system does not allow it (mounted noexec?);"
+                + " CefRuntime.Builder.nativeCache(...) names another folder"), run.err());
+        // Refused before anything was written.
+        assertFalse(run.err().contains(EXTRACTED), run.err());
     }
 
     @Test

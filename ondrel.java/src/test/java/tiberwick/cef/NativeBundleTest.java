@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
@@ -169,17 +170,55 @@ class NativeBundleTest {
         assertEquals("rwxr-xr-x", PosixFilePermissions.toString(
                 Files.getPosixFilePermissions(folder.resolve("locales"))));
 
-        // A cache that others may write to is refused.
-        Path shared = Files.createDirectory(cache.resolve("shared"));
-        Files.setPosixFilePermissions(shared, PosixFilePermissions.fromString("rwxrwxrwx"));
-        IOException refused = assertThrows(IOException.class, () -> fixture.bundle().extractUnder(shared));
-        assertEquals("cannot extract ondrel's natives into " + shared + ": " + shared
-                + " belongs to another user or others may write to it, so they could change what"
-                + " runs from it; CefRuntime.Builder.nativeCache(...) names another folder",
+        // The user's own cache that others may write to is made private.
+        Path own = Files.createDirectory(cache.resolve("own"));
+        Files.setPosixFilePermissions(own, PosixFilePermissions.fromString("rwxrwxrwx"));
+        assertIntactCopy(fixture, fixture.bundle().extractUnder(own));
+        assertEquals("rwxr-xr-x", PosixFilePermissions.toString(Files.getPosixFilePermissions(own)));
+
+        // A folder above it that anyone may write to, without the sticky bit, is refused.
+        Path open = Files.createDirectory(cache.resolve("open"));
+        Files.setPosixFilePermissions(open, PosixFilePermissions.fromString("rwxrwxrwx"));
+        IOException refused = assertThrows(IOException.class,
+                () -> fixture.bundle().extractUnder(open.resolve("cache")));
+        assertEquals("cannot extract ondrel's natives into " + open.resolve("cache") + ": others could"
+                + " replace " + open.resolve("cache") + " through " + open + ", which anyone may"
+                + " write to; CefRuntime.Builder.nativeCache(...) names another folder",
                 refused.getMessage());
-        try (var entries = Files.list(shared)) {
+        try (var entries = Files.list(open.resolve("cache"))) {
             assertEquals(0, entries.count());
         }
+        // The sticky bit keeps others from replacing what is not theirs.
+        Files.setAttribute(open, "unix:mode", 01777);
+        assertIntactCopy(fixture, fixture.bundle().extractUnder(open.resolve("cache")));
+    }
+
+    @Test
+    void copiesAndCachesOfAnotherUserAreNotTrusted() throws Exception {
+        // Only root can give a file away.
+        assumeTrue((Integer) Files.getAttribute(cache, "unix:uid") == 0, "not root");
+        int another = 12345;
+        Fixture fixture = new Fixture();
+        Path folder = fixture.bundle().extractUnder(cache);
+        Files.setAttribute(folder.resolve("locales/en.pak"), "unix:uid", another);
+        int before = fixture.opened.get();
+        fixture.bundle().extractUnder(cache);
+        assertEquals(before + 2, fixture.opened.get(), "another user's file was used");
+        assertEquals(0, Files.getAttribute(folder.resolve("locales/en.pak"), "unix:uid"));
+
+        Path theirs = Files.createDirectory(cache.resolve("theirs"));
+        Files.setAttribute(theirs, "unix:uid", another);
+        IOException refused = assertThrows(IOException.class, () -> fixture.bundle().extractUnder(theirs));
+        assertEquals("cannot extract ondrel's natives into " + theirs + ": " + theirs + " belongs to"
+                + " another user, who could change what runs from it;"
+                + " CefRuntime.Builder.nativeCache(...) names another folder", refused.getMessage());
+
+        Path above = Files.createDirectory(cache.resolve("above"));
+        Files.setAttribute(above, "unix:uid", another);
+        IOException through = assertThrows(IOException.class,
+                () -> fixture.bundle().extractUnder(above.resolve("mine")));
+        assertTrue(through.getMessage().contains(": others could replace " + above.resolve("mine")
+                + " through " + above + ", which belongs to another user;"), through.getMessage());
     }
 
     @Test
