@@ -106,7 +106,15 @@ abstract class AbstractBrowser implements Browser {
 
     @Override
     public boolean isReady() {
-        return !closed && sendIsReady();
+        try {
+            return !closed && sendIsReady();
+        } catch (IllegalStateException e) {
+            // Closed by another thread while asking: not ready, as after close().
+            if (closed) {
+                return false;
+            }
+            throw e;
+        }
     }
 
     @Override

@@ -45,7 +45,7 @@ final class InProcessBrowser extends AbstractBrowser {
 
     @Override
     synchronized boolean sendIsReady() {
-        return natives().isReady();
+        return browser.nativeBrowserHandle != 0 && browser.isReady();
     }
 
     @Override
