@@ -274,8 +274,7 @@ final class NativeBundle {
 
     /** Owned by this user or root, and writable by its owner alone. */
     private static boolean isTrusted(Path path, PosixFileAttributes attributes) throws IOException {
-        int owner = uid(path);
-        return (owner == Uid.EFFECTIVE || owner == 0)
+        return isThisUserOrRoot(uid(path))
                 && !attributes.permissions().contains(PosixFilePermission.GROUP_WRITE)
                 && !attributes.permissions().contains(PosixFilePermission.OTHERS_WRITE);
     }
@@ -288,29 +287,38 @@ final class NativeBundle {
      * write to them only where the sticky bit keeps their entries.
      */
     private static void checkPrivate(Path cache) throws IOException {
-        if (uid(cache) != Uid.EFFECTIVE && uid(cache) != 0) {
+        int owner = uid(cache);
+        if (!isThisUserOrRoot(owner)) {
             throw new IOException(cache + " belongs to another user, who could change what runs"
                     + " from it");
         }
-        Set<PosixFilePermission> mode = Files.getPosixFilePermissions(cache);
-        if (uid(cache) == Uid.EFFECTIVE && (mode.remove(PosixFilePermission.GROUP_WRITE)
-                | mode.remove(PosixFilePermission.OTHERS_WRITE))) {
-            Files.setPosixFilePermissions(cache, mode);
-        } else if (mode.contains(PosixFilePermission.GROUP_WRITE)
-                || mode.contains(PosixFilePermission.OTHERS_WRITE)) {
-            throw new IOException(cache + " may be written by others, who could change what runs"
-                    + " from it");
+        int mode = unixMode(cache);
+        if ((mode & 022) != 0) {
+            if (owner != Uid.EFFECTIVE) {
+                throw new IOException(cache + " may be written by others, who could change what"
+                        + " runs from it");
+            }
+            Files.setAttribute(cache, "unix:mode", mode & 07755);
         }
         for (Path folder = cache.getParent(); folder != null; folder = folder.getParent()) {
-            int owner = uid(folder);
-            boolean sticky = ((Integer) Files.getAttribute(folder, "unix:mode") & 01000) != 0;
-            if ((owner != Uid.EFFECTIVE && owner != 0) || (!sticky
-                    && Files.getPosixFilePermissions(folder).contains(PosixFilePermission.OTHERS_WRITE))) {
+            if (!isThisUserOrRoot(uid(folder))) {
                 throw new IOException("others could replace " + cache + " through " + folder
-                        + ", which " + (owner != Uid.EFFECTIVE && owner != 0
-                                ? "belongs to another user" : "anyone may write to"));
+                        + ", which belongs to another user");
+            }
+            int folderMode = unixMode(folder);
+            if ((folderMode & 0002) != 0 && (folderMode & 01000) == 0) {
+                throw new IOException("others could replace " + cache + " through " + folder
+                        + ", which anyone may write to");
             }
         }
+    }
+
+    private static boolean isThisUserOrRoot(int owner) {
+        return owner == Uid.EFFECTIVE || owner == 0;
+    }
+
+    private static int unixMode(Path path) throws IOException {
+        return (Integer) Files.getAttribute(path, "unix:mode", LinkOption.NOFOLLOW_LINKS);
     }
 
     private static int uid(Path path) throws IOException {
@@ -406,24 +414,13 @@ final class NativeBundle {
         return new DamagedJarException("ondrel's jar is damaged: its " + what, cause);
     }
 
-    private static String reason(RuntimeException e) {
-        if (e instanceof UncheckedIOException unchecked) {
-            return reason(unchecked.getCause());
+    private static String reason(Exception failure) {
+        // Unchecked wrappers of an I/O failure say it through their cause.
+        Throwable e = failure instanceof RuntimeException && failure.getCause() instanceof IOException
+                ? failure.getCause() : failure;
+        if (e instanceof OverlappingFileLockException) {
+            return "another part of this program holds the cache's lock";
         }
-        if (e.getCause() instanceof IOException cause) {
-            return reason(cause);
-        }
-        return "another part of this program holds the cache's lock";
-    }
-
-    private static String reason(Exception e) {
-        if (e instanceof RuntimeException unchecked) {
-            return reason(unchecked);
-        }
-        return reason((IOException) e);
-    }
-
-    private static String reason(IOException e) {
         if (e instanceof FileLockInterruptionException || e instanceof ClosedByInterruptException) {
             return "interrupted";
         }
