@@ -15,6 +15,15 @@ bool OrderedSender::Blocked(Kind kind) const {
   return false;
 }
 
+void OrderedSender::Settle(Kind kind) {
+  const size_t index = static_cast<size_t>(kind);
+  if (unsettled_[index] == 0)
+    return;
+  unsettled_[index] = 0;
+  ++generation_[index];
+  Pump();
+}
+
 void OrderedSender::Pump() {
   if (pumping_)
     return;  // The outer call goes on with the queue.
@@ -27,11 +36,12 @@ void OrderedSender::Pump() {
       const size_t kind = static_cast<size_t>(command.kind);
       ++unsettled_[kind];
       std::weak_ptr<OrderedSender*> weak = self_;
-      answered = [weak, kind] {
-        if (auto alive = weak.lock()) {
-          --(*alive)->unsettled_[kind];
-          (*alive)->Pump();
-        }
+      answered = [weak, kind, generation = generation_[kind]] {
+        auto alive = weak.lock();
+        if (!alive || (*alive)->generation_[kind] != generation)
+          return;
+        --(*alive)->unsettled_[kind];
+        (*alive)->Pump();
       };
     }
     command.send(std::move(answered));

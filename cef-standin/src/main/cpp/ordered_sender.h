@@ -11,9 +11,7 @@
 #include <array>
 #include <deque>
 #include <functional>
-#include <string>
-
-#include "chromium_engine.h"
+#include <memory>
 
 namespace standin {
 
@@ -35,6 +33,11 @@ class OrderedSender {
   // does not settle.
   void Send(Kind kind, bool settles, SendFn send);
 
+  // Counts every unanswered command of |kind| as settled: Chromium never
+  // acknowledges input that reached a document a navigation then replaced,
+  // where CEF's renderer drops it and goes on with what follows.
+  void Settle(Kind kind);
+
  private:
   struct Command {
     Kind kind;
@@ -47,6 +50,8 @@ class OrderedSender {
 
   std::deque<Command> waiting_;
   std::array<int, static_cast<size_t>(Kind::kCount)> unsettled_{};
+  // Answers of an earlier generation of a kind were settled already.
+  std::array<unsigned, static_cast<size_t>(Kind::kCount)> generation_{};
   bool pumping_ = false;
   // Replies still to come hold this: a sender gone leaves them harmless.
   std::shared_ptr<OrderedSender*> self_ = std::make_shared<OrderedSender*>(this);

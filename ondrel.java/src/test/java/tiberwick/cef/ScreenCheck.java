@@ -46,6 +46,19 @@ public final class ScreenCheck {
         return Double.parseDouble(System.getProperty("ondrel.expectScale", "1"));
     }
 
+    /**
+     * Whether the input page's field has the keyboard: clicked into, in a page
+     * its view has focused. Keys typed before that may go elsewhere.
+     */
+    public static boolean inputFieldFocused(Browser browser) {
+        try {
+            return browser.evaluate("document.activeElement === t && document.hasFocus()")
+                    .get(5, java.util.concurrent.TimeUnit.SECONDS).equals("true");
+        } catch (Exception e) {
+            return false;
+        }
+    }
+
     /** Waits up to 20 s until {@code condition} holds. */
     public static void await(String what, Supplier<Boolean> condition) throws InterruptedException {
         long deadline = System.nanoTime() + 20_000_000_000L;

@@ -153,6 +153,10 @@ class BrowserViewTest {
         onFx(() -> {
             robot.mouseMove(X + 50, Y + 25);
             robot.mouseClick(MouseButton.PRIMARY);
+            return null;
+        });
+        ScreenCheck.await("the field focused", () -> ScreenCheck.inputFieldFocused(view.browser()));
+        onFx(() -> {
             for (javafx.scene.input.KeyCode key : new javafx.scene.input.KeyCode[] {
                     javafx.scene.input.KeyCode.H, javafx.scene.input.KeyCode.I,
                     javafx.scene.input.KeyCode.ENTER}) {

@@ -118,6 +118,7 @@ class BrowserPanelTest {
         robot.mouseMove(X + 50, Y + 25);
         robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
         robot.mouseRelease(InputEvent.BUTTON1_DOWN_MASK);
+        ScreenCheck.await("the field focused", () -> ScreenCheck.inputFieldFocused(panel.browser()));
         for (int key : new int[] {KeyEvent.VK_H, KeyEvent.VK_I, KeyEvent.VK_ENTER}) {
             robot.keyPress(key);
             robot.keyRelease(key);
