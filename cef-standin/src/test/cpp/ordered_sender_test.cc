@@ -48,7 +48,7 @@ TEST(OrderedSender, InputANavigationSwallowedNoLongerHoldsBackWhatFollows) {
 
   // A late answer to the settled command must not count for later input.
   sender.Send(Kind::kInput, true, r.Command("click"));  // Waits for the script.
-  r.answers[1]();                                        // The script's answer.
+  r.answers[1]();                                       // The script's answer.
   sender.Send(Kind::kScript, true, r.Command("second script"));
   r.answers[0]();  // The lost move's answer after all.
   EXPECT_EQ(r.sent, (std::vector<std::string>{"lost move", "script", "click"}));
