@@ -416,6 +416,20 @@ void BrowserImpl::AnswerDevTools(int id, ChromiumEngine::RawAnswer answer) {
   std::erase_if(devtools_links_, [](const auto& link) { return !link->observer; });
 }
 
+void BrowserImpl::OnPageDevToolsEvent(const std::string& method, const std::string& params) {
+  if (!valid_)
+    return;
+  // CEF's client sees an event as a whole message first, then, when no
+  // observer took it, its method and parameters.
+  const std::string message = "{\"method\":" + Json(method).dump() + ",\"params\":" + params + "}";
+  for (const auto& link : std::vector(devtools_links_)) {
+    CefRefPtr<CefDevToolsMessageObserver> observer = link->observer;
+    if (observer && !observer->OnDevToolsMessage(this, message.data(), message.size()))
+      observer->OnDevToolsEvent(this, method, params.data(), params.size());
+  }
+  std::erase_if(devtools_links_, [](const auto& link) { return !link->observer; });
+}
+
 void BrowserImpl::ExecuteJavaScript(const std::string& code) {
   Queue("ExecuteJavaScript code=" + code, [this, code] {
     if (showing_chromium_)

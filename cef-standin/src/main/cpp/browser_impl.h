@@ -140,6 +140,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void OnPagePopupShow(bool show) override;
   void OnPagePopupSize(const CefRect& rect) override;
   void OnPagePopupFrame(const std::string& base64_png) override;
+  void OnPageDevToolsEvent(const std::string& method, const std::string& params) override;
 
   // UI thread only from here on.
   void OnCreated(const std::string& url);

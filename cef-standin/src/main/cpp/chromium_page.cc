@@ -520,17 +520,63 @@ void ChromiumPage::SendMethod(const std::string& method,
     return;
   }
   // Its answer may wait for a promise: later calls need not wait for it.
-  std::weak_ptr<ChromiumPage> weak = weak_from_this();
   ordered_.Send(OrderedSender::Kind::kDevTools, false,
-                [this, weak, method, params = std::move(params),
+                [this, method, params = std::move(params),
                  reply = std::move(reply)](OrderedSender::Answered) mutable {
-                  engine_.SendForRawAnswer(
-                      method, std::move(params), session_,
-                      [weak, reply = std::move(reply)](ChromiumEngine::RawAnswer answer) {
-                        if (auto page = weak.lock(); page && page->client_)
-                          reply(std::move(answer));
-                      });
+                  embedder_waiting_.push_back({method, std::move(params), std::move(reply)});
+                  switch (embedder_state_) {
+                    case EmbedderSession::kNone:
+                      AttachEmbedderSession();
+                      break;
+                    case EmbedderSession::kAttaching:
+                      break;
+                    case EmbedderSession::kAttached:
+                    case EmbedderSession::kFailed:
+                      SendEmbedderMethods();
+                      break;
+                  }
                 });
+}
+
+void ChromiumPage::AttachEmbedderSession() {
+  embedder_state_ = EmbedderSession::kAttaching;
+  engine_.Send("Target.attachToTarget", {{"targetId", target_id_}, {"flatten", true}}, "",
+               Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
+                 page.embedder_session_ = result.value("sessionId", std::string());
+                 if (!error.empty() || page.embedder_session_.empty()) {
+                   page.embedder_state_ = EmbedderSession::kFailed;
+                 } else {
+                   page.embedder_state_ = EmbedderSession::kAttached;
+                   std::weak_ptr<ChromiumPage> weak = page.weak_from_this();
+                   page.engine_.Listen(page.embedder_session_, [weak](const std::string& method,
+                                                                      const Json& params) {
+                     if (auto alive = weak.lock(); alive && alive->client_)
+                       alive->client_->OnPageDevToolsEvent(method, params.dump());
+                   });
+                 }
+                 page.SendEmbedderMethods();
+               }));
+}
+
+void ChromiumPage::SendEmbedderMethods() {
+  std::deque<EmbedderMethod> waiting = std::move(embedder_waiting_);
+  embedder_waiting_.clear();
+  for (EmbedderMethod& call : waiting) {
+    if (embedder_state_ == EmbedderSession::kFailed) {
+      ChromiumEngine::RawAnswer answer;
+      answer.message = R"({"code":-32000,"message":"the page has no DevTools session"})";
+      answer.body_size = answer.message.size();
+      call.reply(std::move(answer));
+      continue;
+    }
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    engine_.SendForRawAnswer(
+        call.method, std::move(call.params), embedder_session_,
+        [weak, reply = std::move(call.reply)](ChromiumEngine::RawAnswer answer) {
+          if (auto page = weak.lock(); page && page->client_)
+            reply(std::move(answer));
+        });
+  }
 }
 
 void ChromiumPage::AnswerDialog(bool accept, const std::string& prompt_text) {
@@ -840,6 +886,8 @@ void ChromiumPage::Close() {
   select_.reset();
   if (!session_.empty())
     engine_.Forget(session_);
+  if (!embedder_session_.empty())
+    engine_.Forget(embedder_session_);
   if (!target_id_.empty())
     engine_.Send("Target.closeTarget", {{"targetId", target_id_}}, "");
 }

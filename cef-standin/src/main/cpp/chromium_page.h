@@ -69,6 +69,8 @@ class PageClient {
   virtual void OnPagePopupShow(bool show) = 0;
   virtual void OnPagePopupSize(const CefRect& rect) = 0;
   virtual void OnPagePopupFrame(const std::string& base64_png) = 0;
+  // An event of the embedder's own DevTools session, as Chromium wrote it.
+  virtual void OnPageDevToolsEvent(const std::string& method, const std::string& params) = 0;
 
  protected:
   ~PageClient() = default;
@@ -118,7 +120,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void SetFocus(bool focus);
   // Runs |code| in the main frame; its result is dropped.
   void ExecuteScript(const std::string& code);
-  // Any DevTools method in this page's session.
+  // Any DevTools method, in a session of the embedder's own (as CEF
+  // attaches its own client), so that the domains it enables and the
+  // bindings it adds are its own, and their events go to it alone.
   void SendMethod(const std::string& method, Json params, ChromiumEngine::RawReply reply);
   void AnswerDialog(bool accept, const std::string& prompt_text);
   // Paints the view again, whether or not it changed
@@ -134,6 +138,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   ChromiumPage(ChromiumEngine& engine, PageClient& client, const ViewGeometry& geometry);
   void Attach();
   void OnEvent(const std::string& method, const Json& params);
+  void AttachEmbedderSession();
+  // Sends what waits for the embedder's session, or fails it.
+  void SendEmbedderMethods();
   void OnScreencastFrame(const Json& params);
   // Chromium paints at |scale| 1 in its screencast; other scales are
   // captured as screenshots, which Chromium renders in device pixels.
@@ -183,6 +190,17 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   double zoom_ = 1.0;
   std::string target_id_;
   std::string session_;
+  // The embedder's session: attached on its first method; methods sent
+  // before that wait for it, in order.
+  enum class EmbedderSession { kNone, kAttaching, kAttached, kFailed };
+  EmbedderSession embedder_state_ = EmbedderSession::kNone;
+  std::string embedder_session_;
+  struct EmbedderMethod {
+    std::string method;
+    Json params;
+    ChromiumEngine::RawReply reply;
+  };
+  std::deque<EmbedderMethod> embedder_waiting_;
   int setup_done_ = 0;                      // Steps answered of the session's setup.
   std::optional<std::string> waiting_url_;  // Navigation before that.
   std::string url_;
