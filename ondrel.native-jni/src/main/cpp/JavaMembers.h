@@ -87,6 +87,9 @@ inline constexpr JavaMember kOnJsDialogClosed{"tiberwick/cef/PageEvents", "onJsD
                                               "(I)V"};
 inline constexpr JavaMember kOnEvalResult{"tiberwick/cef/PageEvents", "onEvalResult",
                                           "(Ljava/lang/String;ZLjava/lang/String;)V"};
+inline constexpr JavaMember kOnPageCall{
+    "tiberwick/cef/PageEvents", "onPageCall",
+    "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
 
 inline constexpr std::array kAll{kGetViewRect,
                                  kGetRootScreenRect,
@@ -116,7 +119,8 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnConsole,
                                  kOnJsDialog,
                                  kOnJsDialogClosed,
-                                 kOnEvalResult};
+                                 kOnEvalResult,
+                                 kOnPageCall};
 
 }  // namespace java
 }  // namespace ondrel

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BrowserExtensions.h"
 
@@ -239,6 +240,54 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_replyToDialog(JNIEnv* env,
   const CefString input = ondrel::cefStringOf(env, userInput);
   if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
     client->replyToDialog(dialogId, ondrel::isTrue(accept), input);
+}
+
+JNIEXPORT jstring JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_exposeFunction(JNIEnv* env,
+                                                           jclass,
+                                                           jobject browser,
+                                                           jstring name,
+                                                           jobjectArray origins) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client || !name || !origins)
+    return nullptr;
+  std::vector<std::string> allowed;
+  const jsize count = env->GetArrayLength(origins);
+  for (jsize i = 0; i < count; ++i) {
+    auto origin = static_cast<jstring>(env->GetObjectArrayElement(origins, i));
+    if (!origin)
+      return ondrel::javaStringOf(env, std::string("origins must not hold null"));
+    allowed.push_back(ondrel::cefStringOf(env, origin).ToString());
+    env->DeleteLocalRef(origin);
+  }
+  const std::string why =
+      client->exposeFunction(ondrel::cefStringOf(env, name).ToString(), allowed);
+  return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
+}
+
+JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_replyToCall(JNIEnv* env,
+                                                                                   jclass,
+                                                                                   jobject browser,
+                                                                                   jlong callId,
+                                                                                   jboolean ok,
+                                                                                   jstring value) {
+  const std::string text = ondrel::cefStringOf(env, value).ToString();
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  return client && client->replyToCall(callId, ondrel::isTrue(ok), text) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jstring JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_postToPage(JNIEnv* env,
+                                                       jclass,
+                                                       jobject browser,
+                                                       jstring type,
+                                                       jstring detailJson) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client)
+    return nullptr;
+  const std::string why = client->postToPage(ondrel::cefStringOf(env, type).ToString(),
+                                             ondrel::cefStringOf(env, detailJson).ToString());
+  return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
 }
 
 }  // extern "C"

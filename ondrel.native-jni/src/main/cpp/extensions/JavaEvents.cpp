@@ -26,6 +26,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onJsDialogMID = method(java::kOnJsDialog);
   onJsDialogClosedMID = method(java::kOnJsDialogClosed);
   onEvalResultMID = method(java::kOnEvalResult);
+  onPageCallMID = method(java::kOnPageCall);
 }
 
 JavaEvents::~JavaEvents() {
@@ -116,6 +117,13 @@ void JavaEvents::onJsDialogClosed(int dialogId) {
 
 void JavaEvents::onEvalResult(const std::string& evalId, bool ok, std::string_view value) {
   call(onEvalResultMID, "onEvalResult", evalId, static_cast<jboolean>(ok), value);
+}
+
+void JavaEvents::onPageCall(int64_t callId,
+                            const std::string& name,
+                            const std::string& origin,
+                            const std::string& argsJson) {
+  call(onPageCallMID, "onPageCall", static_cast<jlong>(callId), name, origin, argsJson);
 }
 
 }  // namespace ondrel

@@ -12,6 +12,7 @@
 //   void onJsDialog(int dialogId, String type, String defaultPromptText, String message)
 //   void onJsDialogClosed(int dialogId)
 //   void onEvalResult(String evalId, boolean ok, String value)
+//   void onPageCall(long callId, String name, String origin, String argsJson)
 //
 // Called on CEF's UI thread; an exception a method throws is logged and
 // cleared.
@@ -51,6 +52,10 @@ class JavaEvents : public BrowserEvents {
                   const std::string& message) override;
   void onJsDialogClosed(int dialogId) override;
   void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override;
+  void onPageCall(int64_t callId,
+                  const std::string& name,
+                  const std::string& origin,
+                  const std::string& argsJson) override;
 
  private:
   template <class... Args>
@@ -68,6 +73,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onJsDialogMID;
   jmethodID onJsDialogClosedMID;
   jmethodID onEvalResultMID;
+  jmethodID onPageCallMID;
 };
 
 }  // namespace ondrel

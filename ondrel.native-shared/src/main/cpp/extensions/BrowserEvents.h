@@ -4,6 +4,7 @@
 #ifndef ONDREL_NATIVE_SHARED_BROWSEREVENTS_H_
 #define ONDREL_NATIVE_SHARED_BROWSEREVENTS_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,13 @@ class BrowserEvents {
   // The answer to BrowserClient::evaluate: |value| is the result as JSON
   // when |ok|, the error's text when not.
   virtual void onEvalResult(const std::string& evalId, bool ok, std::string_view value) = 0;
+  // The main frame's page called exposed function |name| from |origin|
+  // with |argsJson|, a JSON array. The embedder answers, now or later, with
+  // ExtendedBrowserClient::replyToCall(callId, ...).
+  virtual void onPageCall(int64_t callId,
+                          const std::string& name,
+                          const std::string& origin,
+                          const std::string& argsJson) = 0;
 };
 
 }  // namespace ondrel

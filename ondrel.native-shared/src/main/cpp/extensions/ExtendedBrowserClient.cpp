@@ -21,14 +21,18 @@ CefRefPtr<CefJSDialogHandler> ExtendedBrowserClient::GetJSDialogHandler() {
 
 void ExtendedBrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
   BrowserClient::OnAfterCreated(created);
-  if (own.is(created))
+  if (own.is(created)) {
     pageEvents->serve(created);
+    pageFunctions->browserCreated(created);
+  }
 }
 
 void ExtendedBrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
   BrowserClient::OnBeforeClose(closed);
-  if (own.is(closed))
+  if (own.is(closed)) {
     pageEvents->browserClosed(closed);
+    pageFunctions->browserClosed();
+  }
 }
 
 void ExtendedBrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed,
@@ -160,6 +164,20 @@ bool ExtendedBrowserClient::replyToDialog(int dialogId, bool accept, const CefSt
 
 void ExtendedBrowserClient::dismissDialogs() {
   pageEvents->dismissDialogs();
+}
+
+std::string ExtendedBrowserClient::exposeFunction(const std::string& name,
+                                                  const std::vector<std::string>& origins) {
+  return pageFunctions->expose(name, origins);
+}
+
+bool ExtendedBrowserClient::replyToCall(int64_t callId, bool ok, const std::string& value) {
+  return pageFunctions->reply(callId, ok, value);
+}
+
+std::string ExtendedBrowserClient::postToPage(const std::string& type,
+                                              const std::string& detailJson) {
+  return pageFunctions->post(type, detailJson);
 }
 
 }  // namespace ondrel

@@ -8,10 +8,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BrowserClient.h"
 #include "BrowserEvents.h"
 #include "PageEventHandlers.h"
+#include "PageFunctions.h"
 
 namespace ondrel {
 
@@ -79,12 +81,17 @@ class ExtendedBrowserClient : public BrowserClient {
   // See PageEventHandlers.
   bool replyToDialog(int dialogId, bool accept, const CefString& userInput);
   void dismissDialogs();
+  // Functions the page calls (the listener's onPageCall): see PageFunctions.
+  std::string exposeFunction(const std::string& name, const std::vector<std::string>& origins);
+  bool replyToCall(int64_t callId, bool ok, const std::string& value);
+  std::string postToPage(const std::string& type, const std::string& detailJson);
 
  private:
   // Null while no listener is set.
   CefRefPtr<PageEventHandlers> listening() const;
 
   const CefRefPtr<PageEventHandlers> pageEvents = new PageEventHandlers();
+  const CefRefPtr<PageFunctions> pageFunctions = new PageFunctions(pageEvents);
 };
 
 }  // namespace ondrel

@@ -71,6 +71,13 @@ class SubscribedEvents : public BrowserEvents {
   void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override {
     writer->onEvalResult(evalId, ok, value);
   }
+  // Exposing a function asked for its calls.
+  void onPageCall(int64_t callId,
+                  const std::string& name,
+                  const std::string& origin,
+                  const std::string& argsJson) override {
+    writer->onPageCall(callId, name, origin, argsJson);
+  }
 
  private:
   const std::shared_ptr<BrowserEvents> writer;

@@ -79,4 +79,14 @@ void BrowserEventWriter::onEvalResult(const std::string& evalId, bool ok, std::s
   write("browser_onEvalResult_", payload);
 }
 
+void BrowserEventWriter::onPageCall(int64_t callId,
+                                    const std::string& name,
+                                    const std::string& origin,
+                                    const std::string& argsJson) {
+  // A name is an identifier and an origin has no "|": only the arguments are free text.
+  std::string payload = std::to_string(callId) + "|" + name + "|" + origin + "|";
+  appendFreeText(payload, argsJson);
+  write("browser_onPageCall_", payload);
+}
+
 }  // namespace ondrel

@@ -34,6 +34,10 @@ class BrowserEventWriter : public BrowserEvents {
                   const std::string& message) override;
   void onJsDialogClosed(int dialogId) override;
   void onEvalResult(const std::string& evalId, bool ok, std::string_view value) override;
+  void onPageCall(int64_t callId,
+                  const std::string& name,
+                  const std::string& origin,
+                  const std::string& argsJson) override;
 
  private:
   void write(const char* prefix, const std::string& payload);

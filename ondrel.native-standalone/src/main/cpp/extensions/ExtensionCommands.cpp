@@ -65,6 +65,27 @@ void dialogReply(OpenBrowser& browser, const std::string& payload, std::string&)
     throw std::out_of_range("no dialog " + std::to_string(reply.dialogId) + " waiting");
 }
 
+void expose(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::Exposure exposure = payloads::exposure(payload);
+  browser.subscription.listen(*browser.client);
+  const std::string why = browser.client->exposeFunction(exposure.name, exposure.origins);
+  if (!why.empty())
+    throw std::invalid_argument(why);
+}
+
+void callReply(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::CallReply reply = payloads::callReply(payload);
+  if (!browser.client->replyToCall(reply.callId, reply.ok, reply.value))
+    throw std::out_of_range("no call " + std::to_string(reply.callId) + " waiting");
+}
+
+void postMessage(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::PageMessage message = payloads::pageMessage(payload);
+  const std::string why = browser.client->postToPage(message.type, message.detailJson);
+  if (!why.empty())
+    throw std::invalid_argument(why);
+}
+
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
   EventGroups& groups = *browser.subscription.groups;
   const bool dialogs = groups.has(EventGroup::kDialog);
@@ -117,6 +138,9 @@ constexpr BrowserCommand kExtensionCommands[] = {
     {"browser_set-zoom_", zoom},
     {"browser_js-dialog-reply_", dialogReply},
     {"browser_subscribe_", subscribe},
+    {"browser_expose_", expose},
+    {"browser_call-reply_", callReply},
+    {"browser_post-message_", postMessage},
 };
 
 }  // namespace

@@ -101,6 +101,47 @@ DialogReply dialogReply(const std::string& payload) {
   return {dialogId, accept, std::move(input)};
 }
 
+Exposure exposure(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  if (f.size() < 2 || f[0].empty())
+    throw std::invalid_argument("expected name|origins, with a name: " + quoted(payload));
+  Exposure exposure{f[0], {}};
+  const std::string origins = fieldText(f[1]);
+  size_t start = 0;
+  while (start <= origins.size()) {
+    const size_t end = std::min(origins.find(',', start), origins.size());
+    exposure.origins.push_back(origins.substr(start, end - start));
+    start = end + 1;
+  }
+  return exposure;
+}
+
+CallReply callReply(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  if (f.size() < 2)
+    throw std::invalid_argument("expected callId,ok|value: " + quoted(payload));
+  const auto head = requireFields(f[0], ',', 2, "callId,ok");
+  if (head.size() != 2)
+    throw std::invalid_argument("expected callId,ok|value: " + quoted(payload));
+  // Whole digits only, within what a call's number can be.
+  const std::string& digits = head[0];
+  int64_t callId = 0;
+  const bool number = !digits.empty() && digits.size() <= 18 &&
+                      digits.find_first_not_of("0123456789") == std::string::npos;
+  if (number)
+    callId = std::stoll(digits);
+  if (callId < 1)
+    throw std::invalid_argument("callId must be a number from 1: " + quoted(digits));
+  return {callId, namedFlag(head[1], "ok"), unescapeFreeText(f[1])};
+}
+
+PageMessage pageMessage(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  if (f.size() < 2 || f[0].empty())
+    throw std::invalid_argument("expected type|detail, with a type: " + quoted(payload));
+  return {unescapeFreeText(f[0]), unescapeFreeText(f[1])};
+}
+
 int frameRate(const std::string& payload) {
   return namedInt(payload, "frames per second", 1, 240);
 }

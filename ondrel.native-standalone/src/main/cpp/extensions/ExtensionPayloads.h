@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "include/internal/cef_types.h"
 
@@ -36,6 +37,28 @@ struct DialogReply {
 };
 // dialogId,accept[,userInput]
 DialogReply dialogReply(const std::string& payload);
+
+struct Exposure {
+  std::string name;
+  std::vector<std::string> origins;
+};
+// name|origin[,origin...]: what the names hold is the browser's to judge.
+Exposure exposure(const std::string& payload);
+
+struct CallReply {
+  int64_t callId;
+  bool ok;
+  std::string value;
+};
+// callId,ok|value
+CallReply callReply(const std::string& payload);
+
+struct PageMessage {
+  std::string type;
+  std::string detailJson;
+};
+// type|detail
+PageMessage pageMessage(const std::string& payload);
 
 // 1 to 240.
 int frameRate(const std::string& payload);

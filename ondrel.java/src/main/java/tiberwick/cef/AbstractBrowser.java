@@ -33,6 +33,7 @@ abstract class AbstractBrowser implements Browser {
         this.loads = new LoadTracker(wanted.url(), newFuture(), before);
         this.events = new PageEvents(wanted.url(), wanted.browserListener(),
                 wanted.dialogHandler(), this::replyToDialog, whenReady::open, lane, loads);
+        events.answerCallsWith(this::replyToCall);
     }
 
     /** True on a thread that hands this runtime's frames over: it must never wait for a page. */
@@ -84,6 +85,14 @@ abstract class AbstractBrowser implements Browser {
     abstract void sendZoomLevel(double zoomLevel);
 
     abstract void sendDialogReply(int dialogId, boolean accept, String text);
+
+    /** Exposes a function natively: why it cannot, or null. */
+    abstract String sendExpose(String name, String[] origins);
+
+    abstract void sendCallReply(long callId, boolean ok, String value);
+
+    /** Why the message cannot go, or null. */
+    abstract String sendPostMessage(String type, String detailJson);
 
     /** Closes the browser in CEF; called once. */
     abstract void sendClose();
@@ -336,6 +345,44 @@ abstract class AbstractBrowser implements Browser {
         }
         double clamped = Math.max(MIN_ZOOM_LEVEL, Math.min(MAX_ZOOM_LEVEL, zoomLevel));
         whenReady(() -> sendZoomLevel(clamped));
+    }
+
+    @Override
+    public void expose(String name, java.util.Set<String> origins, PageFunction function) {
+        Objects.requireNonNull(name, "name");
+        Objects.requireNonNull(origins, "origins");
+        Objects.requireNonNull(function, "function");
+        checkOpen();
+        String[] allowed = origins.toArray(String[]::new);
+        synchronized (this) {
+            String why = events.addFunction(name, function) ? sendExpose(name, allowed)
+                    : "name is exposed already: \"" + name + "\"";
+            if (why != null) {
+                events.removeFunction(name, function);
+                throw new IllegalArgumentException(why);
+            }
+        }
+    }
+
+    @Override
+    public void postMessage(String type, String detailJson) {
+        Objects.requireNonNull(type, "type");
+        Objects.requireNonNull(detailJson, "detailJson");
+        checkOpen();
+        String why = sendPostMessage(type, detailJson);
+        if (why != null) {
+            if (why.startsWith("the browser")) {
+                throw new IllegalStateException(why);
+            }
+            throw new IllegalArgumentException(why);
+        }
+    }
+
+    /** A call's answer, from any thread; nothing once closed. */
+    private void replyToCall(long callId, boolean ok, String value) {
+        if (!closed) {
+            sendCallReply(callId, ok, value);
+        }
     }
 
     /** A dialog's answer, from any thread; nothing once closed. */

@@ -244,6 +244,43 @@ public interface Browser extends AutoCloseable {
      */
     CompletableFuture<String> evaluate(String expression);
 
+    /** The origins of {@link #expose}: every origin, asked for explicitly. */
+    java.util.Set<String> ANY_ORIGIN = java.util.Set.of("*");
+
+    /**
+     * Makes {@code function} callable by the main frame's page as
+     * {@code window.NAME(...args)}, which returns a promise: it resolves
+     * with what the function answers, parsed from JSON, or rejects with an
+     * {@code Error} carrying the message of what it threw or failed with.
+     * Arguments travel as JSON. The function is there in the current
+     * document and in every document loaded after it, before the page's
+     * own scripts run. A call from an origin not in {@code origins} is
+     * rejected in the page and never reaches {@code function}.
+     *
+     * @param name a JavaScript identifier, not exposed on this browser yet
+     * @param origins the origins allowed to call ({@code "https://app.local"},
+     *        scheme, host and port as the browser writes them), or
+     *        {@link #ANY_ORIGIN}
+     * @param function answers each call
+     * @throws IllegalArgumentException for a bad name or origin, or a name
+     *         exposed already
+     * @throws IllegalStateException when the browser is closed
+     */
+    void expose(String name, java.util.Set<String> origins, PageFunction function);
+
+    /**
+     * Dispatches a {@code CustomEvent} of {@code type} on the main frame's
+     * {@code window}, its {@code detail} the value {@code detailJson}
+     * holds: {@code window.addEventListener(type, e => e.detail ...)}.
+     *
+     * @param type the event's type
+     * @param detailJson the event's detail as JSON
+     * @throws IllegalArgumentException when {@code detailJson} is no JSON
+     * @throws IllegalStateException when the browser is closed or does not
+     *         exist yet
+     */
+    void postMessage(String type, String detailJson);
+
     /**
      * The most frames a second, 1 to 240 (CEF's default 30).
      *

@@ -23,6 +23,11 @@ final class FreeText {
         return escaped.toString();
     }
 
+    /** A free text in a field before a payload's last. */
+    static String escapeField(String text) {
+        return escape(text).replace("|", "\\p");
+    }
+
     /**
      * Reads either form back.
      *

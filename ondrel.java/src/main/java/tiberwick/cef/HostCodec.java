@@ -30,6 +30,8 @@ final class HostCodec {
         void onJsDialogClosed(int dialogId);
 
         void onEvalResult(String evalId, boolean ok, String value);
+
+        void onPageCall(long callId, String name, String origin, String arguments);
     }
 
     private HostCodec() {
@@ -130,6 +132,10 @@ final class HostCodec {
                 case "browser_onEvalResult_" -> {
                     String[] f = payload.split("\\|", 3);
                     sink.onEvalResult(f[0], isTrue(f[1]), FreeText.unescape(f[2]));
+                }
+                case "browser_onPageCall_" -> {
+                    String[] f = payload.split("\\|", 4);
+                    sink.onPageCall(Long.parseLong(f[0]), f[1], f[2], FreeText.unescape(f[3]));
                 }
                 default -> {
                     return false;

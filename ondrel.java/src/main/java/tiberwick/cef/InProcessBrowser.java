@@ -145,6 +145,23 @@ final class InProcessBrowser extends AbstractBrowser {
     }
 
     @Override
+    synchronized String sendExpose(String name, String[] origins) {
+        return JNIBrowserExtensions.exposeFunction(natives(), name, origins);
+    }
+
+    @Override
+    synchronized void sendCallReply(long callId, boolean ok, String value) {
+        if (browser.nativeBrowserHandle != 0) {
+            JNIBrowserExtensions.replyToCall(browser, callId, ok, value);
+        }
+    }
+
+    @Override
+    synchronized String sendPostMessage(String type, String detailJson) {
+        return JNIBrowserExtensions.postToPage(natives(), type, detailJson);
+    }
+
+    @Override
     synchronized void sendClose() {
         browser.closeBrowser();
         // The natives must never see the released handle again.

@@ -281,6 +281,44 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     }
 
     @Override
+    String sendExpose(String name, String[] origins) {
+        if (name.indexOf('|') >= 0 || name.indexOf('\n') >= 0 || name.indexOf('\r') >= 0) {
+            return "name must be a JavaScript identifier: \"" + name + "\"";
+        }
+        for (String origin : origins) {
+            if (origin.indexOf(',') >= 0 || origin.indexOf('\n') >= 0 || origin.indexOf('\r') >= 0) {
+                return "origins must be scheme://host[:port] in lower case: \"" + origin + "\"";
+            }
+        }
+        return refusalOf(() -> call("browser_expose_", name + "|" + String.join(",", origins)));
+    }
+
+    @Override
+    void sendCallReply(long callId, boolean ok, String value) {
+        try {
+            call("browser_call-reply_", callId + "," + (ok ? "t" : "f") + "|" + FreeText.escape(value));
+        } catch (CefException | IllegalStateException e) {
+            // The call's document or browser went: nothing waits for the answer.
+        }
+    }
+
+    @Override
+    String sendPostMessage(String type, String detailJson) {
+        return refusalOf(() -> call("browser_post-message_",
+                FreeText.escapeField(type) + "|" + FreeText.escape(detailJson)));
+    }
+
+    /** Why the host refused {@code command}, or null when it took it. */
+    private static String refusalOf(Runnable command) {
+        try {
+            command.run();
+            return null;
+        } catch (CefException e) {
+            return e.getMessage();
+        }
+    }
+
+    @Override
     void sendClose() {
         try {
             runtime.call("browserclose", id);

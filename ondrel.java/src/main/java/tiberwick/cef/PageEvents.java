@@ -22,6 +22,11 @@ final class PageEvents implements HostCodec.EventSink {
     private record History(boolean loading, boolean canGoBack, boolean canGoForward) {
     }
 
+    /** How a call's answer goes back to the page. */
+    interface CallReply {
+        void reply(long callId, boolean ok, String value);
+    }
+
     /** How a dialog's answer goes back to the page. */
     interface DialogReply {
         void reply(int dialogId, boolean accept, String text);
@@ -38,6 +43,8 @@ final class PageEvents implements HostCodec.EventSink {
     private final Map<String, CompletableFuture<String>> evaluations = new ConcurrentHashMap<>();
     private final Map<Integer, JsDialog> dialogs = new ConcurrentHashMap<>();  // Not answered yet.
     private final AtomicLong nextEvaluation = new AtomicLong(1);
+    private final Map<String, PageFunction> functions = new ConcurrentHashMap<>();
+    private volatile CallReply callReply = (callId, ok, value) -> { };
     private volatile RuntimeException ended;  // Why the browser is gone, once it is.
     // The browser's state as the events told it, changed on the lane before
     // the listener hears of it.
@@ -75,6 +82,19 @@ final class PageEvents implements HostCodec.EventSink {
             result.completeExceptionally(why);  // Asked for as the browser went.
         }
         return id;
+    }
+
+    void answerCallsWith(CallReply reply) {
+        this.callReply = reply;
+    }
+
+    /** False when {@code name} is taken. */
+    boolean addFunction(String name, PageFunction function) {
+        return functions.putIfAbsent(name, function) == null;
+    }
+
+    void removeFunction(String name, PageFunction function) {
+        functions.remove(name, function);
     }
 
     /** The browser is gone: what waits fails with {@code why}. */
@@ -236,5 +256,44 @@ final class PageEvents implements HostCodec.EventSink {
                 result.completeExceptionally(new CefException(value));
             }
         });
+    }
+
+    @Override
+    public void onPageCall(long callId, String name, String origin, String arguments) {
+        lane.execute(() -> {
+            PageFunction function = functions.get(name);
+            if (function == null) {
+                callReply.reply(callId, false, "no function " + name + " is exposed");
+                return;
+            }
+            java.util.concurrent.CompletionStage<String> answer;
+            try {
+                answer = function.call(new PageCall(name, origin, arguments));
+                if (answer == null) {
+                    throw new NullPointerException(name + " answered with no future");
+                }
+            } catch (Throwable t) {
+                callReply.reply(callId, false, messageOf(t));
+                return;
+            }
+            answer.whenComplete((value, failure) -> {
+                if (failure != null) {
+                    callReply.reply(callId, false, messageOf(failure));
+                } else {
+                    callReply.reply(callId, true, value == null ? "null" : value);
+                }
+            });
+        });
+    }
+
+    /** What the page's Error says of {@code failure}. */
+    private static String messageOf(Throwable failure) {
+        Throwable cause = failure;
+        while ((cause instanceof java.util.concurrent.CompletionException
+                || cause instanceof java.util.concurrent.ExecutionException)
+                && cause.getCause() != null) {
+            cause = cause.getCause();
+        }
+        return cause.getMessage() != null ? cause.getMessage() : cause.toString();
     }
 }

@@ -71,6 +71,11 @@ class HostCodecTest {
         public void onEvalResult(String evalId, boolean ok, String value) {
             told.add("result " + evalId + " " + ok + " [" + value + "]");
         }
+
+        @Override
+        public void onPageCall(long callId, String name, String origin, String arguments) {
+            told.add("call " + callId + " " + name + " " + origin + " [" + arguments + "]");
+        }
     }
 
     @Test
@@ -118,7 +123,9 @@ class HostCodecTest {
                         "dialog 4 prompt [d|e] [f|g]"),
                 new Line("browser_onJsDialogClosed_", "4", "closed 4"),
                 new Line("browser_onEvalResult_", "v1|t|{\"a\":\"|\"}",
-                        "result v1 true [{\"a\":\"|\"}]"))) {
+                        "result v1 true [{\"a\":\"|\"}]"),
+                new Line("browser_onPageCall_", "7|add|https://app.local|[\"a|b\\nc\"]",
+                        "call 7 add https://app.local [[\"a|b\nc\"]]"))) {
             Recorded sink = new Recorded();
             assertTrue(HostCodec.decodeEvent(line.prefix(), line.payload(), sink), line.prefix());
             assertEquals(List.of(line.told()), sink.told, line.prefix());

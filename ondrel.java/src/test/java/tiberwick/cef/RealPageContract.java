@@ -20,11 +20,9 @@ import org.junit.jupiter.api.Test;
  * lists, the order of calls, listeners that fail or wait, and that a closed
  * browser leaves nothing behind.
  */
-abstract class RealPageContract {
+abstract class RealPageContract extends PageFunctionsContract {
     static final int WHITE = 0xFFFFFFFF;
     static final int RED = 0x0000FFFF;  // B, G, R, A
-
-    abstract CefRuntime runtime();
 
     /**
      * A browser whose frames go to {@code listener}, and its page's events

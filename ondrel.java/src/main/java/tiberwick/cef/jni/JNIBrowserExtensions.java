@@ -186,4 +186,38 @@ public final class JNIBrowserExtensions {
      */
     public static native void replyToDialog(JNIBrowser browser, int dialogId, boolean accept,
             String userInput);
+
+    /**
+     * Exposes function {@code name} to the page for {@code origins}; the
+     * listener's {@code onPageCall(long, String, String, String)} hears its
+     * calls, answered with {@link #replyToCall}.
+     *
+     * @param browser the browser
+     * @param name a JavaScript identifier
+     * @param origins "scheme://host[:port]" each, or "*" alone
+     * @return why it cannot be exposed, or null when it is
+     */
+    public static native String exposeFunction(JNIBrowser browser, String name, String[] origins);
+
+    /**
+     * Settles a call of onPageCall, once.
+     *
+     * @param browser the browser
+     * @param callId the number onPageCall gave the call
+     * @param ok true: {@code value} is the result's JSON; false: the error's message
+     * @param value the result or the message
+     * @return false when no such call waits
+     */
+    public static native boolean replyToCall(JNIBrowser browser, long callId, boolean ok,
+            String value);
+
+    /**
+     * Dispatches a CustomEvent on the main frame's window.
+     *
+     * @param browser the browser
+     * @param type the event's type
+     * @param detailJson its detail, as JSON
+     * @return why it cannot, or null when sent
+     */
+    public static native String postToPage(JNIBrowser browser, String type, String detailJson);
 }

@@ -1,0 +1,180 @@
+package tiberwick.cef;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.sun.net.httpserver.HttpServer;
+import java.net.InetAddress;
+import java.net.InetSocketAddress;
+import java.nio.charset.StandardCharsets;
+import java.util.List;
+import java.util.Set;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.TimeUnit;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Test;
+
+/**
+ * Pages calling the program's functions and hearing its messages, whichever
+ * way the runtime runs, on pages of a real origin.
+ */
+abstract class PageFunctionsContract {
+    abstract CefRuntime runtime();
+
+    private HttpServer server;
+    private String origin;
+    /** What the functions were called with, in order. */
+    private final List<PageCall> calls = new CopyOnWriteArrayList<>();
+
+    @BeforeEach
+    void serve() throws Exception {
+        server = HttpServer.create(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+        // Each page records what its own first script saw, before anything else ran.
+        server.createContext("/", exchange -> {
+            byte[] page = ("<title>" + exchange.getRequestURI().getPath() + "</title>"
+                    + "<script>window.early = typeof add;</script>")
+                    .getBytes(StandardCharsets.UTF_8);
+            exchange.getResponseHeaders().set("Content-Type", "text/html");
+            exchange.sendResponseHeaders(200, page.length);
+            exchange.getResponseBody().write(page);
+            exchange.close();
+        });
+        server.start();
+        origin = "http://127.0.0.1:" + server.getAddress().getPort();
+    }
+
+    @AfterEach
+    void stopServing() {
+        server.stop(0);
+    }
+
+    private Browser openOnServer() throws Exception {
+        Browser browser = runtime().newBrowser(origin + "/one").view(new SizedView(200, 100))
+                .frames((pixels, width, height) -> { }).open();
+        browser.firstLoad().get(20, TimeUnit.SECONDS);
+        return browser;
+    }
+
+    private static String await(CompletableFuture<String> future) throws Exception {
+        return future.get(20, TimeUnit.SECONDS);
+    }
+
+    /** Asks the page until {@code condition} holds there: a document going away fails a question. */
+    private static void awaitTrue(Browser browser, String condition) throws Exception {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(20);
+        while (true) {
+            try {
+                if (await(browser.evaluate(condition)).equals("true")) {
+                    return;
+                }
+            } catch (java.util.concurrent.ExecutionException e) {
+                // The document changed while it was asked.
+            }
+            assertTrue(System.nanoTime() < deadline, "never true: " + condition);
+        }
+    }
+
+    /** The sum of the call's arguments, which are numbers. */
+    private PageFunction adding() {
+        return PageFunction.answering(call -> {
+            calls.add(call);
+            String list = call.arguments().replaceAll("[\\[\\]\\s]", "");
+            int sum = 0;
+            for (String number : list.isEmpty() ? new String[0] : list.split(",")) {
+                sum += Integer.parseInt(number);
+            }
+            return Integer.toString(sum);
+        });
+    }
+
+    @Test
+    void thePageCallsJavaAndGetsItsAnswerOrItsFailure() throws Exception {
+        try (Browser browser = openOnServer()) {
+            browser.expose("add", Set.of(origin), adding());
+            browser.expose("fail", Set.of(origin), call -> {
+                throw new IllegalStateException("no way");
+            });
+            CompletableFuture<String> later = new CompletableFuture<>();
+            browser.expose("later", Set.of(origin), call -> later);
+
+            assertEquals("5", await(browser.evaluate("add(2, 3)")));
+            assertEquals(List.of(new PageCall("add", origin, "[2,3]")), calls);
+            assertEquals("\"no way\"", await(browser.evaluate("fail().catch(e => e.message)")));
+            assertEquals("\"Error\"", await(browser.evaluate("fail().catch(e => e.name)")));
+
+            // Answered later, from a thread of the program's own.
+            CompletableFuture<String> answer = browser.evaluate("later('x').then(v => v.ok)");
+            Thread other = new Thread(() -> later.complete("{\"ok\":[\"late\",1]}"));
+            other.start();
+            assertEquals("[\"late\",1]", await(answer));
+            other.join();
+        }
+    }
+
+    @Test
+    void theFunctionIsThereBeforeEachNewDocumentsScriptsAndAfterAReload() throws Exception {
+        try (Browser browser = openOnServer()) {
+            browser.expose("add", Set.of(origin), adding());
+            assertEquals("\"undefined\"", await(browser.evaluate("early")));  // Exposed after it ran.
+            browser.loadUrl(origin + "/two").get(20, TimeUnit.SECONDS);
+            assertEquals("\"function\"", await(browser.evaluate("early")));
+            assertEquals("2", await(browser.evaluate("add(1, 1)")));
+            await(browser.evaluate("window.before = 1"));
+            browser.reload(false);
+            awaitTrue(browser, "typeof before === 'undefined' && document.readyState === 'complete'");
+            assertEquals("\"function\"", await(browser.evaluate("early")));
+            assertEquals("7", await(browser.evaluate("add(3, 4)")));
+        }
+    }
+
+    @Test
+    void anOriginNotAllowedNeverReachesJava() throws Exception {
+        try (Browser browser = openOnServer()) {
+            browser.expose("add", Set.of("https://app.local"), adding());
+            browser.expose("ping", Browser.ANY_ORIGIN, PageFunction.answering(call -> "\"pong\""));
+            assertEquals("\"add may not be called from " + origin + "\"",
+                    await(browser.evaluate("add(1).catch(e => e.message)")));
+            // A page that goes round its own function is refused by the browser.
+            browser.executeJavaScript(
+                    "__ondrelCall(JSON.stringify({ f: 'add', id: 1e6, args: '[1]' }))");
+            // Calls are taken in order: once this one is answered, that one was judged.
+            assertEquals("\"pong\"", await(browser.evaluate("ping()")));
+            assertEquals(List.of(), calls);
+        }
+    }
+
+    @Test
+    void javaTellsThePageAndRefusesWhatIsMalformed() throws Exception {
+        try (Browser browser = openOnServer()) {
+            browser.evaluate("window.addEventListener('changed', e => document.title = e.detail.to)")
+                    .get(20, TimeUnit.SECONDS);
+            browser.postMessage("changed", "{\"to\":\"three\"}");
+            awaitTrue(browser, "document.title === 'three'");
+
+            PageFunction any = PageFunction.answering(call -> "1");
+            for (String name : new String[] {"", "1a", "a-b", "a b", "a|b", "x".repeat(129)}) {
+                assertThrows(IllegalArgumentException.class,
+                        () -> browser.expose(name, Browser.ANY_ORIGIN, any), name);
+            }
+            for (Set<String> origins : List.of(Set.<String>of(), Set.of("*", origin),
+                    Set.of("HTTP://A"), Set.of("a.local"), Set.of("https://a,b"),
+                    Set.of("https://a\nb"))) {
+                assertThrows(IllegalArgumentException.class,
+                        () -> browser.expose("f", origins, any), origins.toString());
+            }
+            browser.expose("f", Browser.ANY_ORIGIN, any);
+            IllegalArgumentException twice = assertThrows(IllegalArgumentException.class,
+                    () -> browser.expose("f", Browser.ANY_ORIGIN, any));
+            assertTrue(twice.getMessage().contains("exposed already"), twice.getMessage());
+            assertThrows(IllegalArgumentException.class, () -> browser.postMessage("x", "{"));
+            assertThrows(IllegalArgumentException.class,
+                    () -> browser.postMessage("x", "1); alert(2"));
+            browser.close();
+            assertThrows(IllegalStateException.class,
+                    () -> browser.expose("g", Browser.ANY_ORIGIN, any));
+        }
+    }
+}

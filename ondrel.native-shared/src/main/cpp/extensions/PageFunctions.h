@@ -1,0 +1,115 @@
+// Functions the embedder exposes to its pages: the page calls one as a
+// JavaScript function returning a promise, the embedder answers later.
+// Built on what a real CEF offers without code in the renderer: one
+// DevTools binding for all functions, and a script for every new document
+// that defines them. The calling origin is the execution context's, as
+// Chromium tells it, never what the page claims; only the main frame's page
+// may call. CEF calls the observer methods on its UI thread; the public
+// methods may be called from any thread.
+#ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEFUNCTIONS_H_
+#define ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEFUNCTIONS_H_
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "BrowserEvents.h"
+#include "PageEventHandlers.h"
+#include "include/cef_browser.h"
+#include "include/cef_devtools_message_observer.h"
+
+namespace ondrel {
+
+class PageFunctions : public CefDevToolsMessageObserver {
+ public:
+  // Calls go to |events|' listener.
+  explicit PageFunctions(CefRefPtr<PageEventHandlers> events) : events(events) {}
+  PageFunctions(const PageFunctions&) = delete;
+  PageFunctions& operator=(const PageFunctions&) = delete;
+
+  // Why |name| cannot be exposed with |origins| (empty: it can). A name is
+  // a JavaScript identifier; an origin is "scheme://host[:port]", or "*"
+  // alone for every origin.
+  static std::string refusal(const std::string& name, const std::vector<std::string>& origins);
+
+  // Exposes |name| in the browser's main frame from its next document on,
+  // and in the current one; before the browser exists, from its creation
+  // on. Returns why it cannot (empty: done): refusal(), or a name exposed
+  // already. Any thread.
+  std::string expose(const std::string& name, const std::vector<std::string>& origins);
+  // The client's browser exists: what was exposed before is applied. UI thread.
+  void browserCreated(CefRefPtr<CefBrowser> browser);
+  // Settles call |callId| of onPageCall: |value| is the result's JSON when
+  // |ok|, the error's message when not. False when no such call waits
+  // (never made, answered already, or its document has gone). Any thread.
+  bool reply(int64_t callId, bool ok, const std::string& value);
+  // Dispatches a CustomEvent |type| with |detailJson| as its detail on the
+  // main frame's window. Returns why it cannot (empty: sent): |detailJson|
+  // is no JSON, or the browser does not exist yet. Any thread.
+  std::string post(const std::string& type, const std::string& detailJson);
+  // The browser has closed: calls waiting are dropped. UI thread.
+  void browserClosed();
+
+  // CefDevToolsMessageObserver methods:
+  void OnDevToolsEvent(CefRefPtr<CefBrowser> browser,
+                       const CefString& method,
+                       const void* params,
+                       size_t params_size) override;
+  void OnDevToolsMethodResult(CefRefPtr<CefBrowser> browser,
+                              int message_id,
+                              bool success,
+                              const void* result,
+                              size_t result_size) override;
+  void OnDevToolsAgentDetached(CefRefPtr<CefBrowser> browser) override;
+
+ private:
+  struct Context {
+    std::string origin;
+    std::string frameId;
+    bool isDefault = false;
+  };
+  struct Call {
+    int contextId = 0;
+    int64_t pageId = 0;
+  };
+
+  // UI thread from here on.
+  void start(CefRefPtr<CefBrowser> browser);
+  void apply(CefRefPtr<CefBrowser> browser, const std::string& name);
+  void send(CefRefPtr<CefBrowser> browser, const std::string& method, const std::string& params);
+  void onBindingCalled(CefRefPtr<CefBrowser> browser, const std::string& params);
+  // Settles the page's promise |pageId| in context |contextId|.
+  void settle(CefRefPtr<CefBrowser> browser,
+              int contextId,
+              int64_t pageId,
+              bool ok,
+              const std::string& value);
+  void forgetContext(int contextId);
+
+  const CefRefPtr<PageEventHandlers> events;
+
+  // UI thread only.
+  CefRefPtr<CefRegistration> registration;  // Held while the browser lives.
+  bool started = false;
+  std::string mainFrameId;
+  int targetInfoMessage = 0;
+  std::map<int, Context> contexts;
+  // Far from the ids of the browser's other DevTools messages.
+  int nextMessageId = 1 << 30;
+
+  // Exposed on the embedder's threads, called on the UI thread, answered
+  // on any: guarded by |lock|.
+  std::mutex lock;
+  CefRefPtr<CefBrowser> browser;
+  std::map<std::string, std::vector<std::string>> functions;  // name: origins
+  std::map<int64_t, Call> calls;
+  int64_t nextCallId = 1;
+
+  IMPLEMENT_REFCOUNTING(PageFunctions);
+};
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEFUNCTIONS_H_
