@@ -18,38 +18,114 @@ using Json = nlohmann::json;
 // The one binding all functions call through.
 constexpr char kBinding[] = "__ondrelCall";
 
-// Runs first in every document: the promises of the calls in flight, and
-// the page-side origin check, so that a refused call fails without a trip.
+// Runs first in every document, before the page's own scripts: it keeps
+// the built-ins it needs, so a page that replaces them later changes
+// nothing here. Only the main frame gets functions; the page-side origin
+// check spares a refused call its trip, the browser's check is the one that
+// counts.
 constexpr char kBootstrap[] = R"js((() => {
-  if (Object.prototype.hasOwnProperty.call(window, '__ondrel')) return;
+  if (window !== window.top || Object.prototype.hasOwnProperty.call(window, '__ondrel')) return;
   const send = window.__ondrelCall;
-  const pending = new Map();
+  const stringify = JSON.stringify, parse = JSON.parse, includes = Array.prototype.includes;
+  const call = Function.prototype.call.bind(Function.prototype.call);
+  const Pending = Map, get = Map.prototype.get, set = Map.prototype.set, del = Map.prototype.delete;
+  const pending = new Pending();
+  const origin = self.origin;
   let next = 1;
   Object.defineProperty(window, '__ondrel', { value: Object.freeze({
     invoke(name, origins, args) {
-      const origin = location.origin;
-      if (origins !== '*' && !origins.includes(origin))
+      if (origins !== '*' && !call(includes, origins, origin))
         return Promise.reject(new Error(name + ' may not be called from ' + origin));
       let text;
       try {
-        text = JSON.stringify(args);
+        text = stringify(args);
       } catch (e) {
         return Promise.reject(e);
       }
       const id = next++;
       return new Promise((resolve, reject) => {
-        pending.set(id, { resolve, reject });
-        send(JSON.stringify({ f: name, id, args: text }));
+        call(set, pending, id, { resolve, reject });
+        send(stringify({ f: name, id, args: text }));
       });
     },
     settle(id, ok, value) {
-      const call = pending.get(id);
-      if (!call) return;
-      pending.delete(id);
-      if (ok) call.resolve(value); else call.reject(new Error(value));
+      const waiting = call(get, pending, id);
+      if (!waiting) return;
+      call(del, pending, id);
+      if (ok) waiting.resolve(parse(value)); else waiting.reject(new Error(value));
     },
   }) });
 })())js";
+
+// Properties of a window that a function must not replace: assigning some
+// navigates or does nothing.
+constexpr const char* kWindowNames[] = {"window", "self",     "top",      "parent",  "frames",
+                                        "opener", "document", "location", "history", "navigator",
+                                        "name",   "origin",   "closed",   "length"};
+
+// Deeper JSON is refused: writing it out again recurses once per level.
+constexpr int kDeepestJson = 256;
+
+// Whether |text| nests no deeper than kDeepestJson (strings skipped).
+bool shallow(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kDeepestJson)
+        return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// A member of a JSON object, or null.
+Json member(const Json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key))
+    return Json();
+  return object[key];
+}
+
+std::string text(const Json& object, const char* key) {
+  const Json value = member(object, key);
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+int number(const Json& object, const char* key) {
+  const Json value = member(object, key);
+  return value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+                 value.get<int64_t>() <= INT32_MAX
+             ? value.get<int>()
+             : 0;
+}
+
+// |text| parsed when it is JSON of a sane depth; discarded otherwise.
+Json parseJson(std::string_view text) {
+  if (!shallow(text))
+    return Json(Json::value_t::discarded);
+  return Json::parse(text, nullptr, false);
+}
+
+// |text| as a JavaScript string literal.
+std::string stringLiteral(const std::string& text) {
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A JSON value as the page reads it back: a string literal for JSON.parse,
+// so that nothing in it runs or sets a prototype.
+std::string literalOf(const Json& value) {
+  return stringLiteral(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 constexpr size_t kLongestName = 128;
 constexpr size_t kLongestOrigin = 512;
@@ -87,7 +163,8 @@ bool isOrigin(const std::string& origin) {
 // The page-side definition of |name|.
 std::string definition(const std::string& name, const std::vector<std::string>& origins) {
   const Json allowed = origins == std::vector<std::string>{"*"} ? Json("*") : Json(origins);
-  return "(() => { const o = " + allowed.dump() + "; window[" + Json(name).dump() +
+  return "(() => { if (window !== window.top || !window.__ondrel) return; const o = " +
+         allowed.dump() + "; window[" + Json(name).dump() +
          "] = (...a) => window.__ondrel.invoke(" + Json(name).dump() + ", o, a); })()";
 }
 
@@ -98,6 +175,12 @@ std::string PageFunctions::refusal(const std::string& name,
   if (!isIdentifier(name))
     return "name must be a JavaScript identifier of at most 128 characters: \"" +
            name.substr(0, kLongestName + 1) + "\"";
+  for (const char* taken : kWindowNames) {
+    if (name == taken)
+      return "name is a property of every window: \"" + name + "\"";
+  }
+  if (name.rfind("__ondrel", 0) == 0)
+    return "name is the bridge's own: \"" + name + "\"";
   if (origins.empty())
     return "origins must name at least one origin, or \"*\" for all";
   for (const std::string& origin : origins) {
@@ -157,30 +240,34 @@ void PageFunctions::apply(CefRefPtr<CefBrowser> target, const std::string& name)
   send(target, "Runtime.evaluate", Json{{"expression", script}}.dump());
 }
 
-void PageFunctions::start(CefRefPtr<CefBrowser> browser) {
+void PageFunctions::start(CefRefPtr<CefBrowser> target) {
   CEF_REQUIRE_UI_THREAD();
   if (started)
     return;
   started = true;
-  registration = browser->GetHost()->AddDevToolsMessageObserver(this);
+  registration = target->GetHost()->AddDevToolsMessageObserver(this);
   // Bindings reach new documents only while the Runtime domain is on; its
-  // contexts tell each caller's origin and frame.
-  send(browser, "Runtime.enable", "{}");
-  send(browser, "Page.enable", "{}");
-  targetInfoMessage = nextMessageId;
-  send(browser, "Target.getTargetInfo", "{}");
-  send(browser, "Runtime.addBinding", Json{{"name", kBinding}}.dump());
-  send(browser, "Page.addScriptToEvaluateOnNewDocument", Json{{"source", kBootstrap}}.dump());
-  send(browser, "Runtime.evaluate", Json{{"expression", kBootstrap}}.dump());
+  // contexts tell each caller's origin and frame. The frame tree names the
+  // main frame, whose id stays across its navigations.
+  send(target, "Runtime.enable", "{}");
+  send(target, "Page.enable", "{}");
+  frameTreeMessage = nextMessageId;
+  send(target, "Page.getFrameTree", "{}");
+  send(target, "Runtime.addBinding", Json{{"name", kBinding}}.dump());
+  send(target, "Page.addScriptToEvaluateOnNewDocument", Json{{"source", kBootstrap}}.dump());
+  send(target, "Runtime.evaluate", Json{{"expression", kBootstrap}}.dump());
 }
 
-void PageFunctions::send(CefRefPtr<CefBrowser> browser,
+void PageFunctions::send(CefRefPtr<CefBrowser> target,
                          const std::string& method,
                          const std::string& params) {
   CEF_REQUIRE_UI_THREAD();
-  const std::string message = "{\"id\":" + std::to_string(nextMessageId++) + ",\"method\":\"" +
-                              method + "\",\"params\":" + params + "}";
-  browser->GetHost()->SendDevToolsMessage(message.data(), message.size());
+  const int id = nextMessageId;
+  // Far from the ids of the browser's other DevTools messages, however many.
+  nextMessageId = id == INT32_MAX ? kFirstMessageId : id + 1;
+  const std::string message =
+      "{\"id\":" + std::to_string(id) + ",\"method\":\"" + method + "\",\"params\":" + params + "}";
+  target->GetHost()->SendDevToolsMessage(message.data(), message.size());
 }
 
 void PageFunctions::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
@@ -189,95 +276,108 @@ void PageFunctions::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
                                            const void* result,
                                            size_t result_size) {
   CEF_REQUIRE_UI_THREAD();
-  if (message_id != targetInfoMessage || !success)
+  if (message_id != frameTreeMessage || !success)
     return;
-  const Json answer = Json::parse(static_cast<const char*>(result),
-                                  static_cast<const char*>(result) + result_size, nullptr, false);
-  if (answer.is_object())
-    mainFrameId = answer.value("/targetInfo/targetId"_json_pointer, std::string());
+  // Without exceptions: a part that is missing or of another type reads as nothing.
+  const Json answer = parseJson(std::string_view(static_cast<const char*>(result), result_size));
+  const Json* id = nullptr;
+  if (answer.is_object() && answer.contains("frameTree") && answer["frameTree"].is_object() &&
+      answer["frameTree"].contains("frame") && answer["frameTree"]["frame"].is_object() &&
+      answer["frameTree"]["frame"].contains("id"))
+    id = &answer["frameTree"]["frame"]["id"];
+  if (id && id->is_string())
+    mainFrameId = id->get<std::string>();
+  else
+    LOG(ERROR) << "the page's frame tree names no main frame: its functions cannot be called";
 }
 
-void PageFunctions::OnDevToolsEvent(CefRefPtr<CefBrowser> browser,
+void PageFunctions::OnDevToolsEvent(CefRefPtr<CefBrowser> caller,
                                     const CefString& method,
                                     const void* params,
                                     size_t params_size) {
   CEF_REQUIRE_UI_THREAD();
-  const std::string name = method.ToString();
-  if (name.rfind("Runtime.", 0) != 0)
-    return;
-  const std::string text(static_cast<const char*>(params), params_size);
-  if (name == "Runtime.bindingCalled") {
-    onBindingCalled(browser, text);
-    return;
+  try {
+    onEvent(caller, method.ToString(),
+            std::string_view(static_cast<const char*>(params), params_size));
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "a page's call could not be taken: " << e.what();
   }
-  const Json parsed = Json::parse(text, nullptr, false);
-  if (!parsed.is_object())
+}
+
+void PageFunctions::onEvent(CefRefPtr<CefBrowser> caller,
+                            const std::string& name,
+                            std::string_view params) {
+  const bool created = name == "Runtime.executionContextCreated";
+  const bool destroyed = name == "Runtime.executionContextDestroyed";
+  const bool cleared = name == "Runtime.executionContextsCleared";
+  const bool called = name == "Runtime.bindingCalled";
+  if (!created && !destroyed && !cleared && !called)
     return;
-  if (name == "Runtime.executionContextCreated") {
-    const Json context = parsed.value("context", Json::object());
-    const Json aux = context.value("auxData", Json::object());
-    contexts[context.value("id", 0)] = {context.value("origin", std::string()),
-                                        aux.value("frameId", std::string()),
-                                        aux.value("isDefault", false)};
-  } else if (name == "Runtime.executionContextDestroyed") {
-    forgetContext(parsed.value("executionContextId", 0));
-  } else if (name == "Runtime.executionContextsCleared") {
+  const Json event = parseJson(params);
+  if (!event.is_object())
+    return;
+  if (called) {
+    onBindingCalled(caller, event);
+  } else if (created) {
+    const Json context = member(event, "context");
+    const Json aux = member(context, "auxData");
+    const int id = number(context, "id");
+    if (id != 0) {
+      contexts[id] = {text(context, "origin"), text(context, "uniqueId"), text(aux, "frameId"),
+                      member(aux, "isDefault") == Json(true)};
+    }
+  } else if (destroyed) {
+    forgetContext(number(event, "executionContextId"));
+  } else {
     while (!contexts.empty())
       forgetContext(contexts.begin()->first);
   }
 }
 
-void PageFunctions::onBindingCalled(CefRefPtr<CefBrowser> caller, const std::string& params) {
-  const Json event = Json::parse(params, nullptr, false);
-  if (!event.is_object() || event.value("name", std::string()) != kBinding)
+void PageFunctions::onBindingCalled(CefRefPtr<CefBrowser> caller, const Json& event) {
+  if (text(event, "name") != kBinding)
     return;
-  const int contextId = event.value("executionContextId", 0);
-  const Json payload = Json::parse(event.value("payload", std::string()), nullptr, false);
-  if (!payload.is_object() || !payload.contains("id") || !payload["id"].is_number_integer())
-    return;  // Not the page-side script's: nothing to answer.
-  const int64_t pageId = payload["id"].get<int64_t>();
-  const std::string function = payload.value("f", std::string());
-  const std::string args = payload.value("args", std::string());
-
+  const int contextId = number(event, "executionContextId");
   const auto found = contexts.find(contextId);
-  if (found == contexts.end() || !found->second.isDefault || found->second.frameId != mainFrameId ||
-      mainFrameId.empty()) {
-    settle(caller, contextId, pageId, false, function + " may be called by the main frame only");
-    return;
-  }
-  const std::string& origin = found->second.origin;
+  if (found == contexts.end())
+    return;  // A context never seen: there is nobody to answer.
+  const Context context = found->second;
+  const Json payload = parseJson(text(event, "payload"));
+  const Json* pageId = payload.is_object() && payload.contains("id") ? &payload["id"] : nullptr;
+  if (!pageId || !pageId->is_number_integer())
+    return;  // Not the page-side script's: nothing to answer.
+  const int64_t id = pageId->get<int64_t>();
+  const std::string function = text(payload, "f");
+  const std::string args = text(payload, "args");
+  const auto refuse = [&](const std::string& why) {
+    settle(caller, context.uniqueId, id, false, why);
+  };
+
+  if (!context.isDefault || context.frameId.empty() || context.frameId != mainFrameId)
+    return refuse(function + " may be called by the main frame only");
   std::vector<std::string> allowed;
   {
     std::lock_guard<std::mutex> guard(lock);
     if (const auto exposed = functions.find(function); exposed != functions.end())
       allowed = exposed->second;
   }
-  if (allowed.empty()) {
-    settle(caller, contextId, pageId, false, "no function " + function + " is exposed");
-    return;
-  }
+  if (allowed.empty())
+    return refuse("no function " + function + " is exposed");
   if (allowed != std::vector<std::string>{"*"} &&
-      std::find(allowed.begin(), allowed.end(), origin) == allowed.end()) {
-    settle(caller, contextId, pageId, false, function + " may not be called from " + origin);
-    return;
-  }
-  const Json parsedArgs = Json::parse(args, nullptr, false);
-  if (!parsedArgs.is_array()) {
-    settle(caller, contextId, pageId, false, "the arguments are not a JSON array");
-    return;
-  }
+      std::find(allowed.begin(), allowed.end(), context.origin) == allowed.end())
+    return refuse(function + " may not be called from " + context.origin);
+  if (!parseJson(args).is_array())
+    return refuse("the arguments are not a JSON array of at most 256 levels");
   auto listener = events->eventListener();
-  if (!listener) {
-    settle(caller, contextId, pageId, false, "nothing answers " + function);
-    return;
-  }
+  if (!listener)
+    return refuse("nothing answers " + function);
   int64_t callId;
   {
     std::lock_guard<std::mutex> guard(lock);
     callId = nextCallId++;
-    calls[callId] = {contextId, pageId};
+    calls[callId] = {contextId, context.uniqueId, id};
   }
-  listener->onPageCall(callId, function, origin, args);
+  listener->onPageCall(callId, function, context.origin, args);
 }
 
 bool PageFunctions::reply(int64_t callId, bool ok, const std::string& value) {
@@ -294,44 +394,59 @@ bool PageFunctions::reply(int64_t callId, bool ok, const std::string& value) {
   }
   std::string told = value;
   if (ok) {
-    // Only JSON reaches the page's script, never code.
-    const Json parsed = Json::parse(value, nullptr, false);
+    // Only JSON reaches the page, as a text it parses: never code.
+    const Json parsed = parseJson(value);
     if (parsed.is_discarded()) {
       ok = false;
-      told = "the answer is not JSON";
+      told = "the answer is not JSON of at most 256 levels";
+      LOG(WARNING) << "call " << callId << " was answered with what is not JSON";
     } else {
-      told = parsed.dump(-1, ' ', false, Json::error_handler_t::replace);
+      told = literalOf(parsed);
     }
   }
+  if (!ok)
+    told = stringLiteral(told);
+  if (!target)
+    return true;
   CefPostTask(TID_UI, base::BindOnce(
                           [](CefRefPtr<PageFunctions> self, CefRefPtr<CefBrowser> target, Call call,
                              bool ok, std::string value) {
-                            self->settle(target, call.contextId, call.pageId, ok, value);
+                            // The answer goes only to the document that asked.
+                            if (self->contexts.count(call.contextId))
+                              self->send(target, "Runtime.evaluate",
+                                         settlement(call.uniqueContextId, call.pageId, ok, value));
                           },
                           CefRefPtr<PageFunctions>(this), target, call, ok, told));
   return true;
 }
 
-void PageFunctions::settle(CefRefPtr<CefBrowser> browser,
-                           int contextId,
+void PageFunctions::settle(CefRefPtr<CefBrowser> target,
+                           const std::string& uniqueContextId,
                            int64_t pageId,
                            bool ok,
-                           const std::string& value) {
+                           const std::string& why) {
   CEF_REQUIRE_UI_THREAD();
-  const std::string result =
-      ok ? value : Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+  send(target, "Runtime.evaluate", settlement(uniqueContextId, pageId, ok, stringLiteral(why)));
+}
+
+std::string PageFunctions::settlement(const std::string& uniqueContextId,
+                                      int64_t pageId,
+                                      bool ok,
+                                      const std::string& literal) {
   const std::string expression = "window.__ondrel && window.__ondrel.settle(" +
                                  std::to_string(pageId) + ", " + (ok ? "true" : "false") + ", " +
-                                 result + ")";
-  send(browser, "Runtime.evaluate",
-       Json{{"expression", expression}, {"contextId", contextId}}.dump(
-           -1, ' ', false, Json::error_handler_t::replace));
+                                 literal + ")";
+  // A context's unique id never names another document, as its number may.
+  return Json{{"expression", expression}, {"uniqueContextId", uniqueContextId}}.dump(
+      -1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string PageFunctions::post(const std::string& type, const std::string& detailJson) {
-  const Json detail = Json::parse(detailJson, nullptr, false);
+  if (type.empty())
+    return "type must not be empty";
+  const Json detail = parseJson(detailJson);
   if (detail.is_discarded())
-    return "detail is not JSON";
+    return "detail is not JSON of at most 256 levels";
   CefRefPtr<CefBrowser> target;
   {
     std::lock_guard<std::mutex> guard(lock);
@@ -339,16 +454,16 @@ std::string PageFunctions::post(const std::string& type, const std::string& deta
   }
   if (!target)
     return "the browser does not exist yet";
-  const auto text = [](const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  };
-  const std::string expression = "window.dispatchEvent(new CustomEvent(" + text(Json(type)) +
-                                 ", { detail: " + text(detail) + " }))";
-  CefPostTask(TID_UI,
-              base::BindOnce(
-                  [](CefRefPtr<PageFunctions> self, CefRefPtr<CefBrowser> target,
-                     std::string params) { self->send(target, "Runtime.evaluate", params); },
-                  CefRefPtr<PageFunctions>(this), target, text(Json{{"expression", expression}})));
+  const std::string expression = "window.dispatchEvent(new CustomEvent(" + stringLiteral(type) +
+                                 ", { detail: JSON.parse(" + literalOf(detail) + ") }))";
+  CefPostTask(
+      TID_UI,
+      base::BindOnce(
+          [](CefRefPtr<PageFunctions> self, CefRefPtr<CefBrowser> target, std::string params) {
+            self->send(target, "Runtime.evaluate", params);
+          },
+          CefRefPtr<PageFunctions>(this), target,
+          Json{{"expression", expression}}.dump(-1, ' ', false, Json::error_handler_t::replace)));
   return "";
 }
 
@@ -362,16 +477,33 @@ void PageFunctions::forgetContext(int contextId) {
 
 void PageFunctions::OnDevToolsAgentDetached(CefRefPtr<CefBrowser>) {
   CEF_REQUIRE_UI_THREAD();
-  browserClosed();
+  // The binding and scripts went with the agent's session: a browser that
+  // lives on gets them again in the next one.
+  CefRefPtr<CefBrowser> target;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    target = browser;
+  }
+  forgetSession();
+  if (target)
+    CefPostTask(TID_UI, base::BindOnce(&PageFunctions::browserCreated,
+                                       CefRefPtr<PageFunctions>(this), target));
 }
 
 void PageFunctions::browserClosed() {
   CEF_REQUIRE_UI_THREAD();
+  forgetSession();
+  std::lock_guard<std::mutex> guard(lock);
+  browser = nullptr;
+}
+
+void PageFunctions::forgetSession() {
   registration = nullptr;  // It holds this: dropped, or neither would go.
+  started = false;
+  mainFrameId.clear();
   contexts.clear();
   std::lock_guard<std::mutex> guard(lock);
   calls.clear();
-  browser = nullptr;
 }
 
 }  // namespace ondrel

@@ -13,7 +13,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "BrowserEvents.h"
 #include "PageEventHandlers.h"
@@ -67,26 +70,38 @@ class PageFunctions : public CefDevToolsMessageObserver {
  private:
   struct Context {
     std::string origin;
+    std::string uniqueId;
     std::string frameId;
     bool isDefault = false;
   };
   struct Call {
     int contextId = 0;
+    std::string uniqueContextId;
     int64_t pageId = 0;
   };
+  static constexpr int kFirstMessageId = 1 << 30;
 
   // UI thread from here on.
   void start(CefRefPtr<CefBrowser> browser);
   void apply(CefRefPtr<CefBrowser> browser, const std::string& name);
   void send(CefRefPtr<CefBrowser> browser, const std::string& method, const std::string& params);
-  void onBindingCalled(CefRefPtr<CefBrowser> browser, const std::string& params);
-  // Settles the page's promise |pageId| in context |contextId|.
-  void settle(CefRefPtr<CefBrowser> browser,
-              int contextId,
+  void onEvent(CefRefPtr<CefBrowser> caller, const std::string& name, std::string_view params);
+  void onBindingCalled(CefRefPtr<CefBrowser> caller, const nlohmann::json& event);
+  // Rejects the page's promise |pageId| of the context |uniqueContextId|.
+  void settle(CefRefPtr<CefBrowser> target,
+              const std::string& uniqueContextId,
               int64_t pageId,
               bool ok,
-              const std::string& value);
+              const std::string& why);
+  // Runtime.evaluate's parameters that settle it with |literal|, a string
+  // literal of the value's JSON, or of the error's message.
+  static std::string settlement(const std::string& uniqueContextId,
+                                int64_t pageId,
+                                bool ok,
+                                const std::string& literal);
   void forgetContext(int contextId);
+  // What belonged to the DevTools session: it has gone.
+  void forgetSession();
 
   const CefRefPtr<PageEventHandlers> events;
 
@@ -94,10 +109,10 @@ class PageFunctions : public CefDevToolsMessageObserver {
   CefRefPtr<CefRegistration> registration;  // Held while the browser lives.
   bool started = false;
   std::string mainFrameId;
-  int targetInfoMessage = 0;
+  int frameTreeMessage = 0;
   std::map<int, Context> contexts;
   // Far from the ids of the browser's other DevTools messages.
-  int nextMessageId = 1 << 30;
+  int nextMessageId = kFirstMessageId;
 
   // Exposed on the embedder's threads, called on the UI thread, answered
   // on any: guarded by |lock|.

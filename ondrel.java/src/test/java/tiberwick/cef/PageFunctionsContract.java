@@ -111,6 +111,19 @@ abstract class PageFunctionsContract {
             other.start();
             assertEquals("[\"late\",1]", await(answer));
             other.join();
+
+            // What Java answers is data in the page, never code or a prototype.
+            browser.expose("data", Set.of(origin), PageFunction.answering(
+                    call -> "{\"__proto__\": {\"polluted\": 1}, \"a\": \"\\u2028</script>\"}"));
+            assertEquals("\"__proto__,a|undefined\"", await(browser.evaluate(
+                    "data().then(v => Object.keys(v).join() + '|' + ({}).polluted)")));
+            browser.expose("deep", Set.of(origin), PageFunction.answering(
+                    call -> "[".repeat(100_000) + "]".repeat(100_000)));
+            browser.expose("text", Set.of(origin), PageFunction.answering(call -> "hello"));
+            for (String name : new String[] {"deep", "text"}) {
+                assertEquals("\"the answer is not JSON of at most 256 levels\"",
+                        await(browser.evaluate(name + "().catch(e => e.message)")), name);
+            }
         }
     }
 
@@ -134,15 +147,31 @@ abstract class PageFunctionsContract {
     void anOriginNotAllowedNeverReachesJava() throws Exception {
         try (Browser browser = openOnServer()) {
             browser.expose("add", Set.of("https://app.local"), adding());
-            browser.expose("ping", Browser.ANY_ORIGIN, PageFunction.answering(call -> "\"pong\""));
+            browser.expose("ping", Browser.ANY_ORIGIN, PageFunction.answering(call -> {
+                calls.add(call);
+                return "\"pong\"";
+            }));
             assertEquals("\"add may not be called from " + origin + "\"",
                     await(browser.evaluate("add(1).catch(e => e.message)")));
-            // A page that goes round its own function is refused by the browser.
-            browser.executeJavaScript(
-                    "__ondrelCall(JSON.stringify({ f: 'add', id: 1e6, args: '[1]' }))");
-            // Calls are taken in order: once this one is answered, that one was judged.
+            assertEquals("\"the arguments are not a JSON array of at most 256 levels\"",
+                    await(browser.evaluate("(() => { let d = []; for (let i = 0; i < 1000; i++)"
+                            + " d = [d]; return ping(d).catch(e => e.message); })()")));
+            // A frame inside the page has no functions, and the browser refuses it.
+            await(browser.evaluate("new Promise(r => { const f = document.createElement('iframe');"
+                    + " f.srcdoc = '<p>inner'; f.onload = r; document.body.append(f); })"));
+            assertEquals("\"undefined\"", await(browser.evaluate("typeof frames[0].ping")));
+            // A page that goes round its functions with what it likes is refused by the browser.
+            for (String forged : new String[] {
+                    "__ondrelCall(JSON.stringify({ f: 'add', id: 1e6, args: '[1]' }))",
+                    "frames[0].__ondrelCall(JSON.stringify({ f: 'ping', id: 1e6 + 1, args: '[]' }))",
+                    "__ondrelCall('{\"id\": 1, \"f\": 5, \"args\": 7}')",
+                    "__ondrelCall('{\"id\": \"1\"}')", "__ondrelCall('[')", "__ondrelCall('null')",
+                    "__ondrelCall(JSON.stringify({ f: 'ping', id: 1e6 + 2, args: '['.repeat(1e6) }))"}) {
+                browser.executeJavaScript(forged);
+            }
+            // Calls are taken in order: once this one is answered, those were judged.
             assertEquals("\"pong\"", await(browser.evaluate("ping()")));
-            assertEquals(List.of(), calls);
+            assertEquals(List.of(new PageCall("ping", origin, "[]")), calls);
         }
     }
 
@@ -164,6 +193,10 @@ abstract class PageFunctionsContract {
                     Set.of("https://a\nb"))) {
                 assertThrows(IllegalArgumentException.class,
                         () -> browser.expose("f", origins, any), origins.toString());
+            }
+            for (String taken : new String[] {"location", "top", "__ondrel", "__ondrelCall"}) {
+                assertThrows(IllegalArgumentException.class,
+                        () -> browser.expose(taken, Browser.ANY_ORIGIN, any), taken);
             }
             browser.expose("f", Browser.ANY_ORIGIN, any);
             IllegalArgumentException twice = assertThrows(IllegalArgumentException.class,
