@@ -254,10 +254,22 @@ public interface Browser extends AutoCloseable {
      * {@code Error} carrying the message of what it threw or failed with.
      * Arguments travel as JSON. The function is there in the current
      * document and in every document loaded after it, before the page's
-     * own scripts run. A call from an origin not in {@code origins} is
-     * rejected in the page and never reaches {@code function}.
+     * own scripts run. A call from an origin not in {@code origins}, or
+     * from a frame inside the page, is rejected in the page and never
+     * reaches {@code function}.
      *
-     * @param name a JavaScript identifier, not exposed on this browser yet
+     * <p>The function runs on the browser's callback thread, as the
+     * listener does: one that waits for the page (an {@code evaluate}'s
+     * future) returns a future instead. What it throws is told to the page,
+     * message and all. A call whose document goes (a navigation) is
+     * answered into nothing; a promise whose call is never answered stays
+     * pending. Origins are written as Chromium writes them: no default
+     * port ({@code "https://app.local"}, not {@code ":443"}); a
+     * {@code data:} page's origin is opaque and only {@link #ANY_ORIGIN}
+     * allows it.
+     *
+     * @param name a JavaScript identifier, not exposed on this browser yet,
+     *        and not one of a window's own ({@code location}, {@code top} ...)
      * @param origins the origins allowed to call ({@code "https://app.local"},
      *        scheme, host and port as the browser writes them), or
      *        {@link #ANY_ORIGIN}

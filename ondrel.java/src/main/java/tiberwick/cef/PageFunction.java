@@ -16,7 +16,9 @@ public interface PageFunction {
      *
      * @param call who called, and with what
      * @return completes with the result as JSON ({@code "3"},
-     *         {@code "{\"a\":1}"}; null for {@code null}); completing
+     *         {@code "{\"a\":1}"}, {@code "\"text\""}: a text is quoted;
+     *         null for {@code null}); what is not JSON rejects the page's
+     *         promise ("the answer is not JSON ..."); completing
      *         exceptionally, or throwing, rejects the page's promise with
      *         the exception's message
      * @throws Exception to reject the page's promise
