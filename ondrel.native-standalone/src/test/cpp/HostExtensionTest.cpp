@@ -166,7 +166,7 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
        "callId must be a number from 1: \"99999999999999999999\""},
       {"browser_call-reply_b", "5,yes|1", "ok must be t or f: \"yes\""},
       {"browser_call-reply_b", "5,t|1", "no call 5 waiting"},
-      {"browser_post-message_b", "x|{", "detail is not JSON"},
+      {"browser_post-message_b", "x|{", "detail is not JSON of at most 256 levels"},
       {"browser_post-message_b", "|1", "expected type|detail, with a type: \"|1\""},
   };
   for (const Case& c : cases) {
