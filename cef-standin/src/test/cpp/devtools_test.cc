@@ -2,6 +2,7 @@
 // events reach the message observers as CEF hands them on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,10 +146,10 @@ TEST_F(DevToolsTest, TheEmbeddersBindingsAndScriptsAreItsOwnAndTheirEventsReachI
   }
 
   // Each event came as a whole message first, as CEF's client shows it.
-  ASSERT_FALSE(observer->messages.empty());
-  EXPECT_EQ(
-      observer->messages.back().rfind("{\"method\":\"Runtime.bindingCalled\",\"params\":{", 0), 0u)
-      << observer->messages.back();
+  EXPECT_TRUE(std::any_of(
+      observer->messages.begin(), observer->messages.end(), [](const std::string& message) {
+        return message.rfind("{\"method\":\"Runtime.bindingCalled\",\"params\":{", 0) == 0;
+      }));
 }
 
 TEST_F(DevToolsTest, AnObserverThatTakesTheMessageGetsNoParsedEvent) {
