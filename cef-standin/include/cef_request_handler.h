@@ -1,10 +1,13 @@
-// The request handler: of CEF's, the stand-in calls only OnOpenURLFromTab.
+// The request handler: of CEF's, the stand-in calls OnOpenURLFromTab and
+// GetResourceRequestHandler.
 #ifndef CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
 #define CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
 
 #include "include/cef_base.h"
 #include "include/cef_browser.h"
 #include "include/cef_frame.h"
+#include "include/cef_request.h"
+#include "include/cef_resource_request_handler.h"
 
 class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
@@ -19,6 +22,19 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
                                 WindowOpenDisposition target_disposition,
                                 bool user_gesture) {
     return false;
+  }
+
+  // IO thread, for every request of the browser's pages. Null: CEF's own
+  // handling.
+  virtual CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefFrame> frame,
+      CefRefPtr<CefRequest> request,
+      bool is_navigation,
+      bool is_download,
+      const CefString& request_initiator,
+      bool& disable_default_handling) {
+    return nullptr;
   }
 };
 

@@ -301,6 +301,7 @@ typedef enum {
   ERR_INVALID_URL = -300,
   ERR_DISALLOWED_URL_SCHEME = -301,
   ERR_UNKNOWN_URL_SCHEME = -302,
+  ERR_REQUEST_RANGE_NOT_SATISFIABLE = -328,
 } cef_errorcode_t;
 
 typedef enum {

@@ -121,8 +121,10 @@ void BrowserImpl::ReloadIgnoreCache() {
 
 void BrowserImpl::ReloadPage(bool ignore_cache) {
   history_.ExpectReload();
-  if (showing_chromium_ && chromium_)
+  if (showing_chromium_ && chromium_) {
+    InterceptIfAsked();
     chromium_->Reload(ignore_cache);
+  }
   else
     Show(GetURL());
 }
@@ -594,7 +596,27 @@ void BrowserImpl::NavigateChromium(const std::string& url) {
     chromium_ = ChromiumPage::Open(Runtime::Get().Chromium(), *this, Geometry());
   showing_chromium_ = true;
   page_loaded_ = true;
+  InterceptIfAsked();
   chromium_->Navigate(url);
+}
+
+void BrowserImpl::InterceptIfAsked() {
+  // CEF asks the request handler about every request; the stand-in has
+  // Chromium pause them only once there is one to ask.
+  CefRefPtr<CefClient> client = GetClient();
+  if (client && client->GetRequestHandler())
+    chromium_->InterceptRequests();
+}
+
+void BrowserImpl::OnPageRequest(PausedRequest request) {
+  const std::string id = request.id;
+  CefRefPtr<BrowserImpl> self(this);
+  InterceptRequest(this, GetClient(), std::move(request), [self, id](RequestOutcome outcome) {
+    Runtime::Get().PostUi([self, id, outcome = std::move(outcome)] {
+      if (self->chromium_)
+        self->chromium_->AnswerRequest(id, outcome);
+    });
+  });
 }
 
 ViewGeometry BrowserImpl::Geometry() const {

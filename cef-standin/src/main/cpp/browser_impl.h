@@ -141,6 +141,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void OnPagePopupSize(const CefRect& rect) override;
   void OnPagePopupFrame(const std::string& base64_png) override;
   void OnPageDevToolsEvent(const std::string& method, const std::string& params) override;
+  void OnPageRequest(PausedRequest request) override;
+  // Requests go to the client's request handler while it has one.
+  void InterceptIfAsked();
 
   // UI thread only from here on.
   void OnCreated(const std::string& url);

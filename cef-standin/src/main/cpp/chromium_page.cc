@@ -1,5 +1,7 @@
 #include "chromium_page.h"
 
+#include "log.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -268,18 +270,79 @@ void ChromiumPage::Attach() {
               for (const auto& [method, params] : setup) {
                 page.Send(method, params,
                           page.Guarded([](ChromiumPage& page, const Json&, const std::string&) {
-                            if (++page.setup_done_ < kSetupSteps)
-                              return;
-                            if (page.waiting_url_) {
-                              const std::string url = *page.waiting_url_;
-                              page.waiting_url_.reset();
-                              page.Navigate(url);
-                            }
+                            if (++page.setup_done_ == kSetupSteps)
+                              page.OnReady();
                           }));
               }
               page.ApplyGeometry();
             }));
       }));
+}
+
+bool ChromiumPage::Ready() const {
+  return setup_done_ >= kSetupSteps && interception_ != Interception::kWanted &&
+         interception_ != Interception::kEnabling;
+}
+
+void ChromiumPage::OnReady() {
+  if (interception_ == Interception::kWanted) {
+    interception_ = Interception::kEnabling;
+    // Every request, at its start: the client says what becomes of it.
+    Send("Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}},
+         Guarded([](ChromiumPage& page, const Json&, const std::string& error) {
+           if (!error.empty())
+             SLOG_WARNING << "requests cannot be intercepted: " << error;
+           page.interception_ = Interception::kOn;
+           page.OnReady();
+         }));
+    return;
+  }
+  if (!Ready())
+    return;
+  if (waiting_url_) {
+    const std::string url = *waiting_url_;
+    waiting_url_.reset();
+    Navigate(url);
+  }
+  if (reload_waiting_) {
+    reload_waiting_ = false;
+    Reload(ignore_cache_waiting_);
+  }
+}
+
+void ChromiumPage::InterceptRequests() {
+  if (interception_ != Interception::kOff)
+    return;
+  interception_ = Interception::kWanted;
+  if (setup_done_ >= kSetupSteps)
+    OnReady();
+}
+
+void ChromiumPage::AnswerRequest(const std::string& request_id, const RequestOutcome& outcome) {
+  switch (outcome.kind) {
+    case RequestOutcome::Kind::kNetwork:
+      Send("Fetch.continueRequest", {{"requestId", request_id}});
+      return;
+    case RequestOutcome::Kind::kFail:
+      Send("Fetch.failRequest",
+           {{"requestId", request_id}, {"errorReason", FetchErrorReason(outcome.error)}});
+      return;
+    case RequestOutcome::Kind::kAnswer:
+      break;
+  }
+  Json headers = Json::array();
+  for (const auto& [name, value] : outcome.headers)
+    headers.push_back({{"name", name}, {"value", value}});
+  Json params = {{"requestId", request_id},
+                 {"responseCode", outcome.status},
+                 {"responseHeaders", std::move(headers)},
+                 {"body", EncodeBase64(outcome.body)}};
+  if (!outcome.status_text.empty())
+    params["responsePhrase"] = outcome.status_text;
+  Send("Fetch.fulfillRequest", std::move(params), [](const Json&, const std::string& error) {
+    if (!error.empty())
+      SLOG_WARNING << "a request's answer was refused: " << error;
+  });
 }
 
 void ChromiumPage::ApplyGeometry() {
@@ -307,7 +370,7 @@ void ChromiumPage::RestartScreencast() {
 void ChromiumPage::Navigate(const std::string& url) {
   shown_ = true;
   url_ = url;
-  if (setup_done_ < kSetupSteps) {
+  if (!Ready()) {
     // As in CEF, a navigation replaced before it committed is cancelled.
     if (waiting_url_ && client_)
       client_->OnPageLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), CanonicalUrl(*waiting_url_));
@@ -345,6 +408,11 @@ std::string ChromiumPage::NavigationUrl(const Json& answer, const std::string& a
 
 void ChromiumPage::Reload(bool ignore_cache) {
   shown_ = true;
+  if (!Ready()) {
+    reload_waiting_ = true;
+    ignore_cache_waiting_ = ignore_cache;
+    return;
+  }
   SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.reload",
               {{"ignoreCache", ignore_cache}});
 }
@@ -864,6 +932,8 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Network.responseReceived" && main_frame &&
              params.value("type", std::string()) == "Document") {
     http_status_ = params.value("response", Json::object()).value("status", 0);
+  } else if (method == "Fetch.requestPaused") {
+    OnRequestPaused(params);
   } else if (method == "Page.javascriptDialogClosed") {
     client_->OnPageDialogClosed();
   } else if (method == "Page.javascriptDialogOpening") {
@@ -877,6 +947,22 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       client_->OnPageLoadEnd(http_status_ != 0 ? http_status_ : 200);
     client_->OnPageLoading(false);
   }
+}
+
+void ChromiumPage::OnRequestPaused(const Json& params) {
+  const Json request = params.value("request", Json::object());
+  PausedRequest paused;
+  paused.id = params.value("requestId", std::string());
+  paused.url = request.value("url", std::string()) + request.value("urlFragment", std::string());
+  paused.method = request.value("method", std::string("GET"));
+  if (const auto headers = request.find("headers"); headers != request.end() && headers->is_object()) {
+    for (const auto& [name, value] : headers->items()) {
+      if (value.is_string())
+        paused.headers.emplace_back(name, value.get<std::string>());
+    }
+  }
+  paused.is_navigation = params.value("resourceType", std::string()) == "Document";
+  client_->OnPageRequest(std::move(paused));
 }
 
 void ChromiumPage::Close() {

@@ -15,6 +15,7 @@
 #include "chromium_engine.h"
 #include "include/internal/cef_types.h"
 #include "ordered_sender.h"
+#include "resource_request.h"
 #include "select_popup.h"
 
 namespace standin {
@@ -71,6 +72,9 @@ class PageClient {
   virtual void OnPagePopupFrame(const std::string& base64_png) = 0;
   // An event of the embedder's own DevTools session, as Chromium wrote it.
   virtual void OnPageDevToolsEvent(const std::string& method, const std::string& params) = 0;
+  // A request waits for the client's outcome (ChromiumPage::AnswerRequest),
+  // once InterceptRequests was asked for.
+  virtual void OnPageRequest(PausedRequest request) = 0;
 
  protected:
   ~PageClient() = default;
@@ -125,6 +129,10 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // bindings it adds are its own, and their events go to it alone.
   void SendMethod(const std::string& method, Json params, ChromiumEngine::RawReply reply);
   void AnswerDialog(bool accept, const std::string& prompt_text);
+  // From now on every request of the page waits for OnPageRequest's
+  // answer; navigations asked for meanwhile wait until that is in place.
+  void InterceptRequests();
+  void AnswerRequest(const std::string& request_id, const RequestOutcome& outcome);
   // Paints the view again, whether or not it changed
   // (CefBrowserHost::Invalidate(PET_VIEW)); the select's list likewise.
   void Invalidate();
@@ -139,6 +147,10 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void Attach();
   void OnEvent(const std::string& method, const Json& params);
   void AttachEmbedderSession();
+  // The session is set up and requests are intercepted when asked for.
+  bool Ready() const;
+  // Once set up: enables interception when wanted, else sends what waited.
+  void OnReady();
   // Sends what waits for the embedder's session, or fails it.
   void SendEmbedderMethods();
   void OnScreencastFrame(const Json& params);
@@ -154,6 +166,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void ShowHeldFrame();
   void OnBinding(const std::string& name, const std::string& payload);
   void OnConsole(const Json& params);
+  void OnRequestPaused(const Json& params);
   void ApplyGeometry();
   void RestartScreencast();
   // Unordered: the stand-in's own questions and acknowledgements.
@@ -202,6 +215,10 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   };
   std::deque<EmbedderMethod> embedder_waiting_;
   int setup_done_ = 0;                      // Steps answered of the session's setup.
+  enum class Interception { kOff, kWanted, kEnabling, kOn };
+  Interception interception_ = Interception::kOff;
+  bool reload_waiting_ = false;  // With ignore_cache_waiting_, until interception is on.
+  bool ignore_cache_waiting_ = false;
   std::optional<std::string> waiting_url_;  // Navigation before that.
   std::string url_;
   bool shown_ = false;

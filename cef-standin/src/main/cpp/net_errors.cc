@@ -41,6 +41,7 @@ constexpr NetError kNetErrors[] = {
     {-312, "ERR_UNSAFE_PORT"},
     {-320, "ERR_INVALID_RESPONSE"},
     {-324, "ERR_EMPTY_RESPONSE"},
+    {-328, "ERR_REQUEST_RANGE_NOT_SATISFIABLE"},
 };
 
 }  // namespace

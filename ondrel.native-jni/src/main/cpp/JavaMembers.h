@@ -90,6 +90,8 @@ inline constexpr JavaMember kOnEvalResult{"tiberwick/cef/PageEvents", "onEvalRes
 inline constexpr JavaMember kOnPageCall{
     "tiberwick/cef/PageEvents", "onPageCall",
     "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnNewWindow{"tiberwick/cef/PageEvents", "onNewWindow",
+                                         "(Ljava/lang/String;Ljava/lang/String;Z)V"};
 
 inline constexpr std::array kAll{kGetViewRect,
                                  kGetRootScreenRect,
@@ -120,7 +122,8 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnJsDialog,
                                  kOnJsDialogClosed,
                                  kOnEvalResult,
-                                 kOnPageCall};
+                                 kOnPageCall,
+                                 kOnNewWindow};
 
 }  // namespace java
 }  // namespace ondrel

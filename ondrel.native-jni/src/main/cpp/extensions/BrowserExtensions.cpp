@@ -265,6 +265,20 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_exposeFunction(JNIEnv* env,
   return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
 }
 
+JNIEXPORT jstring JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_serveFolder(JNIEnv* env,
+                                                        jclass,
+                                                        jobject browser,
+                                                        jstring origin,
+                                                        jstring folder) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client || !origin || !folder)
+    return nullptr;
+  const std::string why = client->serveFolder(ondrel::cefStringOf(env, origin).ToString(),
+                                              ondrel::cefStringOf(env, folder).ToString());
+  return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
+}
+
 JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_replyToCall(JNIEnv* env,
                                                                                    jclass,
                                                                                    jobject browser,

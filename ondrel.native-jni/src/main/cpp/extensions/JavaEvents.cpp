@@ -27,6 +27,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onJsDialogClosedMID = method(java::kOnJsDialogClosed);
   onEvalResultMID = method(java::kOnEvalResult);
   onPageCallMID = method(java::kOnPageCall);
+  onNewWindowMID = method(java::kOnNewWindow);
 }
 
 JavaEvents::~JavaEvents() {
@@ -124,6 +125,12 @@ void JavaEvents::onPageCall(int64_t callId,
                             const std::string& origin,
                             const std::string& argsJson) {
   call(onPageCallMID, "onPageCall", static_cast<jlong>(callId), name, origin, argsJson);
+}
+
+bool JavaEvents::onNewWindow(const std::string& url, const char* disposition, bool userGesture) {
+  call(onNewWindowMID, "onNewWindow", url, std::string(disposition),
+       static_cast<jboolean>(userGesture));
+  return true;
 }
 
 }  // namespace ondrel

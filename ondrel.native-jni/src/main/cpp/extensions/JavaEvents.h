@@ -13,6 +13,7 @@
 //   void onJsDialogClosed(int dialogId)
 //   void onEvalResult(String evalId, boolean ok, String value)
 //   void onPageCall(long callId, String name, String origin, String argsJson)
+//   void onNewWindow(String url, String disposition, boolean userGesture)
 //
 // Called on CEF's UI thread; an exception a method throws is logged and
 // cleared.
@@ -56,6 +57,8 @@ class JavaEvents : public BrowserEvents {
                   const std::string& name,
                   const std::string& origin,
                   const std::string& argsJson) override;
+  // Java decides: it subscribed to new windows.
+  bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
 
  private:
   template <class... Args>
@@ -74,6 +77,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onJsDialogClosedMID;
   jmethodID onEvalResultMID;
   jmethodID onPageCallMID;
+  jmethodID onNewWindowMID;
 };
 
 }  // namespace ondrel

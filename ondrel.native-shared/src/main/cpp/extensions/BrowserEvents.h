@@ -66,6 +66,18 @@ class BrowserEvents {
                           const std::string& name,
                           const std::string& origin,
                           const std::string& argsJson) = 0;
+  // Whether the embedder decides where a new window's page goes
+  // (onNewWindow); otherwise it loads in this browser. Any thread.
+  virtual bool decidesNewWindows() const { return false; }
+  // The page asked for a new window on |url| as |disposition|
+  // (dispositionName), by a user's gesture or not. True: the embedder
+  // decides, and nothing opens unless it does; false: it loads in this
+  // browser.
+  virtual bool onNewWindow(const std::string& /*url*/,
+                           const char* /*disposition*/,
+                           bool /*userGesture*/) {
+    return false;
+  }
 };
 
 }  // namespace ondrel

@@ -19,6 +19,7 @@ enum class EventGroup : unsigned {
   kConsole = 1 << 3,
   kDialog = 1 << 4,
   kPopup = 1 << 5,  // Not events: popups drawn into the view's frame.
+  kWindow = 1 << 6,  // New windows: the embedder decides where they go.
 };
 
 struct NamedEventGroup {
@@ -26,13 +27,14 @@ struct NamedEventGroup {
   EventGroup group;
 };
 
-inline constexpr std::array<NamedEventGroup, 6> kEventGroups{{
+inline constexpr std::array<NamedEventGroup, 7> kEventGroups{{
     {"load", EventGroup::kLoad},
     {"nav", EventGroup::kNav},
     {"cursor", EventGroup::kCursor},
     {"console", EventGroup::kConsole},
     {"dialog", EventGroup::kDialog},
     {"popup", EventGroup::kPopup},
+    {"window", EventGroup::kWindow},
 }};
 
 // The group of |name|, or nothing for a name that is none.

@@ -1,6 +1,8 @@
 #include "ExtendedBrowserClient.h"
 
+#include "NewWindows.h"
 #include "XKeyCodes.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace ondrel {
 
@@ -17,6 +19,40 @@ CefRefPtr<CefDisplayHandler> ExtendedBrowserClient::GetDisplayHandler() {
 
 CefRefPtr<CefJSDialogHandler> ExtendedBrowserClient::GetJSDialogHandler() {
   return listening();
+}
+
+CefRefPtr<CefRequestHandler> ExtendedBrowserClient::GetRequestHandler() {
+  return pageRequests->wanted() ? pageRequests : nullptr;
+}
+
+bool ExtendedBrowserClient::OnBeforePopup(CefRefPtr<CefBrowser> opener,
+                                          CefRefPtr<CefFrame> frame,
+                                          int popupId,
+                                          const CefString& targetUrl,
+                                          const CefString& targetFrameName,
+                                          WindowOpenDisposition targetDisposition,
+                                          bool userGesture,
+                                          const CefPopupFeatures& popupFeatures,
+                                          CefWindowInfo& windowInfo,
+                                          CefRefPtr<CefClient>& client,
+                                          CefBrowserSettings& settings,
+                                          CefRefPtr<CefDictionaryValue>& extraInfo,
+                                          bool* noJavascriptAccess) {
+  CEF_REQUIRE_UI_THREAD();
+  auto listener = pageEvents->eventListener();
+  if (own.is(opener) && listener && listener->decidesNewWindows() &&
+      listener->onNewWindow(targetUrl.ToString(), dispositionName(targetDisposition),
+                            userGesture)) {
+    return true;  // The embedder opens it where it likes, or not at all.
+  }
+  return BrowserClient::OnBeforePopup(opener, frame, popupId, targetUrl, targetFrameName,
+                                      targetDisposition, userGesture, popupFeatures, windowInfo,
+                                      client, settings, extraInfo, noJavascriptAccess);
+}
+
+std::string ExtendedBrowserClient::serveFolder(const std::string& origin,
+                                               const std::string& folder) {
+  return pageRequests->serveFolder(origin, folder);
 }
 
 void ExtendedBrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {

@@ -14,6 +14,7 @@
 #include "BrowserEvents.h"
 #include "PageEventHandlers.h"
 #include "PageFunctions.h"
+#include "PageRequests.h"
 
 namespace ondrel {
 
@@ -24,6 +25,24 @@ class ExtendedBrowserClient : public BrowserClient {
   // CefClient methods: the page's events while a listener is set.
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override;
   CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override;
+  // Only while folders are served or new windows decided.
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override;
+
+  // CefLifeSpanHandler method: a popup is cancelled and told to the
+  // listener when it decides new windows; else the core's.
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser,
+                     CefRefPtr<CefFrame> frame,
+                     int popup_id,
+                     const CefString& target_url,
+                     const CefString& target_frame_name,
+                     WindowOpenDisposition target_disposition,
+                     bool user_gesture,
+                     const CefPopupFeatures& popupFeatures,
+                     CefWindowInfo& windowInfo,
+                     CefRefPtr<CefClient>& client,
+                     CefBrowserSettings& settings,
+                     CefRefPtr<CefDictionaryValue>& extra_info,
+                     bool* no_javascript_access) override;
 
   // CefLifeSpanHandler and CefLoadHandler methods: the core's, then told.
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
@@ -85,6 +104,8 @@ class ExtendedBrowserClient : public BrowserClient {
   std::string exposeFunction(const std::string& name, const std::vector<std::string>& origins);
   bool replyToCall(int64_t callId, bool ok, const std::string& value);
   std::string postToPage(const std::string& type, const std::string& detailJson);
+  // Folders served to the pages: see PageRequests.
+  std::string serveFolder(const std::string& origin, const std::string& folder);
 
  private:
   // Null while no listener is set.
@@ -92,6 +113,7 @@ class ExtendedBrowserClient : public BrowserClient {
 
   const CefRefPtr<PageEventHandlers> pageEvents = new PageEventHandlers();
   const CefRefPtr<PageFunctions> pageFunctions = new PageFunctions(pageEvents);
+  const CefRefPtr<PageRequests> pageRequests = new PageRequests(pageEvents);
 };
 
 }  // namespace ondrel

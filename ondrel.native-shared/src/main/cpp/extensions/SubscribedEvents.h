@@ -78,6 +78,10 @@ class SubscribedEvents : public BrowserEvents {
                   const std::string& argsJson) override {
     writer->onPageCall(callId, name, origin, argsJson);
   }
+  bool decidesNewWindows() const override { return groups->has(EventGroup::kWindow); }
+  bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override {
+    return groups->has(EventGroup::kWindow) && writer->onNewWindow(url, disposition, userGesture);
+  }
 
  private:
   const std::shared_ptr<BrowserEvents> writer;

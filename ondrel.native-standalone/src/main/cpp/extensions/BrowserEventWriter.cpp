@@ -89,4 +89,13 @@ void BrowserEventWriter::onPageCall(int64_t callId,
   write("browser_onPageCall_", payload);
 }
 
+bool BrowserEventWriter::onNewWindow(const std::string& url,
+                                     const char* disposition,
+                                     bool userGesture) {
+  std::string payload = std::string(disposition) + "|" + (userGesture ? "t" : "f") + "|";
+  appendFreeText(payload, url);
+  write("browser_onNewWindow_", payload);
+  return true;
+}
+
 }  // namespace ondrel

@@ -38,6 +38,8 @@ class BrowserEventWriter : public BrowserEvents {
                   const std::string& name,
                   const std::string& origin,
                   const std::string& argsJson) override;
+  // The peer decides: it subscribed to new windows.
+  bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
 
  private:
   void write(const char* prefix, const std::string& payload);

@@ -86,6 +86,13 @@ void postMessage(OpenBrowser& browser, const std::string& payload, std::string&)
     throw std::invalid_argument(why);
 }
 
+void serveFolder(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::ServedFolder served = payloads::servedFolder(payload);
+  const std::string why = browser.client->serveFolder(served.origin, served.folder);
+  if (!why.empty())
+    throw std::invalid_argument(why);
+}
+
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
   EventGroups& groups = *browser.subscription.groups;
   const bool dialogs = groups.has(EventGroup::kDialog);
@@ -141,6 +148,7 @@ constexpr BrowserCommand kExtensionCommands[] = {
     {"browser_expose_", expose},
     {"browser_call-reply_", callReply},
     {"browser_post-message_", postMessage},
+    {"browser_serve-folder_", serveFolder},
 };
 
 }  // namespace

@@ -116,6 +116,13 @@ Exposure exposure(const std::string& payload) {
   return exposure;
 }
 
+ServedFolder servedFolder(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  if (f.size() < 2 || f[0].empty())
+    throw std::invalid_argument("expected origin|folder: " + quoted(payload));
+  return {f[0], fieldText(f[1])};
+}
+
 CallReply callReply(const std::string& payload) {
   const auto f = leadingFields(payload, '|', 1);
   if (f.size() < 2)

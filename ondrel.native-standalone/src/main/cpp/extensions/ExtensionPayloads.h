@@ -45,6 +45,13 @@ struct Exposure {
 // name|origin[,origin...]: what the names hold is the browser's to judge.
 Exposure exposure(const std::string& payload);
 
+struct ServedFolder {
+  std::string origin;
+  std::string folder;
+};
+// origin|folder: the folder's path is free text, possibly empty.
+ServedFolder servedFolder(const std::string& payload);
+
 struct CallReply {
   int64_t callId;
   bool ok;

@@ -34,6 +34,11 @@ abstract class AbstractBrowser implements Browser {
         this.events = new PageEvents(wanted.url(), wanted.browserListener(),
                 wanted.dialogHandler(), this::replyToDialog, whenReady::open, lane, loads);
         events.answerCallsWith(this::replyToCall);
+        events.loadNewWindowsWith(url -> {
+            if (!closed) {
+                loadUrl(url);
+            }
+        });
     }
 
     /** True on a thread that hands this runtime's frames over: it must never wait for a page. */
@@ -96,6 +101,12 @@ abstract class AbstractBrowser implements Browser {
 
     /** Closes the browser in CEF; called once. */
     abstract void sendClose();
+
+    /** Why {@code folder} cannot be served under {@code origin}, or null once it is. */
+    abstract String sendServeFolder(String origin, String folder);
+
+    /** Whether new windows come to {@link PageEvents#onNewWindow}. */
+    abstract void sendDecidesNewWindows(boolean decides);
 
     boolean closed() {
         return closed;
@@ -375,6 +386,40 @@ abstract class AbstractBrowser implements Browser {
                 throw new IllegalStateException(why);
             }
             throw new IllegalArgumentException(why);
+        }
+    }
+
+    @Override
+    public void serveFolder(String origin, java.nio.file.Path folder) {
+        Objects.requireNonNull(origin, "origin");
+        Objects.requireNonNull(folder, "folder");
+        checkOpen();
+        String path = folder.toAbsolutePath().toString();
+        if (path.equals("/") || path.isEmpty()) {
+            throw new IllegalArgumentException("folder must not be the file system's root");
+        }
+        refuseWith(sendServeFolder(origin, path));
+    }
+
+    @Override
+    public void stopServing(String origin) {
+        Objects.requireNonNull(origin, "origin");
+        checkOpen();
+        refuseWith(sendServeFolder(origin, ""));
+    }
+
+    private static void refuseWith(String why) {
+        if (why != null) {
+            throw new IllegalArgumentException(why);
+        }
+    }
+
+    @Override
+    public synchronized void onNewWindow(NewWindowHandler handler) {
+        checkOpen();
+        boolean decided = events.decideNewWindows(handler);
+        if (decided != (handler != null)) {
+            sendDecidesNewWindows(handler != null);
         }
     }
 

@@ -294,6 +294,45 @@ public interface Browser extends AutoCloseable {
     void postMessage(String type, String detailJson);
 
     /**
+     * Serves the files of {@code folder} to this browser's pages under
+     * {@code origin}, as a web server would, without one: requests for
+     * {@code origin} never reach the network. The type of each file comes
+     * from its extension; a missing file, a folder, or a path that leads
+     * outside {@code folder} ({@code ..}, encoded or not, or a symbolic
+     * link pointing out) is a 404; byte ranges are served for media. A
+     * path ending in {@code /} serves its {@code index.html}. Pages served
+     * so can call functions {@link #expose exposed} for {@code origin}.
+     * Takes effect from the next navigation on.
+     *
+     * @param origin {@code "https://app.local"}: http or https, a host and
+     *        an optional port, in lower case, without a default port
+     * @param folder the folder; its real path is what is served
+     * @throws IllegalArgumentException for a bad origin, or a folder that
+     *         is none
+     * @throws IllegalStateException when the browser is closed
+     */
+    void serveFolder(String origin, java.nio.file.Path folder);
+
+    /**
+     * Stops serving {@code origin}: its requests go to the network again.
+     *
+     * @param origin as given to {@link #serveFolder}
+     * @throws IllegalArgumentException for a bad origin
+     * @throws IllegalStateException when the browser is closed
+     */
+    void stopServing(String origin);
+
+    /**
+     * Lets {@code handler} decide where the pages' new windows go: by
+     * default, and after {@code onNewWindow(null)}, they load in this
+     * browser.
+     *
+     * @param handler decides each new window, or null for the default
+     * @throws IllegalStateException when the browser is closed
+     */
+    void onNewWindow(NewWindowHandler handler);
+
+    /**
      * The most frames a second, 1 to 240 (CEF's default 30).
      *
      * @param framesPerSecond the frame rate, 1 to 240

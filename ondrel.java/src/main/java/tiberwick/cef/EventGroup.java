@@ -15,7 +15,9 @@ enum EventGroup {
     CONSOLE(1 << 3, "console"),
     DIALOG(1 << 4, "dialog"),
     /** Not events: popups drawn into the view's frame. */
-    POPUP(1 << 5, "popup");
+    POPUP(1 << 5, "popup"),
+    /** New windows: the program decides where they go. */
+    WINDOW(1 << 6, "window");
 
     private final int bit;
     private final String wireName;
@@ -31,6 +33,17 @@ enum EventGroup {
 
     String wireName() {
         return wireName;
+    }
+
+    /** What a browser hears until the program decides new windows. */
+    static int defaultBits() {
+        return allBits() & ~WINDOW.bit;
+    }
+
+    /** The same, as "browser_subscribe_" takes them. */
+    static String defaultNames() {
+        return Arrays.stream(values()).filter(g -> g != WINDOW).map(EventGroup::wireName)
+                .collect(Collectors.joining(","));
     }
 
     /** Every group's bit, OR-ed. */

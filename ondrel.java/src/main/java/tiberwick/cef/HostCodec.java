@@ -32,6 +32,8 @@ final class HostCodec {
         void onEvalResult(String evalId, boolean ok, String value);
 
         void onPageCall(long callId, String name, String origin, String arguments);
+
+        void onNewWindow(String url, String disposition, boolean userGesture);
     }
 
     private HostCodec() {
@@ -136,6 +138,10 @@ final class HostCodec {
                 case "browser_onPageCall_" -> {
                     String[] f = payload.split("\\|", 4);
                     sink.onPageCall(Long.parseLong(f[0]), f[1], f[2], FreeText.unescape(f[3]));
+                }
+                case "browser_onNewWindow_" -> {
+                    String[] f = payload.split("\\|", 3);
+                    sink.onNewWindow(FreeText.unescape(f[2]), f[0], isTrue(f[1]));
                 }
                 default -> {
                     return false;

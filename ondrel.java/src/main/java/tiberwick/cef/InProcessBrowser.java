@@ -10,8 +10,8 @@ import tiberwick.cef.jni.JNIBrowserExtensions;
  * thread, so the lock is never held for long.
  */
 final class InProcessBrowser extends AbstractBrowser {
-    /** Every event group: the library tells what the listener wants. */
-    private static final int ALL_EVENTS = EventGroup.allBits();
+    /** Every event group but new windows: the library tells what the listener wants. */
+    private static final int ALL_EVENTS = EventGroup.defaultBits();
 
     private final JNIBrowser browser = new JNIBrowser();
     private final InProcessRuntime runtime;
@@ -154,6 +154,17 @@ final class InProcessBrowser extends AbstractBrowser {
         if (browser.nativeBrowserHandle != 0) {
             JNIBrowserExtensions.replyToCall(browser, callId, ok, value);
         }
+    }
+
+    @Override
+    synchronized String sendServeFolder(String origin, String folder) {
+        return JNIBrowserExtensions.serveFolder(natives(), origin, folder);
+    }
+
+    @Override
+    synchronized void sendDecidesNewWindows(boolean decides) {
+        JNIBrowserExtensions.subscribe(natives(), events,
+                decides ? ALL_EVENTS | EventGroup.WINDOW.bit() : ALL_EVENTS);
     }
 
     @Override

@@ -308,6 +308,20 @@ final class OutOfProcessBrowser extends AbstractBrowser {
                 FreeText.escapeField(type) + "|" + FreeText.escape(detailJson)));
     }
 
+    @Override
+    String sendServeFolder(String origin, String folder) {
+        if (origin.indexOf('|') >= 0 || origin.indexOf('\n') >= 0 || origin.indexOf('\r') >= 0) {
+            return "origin must be http(s)://host[:port] in lower case: \"" + origin + "\"";
+        }
+        return refusalOf(() -> call("browser_serve-folder_", origin + "|" + FreeText.escape(folder)));
+    }
+
+    @Override
+    void sendDecidesNewWindows(boolean decides) {
+        call("browser_subscribe_", EventGroup.defaultNames()
+                + (decides ? "," + EventGroup.WINDOW.wireName() : ""));
+    }
+
     /** Why the host refused {@code command}, or null when it took it. */
     private static String refusalOf(Runnable command) {
         try {

@@ -19,7 +19,7 @@ final class OutOfProcessRuntime extends AbstractRuntime {
     /** How long a call waits for the host's answer, and the host for CEF to start. */
     static final Duration CALL_TIMEOUT = Duration.ofSeconds(20);
     private static final Duration EXIT_TIMEOUT = Duration.ofSeconds(10);
-    private static final String ALL_EVENTS = EventGroup.allNames();
+    private static final String ALL_EVENTS = EventGroup.defaultNames();
 
     private final Path framesDir;
     private final Process process;

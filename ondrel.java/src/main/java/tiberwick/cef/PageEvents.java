@@ -45,6 +45,8 @@ final class PageEvents implements HostCodec.EventSink {
     private final AtomicLong nextEvaluation = new AtomicLong(1);
     private final Map<String, PageFunction> functions = new ConcurrentHashMap<>();
     private volatile CallReply callReply = (callId, ok, value) -> { };
+    private volatile NewWindowHandler newWindows;  // Null: they load in this browser.
+    private volatile java.util.function.Consumer<String> loadHere = url -> { };
     private volatile RuntimeException ended;  // Why the browser is gone, once it is.
     // The browser's state as the events told it, changed on the lane before
     // the listener hears of it.
@@ -86,6 +88,18 @@ final class PageEvents implements HostCodec.EventSink {
 
     void answerCallsWith(CallReply reply) {
         this.callReply = reply;
+    }
+
+    /** Where a new window decided to stay here loads. */
+    void loadNewWindowsWith(java.util.function.Consumer<String> load) {
+        this.loadHere = load;
+    }
+
+    /** Sets the handler; true when one was set before. */
+    boolean decideNewWindows(NewWindowHandler handler) {
+        boolean had = newWindows != null;
+        newWindows = handler;
+        return had;
     }
 
     /** False when {@code name} is taken. */
@@ -254,6 +268,26 @@ final class PageEvents implements HostCodec.EventSink {
                 result.complete(value);
             } else {
                 result.completeExceptionally(new CefException(value));
+            }
+        });
+    }
+
+    @Override
+    public void onNewWindow(String url, String disposition, boolean userGesture) {
+        lane.execute(() -> {
+            NewWindowHandler handler = newWindows;
+            NewWindowHandler.Decision decision = NewWindowHandler.Decision.SAME_BROWSER;
+            if (handler != null) {
+                try {
+                    decision = handler.decide(new NewWindowRequest(url,
+                            NewWindowRequest.Disposition.named(disposition), userGesture));
+                } catch (Throwable t) {
+                    LOG.log(System.Logger.Level.WARNING, "new window handler failed on " + url, t);
+                    decision = NewWindowHandler.Decision.IGNORE;
+                }
+            }
+            if (decision == NewWindowHandler.Decision.SAME_BROWSER && !url.isEmpty()) {
+                loadHere.accept(url);
             }
         });
     }

@@ -76,6 +76,11 @@ class HostCodecTest {
         public void onPageCall(long callId, String name, String origin, String arguments) {
             told.add("call " + callId + " " + name + " " + origin + " [" + arguments + "]");
         }
+
+        @Override
+        public void onNewWindow(String url, String disposition, boolean userGesture) {
+            told.add("window " + disposition + " " + userGesture + " " + url);
+        }
     }
 
     @Test
@@ -125,7 +130,9 @@ class HostCodecTest {
                 new Line("browser_onEvalResult_", "v1|t|{\"a\":\"|\"}",
                         "result v1 true [{\"a\":\"|\"}]"),
                 new Line("browser_onPageCall_", "7|add|https://app.local|[\"a|b\\nc\"]",
-                        "call 7 add https://app.local [[\"a|b\nc\"]]"))) {
+                        "call 7 add https://app.local [[\"a|b\nc\"]]"),
+                new Line("browser_onNewWindow_", "popup|t|https://x.test/a?b=c|d",
+                        "window popup true https://x.test/a?b=c|d"))) {
             Recorded sink = new Recorded();
             assertTrue(HostCodec.decodeEvent(line.prefix(), line.payload(), sink), line.prefix());
             assertEquals(List.of(line.told()), sink.told, line.prefix());

@@ -21,8 +21,7 @@ import org.junit.jupiter.api.Test;
  * Pages calling the program's functions and hearing its messages, whichever
  * way the runtime runs, on pages of a real origin.
  */
-abstract class PageFunctionsContract {
-    abstract CefRuntime runtime();
+abstract class PageFunctionsContract extends ServedPagesContract {
 
     private HttpServer server;
     private String origin;

@@ -200,6 +200,19 @@ public final class JNIBrowserExtensions {
     public static native String exposeFunction(JNIBrowser browser, String name, String[] origins);
 
     /**
+     * Serves {@code folder} under {@code origin} to the browser's pages;
+     * an empty {@code folder} stops serving it. With the "window" event group
+     * the listener's {@code onNewWindow(String, String, boolean)} decides new
+     * windows.
+     *
+     * @param browser the browser
+     * @param origin "http(s)://host[:port]" in lower case
+     * @param folder an absolute path, or empty
+     * @return why it cannot be served, or null once it is
+     */
+    public static native String serveFolder(JNIBrowser browser, String origin, String folder);
+
+    /**
      * Settles a call of onPageCall, once.
      *
      * @param browser the browser

@@ -1,0 +1,476 @@
+#include "resource_request.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <memory>
+#include <optional>
+
+#include "log.h"
+#include "runtime.h"
+
+namespace standin {
+namespace {
+
+constexpr int kReadChunk = 64 * 1024;
+
+bool SameName(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+std::string FirstHeader(const Headers& headers, const std::string& name) {
+  for (const auto& [key, value] : headers) {
+    if (SameName(key, name))
+      return value;
+  }
+  return {};
+}
+
+class RequestImpl : public CefRequest {
+ public:
+  RequestImpl(const PausedRequest& request, uint64_t identifier)
+      : request_(request), identifier_(identifier) {}
+
+  // CefRequest methods:
+  bool IsReadOnly() override { return true; }
+  CefString GetURL() override { return request_.url; }
+  CefString GetMethod() override { return request_.method; }
+  void GetHeaderMap(HeaderMap& header_map) override {
+    header_map.clear();
+    for (const auto& [name, value] : request_.headers)
+      header_map.emplace(name, value);
+  }
+  CefString GetHeaderByName(const CefString& name) override {
+    return FirstHeader(request_.headers, name.ToString());
+  }
+  uint64_t GetIdentifier() override { return identifier_; }
+
+ private:
+  const PausedRequest request_;
+  const uint64_t identifier_;
+
+  IMPLEMENT_REFCOUNTING(RequestImpl);
+};
+
+// Written by the handler on the IO thread only, as in CEF.
+class ResponseImpl : public CefResponse {
+ public:
+  // CefResponse methods:
+  bool IsReadOnly() override { return false; }
+  cef_errorcode_t GetError() override { return error_; }
+  void SetError(cef_errorcode_t error) override { error_ = error; }
+  int GetStatus() override { return status_; }
+  void SetStatus(int status) override { status_ = status; }
+  CefString GetStatusText() override { return status_text_; }
+  void SetStatusText(const CefString& text) override { status_text_ = text.ToString(); }
+  CefString GetMimeType() override { return mime_type_; }
+  void SetMimeType(const CefString& type) override { mime_type_ = type.ToString(); }
+  CefString GetCharset() override { return charset_; }
+  void SetCharset(const CefString& charset) override { charset_ = charset.ToString(); }
+  CefString GetHeaderByName(const CefString& name) override {
+    return FirstHeader(headers_, name.ToString());
+  }
+  void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) override {
+    const std::string key = name.ToString();
+    for (auto& header : headers_) {
+      if (SameName(header.first, key)) {
+        if (overwrite)
+          header.second = value.ToString();
+        return;
+      }
+    }
+    headers_.emplace_back(key, value.ToString());
+  }
+  void GetHeaderMap(HeaderMap& header_map) override {
+    header_map.clear();
+    for (const auto& [name, value] : headers_)
+      header_map.emplace(name, value);
+  }
+  void SetHeaderMap(const HeaderMap& header_map) override {
+    headers_.clear();
+    for (const auto& [name, value] : header_map)
+      headers_.emplace_back(name.ToString(), value.ToString());
+  }
+
+  const Headers& headers() const { return headers_; }
+
+ private:
+  cef_errorcode_t error_ = ERR_NONE;
+  int status_ = 0;
+  std::string status_text_;
+  std::string mime_type_;
+  std::string charset_;
+  Headers headers_;
+
+  IMPLEMENT_REFCOUNTING(ResponseImpl);
+};
+
+void PostIo(std::function<void()> work) {
+  class Task : public CefTask {
+   public:
+    explicit Task(std::function<void()> work) : work_(std::move(work)) {}
+    void Execute() override { work_(); }
+
+   private:
+    std::function<void()> work_;
+    IMPLEMENT_REFCOUNTING(Task);
+  };
+  Runtime::Get().Post(TID_IO, new Task(std::move(work)));
+}
+
+// The handler's callbacks: the first answer goes on on the IO thread; one
+// dropped unanswered cancels the request, as CEF's wrappers do.
+template <class Interface, class Value>
+class ContinueOnIo : public Interface {
+ public:
+  ContinueOnIo(std::function<void(Value)> next, Value dropped)
+      : next_(std::move(next)), dropped_(dropped) {}
+  ~ContinueOnIo() override { Answer(dropped_); }
+
+  void Answer(Value value) {
+    if (answered_.exchange(true))
+      return;
+    PostIo([next = next_, value] { next(value); });
+  }
+  // Answered where it was handed over.
+  void Disarm() { answered_ = true; }
+
+ protected:
+  const std::function<void(Value)> next_;
+  const Value dropped_;
+  std::atomic<bool> answered_{false};
+};
+
+class OpenCallback : public ContinueOnIo<CefCallback, bool> {
+ public:
+  using ContinueOnIo::ContinueOnIo;
+  void Continue() override { Answer(true); }
+  void Cancel() override { Answer(false); }
+  IMPLEMENT_REFCOUNTING(OpenCallback);
+};
+
+class SkipCallback : public ContinueOnIo<CefResourceSkipCallback, int64_t> {
+ public:
+  using ContinueOnIo::ContinueOnIo;
+  void Continue(int64_t bytes_skipped) override { Answer(bytes_skipped); }
+  IMPLEMENT_REFCOUNTING(SkipCallback);
+};
+
+class ReadCallback : public ContinueOnIo<CefResourceReadCallback, int> {
+ public:
+  using ContinueOnIo::ContinueOnIo;
+  void Continue(int bytes_read) override { Answer(bytes_read); }
+  IMPLEMENT_REFCOUNTING(ReadCallback);
+};
+
+struct ByteRange {
+  int64_t first = 0;
+  std::optional<int64_t> last;
+};
+
+// As Chromium's HttpUtil::ParseRangeHeader, for "bytes=": false when the
+// header cannot be parsed; a range to skip to only when there is one with
+// a first byte (suffix ranges and several ranges are served whole).
+bool ParseRange(const std::string& header, std::optional<ByteRange>& range) {
+  range.reset();
+  std::string text;
+  for (char c : header) {
+    if (c != ' ' && c != '\t')
+      text += c;
+  }
+  const std::string unit = "bytes=";
+  if (text.size() <= unit.size() || !SameName(text.substr(0, unit.size()), unit))
+    return false;
+  text.erase(0, unit.size());
+  int count = 0;
+  std::optional<ByteRange> single;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string spec = text.substr(start, end - start);
+    const size_t dash = spec.find('-');
+    if (dash == std::string::npos)
+      return false;
+    const std::string first = spec.substr(0, dash);
+    const std::string last = spec.substr(dash + 1);
+    auto number = [](const std::string& digits, int64_t& value) {
+      if (digits.empty() || digits.size() > 18 ||
+          !std::all_of(digits.begin(), digits.end(), ::isdigit)) {
+        return false;
+      }
+      value = std::stoll(digits);
+      return true;
+    };
+    int64_t a = 0;
+    int64_t b = 0;
+    if (first.empty()) {
+      if (!number(last, b))
+        return false;
+    } else {
+      if (!number(first, a))
+        return false;
+      ByteRange byte_range{a, std::nullopt};
+      if (!last.empty()) {
+        if (!number(last, b) || b < a)
+          return false;
+        byte_range.last = b;
+      }
+      single = byte_range;
+    }
+    ++count;
+    start = end + 1;
+  }
+  if (count == 1)
+    range = single;
+  return true;
+}
+
+class Interception : public std::enable_shared_from_this<Interception> {
+ public:
+  Interception(CefRefPtr<CefBrowser> browser,
+               CefRefPtr<CefClient> client,
+               PausedRequest request,
+               std::function<void(RequestOutcome)> done)
+      : browser_(std::move(browser)),
+        client_(std::move(client)),
+        paused_(std::move(request)),
+        done_(std::move(done)) {}
+
+  // IO thread, from here on.
+  void Start() {
+    static std::atomic<uint64_t> next_identifier{1};
+    request_ = new RequestImpl(paused_, next_identifier++);
+    CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
+    bool disable_default_handling = false;
+    CefRefPtr<CefResourceRequestHandler> resource_handler =
+        handler ? handler->GetResourceRequestHandler(browser_, browser_->GetMainFrame(), request_,
+                                                     paused_.is_navigation, false, CefString(),
+                                                     disable_default_handling)
+                : nullptr;
+    resource_ = resource_handler ? resource_handler->GetResourceHandler(
+                                       browser_, browser_->GetMainFrame(), request_)
+                                 : nullptr;
+    if (!resource_) {
+      Finish(RequestOutcome{});
+      return;
+    }
+    const std::string range_header = FirstHeader(paused_.headers, "Range");
+    if (!range_header.empty() && !ParseRange(range_header, range_)) {
+      Fail(ERR_REQUEST_RANGE_NOT_SATISFIABLE);
+      return;
+    }
+    Open();
+  }
+
+ private:
+  void Open() {
+    auto self = shared_from_this();
+    CefRefPtr<OpenCallback> callback = new OpenCallback(
+        [self](bool go_on) { go_on ? self->Skip() : self->Fail(ERR_ABORTED); }, false);
+    bool handle_request = false;
+    if (resource_->Open(request_, handle_request, callback)) {
+      if (handle_request)
+        callback->Continue();
+      return;
+    }
+    if (handle_request) {
+      callback->Cancel();
+      return;
+    }
+    if (!resource_->ProcessRequest(request_, callback))
+      callback->Cancel();
+  }
+
+  void Skip() {
+    if (failed_)
+      return;
+    if (!range_ || range_->first <= skipped_) {
+      Headers();
+      return;
+    }
+    auto self = shared_from_this();
+    CefRefPtr<SkipCallback> callback = new SkipCallback(
+        [self](int64_t skipped) {
+          if (skipped <= 0) {
+            self->Fail(skipped < 0 ? static_cast<cef_errorcode_t>(skipped) : ERR_FAILED);
+            return;
+          }
+          self->skipped_ += skipped;
+          self->Skip();
+        },
+        ERR_ABORTED);
+    int64_t skipped = 0;
+    const bool result = resource_->Skip(range_->first - skipped_, skipped, callback);
+    if (result && skipped == 0)
+      return;  // The callback goes on.
+    callback->Answer(result ? skipped : (skipped < 0 ? skipped : int64_t{ERR_FAILED}));
+  }
+
+  void Headers() {
+    CefRefPtr<ResponseImpl> response = new ResponseImpl();
+    int64_t length = -1;
+    CefString redirect;
+    resource_->GetResponseHeaders(response, length, redirect);
+    if (response->GetError() != ERR_NONE) {
+      Fail(response->GetError());
+      return;
+    }
+    outcome_.kind = RequestOutcome::Kind::kAnswer;
+    outcome_.headers = response->headers();
+    if (!redirect.empty()) {
+      outcome_.status = 307;
+      outcome_.headers.emplace_back("Location", redirect.ToString());
+      Finish(std::move(outcome_));
+      return;
+    }
+    outcome_.status = response->GetStatus() > 0 ? response->GetStatus() : 200;
+    outcome_.status_text = response->GetStatusText().ToString();
+    const std::string mime = response->GetMimeType().ToString();
+    if (!mime.empty() && FirstHeader(outcome_.headers, "Content-Type").empty()) {
+      const std::string charset = response->GetCharset().ToString();
+      outcome_.headers.emplace_back("Content-Type",
+                                    charset.empty() ? mime : mime + "; charset=" + charset);
+    }
+    Read();
+  }
+
+  void Read() {
+    auto self = shared_from_this();
+    while (!failed_) {
+      const size_t at = outcome_.body.size();
+      outcome_.body.resize(at + kReadChunk);
+      CefRefPtr<ReadCallback> callback = new ReadCallback(
+          [self, at](int read) {
+            if (self->ReadDone(at, read))
+              self->Read();
+          },
+          ERR_ABORTED);
+      int read = 0;
+      const bool result = resource_->Read(outcome_.body.data() + at, kReadChunk, read, callback);
+      if (result && read == 0)
+        return;  // The callback goes on; the buffer waits for it.
+      callback->Disarm();
+      if (!ReadDone(at, result ? read : (read == 0 ? 0 : (read < 0 ? read : ERR_FAILED))))
+        return;
+    }
+  }
+
+  // True while there is more to read.
+  bool ReadDone(size_t at, int read) {
+    if (read > 0 && read <= kReadChunk) {
+      outcome_.body.resize(at + read);
+      return true;
+    }
+    outcome_.body.resize(at);
+    if (read == 0)
+      Finish(std::move(outcome_));
+    else
+      Fail(read < 0 ? static_cast<cef_errorcode_t>(read) : ERR_FAILED);
+    return false;
+  }
+
+  void Fail(cef_errorcode_t error) {
+    RequestOutcome outcome;
+    outcome.kind = RequestOutcome::Kind::kFail;
+    outcome.error = error;
+    Finish(std::move(outcome));
+  }
+
+  void Finish(RequestOutcome outcome) {
+    if (failed_)
+      return;
+    failed_ = true;  // Nothing more happens to it.
+    if (resource_)
+      resource_->Cancel();
+    if (outcome.kind == RequestOutcome::Kind::kFail) {
+      SLOG_INFO << "request for " << paused_.url << " failed: " << outcome.error;
+    }
+    done_(std::move(outcome));
+  }
+
+  const CefRefPtr<CefBrowser> browser_;
+  const CefRefPtr<CefClient> client_;
+  const PausedRequest paused_;
+  const std::function<void(RequestOutcome)> done_;
+  CefRefPtr<CefRequest> request_;
+  CefRefPtr<CefResourceHandler> resource_;
+  std::optional<ByteRange> range_;
+  int64_t skipped_ = 0;
+  RequestOutcome outcome_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+void InterceptRequest(CefRefPtr<CefBrowser> browser,
+                      CefRefPtr<CefClient> client,
+                      PausedRequest request,
+                      std::function<void(RequestOutcome)> done) {
+  auto interception = std::make_shared<Interception>(std::move(browser), std::move(client),
+                                                     std::move(request), std::move(done));
+  PostIo([interception] { interception->Start(); });
+}
+
+std::string EncodeBase64(std::string_view bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t n = static_cast<uint8_t>(bytes[i]) << 16 |
+                       static_cast<uint8_t>(bytes[i + 1]) << 8 | static_cast<uint8_t>(bytes[i + 2]);
+    out += kAlphabet[n >> 18];
+    out += kAlphabet[(n >> 12) & 63];
+    out += kAlphabet[(n >> 6) & 63];
+    out += kAlphabet[n & 63];
+  }
+  if (const size_t rest = bytes.size() - i; rest > 0) {
+    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+    if (rest == 2)
+      n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    out += kAlphabet[n >> 18];
+    out += kAlphabet[(n >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+const char* FetchErrorReason(cef_errorcode_t error) {
+  switch (error) {
+    case ERR_ABORTED:
+      return "Aborted";
+    case ERR_TIMED_OUT:
+      return "TimedOut";
+    case ERR_ACCESS_DENIED:
+      return "AccessDenied";
+    case ERR_CONNECTION_CLOSED:
+      return "ConnectionClosed";
+    case ERR_CONNECTION_RESET:
+      return "ConnectionReset";
+    case ERR_CONNECTION_REFUSED:
+      return "ConnectionRefused";
+    case ERR_CONNECTION_ABORTED:
+      return "ConnectionAborted";
+    case ERR_CONNECTION_FAILED:
+      return "ConnectionFailed";
+    case ERR_NAME_NOT_RESOLVED:
+      return "NameNotResolved";
+    case ERR_INTERNET_DISCONNECTED:
+      return "InternetDisconnected";
+    case ERR_ADDRESS_UNREACHABLE:
+      return "AddressUnreachable";
+    default:
+      return "Failed";
+  }
+}
+
+}  // namespace standin

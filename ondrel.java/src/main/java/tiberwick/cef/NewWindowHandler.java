@@ -1,0 +1,27 @@
+package tiberwick.cef;
+
+/**
+ * Decides where a page's new window goes (see
+ * {@link Browser#onNewWindow(NewWindowHandler)}). It runs on the browser's
+ * callback thread, as the listener does.
+ */
+@FunctionalInterface
+public interface NewWindowHandler {
+    /** What becomes of a new window. */
+    enum Decision {
+        /** The page loads in this browser: the default. */
+        SAME_BROWSER,
+        /**
+         * Nothing opens here. Return it after opening the page somewhere of
+         * the program's own: a browser and view of its own, or the desktop's
+         * web browser.
+         */
+        IGNORE
+    }
+
+    /**
+     * @param request what the page asked for
+     * @return where it goes; null or a throw count as {@link Decision#IGNORE}
+     */
+    Decision decide(NewWindowRequest request);
+}

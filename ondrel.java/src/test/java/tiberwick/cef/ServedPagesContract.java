@@ -1,0 +1,213 @@
+package tiberwick.cef;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.List;
+import java.util.Set;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+
+/**
+ * A program's own pages served from a folder, and the new windows its
+ * pages ask for, whichever way the runtime runs.
+ */
+abstract class ServedPagesContract {
+    abstract CefRuntime runtime();
+
+    private static final String APP = "https://app.local";
+
+    @TempDir
+    Path scratch;
+
+    /** The app's folder, with a file and a folder beside it that links inside lead to. */
+    private Path app() throws Exception {
+        Path app = Files.createDirectories(scratch.resolve("app"));
+        Files.writeString(app.resolve("index.html"), "<title>app</title>"
+                + "<script>window.greeting = hello('page');</script>");
+        Files.writeString(app.resolve("style.css"), "body { margin: 0 }");
+        Files.writeString(app.resolve("data.json"), "{\"n\": 1}");
+        Files.createDirectories(app.resolve("sub"));
+        Files.writeString(app.resolve("sub/index.html"), "<title>sub</title>");
+        byte[] blob = new byte[100_000];
+        for (int i = 0; i < blob.length; i++) {
+            blob[i] = (byte) (i % 251);
+        }
+        Files.write(app.resolve("blob.bin"), blob);
+        Files.writeString(scratch.resolve("secret.txt"), "outside");
+        Files.createDirectories(scratch.resolve("private"));
+        Files.writeString(scratch.resolve("private/key.txt"), "outside");
+        Files.createSymbolicLink(app.resolve("out.txt"), scratch.resolve("secret.txt"));
+        Files.createSymbolicLink(app.resolve("outdir"), scratch.resolve("private"));
+        Files.createSymbolicLink(app.resolve("in.css"), app.resolve("style.css"));
+        return app;
+    }
+
+    private Browser open(String url) throws Exception {
+        Browser browser = runtime().newBrowser(url).view(new SizedView(300, 200))
+                .frames((pixels, width, height) -> { }).open();
+        browser.firstLoad().get(20, TimeUnit.SECONDS);
+        return browser;
+    }
+
+    private static String await(java.util.concurrent.CompletableFuture<String> future)
+            throws Exception {
+        return future.get(20, TimeUnit.SECONDS);
+    }
+
+    /** What fetching {@code path} with {@code init} gives: status, type, and the body's text. */
+    private static String fetched(Browser browser, String path, String init) throws Exception {
+        return await(browser.evaluate("fetch(" + quoted(path) + ", " + init + ").then(async r => "
+                + "r.status + ' ' + r.headers.get('content-type') + ' ' + (await r.text()))"));
+    }
+
+    private static String quoted(String text) {
+        return "\"" + text.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+    }
+
+    @Test
+    void aFolderIsServedUnderTheProgramsOriginAndItsPageCallsJava() throws Exception {
+        Path app = app();
+        try (Browser browser = open("about:blank")) {
+            browser.serveFolder(APP, app);
+            browser.expose("hello", Set.of(APP),
+                    PageFunction.answering(call -> "\"hello " + call.origin() + "\""));
+            LoadResult loaded = browser.loadUrl(APP + "/").get(20, TimeUnit.SECONDS);
+            assertEquals(200, loaded.httpStatusCode());
+            assertEquals("\"app\"", await(browser.evaluate("document.title")));
+            assertEquals("\"hello " + APP + "\"", await(browser.evaluate("window.greeting")));
+
+            record Case(String path, String expected) {
+            }
+            for (Case c : List.of(
+                    new Case("/style.css", "\"200 text/css; charset=utf-8 body { margin: 0 }\""),
+                    new Case("/data.json?x=1#y", "\"200 application/json; charset=utf-8 {\\\"n\\\": 1}\""),
+                    new Case("/sub/", "\"200 text/html; charset=utf-8 <title>sub</title>\""),
+                    new Case("/in.css", "\"200 text/css; charset=utf-8 body { margin: 0 }\""),
+                    new Case("/missing.js", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/sub", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    // Every way out of the folder is a 404, never the file.
+                    new Case("/out.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/outdir/key.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/sub%2f..%2f..%2fsecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/%2e%2e%2fsecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/..%5csecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/style.css%00.js", "\"404 text/plain; charset=utf-8 not found\\n\""))) {
+                assertEquals(c.expected(), fetched(browser, c.path(), "{}"), c.path());
+            }
+            assertEquals("\"405 text/plain; charset=utf-8 method not allowed\\n\"",
+                    fetched(browser, "/data.json", "{method: 'POST', body: 'x'}"));
+
+            // Ranges, as media ask for them: the bytes asked for, and only those.
+            String range = "r => r.arrayBuffer().then(b => [r.status, r.headers.get('content-range'),"
+                    + " b.byteLength, new Uint8Array(b)[0]].join())";
+            assertEquals("\"206,bytes 1000-1099/100000,100,247\"", await(browser.evaluate(
+                    "fetch('/blob.bin', {headers: {Range: 'bytes=1000-1099'}}).then(" + range + ")")));
+            assertEquals("\"206,bytes 99990-99999/100000,10,92\"", await(browser.evaluate(
+                    "fetch('/blob.bin', {headers: {Range: 'bytes=99990-'}}).then(" + range + ")")));
+            assertEquals("\"200,,100000,0\"", await(browser.evaluate(
+                    "fetch('/blob.bin').then(" + range + ")")));
+
+            // Stopped: the origin goes to the network, which does not know it.
+            browser.stopServing(APP);
+            LoadResult gone = browser.loadUrl(APP + "/style.css")
+                    .handle((result, failure) -> result).get(20, TimeUnit.SECONDS);
+            assertTrue(gone == null || gone.httpStatusCode() != 200, "served after it stopped");
+        }
+    }
+
+    @Test
+    void badOriginsAndFoldersAreRefusedClearly() throws Exception {
+        Path app = app();
+        try (Browser browser = open("about:blank")) {
+            record Case(String origin, Path folder, String message) {
+            }
+            for (Case c : List.of(
+                    new Case("https://App.local", app, "origin must be http(s)://host[:port] in lower case"),
+                    new Case("file://x", app, "origin must be http(s)://host[:port] in lower case"),
+                    new Case("https://app.local/", app, "origin must be http(s)://host[:port] in lower case"),
+                    new Case("https://app.local:443", app, "origin must be http(s)://host[:port] in lower case"),
+                    new Case("https://a|b", app, "origin must be http(s)://host[:port] in lower case"),
+                    new Case(APP, app.resolve("index.html"), "folder must be the absolute path of a folder"),
+                    new Case(APP, app.resolve("none"), "folder must be the absolute path of a folder"),
+                    new Case(APP, Path.of("/"), "folder must not be the file system's root"))) {
+                IllegalArgumentException refused = assertThrows(IllegalArgumentException.class,
+                        () -> browser.serveFolder(c.origin(), c.folder()), c.origin());
+                assertTrue(refused.getMessage().startsWith(c.message()), refused.getMessage());
+            }
+        }
+    }
+
+    @Test
+    void newWindowsAskTheProgramWhichDecides() throws Exception {
+        Path app = app();
+        Files.writeString(app.resolve("links.html"), "<title>links</title>"
+                + "<a id=blank href=/sub/ target=_blank style='position:fixed;left:0;top:0;"
+                + "width:100px;height:50px;display:block'>blank</a>"
+                + "<a id=plain href=/style.css style='position:fixed;left:0;top:100px;"
+                + "width:100px;height:50px;display:block'>plain</a>");
+        BlockingQueue<NewWindowRequest> asked = new LinkedBlockingQueue<>();
+        try (Browser browser = open("about:blank")) {
+            browser.serveFolder(APP, app);
+            browser.onNewWindow(request -> {
+                asked.add(request);
+                return NewWindowHandler.Decision.IGNORE;
+            });
+            browser.loadUrl(APP + "/links.html").get(20, TimeUnit.SECONDS);
+
+            record Case(MouseButton button, int y, int modifiers, String url,
+                    NewWindowRequest.Disposition disposition) {
+            }
+            for (Case c : List.of(
+                    new Case(MouseButton.LEFT, 10, 0, APP + "/sub/",
+                            NewWindowRequest.Disposition.FOREGROUND_TAB),
+                    new Case(MouseButton.MIDDLE, 110, 0, APP + "/style.css",
+                            NewWindowRequest.Disposition.BACKGROUND_TAB),
+                    new Case(MouseButton.LEFT, 110, Modifiers.CONTROL, APP + "/style.css",
+                            NewWindowRequest.Disposition.BACKGROUND_TAB))) {
+                click(browser, c.button(), 10, c.y(), c.modifiers());
+                NewWindowRequest request = asked.poll(20, TimeUnit.SECONDS);
+                assertEquals(new NewWindowRequest(c.url(), c.disposition(), true), request,
+                        c.toString());
+            }
+            browser.executeJavaScript("window.open('/data.json')");
+            NewWindowRequest opened = asked.poll(20, TimeUnit.SECONDS);
+            // Still within the clicks' activation: Chromium counts it as the user's.
+            assertEquals(APP + "/data.json", opened.url());
+            // Ignored: the page stayed where it was.
+            assertEquals("\"links\"", await(browser.evaluate("document.title")));
+
+            // Decided to stay: the page loads here.
+            browser.onNewWindow(request -> NewWindowHandler.Decision.SAME_BROWSER);
+            browser.executeJavaScript("window.open('/sub/')");
+            awaitTitle(browser, "sub");
+        }
+    }
+
+    private static void click(Browser browser, MouseButton button, int x, int y, int modifiers) {
+        browser.mouseMove(x, y, false, modifiers);
+        browser.mouseButton(button, x, y, false, 1, modifiers | button.flag());
+        browser.mouseButton(button, x, y, true, 1, modifiers);
+    }
+
+    /** Asks until the page's title is {@code title}: a document going away fails a question. */
+    private static void awaitTitle(Browser browser, String title) throws Exception {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(20);
+        while (true) {
+            try {
+                if (await(browser.evaluate("document.title")).equals(quoted(title))) {
+                    return;
+                }
+            } catch (java.util.concurrent.ExecutionException e) {
+                // The document changed while it was asked.
+            }
+            assertTrue(System.nanoTime() < deadline, "never showed " + title);
+        }
+    }
+}

@@ -1,0 +1,320 @@
+#include "FolderResource.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace ondrel {
+
+namespace {
+
+struct MimeType {
+  std::string_view extension;
+  std::string_view type;
+};
+
+constexpr std::array<MimeType, 33> kMimeTypes{{
+    {"html", "text/html"},
+    {"htm", "text/html"},
+    {"css", "text/css"},
+    {"js", "text/javascript"},
+    {"mjs", "text/javascript"},
+    {"json", "application/json"},
+    {"map", "application/json"},
+    {"txt", "text/plain"},
+    {"xml", "application/xml"},
+    {"svg", "image/svg+xml"},
+    {"png", "image/png"},
+    {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},
+    {"webp", "image/webp"},
+    {"avif", "image/avif"},
+    {"ico", "image/x-icon"},
+    {"bmp", "image/bmp"},
+    {"woff", "font/woff"},
+    {"woff2", "font/woff2"},
+    {"ttf", "font/ttf"},
+    {"otf", "font/otf"},
+    {"wasm", "application/wasm"},
+    {"pdf", "application/pdf"},
+    {"mp4", "video/mp4"},
+    {"webm", "video/webm"},
+    {"ogv", "video/ogg"},
+    {"mp3", "audio/mpeg"},
+    {"ogg", "audio/ogg"},
+    {"oga", "audio/ogg"},
+    {"wav", "audio/wav"},
+    {"flac", "audio/flac"},
+    {"csv", "text/csv"},
+}};
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// False for an escape that is not one, or an encoded NUL.
+bool percentDecode(std::string_view text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size())
+      return false;
+    const int high = hexValue(text[i + 1]);
+    const int low = hexValue(text[i + 2]);
+    if (high < 0 || low < 0 || (high == 0 && low == 0))
+      return false;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return true;
+}
+
+std::string_view pathOf(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos)
+    return {};
+  const size_t slash = url.find('/', scheme + 3);
+  if (slash == std::string_view::npos)
+    return "/";
+  std::string_view path = url.substr(slash);
+  return path.substr(0, path.find_first_of("?#"));
+}
+
+struct ByteRange {
+  int64_t first = 0;
+  std::optional<int64_t> last;
+};
+
+// One "bytes=FIRST-[LAST]" range; anything else is served whole, as CEF
+// skips to a range only then.
+std::optional<ByteRange> singleRange(std::string header) {
+  header.erase(std::remove_if(header.begin(), header.end(), ::isspace), header.end());
+  constexpr std::string_view unit = "bytes=";
+  if (header.size() <= unit.size() || header.compare(0, unit.size(), unit) != 0 ||
+      header.find(',') != std::string::npos) {
+    return std::nullopt;
+  }
+  const std::string spec = header.substr(unit.size());
+  const size_t dash = spec.find('-');
+  if (dash == 0 || dash == std::string::npos)
+    return std::nullopt;
+  auto number = [](const std::string& digits) -> std::optional<int64_t> {
+    if (digits.empty() || digits.size() > 18 ||
+        !std::all_of(digits.begin(), digits.end(), ::isdigit)) {
+      return std::nullopt;
+    }
+    return std::stoll(digits);
+  };
+  const auto first = number(spec.substr(0, dash));
+  if (!first)
+    return std::nullopt;
+  ByteRange range{*first, std::nullopt};
+  if (dash + 1 < spec.size()) {
+    range.last = number(spec.substr(dash + 1));
+    if (!range.last || *range.last < *first)
+      return std::nullopt;
+  }
+  return range;
+}
+
+// Open, Skip and Read come on CEF's background sequence, GetResponseHeaders
+// and Cancel on its IO thread, one after the other: CEF orders them, so
+// nothing here needs a lock. The file closes with the handler.
+class FolderResourceHandler : public CefResourceHandler {
+ public:
+  explicit FolderResourceHandler(std::string root) : root(std::move(root)) {}
+  ~FolderResourceHandler() override {
+    if (fd >= 0)
+      ::close(fd);
+  }
+
+  // CefResourceHandler methods:
+  bool Open(CefRefPtr<CefRequest> request,
+            bool& handleRequest,
+            CefRefPtr<CefCallback>) override {
+    handleRequest = true;
+    const std::string method = request->GetMethod().ToString();
+    if (method != "GET" && method != "HEAD") {
+      answerWith(405, "text/plain", "method not allowed\n");
+      headers.emplace_back("Allow", "GET, HEAD");
+      return true;
+    }
+    const std::string url = request->GetURL().ToString();
+    const std::string file = fileInFolder(root, pathOf(url));
+    struct stat info {};
+    if (!file.empty())
+      fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      answerWith(404, "text/plain", "not found\n");
+      return true;
+    }
+    status = 200;
+    mimeType = std::string(mimeTypeOf(file));
+    size = info.st_size;
+    end = size;
+    headers.emplace_back("Accept-Ranges", "bytes");
+    headers.emplace_back("Cache-Control", "no-cache");
+    if (const auto range = singleRange(request->GetHeaderByName("Range").ToString())) {
+      if (range->first >= size) {
+        answerWith(416, "text/plain", "");
+        headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return true;
+      }
+      end = std::min(size, range->last.value_or(size - 1) + 1);
+      status = 206;
+      headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-" +
+                                                std::to_string(end - 1) + "/" +
+                                                std::to_string(size));
+      rangeLength = end - range->first;
+    }
+    return true;
+  }
+
+  void GetResponseHeaders(CefRefPtr<CefResponse> response,
+                          int64_t& responseLength,
+                          CefString&) override {
+    response->SetStatus(status);
+    response->SetMimeType(mimeType);
+    if (mimeType.starts_with("text/") || mimeType == "application/json")
+      response->SetCharset("utf-8");
+    for (const auto& [name, value] : headers)
+      response->SetHeaderByName(name, value, true);
+    responseLength = fd >= 0 ? (rangeLength >= 0 ? rangeLength : size) : int64_t(body.size());
+  }
+
+  // CEF skips to the first byte of a range before it reads.
+  bool Skip(int64_t bytesToSkip,
+            int64_t& bytesSkipped,
+            CefRefPtr<CefResourceSkipCallback>) override {
+    bytesSkipped = bytesToSkip;
+    position += bytesToSkip;
+    return true;
+  }
+
+  bool Read(void* dataOut,
+            int bytesToRead,
+            int& bytesRead,
+            CefRefPtr<CefResourceReadCallback>) override {
+    bytesRead = 0;
+    if (fd < 0) {
+      const size_t from = static_cast<size_t>(std::min<int64_t>(position, body.size()));
+      const size_t count = std::min(body.size() - from, static_cast<size_t>(bytesToRead));
+      std::copy_n(body.data() + from, count, static_cast<char*>(dataOut));
+      position += static_cast<int64_t>(count);
+      bytesRead = static_cast<int>(count);
+      return count > 0;
+    }
+    if (cancelled || position >= end)
+      return false;
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(bytesToRead, end - position));
+    ssize_t count;
+    do {
+      count = ::pread(fd, dataOut, wanted, position);
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0) {
+      // A file cut short while it is served ends the body early.
+      bytesRead = count < 0 ? ERR_FAILED : 0;
+      return false;
+    }
+    position += count;
+    bytesRead = static_cast<int>(count);
+    return true;
+  }
+
+  void Cancel() override { cancelled = true; }
+
+ private:
+  void answerWith(int code, const char* type, std::string text) {
+    if (fd >= 0)
+      ::close(fd);
+    fd = -1;
+    status = code;
+    mimeType = type;
+    body = std::move(text);
+  }
+
+  const std::string root;
+  int fd = -1;
+  int status = 0;
+  std::string mimeType;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // Of an answer without a file.
+  int64_t size = 0;
+  int64_t end = 0;  // One past the last byte served.
+  int64_t rangeLength = -1;
+  int64_t position = 0;
+  std::atomic<bool> cancelled{false};
+
+  IMPLEMENT_REFCOUNTING(FolderResourceHandler);
+};
+
+}  // namespace
+
+std::string_view mimeTypeOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return "application/octet-stream";
+  std::string extension(path.substr(dot + 1));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const MimeType& known : kMimeTypes) {
+    if (known.extension == extension)
+      return known.type;
+  }
+  return "application/octet-stream";
+}
+
+std::string fileInFolder(const std::string& root, std::string_view urlPath) {
+  std::string decoded;
+  if (urlPath.empty() || urlPath.front() != '/' || !percentDecode(urlPath, decoded))
+    return {};
+  std::string relative;
+  size_t start = 0;
+  while (start <= decoded.size()) {
+    size_t slash = decoded.find('/', start);
+    if (slash == std::string::npos)
+      slash = decoded.size();
+    const std::string_view segment = std::string_view(decoded).substr(start, slash - start);
+    if (segment == ".." || segment.find('\\') != std::string_view::npos)
+      return {};
+    if (!segment.empty() && segment != ".") {
+      relative += '/';
+      relative += segment;
+    }
+    start = slash + 1;
+  }
+  if (decoded.back() == '/')
+    relative += "/index.html";
+  char resolved[PATH_MAX];
+  if (!::realpath((root + relative).c_str(), resolved))
+    return {};
+  const std::string real(resolved);
+  if (real.size() <= root.size() || real.compare(0, root.size(), root) != 0 ||
+      real[root.size()] != '/') {
+    return {};
+  }
+  return real;
+}
+
+CefRefPtr<CefResourceHandler> folderResource(std::string root) {
+  return new FolderResourceHandler(std::move(root));
+}
+
+}  // namespace ondrel

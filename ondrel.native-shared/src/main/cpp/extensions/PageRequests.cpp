@@ -1,0 +1,133 @@
+#include "PageRequests.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+#include "FolderResource.h"
+#include "NewWindows.h"
+#include "include/wrapper/cef_helpers.h"
+
+namespace ondrel {
+
+namespace {
+
+constexpr size_t kLongestOrigin = 256;
+
+// "http(s)://host[:port]" in lower case, as Chromium writes an origin.
+bool isServableOrigin(const std::string& origin) {
+  const size_t separator = origin.find("://");
+  const std::string scheme = origin.substr(0, separator);
+  if (separator == std::string::npos || (scheme != "http" && scheme != "https") ||
+      origin.size() > kLongestOrigin || separator + 3 == origin.size()) {
+    return false;
+  }
+  const std::string authority = origin.substr(separator + 3);
+  const size_t colon = authority.find(':');
+  const std::string host = authority.substr(0, colon);
+  if (host.empty() || host.front() == '.' || host.front() == '-')
+    return false;
+  for (char c : host) {
+    if (!std::islower(static_cast<unsigned char>(c)) &&
+        !std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-') {
+      return false;
+    }
+  }
+  if (colon == std::string::npos)
+    return true;
+  const std::string port = authority.substr(colon + 1);
+  return !port.empty() && port.size() <= 5 && port.front() != '0' &&
+         port.find_first_not_of("0123456789") == std::string::npos && std::stoi(port) <= 65535 &&
+         !(scheme == "http" && port == "80") && !(scheme == "https" && port == "443");
+}
+
+}  // namespace
+
+std::string originOf(const std::string& url) {
+  const size_t separator = url.find("://");
+  if (separator == std::string::npos)
+    return {};
+  const size_t end = url.find_first_of("/?#", separator + 3);
+  std::string origin = url.substr(0, end);
+  if (origin.find('@', separator) != std::string::npos)
+    return {};  // With credentials: never one of ours.
+  for (char& c : origin)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return origin;
+}
+
+PageRequests::PageRequests(CefRefPtr<PageEventHandlers> events) : events(std::move(events)) {}
+
+std::string PageRequests::serveFolder(const std::string& origin, const std::string& folder) {
+  if (!isServableOrigin(origin))
+    return "origin must be http(s)://host[:port] in lower case, without a default port: \"" +
+           origin.substr(0, kLongestOrigin + 1) + "\"";
+  if (folder.empty()) {
+    std::lock_guard<std::mutex> guard(lock);
+    folders.erase(origin);
+    return "";
+  }
+  char resolved[PATH_MAX];
+  struct stat info {};
+  if (folder.front() != '/' || !::realpath(folder.c_str(), resolved) ||
+      ::stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return "folder must be the absolute path of a folder: \"" + folder + "\"";
+  }
+  std::string root(resolved);
+  if (root == "/")
+    return "folder must not be the file system's root";
+  std::lock_guard<std::mutex> guard(lock);
+  folders[origin] = root;
+  return "";
+}
+
+bool PageRequests::wanted() const {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!folders.empty())
+      return true;
+  }
+  auto listener = events->eventListener();
+  return listener && listener->decidesNewWindows();
+}
+
+std::string PageRequests::folderFor(const std::string& url) const {
+  const std::string origin = originOf(url);
+  std::lock_guard<std::mutex> guard(lock);
+  const auto found = folders.find(origin);
+  return found == folders.end() ? std::string() : found->second;
+}
+
+bool PageRequests::OnOpenURLFromTab(CefRefPtr<CefBrowser>,
+                                    CefRefPtr<CefFrame>,
+                                    const CefString& targetUrl,
+                                    WindowOpenDisposition targetDisposition,
+                                    bool userGesture) {
+  CEF_REQUIRE_UI_THREAD();
+  auto listener = events->eventListener();
+  return listener && listener->decidesNewWindows() &&
+         listener->onNewWindow(targetUrl.ToString(), dispositionName(targetDisposition),
+                               userGesture);
+}
+
+CefRefPtr<CefResourceRequestHandler> PageRequests::GetResourceRequestHandler(
+    CefRefPtr<CefBrowser>,
+    CefRefPtr<CefFrame>,
+    CefRefPtr<CefRequest> request,
+    bool,
+    bool,
+    const CefString&,
+    bool&) {
+  return folderFor(request->GetURL().ToString()).empty() ? nullptr : this;
+}
+
+CefRefPtr<CefResourceHandler> PageRequests::GetResourceHandler(CefRefPtr<CefBrowser>,
+                                                               CefRefPtr<CefFrame>,
+                                                               CefRefPtr<CefRequest> request) {
+  std::string root = folderFor(request->GetURL().ToString());
+  return root.empty() ? nullptr : folderResource(std::move(root));
+}
+
+}  // namespace ondrel

@@ -1,0 +1,66 @@
+// What the browser's pages ask of the network, where the embedder answers:
+// folders served under an origin of the program's own (no request for that
+// origin leaves the machine), and links that ask for another tab or window
+// (OnOpenURLFromTab), told to the listener when it decides new windows.
+// CEF asks on its IO and UI threads; the embedder changes the folders from
+// any thread.
+#ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEREQUESTS_H_
+#define ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEREQUESTS_H_
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "PageEventHandlers.h"
+#include "include/cef_request_handler.h"
+
+namespace ondrel {
+
+class PageRequests : public CefRequestHandler, public CefResourceRequestHandler {
+ public:
+  explicit PageRequests(CefRefPtr<PageEventHandlers> events);
+
+  // Serves |folder| under |origin| ("https://app.local"): an error's text,
+  // or empty. An empty |folder| stops serving |origin|.
+  std::string serveFolder(const std::string& origin, const std::string& folder);
+  // Whether CEF needs to ask: folders are served or new windows decided.
+  bool wanted() const;
+
+  // CefRequestHandler methods:
+  bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser,
+                        CefRefPtr<CefFrame> frame,
+                        const CefString& targetUrl,
+                        WindowOpenDisposition targetDisposition,
+                        bool userGesture) override;
+  CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefFrame> frame,
+      CefRefPtr<CefRequest> request,
+      bool isNavigation,
+      bool isDownload,
+      const CefString& requestInitiator,
+      bool& disableDefaultHandling) override;
+
+  // CefResourceRequestHandler methods:
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
+                                                   CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request) override;
+
+ private:
+  // The folder served for |url|'s origin, or empty.
+  std::string folderFor(const std::string& url) const;
+
+  const CefRefPtr<PageEventHandlers> events;
+  mutable std::mutex lock;
+  std::map<std::string, std::string> folders;  // By origin; guarded by |lock|.
+
+  IMPLEMENT_REFCOUNTING(PageRequests);
+};
+
+// "scheme://host[:port]" of |url| in lower case, without a default port;
+// empty for a URL without a host.
+std::string originOf(const std::string& url);
+
+}  // namespace ondrel
+
+#endif  // ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEREQUESTS_H_
