@@ -4,12 +4,23 @@
 
 #include "include/cef_base.h"
 #include "include/cef_browser.h"
+#include "include/cef_callback.h"
 #include "include/cef_frame.h"
 #include "include/cef_request.h"
 #include "include/cef_resource_handler.h"
 
 class CefResourceRequestHandler : public virtual CefBaseRefCounted {
  public:
+  using ReturnValue = cef_return_value_t;
+
+  // Before the request goes anywhere: RV_CONTINUE, RV_CANCEL (it fails
+  // with ERR_ABORTED), or RV_CONTINUE_ASYNC and |callback| later.
+  virtual ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser,
+                                           CefRefPtr<CefFrame> frame,
+                                           CefRefPtr<CefRequest> request,
+                                           CefRefPtr<CefCallback> callback) {
+    return RV_CONTINUE;
+  }
   // Null: the request goes to the network.
   virtual CefRefPtr<CefResourceHandler> GetResourceHandler(
       CefRefPtr<CefBrowser> browser,

@@ -305,6 +305,12 @@ typedef enum {
 } cef_errorcode_t;
 
 typedef enum {
+  RV_CANCEL = 0,
+  RV_CONTINUE,
+  RV_CONTINUE_ASYNC,
+} cef_return_value_t;
+
+typedef enum {
   CEF_WOD_UNKNOWN = 0,
   CEF_WOD_CURRENT_TAB,
   CEF_WOD_SINGLETON_TAB,

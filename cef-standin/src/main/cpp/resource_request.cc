@@ -254,9 +254,33 @@ class Interception : public std::enable_shared_from_this<Interception> {
                                                      paused_.is_navigation, false, CefString(),
                                                      disable_default_handling)
                 : nullptr;
-    resource_ = resource_handler ? resource_handler->GetResourceHandler(
-                                       browser_, browser_->GetMainFrame(), request_)
-                                 : nullptr;
+    if (!resource_handler) {
+      Finish(RequestOutcome{});
+      return;
+    }
+    resource_request_handler_ = resource_handler;
+    auto self = shared_from_this();
+    CefRefPtr<OpenCallback> callback = new OpenCallback(
+        [self](bool go_on) { go_on ? self->Handle() : self->Fail(ERR_ABORTED); }, false);
+    switch (resource_handler->OnBeforeResourceLoad(browser_, browser_->GetMainFrame(), request_,
+                                                   callback)) {
+      case RV_CONTINUE:
+        callback->Disarm();
+        Handle();
+        return;
+      case RV_CONTINUE_ASYNC:
+        return;  // The callback goes on.
+      case RV_CANCEL:
+        break;
+    }
+    callback->Disarm();
+    Fail(ERR_ABORTED);
+  }
+
+ private:
+  void Handle() {
+    resource_ = resource_request_handler_->GetResourceHandler(browser_, browser_->GetMainFrame(),
+                                                              request_);
     if (!resource_) {
       Finish(RequestOutcome{});
       return;
@@ -269,7 +293,6 @@ class Interception : public std::enable_shared_from_this<Interception> {
     Open();
   }
 
- private:
   void Open() {
     auto self = shared_from_this();
     CefRefPtr<OpenCallback> callback = new OpenCallback(
@@ -400,6 +423,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
   const PausedRequest paused_;
   const std::function<void(RequestOutcome)> done_;
   CefRefPtr<CefRequest> request_;
+  CefRefPtr<CefResourceRequestHandler> resource_request_handler_;
   CefRefPtr<CefResourceHandler> resource_;
   std::optional<ByteRange> range_;
   int64_t skipped_ = 0;

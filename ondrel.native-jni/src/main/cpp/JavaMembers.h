@@ -90,6 +90,9 @@ inline constexpr JavaMember kOnEvalResult{"tiberwick/cef/PageEvents", "onEvalRes
 inline constexpr JavaMember kOnPageCall{
     "tiberwick/cef/PageEvents", "onPageCall",
     "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnRequest{
+    "tiberwick/cef/PageEvents", "onRequest",
+    "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
 inline constexpr JavaMember kOnNewWindow{"tiberwick/cef/PageEvents", "onNewWindow",
                                          "(Ljava/lang/String;Ljava/lang/String;Z)V"};
 
@@ -123,6 +126,7 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnJsDialogClosed,
                                  kOnEvalResult,
                                  kOnPageCall,
+                                 kOnRequest,
                                  kOnNewWindow};
 
 }  // namespace java

@@ -67,8 +67,9 @@ class BrowserClient : public CefClient, public CefLifeSpanHandler, public CefLoa
   void sendMouseMoveEvent(int x, int y, bool mouseLeave);
   void sendMouseWheelEvent(int x, int y, int deltaX, int deltaY);
   void sendMouseClickEvent(int x, int y, bool mouseUp, int clickCount);
-  void reload(bool ignoreCache);
-  void loadURL(const CefString& url);
+  // Virtual: the extensions let what the page must have first go first.
+  virtual void reload(bool ignoreCache);
+  virtual void loadURL(const CefString& url);
 
  protected:
   // The stored browser, or null; a reference taken under |browserLock|.

@@ -279,6 +279,57 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_serveFolder(JNIEnv* env,
   return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
 }
 
+JNIEXPORT jboolean JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_answerRequest(JNIEnv* env,
+                                                          jclass,
+                                                          jobject browser,
+                                                          jlong requestId,
+                                                          jint kind,
+                                                          jint status,
+                                                          jobjectArray headers) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client || kind < 0 || kind > 2)
+    return JNI_FALSE;
+  ondrel::RequestAnswer answer;
+  answer.kind = static_cast<ondrel::RequestAnswer::Kind>(kind);
+  answer.status = status;
+  const jsize count = headers ? env->GetArrayLength(headers) : 0;
+  for (jsize i = 0; i + 1 < count; i += 2) {
+    auto name = static_cast<jstring>(env->GetObjectArrayElement(headers, i));
+    auto value = static_cast<jstring>(env->GetObjectArrayElement(headers, i + 1));
+    answer.headers.emplace_back(ondrel::cefStringOf(env, name).ToString(),
+                                ondrel::cefStringOf(env, value).ToString());
+    env->DeleteLocalRef(name);
+    env->DeleteLocalRef(value);
+  }
+  return client->answerRequest(requestId, answer) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_appendRequestBody(JNIEnv* env,
+                                                              jclass,
+                                                              jobject browser,
+                                                              jlong requestId,
+                                                              jbyteArray bytes,
+                                                              jint length) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client || !bytes || length < 0 || length > env->GetArrayLength(bytes))
+    return JNI_FALSE;
+  std::string piece(static_cast<size_t>(length), '\0');
+  env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(piece.data()));
+  return client->appendRequestBody(requestId, piece) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_endRequestBody(JNIEnv* env,
+                                                           jclass,
+                                                           jobject browser,
+                                                           jlong requestId,
+                                                           jboolean ok) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  return client && client->endRequestBody(requestId, ondrel::isTrue(ok)) ? JNI_TRUE : JNI_FALSE;
+}
+
 JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_replyToCall(JNIEnv* env,
                                                                                    jclass,
                                                                                    jobject browser,

@@ -27,6 +27,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onJsDialogClosedMID = method(java::kOnJsDialogClosed);
   onEvalResultMID = method(java::kOnEvalResult);
   onPageCallMID = method(java::kOnPageCall);
+  onRequestMID = method(java::kOnRequest);
   onNewWindowMID = method(java::kOnNewWindow);
 }
 
@@ -125,6 +126,13 @@ void JavaEvents::onPageCall(int64_t callId,
                             const std::string& origin,
                             const std::string& argsJson) {
   call(onPageCallMID, "onPageCall", static_cast<jlong>(callId), name, origin, argsJson);
+}
+
+void JavaEvents::onRequest(int64_t requestId,
+                           const std::string& method,
+                           const std::string& url,
+                           const std::string& headers) {
+  call(onRequestMID, "onRequest", static_cast<jlong>(requestId), method, url, headers);
 }
 
 bool JavaEvents::onNewWindow(const std::string& url, const char* disposition, bool userGesture) {

@@ -13,6 +13,7 @@
 //   void onJsDialogClosed(int dialogId)
 //   void onEvalResult(String evalId, boolean ok, String value)
 //   void onPageCall(long callId, String name, String origin, String argsJson)
+//   void onRequest(long requestId, String method, String url, String headers)
 //   void onNewWindow(String url, String disposition, boolean userGesture)
 //
 // Called on CEF's UI thread; an exception a method throws is logged and
@@ -57,6 +58,10 @@ class JavaEvents : public BrowserEvents {
                   const std::string& name,
                   const std::string& origin,
                   const std::string& argsJson) override;
+  void onRequest(int64_t requestId,
+                 const std::string& method,
+                 const std::string& url,
+                 const std::string& headers) override;
   // Java decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
 
@@ -77,6 +82,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onJsDialogClosedMID;
   jmethodID onEvalResultMID;
   jmethodID onPageCallMID;
+  jmethodID onRequestMID;
   jmethodID onNewWindowMID;
 };
 

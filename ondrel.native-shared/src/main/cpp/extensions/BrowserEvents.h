@@ -66,6 +66,15 @@ class BrowserEvents {
                           const std::string& name,
                           const std::string& origin,
                           const std::string& argsJson) = 0;
+  // Whether the embedder answers the pages' requests (onRequest). Any thread.
+  virtual bool asksRequests() const { return false; }
+  // A request of the browser's pages waits for the embedder's answer
+  // (ExtendedBrowserClient::answerRequest): |headers| are "Name: value"
+  // lines, each ended by "\n".
+  virtual void onRequest(int64_t /*requestId*/,
+                         const std::string& /*method*/,
+                         const std::string& /*url*/,
+                         const std::string& /*headers*/) {}
   // Whether the embedder decides where a new window's page goes
   // (onNewWindow); otherwise it loads in this browser. Any thread.
   virtual bool decidesNewWindows() const { return false; }

@@ -19,7 +19,8 @@ enum class EventGroup : unsigned {
   kConsole = 1 << 3,
   kDialog = 1 << 4,
   kPopup = 1 << 5,  // Not events: popups drawn into the view's frame.
-  kWindow = 1 << 6,  // New windows: the embedder decides where they go.
+  kWindow = 1 << 6,   // New windows: the embedder decides where they go.
+  kRequest = 1 << 7,  // Requests: the embedder answers them.
 };
 
 struct NamedEventGroup {
@@ -27,7 +28,7 @@ struct NamedEventGroup {
   EventGroup group;
 };
 
-inline constexpr std::array<NamedEventGroup, 7> kEventGroups{{
+inline constexpr std::array<NamedEventGroup, 8> kEventGroups{{
     {"load", EventGroup::kLoad},
     {"nav", EventGroup::kNav},
     {"cursor", EventGroup::kCursor},
@@ -35,6 +36,7 @@ inline constexpr std::array<NamedEventGroup, 7> kEventGroups{{
     {"dialog", EventGroup::kDialog},
     {"popup", EventGroup::kPopup},
     {"window", EventGroup::kWindow},
+    {"request", EventGroup::kRequest},
 }};
 
 // The group of |name|, or nothing for a name that is none.

@@ -55,6 +55,30 @@ std::string ExtendedBrowserClient::serveFolder(const std::string& origin,
   return pageRequests->serveFolder(origin, folder);
 }
 
+void ExtendedBrowserClient::reload(bool ignoreCache) {
+  pageFunctions->whenApplied([self = CefRefPtr<ExtendedBrowserClient>(this), ignoreCache] {
+    self->BrowserClient::reload(ignoreCache);
+  });
+}
+
+void ExtendedBrowserClient::loadURL(const CefString& url) {
+  pageFunctions->whenApplied([self = CefRefPtr<ExtendedBrowserClient>(this), url] {
+    self->BrowserClient::loadURL(url);
+  });
+}
+
+bool ExtendedBrowserClient::answerRequest(int64_t requestId, const RequestAnswer& answer) {
+  return pageRequests->asked().answer(requestId, answer);
+}
+
+bool ExtendedBrowserClient::appendRequestBody(int64_t requestId, std::string_view bytes) {
+  return pageRequests->asked().appendBody(requestId, bytes);
+}
+
+bool ExtendedBrowserClient::endRequestBody(int64_t requestId, bool ok) {
+  return pageRequests->asked().endBody(requestId, ok);
+}
+
 void ExtendedBrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
   BrowserClient::OnAfterCreated(created);
   if (own.is(created)) {
@@ -68,6 +92,7 @@ void ExtendedBrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
   if (own.is(closed)) {
     pageEvents->browserClosed(closed);
     pageFunctions->browserClosed();
+    pageRequests->asked().clear();
   }
 }
 

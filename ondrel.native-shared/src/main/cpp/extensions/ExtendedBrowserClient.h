@@ -82,6 +82,9 @@ class ExtendedBrowserClient : public BrowserClient {
                     char16_t character);
   void commitText(const CefString& text);
   void setFocus(bool focus);
+  // Once the functions exposed so far are in place for the next document.
+  void reload(bool ignoreCache) override;
+  void loadURL(const CefString& url) override;
   void goBack();
   void goForward();
   void stopLoad();
@@ -106,6 +109,10 @@ class ExtendedBrowserClient : public BrowserClient {
   std::string postToPage(const std::string& type, const std::string& detailJson);
   // Folders served to the pages: see PageRequests.
   std::string serveFolder(const std::string& origin, const std::string& folder);
+  // Requests the listener answers: see AskedRequests.
+  bool answerRequest(int64_t requestId, const RequestAnswer& answer);
+  bool appendRequestBody(int64_t requestId, std::string_view bytes);
+  bool endRequestBody(int64_t requestId, bool ok);
 
  private:
   // Null while no listener is set.

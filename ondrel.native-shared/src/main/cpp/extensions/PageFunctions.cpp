@@ -206,6 +206,8 @@ std::string PageFunctions::expose(const std::string& name,
     if (!functions.emplace(name, origins).second)
       return "name is exposed already: \"" + name + "\"";
     target = browser;
+    if (target)
+      ++unapplied;
   }
   if (target) {
     CefPostTask(TID_UI, base::BindOnce(&PageFunctions::apply, CefRefPtr<PageFunctions>(this),
@@ -222,6 +224,7 @@ void PageFunctions::browserCreated(CefRefPtr<CefBrowser> created) {
     browser = created;
     for (const auto& [name, origins] : functions)
       names.push_back(name);
+    unapplied += static_cast<int>(names.size());
   }
   for (const std::string& name : names)
     apply(created, name);
@@ -236,8 +239,36 @@ void PageFunctions::apply(CefRefPtr<CefBrowser> target, const std::string& name)
   }
   start(target);
   const std::string script = definition(name, origins);
-  send(target, "Page.addScriptToEvaluateOnNewDocument", Json{{"source", script}}.dump());
+  if (const int id =
+          send(target, "Page.addScriptToEvaluateOnNewDocument", Json{{"source", script}}.dump()))
+    applying.insert(id);
+  else
+    applied();
   send(target, "Runtime.evaluate", Json{{"expression", script}}.dump());
+}
+
+void PageFunctions::whenApplied(std::function<void()> load) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (unapplied > 0) {
+      loads.push_back(std::move(load));
+      return;
+    }
+  }
+  load();
+}
+
+void PageFunctions::applied() {
+  std::vector<std::function<void()>> ready;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (unapplied > 0)
+      --unapplied;
+    if (unapplied == 0)
+      ready.swap(loads);
+  }
+  for (auto& load : ready)
+    load();
 }
 
 void PageFunctions::start(CefRefPtr<CefBrowser> target) {
@@ -258,7 +289,7 @@ void PageFunctions::start(CefRefPtr<CefBrowser> target) {
   send(target, "Runtime.evaluate", Json{{"expression", kBootstrap}}.dump());
 }
 
-void PageFunctions::send(CefRefPtr<CefBrowser> target,
+int PageFunctions::send(CefRefPtr<CefBrowser> target,
                          const std::string& method,
                          const std::string& params) {
   CEF_REQUIRE_UI_THREAD();
@@ -267,7 +298,7 @@ void PageFunctions::send(CefRefPtr<CefBrowser> target,
   nextMessageId = id == INT32_MAX ? kFirstMessageId : id + 1;
   const std::string message =
       "{\"id\":" + std::to_string(id) + ",\"method\":\"" + method + "\",\"params\":" + params + "}";
-  target->GetHost()->SendDevToolsMessage(message.data(), message.size());
+  return target->GetHost()->SendDevToolsMessage(message.data(), message.size()) ? id : 0;
 }
 
 void PageFunctions::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
@@ -276,6 +307,8 @@ void PageFunctions::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
                                            const void* result,
                                            size_t result_size) {
   CEF_REQUIRE_UI_THREAD();
+  if (applying.erase(message_id))
+    applied();
   if (message_id != frameTreeMessage || !success)
     return;
   // Without exceptions: a part that is missing or of another type reads as nothing.
@@ -502,8 +535,17 @@ void PageFunctions::forgetSession() {
   started = false;
   mainFrameId.clear();
   contexts.clear();
-  std::lock_guard<std::mutex> guard(lock);
-  calls.clear();
+  applying.clear();
+  std::vector<std::function<void()>> ready;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    calls.clear();
+    // No answer comes from the session that went: the loads go now.
+    unapplied = 0;
+    ready.swap(loads);
+  }
+  for (auto& load : ready)
+    load();
 }
 
 }  // namespace ondrel

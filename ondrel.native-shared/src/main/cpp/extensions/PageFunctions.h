@@ -10,8 +10,10 @@
 #define ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEFUNCTIONS_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,9 @@ class PageFunctions : public CefDevToolsMessageObserver {
   // on. Returns why it cannot (empty: done): refusal(), or a name exposed
   // already. Any thread.
   std::string expose(const std::string& name, const std::vector<std::string>& origins);
+  // Runs |load| once every function exposed so far is in place for the
+  // next document: at once, or on the UI thread when the last is. Any thread.
+  void whenApplied(std::function<void()> load);
   // The client's browser exists: what was exposed before is applied. UI thread.
   void browserCreated(CefRefPtr<CefBrowser> browser);
   // Settles call |callId| of onPageCall: |value| is the result's JSON when
@@ -84,7 +89,10 @@ class PageFunctions : public CefDevToolsMessageObserver {
   // UI thread from here on.
   void start(CefRefPtr<CefBrowser> browser);
   void apply(CefRefPtr<CefBrowser> browser, const std::string& name);
-  void send(CefRefPtr<CefBrowser> browser, const std::string& method, const std::string& params);
+  // The message's id; 0 when it could not be sent.
+  int send(CefRefPtr<CefBrowser> browser, const std::string& method, const std::string& params);
+  // One exposure is in place (or never will be): loads waiting may go.
+  void applied();
   void onEvent(CefRefPtr<CefBrowser> caller, const std::string& name, std::string_view params);
   void onBindingCalled(CefRefPtr<CefBrowser> caller, const nlohmann::json& event);
   // Rejects the page's promise |pageId| of the context |uniqueContextId|.
@@ -113,6 +121,7 @@ class PageFunctions : public CefDevToolsMessageObserver {
   std::map<int, Context> contexts;
   // Far from the ids of the browser's other DevTools messages.
   int nextMessageId = kFirstMessageId;
+  std::set<int> applying;  // The messages that put a function in place.
 
   // Exposed on the embedder's threads, called on the UI thread, answered
   // on any: guarded by |lock|.
@@ -121,6 +130,8 @@ class PageFunctions : public CefDevToolsMessageObserver {
   std::map<std::string, std::vector<std::string>> functions;  // name: origins
   std::map<int64_t, Call> calls;
   int64_t nextCallId = 1;
+  int unapplied = 0;  // Exposures not yet in place.
+  std::vector<std::function<void()>> loads;  // Waiting for them.
 
   IMPLEMENT_REFCOUNTING(PageFunctions);
 };

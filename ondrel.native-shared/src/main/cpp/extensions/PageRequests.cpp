@@ -90,7 +90,7 @@ bool PageRequests::wanted() const {
       return true;
   }
   auto listener = events->eventListener();
-  return listener && listener->decidesNewWindows();
+  return listener && (listener->decidesNewWindows() || listener->asksRequests());
 }
 
 std::string PageRequests::folderFor(const std::string& url) const {
@@ -120,7 +120,10 @@ CefRefPtr<CefResourceRequestHandler> PageRequests::GetResourceRequestHandler(
     bool,
     const CefString&,
     bool&) {
-  return folderFor(request->GetURL().ToString()).empty() ? nullptr : this;
+  if (!folderFor(request->GetURL().ToString()).empty())
+    return this;
+  auto listener = events->eventListener();
+  return listener && listener->asksRequests() ? askedRequests->ask(listener) : nullptr;
 }
 
 CefRefPtr<CefResourceHandler> PageRequests::GetResourceHandler(CefRefPtr<CefBrowser>,

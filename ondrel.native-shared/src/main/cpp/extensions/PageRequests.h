@@ -1,7 +1,8 @@
 // What the browser's pages ask of the network, where the embedder answers:
 // folders served under an origin of the program's own (no request for that
 // origin leaves the machine), and links that ask for another tab or window
-// (OnOpenURLFromTab), told to the listener when it decides new windows.
+// (OnOpenURLFromTab), told to the listener when it decides new windows;
+// every other request goes to the listener when it answers requests.
 // CEF asks on its IO and UI threads; the embedder changes the folders from
 // any thread.
 #ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEREQUESTS_H_
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "AskedRequests.h"
 #include "PageEventHandlers.h"
 #include "include/cef_request_handler.h"
 
@@ -23,8 +25,11 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
   // Serves |folder| under |origin| ("https://app.local"): an error's text,
   // or empty. An empty |folder| stops serving |origin|.
   std::string serveFolder(const std::string& origin, const std::string& folder);
-  // Whether CEF needs to ask: folders are served or new windows decided.
+  // Whether CEF needs to ask: folders are served, new windows decided or
+  // requests answered by the embedder.
   bool wanted() const;
+  // See AskedRequests.
+  AskedRequests& asked() { return *askedRequests; }
 
   // CefRequestHandler methods:
   bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser,
@@ -53,6 +58,7 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
   const CefRefPtr<PageEventHandlers> events;
   mutable std::mutex lock;
   std::map<std::string, std::string> folders;  // By origin; guarded by |lock|.
+  const std::shared_ptr<AskedRequests> askedRequests = AskedRequests::create();
 
   IMPLEMENT_REFCOUNTING(PageRequests);
 };

@@ -78,6 +78,13 @@ class SubscribedEvents : public BrowserEvents {
                   const std::string& argsJson) override {
     writer->onPageCall(callId, name, origin, argsJson);
   }
+  bool asksRequests() const override { return groups->has(EventGroup::kRequest); }
+  void onRequest(int64_t requestId,
+                 const std::string& method,
+                 const std::string& url,
+                 const std::string& headers) override {
+    writer->onRequest(requestId, method, url, headers);
+  }
   bool decidesNewWindows() const override { return groups->has(EventGroup::kWindow); }
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override {
     return groups->has(EventGroup::kWindow) && writer->onNewWindow(url, disposition, userGesture);

@@ -89,6 +89,16 @@ void BrowserEventWriter::onPageCall(int64_t callId,
   write("browser_onPageCall_", payload);
 }
 
+void BrowserEventWriter::onRequest(int64_t requestId,
+                                   const std::string& method,
+                                   const std::string& url,
+                                   const std::string& headers) {
+  std::string payload = std::to_string(requestId) + "|" + escapeFreeTextField(method) + "|" +
+                        escapeFreeTextField(url) + "|";
+  appendFreeText(payload, headers);
+  write("browser_onRequest_", payload);
+}
+
 bool BrowserEventWriter::onNewWindow(const std::string& url,
                                      const char* disposition,
                                      bool userGesture) {

@@ -38,6 +38,10 @@ class BrowserEventWriter : public BrowserEvents {
                   const std::string& name,
                   const std::string& origin,
                   const std::string& argsJson) override;
+  void onRequest(int64_t requestId,
+                 const std::string& method,
+                 const std::string& url,
+                 const std::string& headers) override;
   // The peer decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
 

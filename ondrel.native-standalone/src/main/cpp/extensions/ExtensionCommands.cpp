@@ -93,6 +93,24 @@ void serveFolder(OpenBrowser& browser, const std::string& payload, std::string&)
     throw std::invalid_argument(why);
 }
 
+void requestReply(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::RequestReply reply = payloads::requestReply(payload);
+  if (!browser.client->answerRequest(reply.requestId, reply.answer))
+    throw std::out_of_range("no request " + std::to_string(reply.requestId) + " waiting");
+}
+
+void requestBody(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::RequestBody body = payloads::requestBody(payload);
+  if (!browser.client->appendRequestBody(body.requestId, body.bytes))
+    throw std::out_of_range("no body of request " + std::to_string(body.requestId) + " waiting");
+}
+
+void requestEnd(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::RequestEnd end = payloads::requestEnd(payload);
+  if (!browser.client->endRequestBody(end.requestId, end.ok))
+    throw std::out_of_range("no body of request " + std::to_string(end.requestId) + " waiting");
+}
+
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
   EventGroups& groups = *browser.subscription.groups;
   const bool dialogs = groups.has(EventGroup::kDialog);
@@ -149,6 +167,9 @@ constexpr BrowserCommand kExtensionCommands[] = {
     {"browser_call-reply_", callReply},
     {"browser_post-message_", postMessage},
     {"browser_serve-folder_", serveFolder},
+    {"browser_request-reply_", requestReply},
+    {"browser_request-body_", requestBody},
+    {"browser_request-end_", requestEnd},
 };
 
 }  // namespace

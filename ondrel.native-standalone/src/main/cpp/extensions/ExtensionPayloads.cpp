@@ -1,6 +1,7 @@
 #include "ExtensionPayloads.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -120,7 +121,125 @@ ServedFolder servedFolder(const std::string& payload) {
   const auto f = leadingFields(payload, '|', 1);
   if (f.size() < 2 || f[0].empty())
     throw std::invalid_argument("expected origin|folder: " + quoted(payload));
-  return {f[0], fieldText(f[1])};
+  return {f[0], unescapeFreeText(fieldText(f[1]))};
+}
+
+namespace {
+
+// Whole digits only, within what a request's or call's number can be.
+int64_t numberFrom1(const std::string& digits, const char* name) {
+  int64_t number = 0;
+  if (!digits.empty() && digits.size() <= 18 &&
+      digits.find_first_not_of("0123456789") == std::string::npos) {
+    number = std::stoll(digits);
+  }
+  if (number < 1)
+    throw std::invalid_argument(std::string(name) + " must be a number from 1: " + quoted(digits));
+  return number;
+}
+
+// "Name: value" lines; a line without a name and a colon is refused.
+std::vector<std::pair<std::string, std::string>> headerLines(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> headers;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty())
+      continue;
+    const size_t colon = line.find(':');
+    const std::string name = line.substr(0, colon);
+    if (colon == std::string::npos || name.empty() ||
+        name.find_first_of(" \t\r()<>@,;:\\\"/[]?={}") != std::string::npos ||
+        line.find('\r') != std::string::npos || line.find('\0') != std::string::npos) {
+      throw std::invalid_argument("a header must be a line Name: value: " + quoted(line));
+    }
+    headers.emplace_back(name, line.substr(line.find_first_not_of(' ', colon + 1) == std::string::npos
+                                                ? line.size()
+                                                : line.find_first_not_of(' ', colon + 1)));
+  }
+  return headers;
+}
+
+std::string decodeBase64(const std::string& text) {
+  static const auto table = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+      t[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
+    return t;
+  }();
+  std::string body = text;
+  while (!body.empty() && body.back() == '=')
+    body.pop_back();
+  if (text.size() % 4 != 0 || text.size() - body.size() > 2)
+    throw std::invalid_argument("the body must be base64: " + quoted(text));
+  std::string out;
+  out.reserve(body.size() / 4 * 3 + 2);
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : body) {
+    const int8_t value = table[static_cast<uint8_t>(c)];
+    if (value < 0)
+      throw std::invalid_argument("the body must be base64: " + quoted(text));
+    bits = bits << 6 | static_cast<uint32_t>(value);
+    if (++count == 4) {
+      out += static_cast<char>(bits >> 16);
+      out += static_cast<char>(bits >> 8);
+      out += static_cast<char>(bits);
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 2) {
+    out += static_cast<char>(bits >> 4);
+  } else if (count == 3) {
+    out += static_cast<char>(bits >> 10);
+    out += static_cast<char>(bits >> 2);
+  }
+  return out;
+}
+
+}  // namespace
+
+RequestReply requestReply(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  const auto head = requireFields(f[0], ',', 2, "requestId,kind");
+  RequestReply reply{numberFrom1(head[0], "requestId"), {}};
+  const std::string kind = fieldText(head[1]);
+  if (kind == "network" || kind == "block") {
+    if (head.size() != 2 || f.size() != 1)
+      throw std::invalid_argument("expected requestId," + kind + ": " + quoted(payload));
+    reply.answer.kind =
+        kind == "network" ? RequestAnswer::Kind::kNetwork : RequestAnswer::Kind::kBlock;
+    return reply;
+  }
+  if (kind != "respond" || head.size() != 3 || f.size() != 2)
+    throw std::invalid_argument(
+        "expected requestId,network or requestId,block or requestId,respond,status|headers: " +
+        quoted(payload));
+  reply.answer.kind = RequestAnswer::Kind::kRespond;
+  reply.answer.status = namedInt(head[2], "status", 200, 599);
+  reply.answer.headers = headerLines(unescapeFreeText(fieldText(f[1])));
+  return reply;
+}
+
+RequestBody requestBody(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  if (f.size() != 2)
+    throw std::invalid_argument("expected requestId|base64: " + quoted(payload));
+  return {numberFrom1(f[0], "requestId"), decodeBase64(fieldText(f[1]))};
+}
+
+RequestEnd requestEnd(const std::string& payload) {
+  const auto f = requireFields(payload, ',', 2, "requestId,ok");
+  if (f.size() != 2)
+    throw std::invalid_argument("expected requestId,ok: " + quoted(payload));
+  return {numberFrom1(f[0], "requestId"), namedFlag(f[1], "ok")};
 }
 
 CallReply callReply(const std::string& payload) {
@@ -130,16 +249,7 @@ CallReply callReply(const std::string& payload) {
   const auto head = requireFields(f[0], ',', 2, "callId,ok");
   if (head.size() != 2)
     throw std::invalid_argument("expected callId,ok|value: " + quoted(payload));
-  // Whole digits only, within what a call's number can be.
-  const std::string& digits = head[0];
-  int64_t callId = 0;
-  const bool number = !digits.empty() && digits.size() <= 18 &&
-                      digits.find_first_not_of("0123456789") == std::string::npos;
-  if (number)
-    callId = std::stoll(digits);
-  if (callId < 1)
-    throw std::invalid_argument("callId must be a number from 1: " + quoted(digits));
-  return {callId, namedFlag(head[1], "ok"), unescapeFreeText(f[1])};
+  return {numberFrom1(head[0], "callId"), namedFlag(head[1], "ok"), unescapeFreeText(f[1])};
 }
 
 PageMessage pageMessage(const std::string& payload) {

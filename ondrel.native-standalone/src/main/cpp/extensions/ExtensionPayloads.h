@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AskedRequests.h"
 #include "include/internal/cef_types.h"
 
 namespace ondrel::payloads {
@@ -51,6 +52,28 @@ struct ServedFolder {
 };
 // origin|folder: the folder's path is free text, possibly empty.
 ServedFolder servedFolder(const std::string& payload);
+
+struct RequestReply {
+  int64_t requestId;
+  RequestAnswer answer;
+};
+// requestId,network | requestId,block | requestId,respond,status|headers:
+// headers "Name: value" lines, a free text.
+RequestReply requestReply(const std::string& payload);
+
+struct RequestBody {
+  int64_t requestId;
+  std::string bytes;
+};
+// requestId|base64
+RequestBody requestBody(const std::string& payload);
+
+struct RequestEnd {
+  int64_t requestId;
+  bool ok;
+};
+// requestId,ok
+RequestEnd requestEnd(const std::string& payload);
 
 struct CallReply {
   int64_t callId;

@@ -1,5 +1,6 @@
 package tiberwick.cef;
 
+import java.io.IOException;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Objects;
@@ -16,12 +17,25 @@ abstract class AbstractBrowser implements Browser {
     static final double MIN_ZOOM_LEVEL = Math.log(0.25) / Math.log(1.2);
     static final double MAX_ZOOM_LEVEL = Math.log(5.0) / Math.log(1.2);
 
+    private static final System.Logger LOG = System.getLogger("tiberwick.cef");
+    /** The pieces a body travels in. */
+    private static final int BODY_PIECE = 64 * 1024;
+    /** Reads the program's bodies: a slow stream holds up no other browser. */
+    private static final java.util.concurrent.ExecutorService BODIES =
+            java.util.concurrent.Executors.newCachedThreadPool(task -> {
+                Thread thread = new Thread(task, "ondrel-bodies");
+                thread.setDaemon(true);
+                return thread;
+            });
+
     final WhenReady whenReady = new WhenReady();
     final CallbackLane lane;
     final PageEvents events;
     private final LoadTracker loads;
     private final List<CompletableFuture<Void>> repaints = new ArrayList<>();  // Guarded by it.
     private volatile boolean closed;
+    private boolean decidesWindows;  // Guarded by this.
+    private boolean asksRequests;  // Guarded by this.
 
     /**
      * A browser that shows the URL {@code wanted} names first, after
@@ -34,6 +48,7 @@ abstract class AbstractBrowser implements Browser {
         this.events = new PageEvents(wanted.url(), wanted.browserListener(),
                 wanted.dialogHandler(), this::replyToDialog, whenReady::open, lane, loads);
         events.answerCallsWith(this::replyToCall);
+        events.answerRequestsWith(this::answerRequest);
         events.loadNewWindowsWith(url -> {
             if (!closed) {
                 loadUrl(url);
@@ -105,8 +120,17 @@ abstract class AbstractBrowser implements Browser {
     /** Why {@code folder} cannot be served under {@code origin}, or null once it is. */
     abstract String sendServeFolder(String origin, String folder);
 
-    /** Whether new windows come to {@link PageEvents#onNewWindow}. */
-    abstract void sendDecidesNewWindows(boolean decides);
+    /** Subscribes to the default groups and {@code extraBits} (window, request). */
+    abstract void sendSubscription(int extraBits);
+
+    /** Answers request {@code requestId}; false when it no longer waits. */
+    abstract boolean sendRequestAnswer(long requestId, int kind, int status, String[] headers);
+
+    /** A piece of an answered request's body; false when the page no longer wants it. */
+    abstract boolean sendRequestBody(long requestId, byte[] bytes, int length);
+
+    /** The end of an answered request's body. */
+    abstract boolean sendRequestEnd(long requestId, boolean ok);
 
     boolean closed() {
         return closed;
@@ -417,9 +441,71 @@ abstract class AbstractBrowser implements Browser {
     @Override
     public synchronized void onNewWindow(NewWindowHandler handler) {
         checkOpen();
-        boolean decided = events.decideNewWindows(handler);
-        if (decided != (handler != null)) {
-            sendDecidesNewWindows(handler != null);
+        events.decideNewWindows(handler);
+        decidesWindows = handler != null;
+        sendSubscription(extraGroups());
+    }
+
+    @Override
+    public void serveResources(String origin, ClassLoader loader, String root) {
+        Objects.requireNonNull(origin, "origin");
+        Objects.requireNonNull(loader, "loader");
+        Objects.requireNonNull(root, "root");
+        if (!root.isEmpty() && (!root.endsWith("/") || root.startsWith("/"))) {
+            throw new IllegalArgumentException(
+                    "root must be empty or a relative path ending with \"/\": \"" + root + "\"");
+        }
+        checkOpen();
+        String why = PageEvents.originOf(origin).equals(origin) ? null
+                : "origin must be http(s)://host[:port] in lower case: \"" + origin + "\"";
+        if (why == null && !origin.startsWith("http://") && !origin.startsWith("https://")) {
+            why = "origin must be http(s)://host[:port] in lower case: \"" + origin + "\"";
+        }
+        refuseWith(why);
+        synchronized (this) {
+            asksRequests = events.serveOrigin(origin, new ClassPathResources(loader, root));
+            sendSubscription(extraGroups());
+        }
+    }
+
+    @Override
+    public synchronized void onRequest(RequestHandler handler) {
+        checkOpen();
+        asksRequests = events.handleRequests(handler);
+        sendSubscription(extraGroups());
+    }
+
+    private int extraGroups() {
+        return (decidesWindows ? EventGroup.WINDOW.bit() : 0)
+                | (asksRequests ? EventGroup.REQUEST.bit() : 0);
+    }
+
+    /** Answers a request of the page, then sends its body on a thread of its own. */
+    private void answerRequest(long requestId, ResourceResponse response) {
+        if (closed || !sendRequestAnswer(requestId, response.kind().ordinal(), response.status(),
+                response.headers().toArray(String[]::new))) {
+            return;
+        }
+        if (response.kind() == ResourceResponse.Kind.RESPOND) {
+            BODIES.execute(() -> sendBody(requestId, response));
+        }
+    }
+
+    private void sendBody(long requestId, ResourceResponse response) {
+        try (java.io.InputStream body = response.body().open()) {
+            byte[] piece = new byte[BODY_PIECE];
+            int count;
+            while ((count = body.readNBytes(piece, 0, piece.length)) > 0) {
+                if (closed || !sendRequestBody(requestId, piece, count)) {
+                    return;  // The page no longer wants it.
+                }
+            }
+            sendRequestEnd(requestId, true);
+        } catch (IOException | RuntimeException e) {
+            LOG.log(System.Logger.Level.WARNING, "the body of request " + requestId + " failed", e);
+            if (!closed) {
+                sendRequestEnd(requestId, false);
+            }
         }
     }
 

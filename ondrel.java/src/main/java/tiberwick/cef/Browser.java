@@ -333,6 +333,37 @@ public interface Browser extends AutoCloseable {
     void onNewWindow(NewWindowHandler handler);
 
     /**
+     * Serves class-path resources below {@code root} to this browser's
+     * pages under {@code origin}, as {@link #serveFolder} serves a folder:
+     * {@code https://app.local/css/app.css} is the resource
+     * {@code root + "css/app.css"} of {@code loader}. Each request is
+     * answered in Java (see {@link #onRequest}); the origin's requests never
+     * reach the network, and requests of other origins go to the handler
+     * set with {@link #onRequest}, if any.
+     *
+     * @param origin {@code "https://app.local"}: http or https, a host and
+     *        an optional port, in lower case, without a default port
+     * @param loader where the resources are
+     * @param root the resources' common prefix, {@code "web/"}; empty for all
+     * @throws IllegalArgumentException for a bad origin, or a root that is
+     *         not empty and does not end with {@code "/"}
+     * @throws IllegalStateException when the browser is closed
+     */
+    void serveResources(String origin, ClassLoader loader, String root);
+
+    /**
+     * Lets {@code handler} decide every request of this browser's pages
+     * (but those of {@link #serveFolder served folders}): answer it, block
+     * it, or let it go to the network. By default, and after
+     * {@code onRequest(null)}, every request goes to the network. Takes
+     * effect from the next navigation on.
+     *
+     * @param handler decides each request, or null for none
+     * @throws IllegalStateException when the browser is closed
+     */
+    void onRequest(RequestHandler handler);
+
+    /**
      * The most frames a second, 1 to 240 (CEF's default 30).
      *
      * @param framesPerSecond the frame rate, 1 to 240

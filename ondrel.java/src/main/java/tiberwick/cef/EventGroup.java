@@ -17,7 +17,9 @@ enum EventGroup {
     /** Not events: popups drawn into the view's frame. */
     POPUP(1 << 5, "popup"),
     /** New windows: the program decides where they go. */
-    WINDOW(1 << 6, "window");
+    WINDOW(1 << 6, "window"),
+    /** Requests: the program answers them. */
+    REQUEST(1 << 7, "request");
 
     private final int bit;
     private final String wireName;
@@ -37,12 +39,12 @@ enum EventGroup {
 
     /** What a browser hears until the program decides new windows. */
     static int defaultBits() {
-        return allBits() & ~WINDOW.bit;
+        return allBits() & ~WINDOW.bit & ~REQUEST.bit;
     }
 
     /** The same, as "browser_subscribe_" takes them. */
     static String defaultNames() {
-        return Arrays.stream(values()).filter(g -> g != WINDOW).map(EventGroup::wireName)
+        return Arrays.stream(values()).filter(g -> g != WINDOW && g != REQUEST).map(EventGroup::wireName)
                 .collect(Collectors.joining(","));
     }
 

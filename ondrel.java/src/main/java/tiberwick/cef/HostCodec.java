@@ -34,6 +34,8 @@ final class HostCodec {
         void onPageCall(long callId, String name, String origin, String arguments);
 
         void onNewWindow(String url, String disposition, boolean userGesture);
+
+        void onRequest(long requestId, String method, String url, String headers);
     }
 
     private HostCodec() {
@@ -138,6 +140,11 @@ final class HostCodec {
                 case "browser_onPageCall_" -> {
                     String[] f = payload.split("\\|", 4);
                     sink.onPageCall(Long.parseLong(f[0]), f[1], f[2], FreeText.unescape(f[3]));
+                }
+                case "browser_onRequest_" -> {
+                    String[] f = payload.split("\\|", 4);
+                    sink.onRequest(Long.parseLong(f[0]), FreeText.unescape(f[1]),
+                            FreeText.unescape(f[2]), FreeText.unescape(f[3]));
                 }
                 case "browser_onNewWindow_" -> {
                     String[] f = payload.split("\\|", 3);

@@ -162,9 +162,27 @@ final class InProcessBrowser extends AbstractBrowser {
     }
 
     @Override
-    synchronized void sendDecidesNewWindows(boolean decides) {
-        JNIBrowserExtensions.subscribe(natives(), events,
-                decides ? ALL_EVENTS | EventGroup.WINDOW.bit() : ALL_EVENTS);
+    synchronized void sendSubscription(int extraBits) {
+        JNIBrowserExtensions.subscribe(natives(), events, ALL_EVENTS | extraBits);
+    }
+
+    @Override
+    synchronized boolean sendRequestAnswer(long requestId, int kind, int status,
+            String[] headers) {
+        return browser.nativeBrowserHandle != 0
+                && JNIBrowserExtensions.answerRequest(browser, requestId, kind, status, headers);
+    }
+
+    @Override
+    synchronized boolean sendRequestBody(long requestId, byte[] bytes, int length) {
+        return browser.nativeBrowserHandle != 0
+                && JNIBrowserExtensions.appendRequestBody(browser, requestId, bytes, length);
+    }
+
+    @Override
+    synchronized boolean sendRequestEnd(long requestId, boolean ok) {
+        return browser.nativeBrowserHandle != 0
+                && JNIBrowserExtensions.endRequestBody(browser, requestId, ok);
     }
 
     @Override

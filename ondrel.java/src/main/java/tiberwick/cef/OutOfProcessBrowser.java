@@ -317,9 +317,54 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     }
 
     @Override
-    void sendDecidesNewWindows(boolean decides) {
-        call("browser_subscribe_", EventGroup.defaultNames()
-                + (decides ? "," + EventGroup.WINDOW.wireName() : ""));
+    void sendSubscription(int extraBits) {
+        StringBuilder groups = new StringBuilder(EventGroup.defaultNames());
+        for (EventGroup group : EventGroup.values()) {
+            if ((extraBits & group.bit()) != 0) {
+                groups.append(',').append(group.wireName());
+            }
+        }
+        call("browser_subscribe_", groups.toString());
+    }
+
+    @Override
+    boolean sendRequestAnswer(long requestId, int kind, int status, String[] headers) {
+        String payload = switch (ResourceResponse.Kind.values()[kind]) {
+            case NETWORK -> requestId + ",network";
+            case BLOCK -> requestId + ",block";
+            case RESPOND -> requestId + ",respond," + status + "|" + FreeText.escape(headerLines(headers));
+        };
+        return accepted(() -> call("browser_request-reply_", payload));
+    }
+
+    private static String headerLines(String[] headers) {
+        StringBuilder lines = new StringBuilder();
+        for (int i = 0; i + 1 < headers.length; i += 2) {
+            lines.append(headers[i]).append(": ").append(headers[i + 1]).append('\n');
+        }
+        return lines.toString();
+    }
+
+    @Override
+    boolean sendRequestBody(long requestId, byte[] bytes, int length) {
+        String piece = java.util.Base64.getEncoder().encodeToString(
+                length == bytes.length ? bytes : java.util.Arrays.copyOf(bytes, length));
+        return accepted(() -> call("browser_request-body_", requestId + "|" + piece));
+    }
+
+    @Override
+    boolean sendRequestEnd(long requestId, boolean ok) {
+        return accepted(() -> call("browser_request-end_", requestId + "," + (ok ? "t" : "f")));
+    }
+
+    /** Whether the host took {@code command}: a request gone, or the host, is no error here. */
+    private static boolean accepted(Runnable command) {
+        try {
+            command.run();
+            return true;
+        } catch (CefException | IllegalStateException e) {
+            return false;
+        }
     }
 
     /** Why the host refused {@code command}, or null when it took it. */

@@ -27,6 +27,11 @@ final class PageEvents implements HostCodec.EventSink {
         void reply(long callId, boolean ok, String value);
     }
 
+    /** How a request's answer goes back to the browser. */
+    interface RequestReply {
+        void reply(long requestId, ResourceResponse response);
+    }
+
     /** How a dialog's answer goes back to the page. */
     interface DialogReply {
         void reply(int dialogId, boolean accept, String text);
@@ -46,6 +51,9 @@ final class PageEvents implements HostCodec.EventSink {
     private final Map<String, PageFunction> functions = new ConcurrentHashMap<>();
     private volatile CallReply callReply = (callId, ok, value) -> { };
     private volatile NewWindowHandler newWindows;  // Null: they load in this browser.
+    private volatile RequestHandler requests;  // Null: they go to the network.
+    private final Map<String, RequestHandler> servedOrigins = new ConcurrentHashMap<>();
+    private volatile RequestReply requestReply = (requestId, response) -> { };
     private volatile java.util.function.Consumer<String> loadHere = url -> { };
     private volatile RuntimeException ended;  // Why the browser is gone, once it is.
     // The browser's state as the events told it, changed on the lane before
@@ -88,6 +96,30 @@ final class PageEvents implements HostCodec.EventSink {
 
     void answerCallsWith(CallReply reply) {
         this.callReply = reply;
+    }
+
+    void answerRequestsWith(RequestReply reply) {
+        this.requestReply = reply;
+    }
+
+    /** Sets the handler of every request; true while any request is asked about. */
+    boolean handleRequests(RequestHandler handler) {
+        requests = handler;
+        return asksRequests();
+    }
+
+    /** Serves {@code origin} with {@code handler}; true while any request is asked about. */
+    boolean serveOrigin(String origin, RequestHandler handler) {
+        if (handler == null) {
+            servedOrigins.remove(origin);
+        } else {
+            servedOrigins.put(origin, handler);
+        }
+        return asksRequests();
+    }
+
+    private boolean asksRequests() {
+        return requests != null || !servedOrigins.isEmpty();
     }
 
     /** Where a new window decided to stay here loads. */
@@ -270,6 +302,54 @@ final class PageEvents implements HostCodec.EventSink {
                 result.completeExceptionally(new CefException(value));
             }
         });
+    }
+
+    @Override
+    public void onRequest(long requestId, String method, String url, String headers) {
+        lane.execute(() -> {
+            RequestHandler handler = servedOrigins.getOrDefault(originOf(url), requests);
+            if (handler == null) {
+                requestReply.reply(requestId, ResourceResponse.network());
+                return;
+            }
+            java.util.concurrent.CompletionStage<ResourceResponse> answer;
+            try {
+                answer = handler.handle(ResourceRequest.of(method, url, headers));
+                if (answer == null) {
+                    throw new NullPointerException("the request handler answered with no future");
+                }
+            } catch (Throwable t) {
+                blocked(requestId, url, t);
+                return;
+            }
+            answer.whenComplete((response, failure) -> {
+                if (failure != null || response == null) {
+                    blocked(requestId, url, failure != null ? failure
+                            : new NullPointerException("the request handler answered null"));
+                } else {
+                    requestReply.reply(requestId, response);
+                }
+            });
+        });
+    }
+
+    private void blocked(long requestId, String url, Throwable why) {
+        LOG.log(System.Logger.Level.WARNING, "request handler failed on " + url
+                + ": the request is blocked", why);
+        requestReply.reply(requestId, ResourceResponse.block());
+    }
+
+    /** "scheme://host[:port]" of {@code url}, in lower case. */
+    static String originOf(String url) {
+        int scheme = url.indexOf("://");
+        if (scheme < 0) {
+            return "";
+        }
+        int end = scheme + 3;
+        while (end < url.length() && "/?#".indexOf(url.charAt(end)) < 0) {
+            end++;
+        }
+        return url.substring(0, end).toLowerCase(java.util.Locale.ROOT);
     }
 
     @Override

@@ -78,6 +78,11 @@ class HostCodecTest {
         }
 
         @Override
+        public void onRequest(long requestId, String method, String url, String headers) {
+            told.add("request " + requestId + " " + method + " " + url + " [" + headers + "]");
+        }
+
+        @Override
         public void onNewWindow(String url, String disposition, boolean userGesture) {
             told.add("window " + disposition + " " + userGesture + " " + url);
         }
@@ -132,7 +137,9 @@ class HostCodecTest {
                 new Line("browser_onPageCall_", "7|add|https://app.local|[\"a|b\\nc\"]",
                         "call 7 add https://app.local [[\"a|b\nc\"]]"),
                 new Line("browser_onNewWindow_", "popup|t|https://x.test/a?b=c|d",
-                        "window popup true https://x.test/a?b=c|d"))) {
+                        "window popup true https://x.test/a?b=c|d"),
+                new Line("browser_onRequest_", "3|GET|https://x.test/a\\pb|Accept: */*\\nX: a|b\\n",
+                        "request 3 GET https://x.test/a|b [Accept: */*\nX: a|b\n]"))) {
             Recorded sink = new Recorded();
             assertTrue(HostCodec.decodeEvent(line.prefix(), line.payload(), sink), line.prefix());
             assertEquals(List.of(line.told()), sink.told, line.prefix());

@@ -190,6 +190,140 @@ abstract class ServedPagesContract {
         }
     }
 
+    @Test
+    void theProgramAnswersBlocksOrPassesEachRequest() throws Exception {
+        com.sun.net.httpserver.HttpServer server = com.sun.net.httpserver.HttpServer.create(
+                new java.net.InetSocketAddress(java.net.InetAddress.getLoopbackAddress(), 0), 0);
+        server.createContext("/", exchange -> {
+            byte[] body = ("network " + exchange.getRequestURI().getPath()).getBytes();
+            exchange.sendResponseHeaders(200, body.length);
+            exchange.getResponseBody().write(body);
+            exchange.close();
+        });
+        server.start();
+        String net = "http://127.0.0.1:" + server.getAddress().getPort();
+        BlockingQueue<ResourceRequest> seen = new LinkedBlockingQueue<>();
+        java.util.concurrent.CompletableFuture<ResourceResponse> late =
+                new java.util.concurrent.CompletableFuture<>();
+        int streamed = 3_000_000;
+        try (Browser browser = open("about:blank")) {
+            browser.onRequest(request -> {
+                seen.add(request);
+                String path = java.net.URI.create(request.url()).getPath();
+                return switch (path) {
+                    case "/made.html" -> java.util.concurrent.CompletableFuture.completedFuture(
+                            ResourceResponse.of(200, "text/html", "<title>made</title>".getBytes()));
+                    case "/answer.json" -> java.util.concurrent.CompletableFuture.completedFuture(
+                            ResourceResponse.of(201, "application/json", "{\"a\":1}".getBytes())
+                                    .withHeader("X-Made", "by java"));
+                    case "/late.txt" -> late;
+                    case "/stream.bin" -> java.util.concurrent.CompletableFuture.completedFuture(
+                            ResourceResponse.of(200, "application/octet-stream",
+                                    new java.io.InputStream() {
+                                        private int left = streamed;
+
+                                        @Override
+                                        public int read() {
+                                            return left-- > 0 ? left % 7 : -1;
+                                        }
+                                    }));
+                    case "/blocked" -> java.util.concurrent.CompletableFuture.completedFuture(
+                            ResourceResponse.block());
+                    case "/fails" -> throw new IllegalStateException("no way");
+                    default -> java.util.concurrent.CompletableFuture.completedFuture(
+                            ResourceResponse.network());
+                };
+            });
+            assertEquals(200, browser.loadUrl(net + "/made.html").get(20, TimeUnit.SECONDS)
+                    .httpStatusCode());
+            assertEquals("\"made\"", await(browser.evaluate("document.title")));
+            ResourceRequest document = seen.poll(20, TimeUnit.SECONDS);
+            assertEquals("GET", document.method());
+            assertEquals(net + "/made.html", document.url());
+
+            assertEquals("\"201 by java {\\\"a\\\":1}\"", await(browser.evaluate(
+                    "fetch('/answer.json', {headers: {'X-Asked': 'yes'}}).then(async r => "
+                    + "r.status + ' ' + r.headers.get('x-made') + ' ' + await r.text())")));
+            ResourceRequest asked = seen.poll(20, TimeUnit.SECONDS);
+            assertEquals("yes", asked.header("x-asked"));
+            assertEquals("\"network /net.txt\"",
+                    await(browser.evaluate("fetch('/net.txt').then(r => r.text())")));
+            for (String refused : List.of("/blocked", "/fails")) {
+                assertEquals("\"TypeError\"", await(browser.evaluate("fetch('" + refused
+                        + "').then(() => 'loaded', e => e.name)")), refused);
+            }
+            // Answered later, from another thread, while the page waits.
+            java.util.concurrent.CompletableFuture<String> waiting =
+                    browser.evaluate("fetch('/late.txt').then(r => r.text())");
+            new Thread(() -> late.complete(ResourceResponse.of(200, "text/plain",
+                    "late".getBytes()))).start();
+            assertEquals("\"late\"", await(waiting));
+            // A body larger than any piece, read from a stream as the page loads it.
+            long sum = 0;
+            for (int left = streamed - 1; left >= 0; left--) {
+                sum += left % 7;
+            }
+            assertEquals("\"" + streamed + " " + sum + "\"", await(browser.evaluate(
+                    "fetch('/stream.bin').then(r => r.arrayBuffer()).then(b => b.byteLength + ' '"
+                    + " + new Uint8Array(b).reduce((s, v) => s + v, 0))")));
+
+            browser.onRequest(null);
+            browser.loadUrl(net + "/made.html").get(20, TimeUnit.SECONDS);
+            assertEquals("\"network /made.html\"",
+                    await(browser.evaluate("document.body.textContent")));
+        } finally {
+            server.stop(0);
+        }
+    }
+
+    @Test
+    void classPathResourcesAreServedFromFoldersAndJars() throws Exception {
+        Path classes = Files.createDirectories(scratch.resolve("classes/web/sub"));
+        Files.writeString(scratch.resolve("classes/web/index.html"), "<title>resources</title>");
+        Files.writeString(scratch.resolve("classes/web/app.css"), "p {}");
+        Files.writeString(scratch.resolve("classes/secret.txt"), "outside");
+        Path jar = scratch.resolve("more.jar");
+        try (java.util.jar.JarOutputStream out =
+                new java.util.jar.JarOutputStream(Files.newOutputStream(jar))) {
+            out.putNextEntry(new java.util.jar.JarEntry("web/lib/"));
+            out.putNextEntry(new java.util.jar.JarEntry("web/lib/blob.bin"));
+            byte[] blob = new byte[50_000];
+            for (int i = 0; i < blob.length; i++) {
+                blob[i] = (byte) (i % 253);
+            }
+            out.write(blob);
+        }
+        try (java.net.URLClassLoader loader = new java.net.URLClassLoader(new java.net.URL[] {
+                scratch.resolve("classes").toUri().toURL(), jar.toUri().toURL()}, null);
+                Browser browser = open("about:blank")) {
+            browser.serveResources(APP, loader, "web/");
+            assertEquals(200, browser.loadUrl(APP + "/").get(20, TimeUnit.SECONDS).httpStatusCode());
+            assertEquals("\"resources\"", await(browser.evaluate("document.title")));
+            record Case(String path, String expected) {
+            }
+            for (Case c : List.of(
+                    new Case("/app.css", "\"200 text/css; charset=utf-8 p {}\""),
+                    new Case("/missing.css", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/sub/", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/sub", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/lib", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/lib/", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/..%2fsecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/%2e%2e%2fsecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""))) {
+                assertEquals(c.expected(), fetched(browser, c.path(), "{}"), c.path());
+            }
+            String range = "r => r.arrayBuffer().then(b => [r.status, r.headers.get('content-range'),"
+                    + " b.byteLength, new Uint8Array(b)[0]].join())";
+            assertEquals("\"206,bytes 300-309/50000,10,47\"", await(browser.evaluate(
+                    "fetch('/lib/blob.bin', {headers: {Range: 'bytes=300-309'}}).then(" + range + ")")));
+            assertEquals("\"200,,50000,0\"", await(browser.evaluate(
+                    "fetch('/lib/blob.bin').then(" + range + ")")));
+            IllegalArgumentException refused = assertThrows(IllegalArgumentException.class,
+                    () -> browser.serveResources(APP, loader, "/web"));
+            assertTrue(refused.getMessage().startsWith("root must be empty or a relative path"));
+        }
+    }
+
     private static void click(Browser browser, MouseButton button, int x, int y, int modifiers) {
         browser.mouseMove(x, y, false, modifiers);
         browser.mouseButton(button, x, y, false, 1, modifiers | button.flag());

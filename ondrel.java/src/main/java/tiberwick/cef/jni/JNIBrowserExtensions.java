@@ -213,6 +213,42 @@ public final class JNIBrowserExtensions {
     public static native String serveFolder(JNIBrowser browser, String origin, String folder);
 
     /**
+     * Answers a request told to the listener's
+     * {@code onRequest(long, String, String, String)} (with the "request" group).
+     *
+     * @param browser the browser
+     * @param requestId the number onRequest gave the request
+     * @param kind 0 to let it go to the network, 1 to block it, 2 to answer it
+     * @param status the answer's HTTP status
+     * @param headers the answer's headers: name, value, name, value ...
+     * @return false when no such request waits
+     */
+    public static native boolean answerRequest(JNIBrowser browser, long requestId, int kind,
+            int status, String[] headers);
+
+    /**
+     * Appends to an answered request's body.
+     *
+     * @param browser the browser
+     * @param requestId the request
+     * @param bytes holds the piece at its start
+     * @param length the piece's length
+     * @return false when the page no longer wants the body
+     */
+    public static native boolean appendRequestBody(JNIBrowser browser, long requestId,
+            byte[] bytes, int length);
+
+    /**
+     * Ends an answered request's body.
+     *
+     * @param browser the browser
+     * @param requestId the request
+     * @param ok false: the page sees a network error
+     * @return false when the page no longer wants the body
+     */
+    public static native boolean endRequestBody(JNIBrowser browser, long requestId, boolean ok);
+
+    /**
      * Settles a call of onPageCall, once.
      *
      * @param browser the browser

@@ -1,0 +1,347 @@
+#include "AskedRequests.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "include/base/cef_callback.h"
+#include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
+
+namespace ondrel {
+
+namespace {
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
+// An answered request's response and its body as the embedder hands it
+// over. CEF reads on its own threads, the embedder appends on its own: all
+// state is under |lock|, and CEF's callbacks run after it is released.
+class StreamedBody : public CefResourceHandler {
+ public:
+  StreamedBody(int64_t id, RequestAnswer answer, std::weak_ptr<AskedRequests> owner)
+      : id(id), response(std::move(answer)), owner(std::move(owner)) {}
+
+  // CefResourceHandler methods:
+  bool Open(CefRefPtr<CefRequest>, bool& handleRequest, CefRefPtr<CefCallback>) override {
+    handleRequest = true;
+    return true;
+  }
+
+  void GetResponseHeaders(CefRefPtr<CefResponse> cefResponse,
+                          int64_t& responseLength,
+                          CefString&) override {
+    cefResponse->SetStatus(response.status);
+    responseLength = -1;
+    for (const auto& [name, value] : response.headers) {
+      const std::string key = lowerCase(name);
+      if (key == "content-type") {
+        // CEF writes the type and charset itself.
+        const size_t semicolon = value.find(';');
+        cefResponse->SetMimeType(value.substr(0, value.find_last_not_of(' ', semicolon - 1) + 1));
+        const size_t charset = lowerCase(value).find("charset=");
+        if (charset != std::string::npos)
+          cefResponse->SetCharset(value.substr(charset + 8));
+        continue;
+      }
+      if (key == "content-length") {
+        char* end = nullptr;
+        const long long length = std::strtoll(value.c_str(), &end, 10);
+        if (end && *end == '\0' && length >= 0)
+          responseLength = length;
+        continue;
+      }
+      cefResponse->SetHeaderByName(name, value, false);
+    }
+  }
+
+  // An answer of 206 holds the range asked for already; another is cut here.
+  bool Skip(int64_t bytesToSkip,
+            int64_t& bytesSkipped,
+            CefRefPtr<CefResourceSkipCallback> callback) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (response.status == 206) {
+      bytesSkipped = bytesToSkip;
+      return true;
+    }
+    bytesSkipped = take(nullptr, bytesToSkip);
+    if (bytesSkipped > 0)
+      return true;
+    if (ended) {
+      bytesSkipped = ERR_FAILED;
+      return false;
+    }
+    pendingSkip = callback;
+    pendingSize = bytesToSkip;
+    return true;
+  }
+
+  bool Read(void* dataOut,
+            int bytesToRead,
+            int& bytesRead,
+            CefRefPtr<CefResourceReadCallback> callback) override {
+    std::lock_guard<std::mutex> guard(lock);
+    bytesRead = static_cast<int>(take(static_cast<char*>(dataOut), bytesToRead));
+    if (bytesRead > 0)
+      return true;
+    if (ended) {
+      bytesRead = failed ? ERR_FAILED : 0;
+      return false;
+    }
+    pendingRead = callback;
+    pendingBuffer = static_cast<char*>(dataOut);
+    pendingSize = bytesToRead;
+    return true;
+  }
+
+  void Cancel() override {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      cancelled = true;
+      pieces.clear();
+      pendingRead = nullptr;
+      pendingSkip = nullptr;
+    }
+    if (auto requests = owner.lock())
+      requests->forget(id);
+  }
+
+  // The embedder's:
+  bool append(std::string_view bytes) {
+    CefRefPtr<CefResourceReadCallback> read;
+    CefRefPtr<CefResourceSkipCallback> skip;
+    int64_t count = 0;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (cancelled || ended)
+        return false;
+      if (bytes.empty())
+        return true;
+      pieces.emplace_back(bytes);
+      if (pendingRead) {
+        count = take(pendingBuffer, pendingSize);
+        read = std::move(pendingRead);
+      } else if (pendingSkip) {
+        count = take(nullptr, pendingSize);
+        skip = std::move(pendingSkip);
+      }
+    }
+    if (read)
+      read->Continue(static_cast<int>(count));
+    if (skip)
+      skip->Continue(count);
+    return true;
+  }
+
+  bool end(bool ok) {
+    CefRefPtr<CefResourceReadCallback> read;
+    CefRefPtr<CefResourceSkipCallback> skip;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (cancelled || ended)
+        return false;
+      ended = true;
+      failed = !ok;
+      read = std::move(pendingRead);
+      skip = std::move(pendingSkip);
+    }
+    if (read)
+      read->Continue(ok ? 0 : ERR_FAILED);
+    if (skip)
+      skip->Continue(ERR_FAILED);
+    return true;
+  }
+
+ private:
+  // Moves up to |size| bytes out of the pieces into |out| (dropped when
+  // null). Under |lock|.
+  int64_t take(char* out, int64_t size) {
+    int64_t taken = 0;
+    while (taken < size && !pieces.empty()) {
+      std::string& first = pieces.front();
+      const size_t count =
+          static_cast<size_t>(std::min<int64_t>(size - taken, int64_t(first.size() - offset)));
+      if (out)
+        std::memcpy(out + taken, first.data() + offset, count);
+      taken += static_cast<int64_t>(count);
+      offset += count;
+      if (offset == first.size()) {
+        pieces.pop_front();
+        offset = 0;
+      }
+    }
+    return taken;
+  }
+
+  const int64_t id;
+  const RequestAnswer response;
+  const std::weak_ptr<AskedRequests> owner;
+
+  std::mutex lock;
+  std::deque<std::string> pieces;  // What CEF has not read yet.
+  size_t offset = 0;               // Read of the first piece.
+  bool ended = false;
+  bool failed = false;
+  bool cancelled = false;
+  // A read or skip waiting for the next piece: CEF keeps the buffer.
+  CefRefPtr<CefResourceReadCallback> pendingRead;
+  CefRefPtr<CefResourceSkipCallback> pendingSkip;
+  char* pendingBuffer = nullptr;
+  int64_t pendingSize = 0;
+
+  IMPLEMENT_REFCOUNTING(StreamedBody);
+};
+
+// One request: told on the UI thread, held by CEF until the answer.
+class AskedRequest : public CefResourceRequestHandler {
+ public:
+  AskedRequest(int64_t id, std::shared_ptr<BrowserEvents> listener)
+      : id(id), listener(std::move(listener)) {}
+
+  // CefResourceRequestHandler methods, on CEF's IO thread:
+  ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser>,
+                                   CefRefPtr<CefFrame>,
+                                   CefRefPtr<CefRequest> request,
+                                   CefRefPtr<CefCallback> callback) override {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      waiting = callback;
+    }
+    CefRequest::HeaderMap headerMap;
+    request->GetHeaderMap(headerMap);
+    std::string headers;
+    for (const auto& [name, value] : headerMap) {
+      const std::string line = name.ToString() + ": " + value.ToString();
+      if (line.find_first_of("\r\n") != std::string::npos)
+        continue;  // Not a header Chromium sends.
+      headers += line;
+      headers += '\n';
+    }
+    CefPostTask(TID_UI, base::BindOnce(
+                            [](std::shared_ptr<BrowserEvents> listener, int64_t id,
+                               std::string method, std::string url, std::string headers) {
+                              listener->onRequest(id, method, url, headers);
+                            },
+                            listener, id, request->GetMethod().ToString(),
+                            request->GetURL().ToString(), std::move(headers)));
+    return RV_CONTINUE_ASYNC;
+  }
+
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>,
+                                                   CefRefPtr<CefFrame>,
+                                                   CefRefPtr<CefRequest>) override {
+    std::lock_guard<std::mutex> guard(lock);
+    return body;
+  }
+
+  // The embedder's; false once answered.
+  bool answer(const RequestAnswer& answer, CefRefPtr<StreamedBody> streamed) {
+    CefRefPtr<CefCallback> callback;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (!waiting)
+        return false;
+      callback = std::move(waiting);
+      body = std::move(streamed);
+    }
+    if (answer.kind == RequestAnswer::Kind::kBlock)
+      callback->Cancel();
+    else
+      callback->Continue();
+    return true;
+  }
+
+ private:
+  const int64_t id;
+  const std::shared_ptr<BrowserEvents> listener;
+  std::mutex lock;
+  CefRefPtr<CefCallback> waiting;  // Until answered.
+  CefRefPtr<StreamedBody> body;    // Once answered with one.
+
+  IMPLEMENT_REFCOUNTING(AskedRequest);
+};
+
+AskedRequests::AskedRequests() = default;
+AskedRequests::~AskedRequests() = default;
+
+std::shared_ptr<AskedRequests> AskedRequests::create() {
+  return std::shared_ptr<AskedRequests>(new AskedRequests());
+}
+
+CefRefPtr<CefResourceRequestHandler> AskedRequests::ask(std::shared_ptr<BrowserEvents> listener) {
+  std::lock_guard<std::mutex> guard(lock);
+  const int64_t id = nextId++;
+  CefRefPtr<AskedRequest> request = new AskedRequest(id, std::move(listener));
+  asked.emplace(id, request);
+  return request;
+}
+
+bool AskedRequests::answer(int64_t id, const RequestAnswer& answer) {
+  CefRefPtr<AskedRequest> request;
+  CefRefPtr<StreamedBody> body;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = asked.find(id);
+    if (found == asked.end())
+      return false;
+    request = found->second;
+    asked.erase(found);
+    if (answer.kind == RequestAnswer::Kind::kRespond) {
+      body = new StreamedBody(id, answer, weak_from_this());
+      bodies.emplace(id, body);
+    }
+  }
+  return request->answer(answer, body);
+}
+
+bool AskedRequests::appendBody(int64_t id, std::string_view bytes) {
+  CefRefPtr<StreamedBody> body;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = bodies.find(id);
+    if (found == bodies.end())
+      return false;
+    body = found->second;
+  }
+  return body->append(bytes);
+}
+
+bool AskedRequests::endBody(int64_t id, bool ok) {
+  CefRefPtr<StreamedBody> body;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = bodies.find(id);
+    if (found == bodies.end())
+      return false;
+    body = found->second;
+    bodies.erase(found);
+  }
+  return body->end(ok);
+}
+
+void AskedRequests::forget(int64_t id) {
+  std::lock_guard<std::mutex> guard(lock);
+  bodies.erase(id);
+}
+
+void AskedRequests::clear() {
+  std::map<int64_t, CefRefPtr<AskedRequest>> waiting;
+  std::map<int64_t, CefRefPtr<StreamedBody>> streaming;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    waiting.swap(asked);
+    streaming.swap(bodies);
+  }
+  for (auto& [id, request] : waiting)
+    request->answer({RequestAnswer::Kind::kBlock, 0, {}}, nullptr);
+  for (auto& [id, body] : streaming)
+    body->end(false);
+}
+
+}  // namespace ondrel
