@@ -13,8 +13,10 @@ unsigned eventGroupBits(const std::string& payload) {
   for (const std::string& name : utils::split(fieldText(payload), ',')) {
     const auto group = eventGroupNamed(name);
     if (!group) {
-      throw std::invalid_argument("unknown event group " + quoted(name) +
-                                  " (load, nav, cursor, console, dialog, popup)");
+      std::string known;
+      for (const NamedEventGroup& named : kEventGroups)
+        known += (known.empty() ? "" : ", ") + std::string(named.name);
+      throw std::invalid_argument("unknown event group " + quoted(name) + " (" + known + ")");
     }
     chosen |= static_cast<unsigned>(*group);
   }
