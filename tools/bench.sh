@@ -26,5 +26,7 @@ cmake --build "$build" -j"$(nproc)" > /dev/null
     tiberwick.cef.bench.StartBench "$build/out" "$build/out/ondrel-$(sed -n \
       's|^  <version>\(.*\)</version>$|\1|p' "$build/out/pom.xml").jar" \
     "$build/bench/ondrel_start_bench.jar" 2>/dev/null
+  java -cp "$build/out/ondrel.jar:$build/bench/ondrel_bridge_bench.jar" \
+    tiberwick.cef.bench.BridgeBench "$build/out" 2>/dev/null
   cat "$root/bench/findings.md"
 } | tee "$root/BENCHMARKS.md"

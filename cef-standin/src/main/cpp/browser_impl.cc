@@ -124,8 +124,7 @@ void BrowserImpl::ReloadPage(bool ignore_cache) {
   if (showing_chromium_ && chromium_) {
     InterceptIfAsked();
     chromium_->Reload(ignore_cache);
-  }
-  else
+  } else
     Show(GetURL());
 }
 

@@ -288,7 +288,8 @@ void ChromiumPage::OnReady() {
   if (interception_ == Interception::kWanted) {
     interception_ = Interception::kEnabling;
     // Every request, at its start: the client says what becomes of it.
-    Send("Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}},
+    Send("Fetch.enable",
+         {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}},
          Guarded([](ChromiumPage& page, const Json&, const std::string& error) {
            if (!error.empty())
              SLOG_WARNING << "requests cannot be intercepted: " << error;
@@ -955,7 +956,8 @@ void ChromiumPage::OnRequestPaused(const Json& params) {
   paused.id = params.value("requestId", std::string());
   paused.url = request.value("url", std::string()) + request.value("urlFragment", std::string());
   paused.method = request.value("method", std::string("GET"));
-  if (const auto headers = request.find("headers"); headers != request.end() && headers->is_object()) {
+  if (const auto headers = request.find("headers");
+      headers != request.end() && headers->is_object()) {
     for (const auto& [name, value] : headers->items()) {
       if (value.is_string())
         paused.headers.emplace_back(name, value.get<std::string>());

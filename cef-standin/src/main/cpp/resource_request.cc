@@ -279,8 +279,8 @@ class Interception : public std::enable_shared_from_this<Interception> {
 
  private:
   void Handle() {
-    resource_ = resource_request_handler_->GetResourceHandler(browser_, browser_->GetMainFrame(),
-                                                              request_);
+    resource_ =
+        resource_request_handler_->GetResourceHandler(browser_, browser_->GetMainFrame(), request_);
     if (!resource_) {
       Finish(RequestOutcome{});
       return;

@@ -211,7 +211,8 @@ TEST(AskedRequests, CefStoppingReadingAndAFailedBodyEndTheRequest) {
   first.handler->GetResourceHandler(nullptr, nullptr, nullptr)->Cancel();
   EXPECT_FALSE(requests->appendBody(1, "unwanted"));
 
-  CefRefPtr<CefResourceHandler> body = second.handler->GetResourceHandler(nullptr, nullptr, nullptr);
+  CefRefPtr<CefResourceHandler> body =
+      second.handler->GetResourceHandler(nullptr, nullptr, nullptr);
   char buffer[8];
   int read = 0;
   CefRefPtr<ReadAnswer> answer = new ReadAnswer();

@@ -265,12 +265,11 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_exposeFunction(JNIEnv* env,
   return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
 }
 
-JNIEXPORT jstring JNICALL
-Java_tiberwick_cef_jni_JNIBrowserExtensions_serveFolder(JNIEnv* env,
-                                                        jclass,
-                                                        jobject browser,
-                                                        jstring origin,
-                                                        jstring folder) {
+JNIEXPORT jstring JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_serveFolder(JNIEnv* env,
+                                                                                  jclass,
+                                                                                  jobject browser,
+                                                                                  jstring origin,
+                                                                                  jstring folder) {
   ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
   if (!client || !origin || !folder)
     return nullptr;

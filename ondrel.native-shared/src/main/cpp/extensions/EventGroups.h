@@ -18,7 +18,7 @@ enum class EventGroup : unsigned {
   kCursor = 1 << 2,
   kConsole = 1 << 3,
   kDialog = 1 << 4,
-  kPopup = 1 << 5,  // Not events: popups drawn into the view's frame.
+  kPopup = 1 << 5,    // Not events: popups drawn into the view's frame.
   kWindow = 1 << 6,   // New windows: the embedder decides where they go.
   kRequest = 1 << 7,  // Requests: the embedder answers them.
 };

@@ -62,9 +62,8 @@ void ExtendedBrowserClient::reload(bool ignoreCache) {
 }
 
 void ExtendedBrowserClient::loadURL(const CefString& url) {
-  pageFunctions->whenApplied([self = CefRefPtr<ExtendedBrowserClient>(this), url] {
-    self->BrowserClient::loadURL(url);
-  });
+  pageFunctions->whenApplied(
+      [self = CefRefPtr<ExtendedBrowserClient>(this), url] { self->BrowserClient::loadURL(url); });
 }
 
 bool ExtendedBrowserClient::answerRequest(int64_t requestId, const RequestAnswer& answer) {

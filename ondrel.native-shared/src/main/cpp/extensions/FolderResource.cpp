@@ -23,39 +23,17 @@ struct MimeType {
 };
 
 constexpr std::array<MimeType, 33> kMimeTypes{{
-    {"html", "text/html"},
-    {"htm", "text/html"},
-    {"css", "text/css"},
-    {"js", "text/javascript"},
-    {"mjs", "text/javascript"},
-    {"json", "application/json"},
-    {"map", "application/json"},
-    {"txt", "text/plain"},
-    {"xml", "application/xml"},
-    {"svg", "image/svg+xml"},
-    {"png", "image/png"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},
-    {"webp", "image/webp"},
-    {"avif", "image/avif"},
-    {"ico", "image/x-icon"},
-    {"bmp", "image/bmp"},
-    {"woff", "font/woff"},
-    {"woff2", "font/woff2"},
-    {"ttf", "font/ttf"},
-    {"otf", "font/otf"},
-    {"wasm", "application/wasm"},
-    {"pdf", "application/pdf"},
-    {"mp4", "video/mp4"},
-    {"webm", "video/webm"},
-    {"ogv", "video/ogg"},
-    {"mp3", "audio/mpeg"},
-    {"ogg", "audio/ogg"},
-    {"oga", "audio/ogg"},
-    {"wav", "audio/wav"},
-    {"flac", "audio/flac"},
-    {"csv", "text/csv"},
+    {"html", "text/html"},       {"htm", "text/html"},         {"css", "text/css"},
+    {"js", "text/javascript"},   {"mjs", "text/javascript"},   {"json", "application/json"},
+    {"map", "application/json"}, {"txt", "text/plain"},        {"xml", "application/xml"},
+    {"svg", "image/svg+xml"},    {"png", "image/png"},         {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},      {"gif", "image/gif"},         {"webp", "image/webp"},
+    {"avif", "image/avif"},      {"ico", "image/x-icon"},      {"bmp", "image/bmp"},
+    {"woff", "font/woff"},       {"woff2", "font/woff2"},      {"ttf", "font/ttf"},
+    {"otf", "font/otf"},         {"wasm", "application/wasm"}, {"pdf", "application/pdf"},
+    {"mp4", "video/mp4"},        {"webm", "video/webm"},       {"ogv", "video/ogg"},
+    {"mp3", "audio/mpeg"},       {"ogg", "audio/ogg"},         {"oga", "audio/ogg"},
+    {"wav", "audio/wav"},        {"flac", "audio/flac"},       {"csv", "text/csv"},
 }};
 
 int hexValue(char c) {
@@ -145,9 +123,7 @@ class FolderResourceHandler : public CefResourceHandler {
   }
 
   // CefResourceHandler methods:
-  bool Open(CefRefPtr<CefRequest> request,
-            bool& handleRequest,
-            CefRefPtr<CefCallback>) override {
+  bool Open(CefRefPtr<CefRequest> request, bool& handleRequest, CefRefPtr<CefCallback>) override {
     handleRequest = true;
     const std::string method = request->GetMethod().ToString();
     if (method != "GET" && method != "HEAD") {

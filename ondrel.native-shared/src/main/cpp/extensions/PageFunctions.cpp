@@ -290,8 +290,8 @@ void PageFunctions::start(CefRefPtr<CefBrowser> target) {
 }
 
 int PageFunctions::send(CefRefPtr<CefBrowser> target,
-                         const std::string& method,
-                         const std::string& params) {
+                        const std::string& method,
+                        const std::string& params) {
   CEF_REQUIRE_UI_THREAD();
   const int id = nextMessageId;
   // Far from the ids of the browser's other DevTools messages, however many.

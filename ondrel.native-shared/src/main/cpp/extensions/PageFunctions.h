@@ -130,7 +130,7 @@ class PageFunctions : public CefDevToolsMessageObserver {
   std::map<std::string, std::vector<std::string>> functions;  // name: origins
   std::map<int64_t, Call> calls;
   int64_t nextCallId = 1;
-  int unapplied = 0;  // Exposures not yet in place.
+  int unapplied = 0;                         // Exposures not yet in place.
   std::vector<std::function<void()>> loads;  // Waiting for them.
 
   IMPLEMENT_REFCOUNTING(PageFunctions);

@@ -157,9 +157,10 @@ std::vector<std::pair<std::string, std::string>> headerLines(const std::string& 
         line.find('\r') != std::string::npos || line.find('\0') != std::string::npos) {
       throw std::invalid_argument("a header must be a line Name: value: " + quoted(line));
     }
-    headers.emplace_back(name, line.substr(line.find_first_not_of(' ', colon + 1) == std::string::npos
-                                                ? line.size()
-                                                : line.find_first_not_of(' ', colon + 1)));
+    headers.emplace_back(name,
+                         line.substr(line.find_first_not_of(' ', colon + 1) == std::string::npos
+                                         ? line.size()
+                                         : line.find_first_not_of(' ', colon + 1)));
   }
   return headers;
 }

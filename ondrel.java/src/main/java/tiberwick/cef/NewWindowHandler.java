@@ -21,7 +21,8 @@ public interface NewWindowHandler {
 
     /**
      * @param request what the page asked for
-     * @return where it goes; null or a throw count as {@link Decision#IGNORE}
+     * @return where it goes; null counts as {@link Decision#IGNORE}
+     * @throws Exception counts as {@link Decision#IGNORE}, and is logged
      */
-    Decision decide(NewWindowRequest request);
+    Decision decide(NewWindowRequest request) throws Exception;
 }

@@ -361,6 +361,9 @@ final class PageEvents implements HostCodec.EventSink {
                 try {
                     decision = handler.decide(new NewWindowRequest(url,
                             NewWindowRequest.Disposition.named(disposition), userGesture));
+                    if (decision == null) {
+                        decision = NewWindowHandler.Decision.IGNORE;
+                    }
                 } catch (Throwable t) {
                     LOG.log(System.Logger.Level.WARNING, "new window handler failed on " + url, t);
                     decision = NewWindowHandler.Decision.IGNORE;

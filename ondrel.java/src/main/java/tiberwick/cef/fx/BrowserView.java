@@ -27,6 +27,7 @@ import tiberwick.cef.JsDialogHandler;
 import tiberwick.cef.KeyEventType;
 import tiberwick.cef.Modifiers;
 import tiberwick.cef.MouseButton;
+import tiberwick.cef.NewWindowHandler;
 import tiberwick.cef.Point;
 import tiberwick.cef.Rectangle;
 import tiberwick.cef.ScreenInfo;
@@ -55,6 +56,7 @@ public final class BrowserView extends Region implements AutoCloseable {
     private static final System.Logger LOG = System.getLogger("tiberwick.cef");
     private static final PixelFormat<ByteBuffer> BGRA_PRE = PixelFormat.getByteBgraPreInstance();
 
+    private final CefRuntime runtime;
     private final Browser browser;
     private final BrowserListener listener;
     private final NodeView view = new NodeView();
@@ -110,6 +112,7 @@ public final class BrowserView extends Region implements AutoCloseable {
         Objects.requireNonNull(runtime, "runtime");
         Objects.requireNonNull(url, "url");
         this.listener = Objects.requireNonNull(listener, "listener");
+        this.runtime = runtime;
         setPrefSize(800, 600);
         setFocusTraversable(true);
         image.setPreserveRatio(false);
@@ -348,6 +351,46 @@ public final class BrowserView extends Region implements AutoCloseable {
             toShow = null;
             image.setImage(shown);
         }
+    }
+
+    /**
+     * Where the page's new windows go ({@code window.open}, links with
+     * {@code target="_blank"}, middle clicks and Ctrl+clicks on links):
+     * with {@code true}, each opens in a stage of its own with a view of its
+     * own (which does the same), closed with its stage; with {@code false},
+     * the default, it loads in this view. This replaces any
+     * {@link Browser#onNewWindow} handler of the view's browser.
+     *
+     * @param open true for stages of their own
+     * @throws IllegalStateException when the view is closed
+     */
+    public void setOpenNewWindows(boolean open) {
+        browser.onNewWindow(open ? request -> {
+            Platform.runLater(() -> openStage(request.url()));
+            return NewWindowHandler.Decision.IGNORE;
+        } : null);
+    }
+
+    /** A stage of its own for a page's new window. */
+    private void openStage(String url) {
+        javafx.stage.Stage stage = new javafx.stage.Stage();
+        stage.setTitle(url);
+        BrowserView view;
+        try {
+            view = new BrowserView(runtime, url, new BrowserListener() {
+                @Override
+                public void onTitleChange(String title) {
+                    Platform.runLater(() -> stage.setTitle(title));
+                }
+            });
+        } catch (RuntimeException e) {
+            LOG.log(System.Logger.Level.WARNING, "no window could open for " + url, e);
+            return;
+        }
+        view.setOpenNewWindows(true);
+        stage.setScene(new javafx.scene.Scene(view));
+        stage.setOnHidden(e -> view.close());
+        stage.show();
     }
 
     /** Closes the browser; the node shows nothing more. Does nothing the second time. */

@@ -38,6 +38,7 @@ import tiberwick.cef.JsDialogHandler;
 import tiberwick.cef.KeyEventType;
 import tiberwick.cef.Modifiers;
 import tiberwick.cef.MouseButton;
+import tiberwick.cef.NewWindowHandler;
 
 /**
  * A Swing component that shows one browser. It follows its own size and its
@@ -61,6 +62,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
     private static final long serialVersionUID = 1L;
     private static final System.Logger LOG = System.getLogger("tiberwick.cef");
 
+    private final transient CefRuntime runtime;
     private final transient Browser browser;
     private final transient BrowserListener listener;
     private final transient PanelView view = new PanelView();
@@ -129,6 +131,7 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         Objects.requireNonNull(runtime, "runtime");
         Objects.requireNonNull(url, "url");
         this.listener = Objects.requireNonNull(listener, "listener");
+        this.runtime = runtime;
         setPreferredSize(new Dimension(800, 600));
         setFocusable(true);
         setFocusTraversalKeysEnabled(false);  // Tab belongs to the page.
@@ -315,6 +318,54 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
      */
     public Browser browser() {
         return browser;
+    }
+
+    /**
+     * Where the page's new windows go ({@code window.open}, links with
+     * {@code target="_blank"}, middle clicks and Ctrl+clicks on links):
+     * with {@code true}, each opens in a window of its own with a panel of
+     * its own (which does the same), closed with its window; with
+     * {@code false}, the default, it loads in this panel. This replaces any
+     * {@link Browser#onNewWindow} handler of the panel's browser.
+     *
+     * @param open true for windows of their own
+     * @throws IllegalStateException when the panel is closed
+     */
+    public void setOpenNewWindows(boolean open) {
+        browser.onNewWindow(open ? request -> {
+            SwingUtilities.invokeLater(() -> openWindow(request.url()));
+            return NewWindowHandler.Decision.IGNORE;
+        } : null);
+    }
+
+    /** A window of its own for a page's new window. */
+    private void openWindow(String url) {
+        javax.swing.JFrame frame = new javax.swing.JFrame(url);
+        BrowserPanel panel;
+        try {
+            panel = new BrowserPanel(runtime, url, new BrowserListener() {
+                @Override
+                public void onTitleChange(String title) {
+                    SwingUtilities.invokeLater(() -> frame.setTitle(title));
+                }
+            });
+        } catch (RuntimeException e) {
+            LOG.log(System.Logger.Level.WARNING, "no window could open for " + url, e);
+            frame.dispose();
+            return;
+        }
+        panel.setOpenNewWindows(true);
+        frame.add(panel);
+        frame.setDefaultCloseOperation(javax.swing.WindowConstants.DISPOSE_ON_CLOSE);
+        frame.addWindowListener(new java.awt.event.WindowAdapter() {
+            @Override
+            public void windowClosed(java.awt.event.WindowEvent e) {
+                panel.close();
+            }
+        });
+        frame.pack();
+        frame.setLocationRelativeTo(this);
+        frame.setVisible(true);
     }
 
     private void geometryChanged() {

@@ -255,4 +255,48 @@ class BrowserViewTest {
             throw new AssertionError(e);
         }
     }
+
+    @Test
+    void newWindowsOpenInStagesOfTheirOwnWhenAsked() throws Exception {
+        AtomicReference<Stage> window = new AtomicReference<>();
+        BrowserView view = show("data:text/html,<title>opener</title>", window);
+        view.browser().firstLoad().get(20, TimeUnit.SECONDS);
+        view.setOpenNewWindows(true);
+        view.browser().executeJavaScript("window.open('data:text/html,<title>child</title>')");
+        AtomicReference<Stage> child = new AtomicReference<>();
+        ScreenCheck.await("the child's stage", () -> {
+            try {
+                return onFx(() -> {
+                    for (javafx.stage.Window open : javafx.stage.Window.getWindows()) {
+                        if (open instanceof Stage stage && stage.isShowing()
+                                && "child".equals(stage.getTitle())) {
+                            child.set(stage);
+                        }
+                    }
+                    return child.get() != null;
+                });
+            } catch (Exception e) {
+                return false;
+            }
+        });
+        BrowserView childView = onFx(() -> (BrowserView) child.get().getScene().getRoot());
+        onFx(() -> {
+            child.get().close();
+            return null;
+        });
+        ScreenCheck.await("the child's browser closed", () -> {
+            try {
+                childView.browser().evaluate("1");
+                return false;
+            } catch (IllegalStateException closed) {
+                return true;
+            }
+        });
+        assertEquals("\"opener\"", view.browser().evaluate("document.title").get(20, TimeUnit.SECONDS));
+        onFx(() -> {
+            window.get().close();
+            return null;
+        });
+        view.close();
+    }
 }

@@ -214,4 +214,52 @@ class BrowserPanelTest {
         }
         return null;
     }
+
+    @Test
+    void newWindowsOpenInWindowsOfTheirOwnWhenAsked() throws Exception {
+        AtomicReference<JFrame> window = new AtomicReference<>();
+        BrowserPanel panel = show("data:text/html,<title>opener</title>", window);
+        panel.browser().firstLoad().get(20, java.util.concurrent.TimeUnit.SECONDS);
+        panel.setOpenNewWindows(true);
+        panel.browser().executeJavaScript(
+                "window.open('data:text/html,<title>child</title><body style=\"background:%23ff0000\">')");
+        AtomicReference<JFrame> child = new AtomicReference<>();
+        ScreenCheck.await("the child's window", () -> {
+            for (java.awt.Window open : java.awt.Window.getWindows()) {
+                if (open instanceof JFrame frame && frame.isShowing()
+                        && frame.getTitle().equals("child")) {
+                    child.set(frame);
+                }
+            }
+            return child.get() != null;
+        });
+        BrowserPanel childPanel = (BrowserPanel) child.get().getContentPane().getComponent(0);
+        assertEquals("\"opener\"", panel.browser().evaluate("document.title")
+                .get(20, java.util.concurrent.TimeUnit.SECONDS));
+        // Closed with its window.
+        SwingUtilities.invokeAndWait(() -> child.get().dispatchEvent(
+                new java.awt.event.WindowEvent(child.get(), java.awt.event.WindowEvent.WINDOW_CLOSING)));
+        ScreenCheck.await("the child's browser closed", () -> {
+            try {
+                childPanel.browser().evaluate("1");
+                return false;
+            } catch (IllegalStateException closed) {
+                return true;
+            }
+        });
+
+        // Back to the default: the page loads in the panel.
+        panel.setOpenNewWindows(false);
+        panel.browser().executeJavaScript("window.open('data:text/html,<title>here</title>')");
+        ScreenCheck.await("the page in the panel", () -> {
+            try {
+                return panel.browser().evaluate("document.title")
+                        .get(5, java.util.concurrent.TimeUnit.SECONDS).equals("\"here\"");
+            } catch (Exception e) {
+                return false;
+            }
+        });
+        SwingUtilities.invokeAndWait(() -> window.get().dispose());
+        panel.close();
+    }
 }
