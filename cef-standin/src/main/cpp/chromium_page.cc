@@ -328,6 +328,11 @@ void ChromiumPage::AnswerRequest(const std::string& request_id, const RequestOut
       Send("Fetch.failRequest",
            {{"requestId", request_id}, {"errorReason", FetchErrorReason(outcome.error)}});
       return;
+    case RequestOutcome::Kind::kStream:
+      // Unseen by the page, which keeps the URL it asked for.
+      Send("Fetch.continueRequest",
+           {{"requestId", request_id}, {"url", outcome.stream_url}, {"method", "GET"}});
+      return;
     case RequestOutcome::Kind::kAnswer:
       break;
   }

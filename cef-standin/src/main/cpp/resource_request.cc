@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <future>
 #include <memory>
 #include <optional>
 
+#include "body_server.h"
 #include "log.h"
 #include "runtime.h"
 
@@ -13,6 +15,9 @@ namespace standin {
 namespace {
 
 constexpr int kReadChunk = 64 * 1024;
+// A body that grows beyond this streams instead of going in one DevTools
+// message (its base64 is parsed whole by Chromium).
+constexpr size_t kLongestMessageBody = 1024 * 1024;
 
 bool SameName(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -232,6 +237,13 @@ bool ParseRange(const std::string& header, std::optional<ByteRange>& range) {
   return true;
 }
 
+// A piece of a streamed body as the connection's thread waits for it.
+struct Piece {
+  std::string bytes;
+  bool end = false;
+  bool failed = false;
+};
+
 class Interception : public std::enable_shared_from_this<Interception> {
  public:
   Interception(CefRefPtr<CefBrowser> browser,
@@ -364,9 +376,29 @@ class Interception : public std::enable_shared_from_this<Interception> {
     Read();
   }
 
+  // Streaming, IO thread: hands over what was read, or reads on.
+  void Pull(std::shared_ptr<std::promise<Piece>> promise) {
+    if (!outcome_.body.empty() || stream_end_ || stream_failed_) {
+      Piece piece{std::move(outcome_.body), stream_end_, stream_failed_};
+      outcome_.body.clear();
+      promise->set_value(std::move(piece));
+      return;
+    }
+    pull_ = std::move(promise);
+    Read();
+  }
+
+  // Streaming, IO thread: nobody reads the rest.
+  void Abandon() {
+    stream_failed_ = true;
+    pull_.reset();
+    CancelOnce();
+  }
+
+ private:
   void Read() {
     auto self = shared_from_this();
-    while (!failed_) {
+    while (!failed_ && !stream_failed_) {
       const size_t at = outcome_.body.size();
       outcome_.body.resize(at + kReadChunk);
       CefRefPtr<ReadCallback> callback = new ReadCallback(
@@ -385,13 +417,99 @@ class Interception : public std::enable_shared_from_this<Interception> {
     }
   }
 
-  // True while there is more to read.
+  // After a piece: whether to read on now.
+  bool ReadOn() {
+    if (streaming_) {
+      Deliver();
+      return false;
+    }
+    if (outcome_.body.size() < kLongestMessageBody || !stream_allowed_)
+      return true;
+    Stream();
+    return false;
+  }
+
+  void Stream() {
+    std::string head = "HTTP/1.1 " + std::to_string(outcome_.status) + " " +
+                       (outcome_.status_text.empty() ? "OK" : outcome_.status_text) + "\r\n";
+    for (const auto& [name, value] : outcome_.headers) {
+      if (SameName(name, "Content-Length") || SameName(name, "Transfer-Encoding") ||
+          SameName(name, "Connection")) {
+        continue;
+      }
+      head += name + ": " + value + "\r\n";
+    }
+    class Source : public BodySource {
+     public:
+      Source(std::shared_ptr<Interception> interception, std::string head)
+          : interception_(std::move(interception)), head_(std::move(head)) {}
+      std::string Head() override { return head_; }
+      bool Next(std::string& piece, bool& failed) override {
+        auto promise = std::make_shared<std::promise<Piece>>();
+        std::future<Piece> next = promise->get_future();
+        PostIo([interception = interception_, promise] { interception->Pull(promise); });
+        try {
+          Piece got = next.get();
+          piece = std::move(got.bytes);
+          failed = got.failed;
+          return !piece.empty() || (!got.end && !got.failed);
+        } catch (const std::future_error&) {
+          failed = true;  // The IO thread has gone.
+          return false;
+        }
+      }
+      void Abandon() override {
+        PostIo([interception = interception_] { interception->Abandon(); });
+      }
+
+     private:
+      const std::shared_ptr<Interception> interception_;
+      const std::string head_;
+    };
+    const std::string url = OfferBody(std::make_shared<Source>(shared_from_this(), head));
+    if (url.empty()) {
+      stream_allowed_ = false;  // Whole, then.
+      Read();
+      return;
+    }
+    streaming_ = true;
+    RequestOutcome outcome;
+    outcome.kind = RequestOutcome::Kind::kStream;
+    outcome.stream_url = url;
+    done_(std::move(outcome));
+  }
+
+  // Streaming: a waiting pull gets what there is.
+  void Deliver() {
+    if (!pull_)
+      return;
+    auto promise = std::move(pull_);
+    pull_.reset();
+    Pull(std::move(promise));
+  }
+
+  void CancelOnce() {
+    if (resource_ && !cancelled_) {
+      cancelled_ = true;
+      resource_->Cancel();
+    }
+  }
+
+  // True while there is more to read now.
   bool ReadDone(size_t at, int read) {
+    if (stream_failed_)
+      return false;  // Abandoned meanwhile.
     if (read > 0 && read <= kReadChunk) {
       outcome_.body.resize(at + read);
-      return true;
+      return ReadOn();
     }
     outcome_.body.resize(at);
+    if (streaming_) {
+      (read == 0 ? stream_end_ : stream_failed_) = true;
+      CancelOnce();
+      Deliver();
+      return false;
+    }
     if (read == 0)
       Finish(std::move(outcome_));
     else
@@ -410,8 +528,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
     if (failed_)
       return;
     failed_ = true;  // Nothing more happens to it.
-    if (resource_)
-      resource_->Cancel();
+    CancelOnce();
     if (outcome.kind == RequestOutcome::Kind::kFail) {
       SLOG_INFO << "request for " << paused_.url << " failed: " << outcome.error;
     }
@@ -428,7 +545,14 @@ class Interception : public std::enable_shared_from_this<Interception> {
   std::optional<ByteRange> range_;
   int64_t skipped_ = 0;
   RequestOutcome outcome_;
-  bool failed_ = false;
+  bool failed_ = false;  // Finished, whatever the outcome.
+  bool cancelled_ = false;
+  // Streaming: the body goes to Chromium piece by piece as it is pulled.
+  bool stream_allowed_ = true;
+  bool streaming_ = false;
+  bool stream_end_ = false;
+  bool stream_failed_ = false;
+  std::shared_ptr<std::promise<Piece>> pull_;
 };
 
 }  // namespace

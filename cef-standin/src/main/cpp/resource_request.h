@@ -28,13 +28,15 @@ struct PausedRequest {
 
 // What becomes of the request.
 struct RequestOutcome {
-  enum class Kind { kNetwork, kAnswer, kFail };
+  // kStream: the body follows from |stream_url|, headers and all.
+  enum class Kind { kNetwork, kAnswer, kFail, kStream };
   Kind kind = Kind::kNetwork;
   int status = 0;
   std::string status_text;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   cef_errorcode_t error = ERR_NONE;
+  std::string stream_url;
 };
 
 // Asks |client|'s handlers on the IO thread; |done| runs there once, with

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "body_server.h"
 #include "browser_impl.h"
 #include "log.h"
 #include "probe_record.h"
@@ -235,6 +236,12 @@ bool Runtime::StartChromium() {
     if (arg.rfind("--", 0) == 0 && arg != "--")
       switches.push_back(arg);
   }
+  // Pages answered by the embedder have no address of their own: Chromium
+  // would take streaming their bodies from the loopback address for a
+  // request into the private network, and refuse it.
+  if (const int port = BodyServerPort())
+    switches.push_back("--ip-address-space-overrides=127.0.0.1:" + std::to_string(port) +
+                       "=public");
   return chromium_.Start(helper_path_, switches);
 }
 

@@ -71,12 +71,13 @@ public final class BridgeBench {
             Files.write(app.resolve("img/" + i + ".png"), png);
             page.append("<img src='img/").append(i).append(".png'>");
         }
+        // A comment, then what shows that all of it arrived.
+        byte[] end = "*/ window.bigLoaded = true;".getBytes(java.nio.charset.StandardCharsets.US_ASCII);
         byte[] big = new byte[BIG_FILE];
         Arrays.fill(big, (byte) 'x');
         big[0] = '/';
         big[1] = '*';
-        big[BIG_FILE - 2] = '*';
-        big[BIG_FILE - 1] = '/';
+        System.arraycopy(end, 0, big, BIG_FILE - end.length, end.length);
         Files.write(app.resolve("big.js"), big);
         page.append("<script src='big.js'></script>");
         Files.writeString(app.resolve("load.html"), page);
@@ -138,7 +139,14 @@ public final class BridgeBench {
     private static double timeLoad(Browser browser, String url) throws Exception {
         long start = System.nanoTime();
         browser.loadUrl(url).get(120, TimeUnit.SECONDS);
-        return (System.nanoTime() - start) / 1e6;
+        double millis = (System.nanoTime() - start) / 1e6;
+        String loaded = browser.evaluate("window.bigLoaded === true && document.images.length === "
+                + SMALL_FILES + " && [...document.images].every(i => i.naturalWidth === 1)")
+                .get(60, TimeUnit.SECONDS);
+        if (!loaded.equals("true")) {
+            throw new IllegalStateException("the page did not load whole: " + url);
+        }
+        return millis;
     }
 
     private static void row(String name, double[] times, String limitName, double[] limits,

@@ -40,6 +40,12 @@ abstract class ServedPagesContract {
             blob[i] = (byte) (i % 251);
         }
         Files.write(app.resolve("blob.bin"), blob);
+        // Larger than one message to Chromium: it streams.
+        byte[] big = new byte[2_500_000];
+        for (int i = 0; i < big.length; i++) {
+            big[i] = (byte) (i % 249);
+        }
+        Files.write(app.resolve("big.bin"), big);
         Files.writeString(scratch.resolve("secret.txt"), "outside");
         Files.createDirectories(scratch.resolve("private"));
         Files.writeString(scratch.resolve("private/key.txt"), "outside");
@@ -113,6 +119,10 @@ abstract class ServedPagesContract {
                     "fetch('/blob.bin', {headers: {Range: 'bytes=99990-'}}).then(" + range + ")")));
             assertEquals("\"200,,100000,0\"", await(browser.evaluate(
                     "fetch('/blob.bin').then(" + range + ")")));
+            assertEquals("\"2500000 " + (2_499_999 % 249) + " " + (1_234_567 % 249) + "\"",
+                    await(browser.evaluate("fetch('/big.bin').then(r => r.arrayBuffer()).then(b => {"
+                    + " const a = new Uint8Array(b); return a.length + ' ' + a[a.length - 1] + ' '"
+                    + " + a[1234567]; })")));
 
             // Stopped: the origin goes to the network, which does not know it.
             browser.stopServing(APP);
