@@ -236,6 +236,7 @@ void ChromiumPage::Attach() {
        {"height", std::max(1, geometry_.height)}},
       "", Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
         if (!error.empty()) {
+          page.FailEarlyMethods();
           page.ReportFailure("net::ERR_FAILED", page.url_);
           return;
         }
@@ -244,10 +245,13 @@ void ChromiumPage::Attach() {
             "Target.attachToTarget", {{"targetId", page.target_id_}, {"flatten", true}}, "",
             page.Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
               if (!error.empty()) {
+                page.FailEarlyMethods();
                 page.ReportFailure("net::ERR_FAILED", page.url_);
                 return;
               }
               page.session_ = result.value("sessionId", std::string());
+              for (EmbedderMethod& early : std::exchange(page.early_methods_, {}))
+                page.SendMethod(early.method, std::move(early.params), std::move(early.reply));
               std::weak_ptr<ChromiumPage> weak = page.weak_from_this();
               page.engine_.Listen(page.session_,
                                   [weak](const std::string& method, const Json& params) {
@@ -587,10 +591,9 @@ void ChromiumPage::SendMethod(const std::string& method,
                               Json params,
                               ChromiumEngine::RawReply reply) {
   if (session_.empty()) {
-    ChromiumEngine::RawAnswer answer;
-    answer.message = R"({"code":-32000,"message":"the page is not ready"})";
-    answer.body_size = answer.message.size();
-    reply(std::move(answer));
+    // CEF's agent is there from the browser's creation on: the method
+    // waits for the target.
+    early_methods_.push_back({method, std::move(params), std::move(reply)});
     return;
   }
   // Its answer may wait for a promise: later calls need not wait for it.
@@ -610,6 +613,15 @@ void ChromiumPage::SendMethod(const std::string& method,
                       break;
                   }
                 });
+}
+
+void ChromiumPage::FailEarlyMethods() {
+  for (EmbedderMethod& early : std::exchange(early_methods_, {})) {
+    ChromiumEngine::RawAnswer answer;
+    answer.message = R"({"code":-32000,"message":"the page has no target"})";
+    answer.body_size = answer.message.size();
+    early.reply(std::move(answer));
+  }
 }
 
 void ChromiumPage::AttachEmbedderSession() {

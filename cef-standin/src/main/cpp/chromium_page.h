@@ -147,6 +147,8 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void Attach();
   void OnEvent(const std::string& method, const Json& params);
   void AttachEmbedderSession();
+  // The target could not be made: what waited for it is answered.
+  void FailEarlyMethods();
   // The session is set up and requests are intercepted when asked for.
   bool Ready() const;
   // Once set up: enables interception when wanted, else sends what waited.
@@ -214,6 +216,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
     ChromiumEngine::RawReply reply;
   };
   std::deque<EmbedderMethod> embedder_waiting_;
+  std::deque<EmbedderMethod> early_methods_;  // Sent before the target was there.
   int setup_done_ = 0;  // Steps answered of the session's setup.
   enum class Interception { kOff, kWanted, kEnabling, kOn };
   Interception interception_ = Interception::kOff;

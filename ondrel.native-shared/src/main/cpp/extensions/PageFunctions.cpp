@@ -239,11 +239,13 @@ void PageFunctions::apply(CefRefPtr<CefBrowser> target, const std::string& name)
   }
   start(target);
   const std::string script = definition(name, origins);
-  if (const int id =
-          send(target, "Page.addScriptToEvaluateOnNewDocument", Json{{"source", script}}.dump()))
-    applying.insert(id);
-  else
+  // Noted before it goes: its answer may come at once.
+  const int id = nextMessageId;
+  applying.insert(id);
+  if (!send(target, "Page.addScriptToEvaluateOnNewDocument", Json{{"source", script}}.dump())) {
+    applying.erase(id);
     applied();
+  }
   send(target, "Runtime.evaluate", Json{{"expression", script}}.dump());
 }
 

@@ -17,12 +17,15 @@ final class InProcessBrowser extends AbstractBrowser {
     private final InProcessRuntime runtime;
 
     InProcessBrowser(InProcessRuntime runtime, BrowserBuilder wanted) {
-        super(wanted, runtime.newEventLane());
+        // Set up on a blank page first, the pages it is for come after it.
+        super(wanted, runtime.newEventLane(),
+                wanted.setsUpPages() ? new String[] {"about:blank"} : new String[0]);
         this.runtime = runtime;
         RenderCallback callback = new RenderCallback(wanted.view(), wanted.frameListener(),
                 whenReady::open, this::closed, this::framePainted);
         browser.nativeBrowserHandle =
-                JNIBrowserExtensions.createBrowser(wanted.url(), callback, events, ALL_EVENTS);
+                JNIBrowserExtensions.createBrowser(wanted.setsUpPages() ? "about:blank" : wanted.url(),
+                        callback, events, ALL_EVENTS);
     }
 
     /** The browser's natives, while it is open. */

@@ -137,6 +137,10 @@ final class InProcessRuntime extends AbstractRuntime {
         wanted.view().screenInfo();
         InProcessBrowser browser = new InProcessBrowser(this, wanted);
         browsers.add(browser);
+        if (wanted.setsUpPages()) {
+            wanted.setUp(browser);
+            browser.loadFirst(wanted.url());
+        }
         return browser;
     }
 

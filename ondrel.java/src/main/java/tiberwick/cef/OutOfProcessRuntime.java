@@ -136,7 +136,7 @@ final class OutOfProcessRuntime extends AbstractRuntime {
         String id = "b" + nextBrowser.getAndIncrement();
         // The host's create command ends its URL at a "|": such a URL is
         // loaded once the browser exists, exactly as given.
-        boolean carried = url.indexOf('|') < 0;
+        boolean carried = url.indexOf('|') < 0 && !wanted.setsUpPages();
         OutOfProcessBrowser browser;
         try {
             browser = new OutOfProcessBrowser(this, id, wanted, framesDir.resolve(id + ".frame"),
@@ -161,6 +161,7 @@ final class OutOfProcessRuntime extends AbstractRuntime {
             throw e;
         }
         if (!carried) {
+            wanted.setUp(browser);
             browser.loadFirst(url);
         }
         return browser;

@@ -133,6 +133,22 @@ abstract class ServedPagesContract {
     }
 
     @Test
+    void theFirstPageHasWhatTheBuilderGaveIt() throws Exception {
+        Path app = app();
+        try (Browser browser = runtime().newBrowser(APP + "/").view(new SizedView(300, 200))
+                .serveFolder(APP, app)
+                .expose("hello", Set.of(APP), PageFunction.answering(call -> "\"first\""))
+                .open()) {
+            assertEquals(200, browser.firstLoad().get(20, TimeUnit.SECONDS).httpStatusCode());
+            assertEquals("\"first\"", await(browser.evaluate("window.greeting")));
+        }
+        IllegalArgumentException refused = assertThrows(IllegalArgumentException.class,
+                () -> runtime().newBrowser(APP + "/").view(new SizedView(300, 200))
+                        .serveFolder("https://App.local", app).open());
+        assertTrue(refused.getMessage().startsWith("origin must be"), refused.getMessage());
+    }
+
+    @Test
     void badOriginsAndFoldersAreRefusedClearly() throws Exception {
         Path app = app();
         try (Browser browser = open("about:blank")) {
