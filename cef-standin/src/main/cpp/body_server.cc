@@ -155,14 +155,34 @@ class Server {
     return {};
   }
 
-  // Chromium checks the continued request as one to this server's origin:
-  // the page's own origin is allowed, so the page sees what it asked for.
-  static std::string Allowed(const std::string& head) {
+  // Chromium checks the continued request as one to this server's origin.
+  // A request the page made to its own origin passed no such check where it
+  // was going: it is allowed here, and the page sees what it asked for. Any
+  // other stands on the handler's own headers, as it would have there.
+  static std::string Allowed(const std::string& head, const std::string& requested) {
     const std::string origin = Header(head, "origin");
-    if (origin.empty() || origin.find_first_of("\r\n") != std::string::npos)
+    if (origin.empty() || origin != requested)
       return {};
     return "Access-Control-Allow-Origin: " + origin +
            "\r\nAccess-Control-Allow-Credentials: true\r\n";
+  }
+
+  // |response_head| without its "Access-Control-" headers: ours replace them.
+  static std::string WithoutAccessControl(const std::string& response_head) {
+    std::string kept;
+    size_t start = 0;
+    while (start < response_head.size()) {
+      size_t end = response_head.find("\r\n", start);
+      end = end == std::string::npos ? response_head.size() : end + 2;
+      std::string line = response_head.substr(start, end - start);
+      std::string lower = line.substr(0, 15);
+      for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower != "access-control-")
+        kept += line;
+      start = end;
+    }
+    return kept;
   }
 
   static std::string ExposedNames(const std::string& response_head) {
@@ -214,7 +234,13 @@ class Server {
       return;
     }
     if (preflight) {
-      std::string answer = "HTTP/1.1 204 No Content\r\n" + Allowed(head);
+      const std::string allowed = Allowed(head, source->Origin());
+      if (allowed.empty()) {
+        SendAll(connection,
+                "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+      }
+      std::string answer = "HTTP/1.1 204 No Content\r\n" + allowed;
       for (const char* asked :
            {"access-control-request-method", "access-control-request-headers"}) {
         const std::string value = Header(head, asked);
@@ -230,8 +256,11 @@ class Server {
                               "Content-Length: 0\r\nConnection: close\r\n\r\n");
       return;
     }
-    const std::string response_head = source->Head();
-    bool whole = SendAll(connection, response_head + Allowed(head) + ExposedNames(response_head) +
+    const std::string allowed = Allowed(head, source->Origin());
+    const std::string response_head =
+        allowed.empty() ? source->Head() : WithoutAccessControl(source->Head());
+    bool whole = SendAll(connection, response_head + allowed +
+                                         (allowed.empty() ? "" : ExposedNames(response_head)) +
                                          "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
     std::string piece;
     bool failed = false;

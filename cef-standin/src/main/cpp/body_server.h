@@ -17,6 +17,9 @@ class BodySource {
   // The response's status line and headers, each ended by CRLF, without the
   // blank line that ends them.
   virtual std::string Head() = 0;
+  // The origin of the URL the page asked for: only a request of that origin
+  // itself is let through as it would have been there.
+  virtual std::string Origin() = 0;
   // Blocks the connection's thread for the next piece: false at the end,
   // with |failed| set when the body broke off.
   virtual bool Next(std::string& piece, bool& failed) = 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,40 @@ std::string FirstHeader(const Headers& headers, const std::string& name) {
       return value;
   }
   return {};
+}
+
+// "scheme://host[:port]" of |url|, in lower case.
+std::string OriginOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos)
+    return {};
+  std::string origin = url.substr(0, url.find_first_of("/?#", scheme + 3));
+  for (char& c : origin)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return origin;
+}
+
+// Chromium's phrase for the statuses a handler commonly answers with.
+std::string ReasonPhrase(int status) {
+  static const std::map<int, const char*> kPhrases = {{200, "OK"},
+                                                      {201, "Created"},
+                                                      {204, "No Content"},
+                                                      {206, "Partial Content"},
+                                                      {301, "Moved Permanently"},
+                                                      {302, "Found"},
+                                                      {304, "Not Modified"},
+                                                      {307, "Temporary Redirect"},
+                                                      {308, "Permanent Redirect"},
+                                                      {400, "Bad Request"},
+                                                      {401, "Unauthorized"},
+                                                      {403, "Forbidden"},
+                                                      {404, "Not Found"},
+                                                      {405, "Method Not Allowed"},
+                                                      {416, "Range Not Satisfiable"},
+                                                      {500, "Internal Server Error"},
+                                                      {503, "Service Unavailable"}};
+  const auto found = kPhrases.find(status);
+  return found == kPhrases.end() ? "Status" : found->second;
 }
 
 class RequestImpl : public CefRequest {
@@ -308,7 +343,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
   void Open() {
     auto self = shared_from_this();
     CefRefPtr<OpenCallback> callback = new OpenCallback(
-        [self](bool go_on) { go_on ? self->Skip() : self->Fail(ERR_ABORTED); }, false);
+        [self](bool go_on) { go_on ? self->Skip() : self->Fail(ERR_FAILED); }, false);
     bool handle_request = false;
     if (resource_->Open(request_, handle_request, callback)) {
       if (handle_request)
@@ -340,7 +375,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
           self->skipped_ += skipped;
           self->Skip();
         },
-        ERR_ABORTED);
+        ERR_REQUEST_RANGE_NOT_SATISFIABLE);
     int64_t skipped = 0;
     const bool result = resource_->Skip(range_->first - skipped_, skipped, callback);
     if (result && skipped == 0)
@@ -368,11 +403,30 @@ class Interception : public std::enable_shared_from_this<Interception> {
     outcome_.status = response->GetStatus() > 0 ? response->GetStatus() : 200;
     outcome_.status_text = response->GetStatusText().ToString();
     const std::string mime = response->GetMimeType().ToString();
-    if (!mime.empty() && FirstHeader(outcome_.headers, "Content-Type").empty()) {
+    // As CEF's MakeResponseHeaders: a success's type is its MIME type, not
+    // a header of the handler's; other statuses keep the handler's headers.
+    const bool success = outcome_.status >= 200 && outcome_.status <= 299 &&
+                         outcome_.status != 204 && outcome_.status != 205;
+    // Its length too, a closed range's as CEF counts it.
+    if (range_ && range_->last)
+      length = *range_->last - range_->first + 1;
+    if (success && length >= 0) {
+      std::erase_if(outcome_.headers,
+                    [](const auto& header) { return SameName(header.first, "Content-Length"); });
+      outcome_.headers.emplace_back("Content-Length", std::to_string(length));
+    }
+    if (success && !mime.empty()) {
+      std::erase_if(outcome_.headers,
+                    [](const auto& header) { return SameName(header.first, "Content-Type"); });
       const std::string charset = response->GetCharset().ToString();
       outcome_.headers.emplace_back("Content-Type",
                                     charset.empty() ? mime : mime + "; charset=" + charset);
     }
+    // Nothing that could split a header reaches Chromium.
+    std::erase_if(outcome_.headers, [](const auto& header) {
+      return header.first.find_first_of("\r\n:") != std::string::npos ||
+             header.second.find_first_of("\r\n") != std::string::npos;
+    });
     Read();
   }
 
@@ -406,7 +460,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
             if (self->ReadDone(at, read))
               self->Read();
           },
-          ERR_ABORTED);
+          ERR_FAILED);
       int read = 0;
       const bool result = resource_->Read(outcome_.body.data() + at, kReadChunk, read, callback);
       if (result && read == 0)
@@ -430,8 +484,10 @@ class Interception : public std::enable_shared_from_this<Interception> {
   }
 
   void Stream() {
-    std::string head = "HTTP/1.1 " + std::to_string(outcome_.status) + " " +
-                       (outcome_.status_text.empty() ? "OK" : outcome_.status_text) + "\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string(outcome_.status) + " " +
+        (outcome_.status_text.empty() ? ReasonPhrase(outcome_.status) : outcome_.status_text) +
+        "\r\n";
     for (const auto& [name, value] : outcome_.headers) {
       if (SameName(name, "Content-Length") || SameName(name, "Transfer-Encoding") ||
           SameName(name, "Connection")) {
@@ -441,9 +497,12 @@ class Interception : public std::enable_shared_from_this<Interception> {
     }
     class Source : public BodySource {
      public:
-      Source(std::shared_ptr<Interception> interception, std::string head)
-          : interception_(std::move(interception)), head_(std::move(head)) {}
+      Source(std::shared_ptr<Interception> interception, std::string head, std::string origin)
+          : interception_(std::move(interception)),
+            head_(std::move(head)),
+            origin_(std::move(origin)) {}
       std::string Head() override { return head_; }
+      std::string Origin() override { return origin_; }
       bool Next(std::string& piece, bool& failed) override {
         auto promise = std::make_shared<std::promise<Piece>>();
         std::future<Piece> next = promise->get_future();
@@ -465,8 +524,10 @@ class Interception : public std::enable_shared_from_this<Interception> {
      private:
       const std::shared_ptr<Interception> interception_;
       const std::string head_;
+      const std::string origin_;
     };
-    const std::string url = OfferBody(std::make_shared<Source>(shared_from_this(), head));
+    const std::string url =
+        OfferBody(std::make_shared<Source>(shared_from_this(), head, OriginOf(paused_.url)));
     if (url.empty()) {
       stream_allowed_ = false;  // Whole, then.
       Read();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "FolderResource.h"
 #include "include/base/cef_callback.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
@@ -11,6 +12,18 @@
 namespace ondrel {
 
 namespace {
+
+// A name that is an HTTP token, and a value without control characters
+// but tab.
+bool isHeader(const std::pair<std::string, std::string>& header) {
+  const auto& [name, value] = header;
+  const bool token = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+  });
+  return token && std::none_of(value.begin(), value.end(), [](unsigned char c) {
+           return (c < 0x20 && c != '\t') || c == 0x7F;
+         });
+}
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -38,10 +51,13 @@ class StreamedBody : public CefResourceHandler {
                           int64_t& responseLength,
                           CefString&) override {
     cefResponse->SetStatus(response.status);
+    cefResponse->SetStatusText(reasonPhrase(response.status));
     responseLength = -1;
+    // CEF writes the type from the MIME type for a success only.
+    const bool success = response.status >= 200 && response.status <= 299;
     for (const auto& [name, value] : response.headers) {
       const std::string key = lowerCase(name);
-      if (key == "content-type") {
+      if (key == "content-type" && success) {
         // CEF writes the type and charset itself.
         const size_t semicolon = value.find(';');
         cefResponse->SetMimeType(value.substr(0, value.find_last_not_of(' ', semicolon - 1) + 1));
@@ -61,12 +77,13 @@ class StreamedBody : public CefResourceHandler {
     }
   }
 
-  // An answer of 206 holds the range asked for already; another is cut here.
+  // An answer of 206 holds the range asked for already, and one that is no
+  // success is no part of the resource: only a whole body is cut here.
   bool Skip(int64_t bytesToSkip,
             int64_t& bytesSkipped,
             CefRefPtr<CefResourceSkipCallback> callback) override {
     std::lock_guard<std::mutex> guard(lock);
-    if (response.status == 206) {
+    if (response.status == 206 || response.status < 200 || response.status > 299) {
       bytesSkipped = bytesToSkip;
       return true;
     }
@@ -201,18 +218,23 @@ class StreamedBody : public CefResourceHandler {
 // One request: told on the UI thread, held by CEF until the answer.
 class AskedRequest : public CefResourceRequestHandler {
  public:
-  AskedRequest(int64_t id, std::shared_ptr<BrowserEvents> listener)
-      : id(id), listener(std::move(listener)) {}
+  AskedRequest(std::shared_ptr<BrowserEvents> listener, std::weak_ptr<AskedRequests> owner)
+      : listener(std::move(listener)), owner(std::move(owner)) {}
 
   // CefResourceRequestHandler methods, on CEF's IO thread:
   ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser>,
                                    CefRefPtr<CefFrame>,
                                    CefRefPtr<CefRequest> request,
                                    CefRefPtr<CefCallback> callback) override {
+    auto requests = owner.lock();
+    if (!requests)
+      return RV_CANCEL;  // The browser has gone.
     {
       std::lock_guard<std::mutex> guard(lock);
       waiting = callback;
     }
+    // Numbered once told: only a request that waits can be answered.
+    const int64_t id = requests->told(this);
     CefRequest::HeaderMap headerMap;
     request->GetHeaderMap(headerMap);
     std::string headers;
@@ -248,6 +270,7 @@ class AskedRequest : public CefResourceRequestHandler {
       if (!waiting)
         return false;
       callback = std::move(waiting);
+      waiting = nullptr;
       body = std::move(streamed);
     }
     if (answer.kind == RequestAnswer::Kind::kBlock)
@@ -258,8 +281,8 @@ class AskedRequest : public CefResourceRequestHandler {
   }
 
  private:
-  const int64_t id;
   const std::shared_ptr<BrowserEvents> listener;
+  const std::weak_ptr<AskedRequests> owner;
   std::mutex lock;
   CefRefPtr<CefCallback> waiting;  // Until answered.
   CefRefPtr<StreamedBody> body;    // Once answered with one.
@@ -275,16 +298,24 @@ std::shared_ptr<AskedRequests> AskedRequests::create() {
 }
 
 CefRefPtr<CefResourceRequestHandler> AskedRequests::ask(std::shared_ptr<BrowserEvents> listener) {
+  return new AskedRequest(std::move(listener), weak_from_this());
+}
+
+int64_t AskedRequests::told(AskedRequest* request) {
   std::lock_guard<std::mutex> guard(lock);
   const int64_t id = nextId++;
-  CefRefPtr<AskedRequest> request = new AskedRequest(id, std::move(listener));
   asked.emplace(id, request);
-  return request;
+  return id;
 }
 
 bool AskedRequests::answer(int64_t id, const RequestAnswer& answer) {
   CefRefPtr<AskedRequest> request;
   CefRefPtr<StreamedBody> body;
+  RequestAnswer checked = answer;
+  // Nothing that could split a header or a status line reaches CEF.
+  std::erase_if(checked.headers, [](const auto& header) { return !isHeader(header); });
+  if (checked.status < 200 || checked.status > 599)
+    checked.status = 500;
   {
     std::lock_guard<std::mutex> guard(lock);
     const auto found = asked.find(id);
@@ -292,12 +323,12 @@ bool AskedRequests::answer(int64_t id, const RequestAnswer& answer) {
       return false;
     request = found->second;
     asked.erase(found);
-    if (answer.kind == RequestAnswer::Kind::kRespond) {
-      body = new StreamedBody(id, answer, weak_from_this());
+    if (checked.kind == RequestAnswer::Kind::kRespond) {
+      body = new StreamedBody(id, checked, weak_from_this());
       bodies.emplace(id, body);
     }
   }
-  return request->answer(answer, body);
+  return request->answer(checked, body);
 }
 
 bool AskedRequests::appendBody(int64_t id, std::string_view bytes) {

@@ -59,6 +59,8 @@ class AskedRequests : public std::enable_shared_from_this<AskedRequests> {
   friend class AskedRequest;
   friend class StreamedBody;
   void forget(int64_t id);
+  // |request| is told to the listener now: its number.
+  int64_t told(AskedRequest* request);
 
   std::mutex lock;
   int64_t nextId = 1;                                 // Guarded by |lock|.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -84,6 +85,9 @@ struct ByteRange {
 std::optional<ByteRange> singleRange(std::string header) {
   header.erase(std::remove_if(header.begin(), header.end(), ::isspace), header.end());
   constexpr std::string_view unit = "bytes=";
+  std::transform(header.begin(), header.begin() + std::min(header.size(), unit.size()),
+                 header.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (header.size() <= unit.size() || header.compare(0, unit.size(), unit) != 0 ||
       header.find(',') != std::string::npos) {
     return std::nullopt;
@@ -131,15 +135,18 @@ class FolderResourceHandler : public CefResourceHandler {
       headers.emplace_back("Allow", "GET, HEAD");
       return true;
     }
+    head = method == "HEAD";
     const std::string url = request->GetURL().ToString();
     const std::string file = fileInFolder(root, pathOf(url));
     struct stat info {};
+    // Non-blocking: a FIFO must not hold the open up; it is no file to serve.
     if (!file.empty())
-      fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !stillInside(fd)) {
       answerWith(404, "text/plain", "not found\n");
       return true;
     }
+    ::fcntl(fd, F_SETFL, 0);
     status = 200;
     mimeType = std::string(mimeTypeOf(file));
     size = info.st_size;
@@ -166,9 +173,14 @@ class FolderResourceHandler : public CefResourceHandler {
                           int64_t& responseLength,
                           CefString&) override {
     response->SetStatus(status);
+    response->SetStatusText(reasonPhrase(status));
     response->SetMimeType(mimeType);
-    if (mimeType.starts_with("text/") || mimeType == "application/json")
+    const bool text = mimeType.starts_with("text/") || mimeType == "application/json";
+    if (text)
       response->SetCharset("utf-8");
+    // CEF writes the type from the MIME type for a success only.
+    if (status < 200 || status > 299)
+      response->SetHeaderByName("Content-Type", mimeType + (text ? "; charset=utf-8" : ""), true);
     for (const auto& [name, value] : headers)
       response->SetHeaderByName(name, value, true);
     responseLength = fd >= 0 ? (rangeLength >= 0 ? rangeLength : size) : int64_t(body.size());
@@ -196,7 +208,7 @@ class FolderResourceHandler : public CefResourceHandler {
       bytesRead = static_cast<int>(count);
       return count > 0;
     }
-    if (cancelled || position >= end)
+    if (cancelled || position >= end || head)
       return false;
     const size_t wanted = static_cast<size_t>(std::min<int64_t>(bytesToRead, end - position));
     ssize_t count;
@@ -204,8 +216,9 @@ class FolderResourceHandler : public CefResourceHandler {
       count = ::pread(fd, dataOut, wanted, position);
     } while (count < 0 && errno == EINTR);
     if (count <= 0) {
-      // A file cut short while it is served ends the body early.
-      bytesRead = count < 0 ? ERR_FAILED : 0;
+      // A file cut short while it is served fails: the page must not take
+      // what it got for the whole.
+      bytesRead = ERR_FAILED;
       return false;
     }
     position += count;
@@ -216,6 +229,20 @@ class FolderResourceHandler : public CefResourceHandler {
   void Cancel() override { cancelled = true; }
 
  private:
+  // The file opened is still below the root: no folder on its path was
+  // swapped for a symbolic link since it was resolved.
+  bool stillInside(int opened) const {
+    char link[64];
+    char real[PATH_MAX];
+    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", opened);
+    const ssize_t length = ::readlink(link, real, sizeof(real) - 1);
+    if (length <= 0)
+      return false;
+    const std::string path(real, static_cast<size_t>(length));
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
+  }
+
   void answerWith(int code, const char* type, std::string text) {
     if (fd >= 0)
       ::close(fd);
@@ -235,12 +262,68 @@ class FolderResourceHandler : public CefResourceHandler {
   int64_t end = 0;  // One past the last byte served.
   int64_t rangeLength = -1;
   int64_t position = 0;
+  bool head = false;  // A HEAD request: the length, no body.
   std::atomic<bool> cancelled{false};
 
   IMPLEMENT_REFCOUNTING(FolderResourceHandler);
 };
 
 }  // namespace
+
+const char* reasonPhrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 204:
+      return "No Content";
+    case 206:
+      return "Partial Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 416:
+      return "Range Not Satisfiable";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
+  }
+}
 
 std::string_view mimeTypeOf(std::string_view path) {
   const size_t slash = path.rfind('/');

@@ -12,6 +12,10 @@
 
 namespace ondrel {
 
+// HTTP's phrase for |status|; "Status" for one without (CEF asks Chromium
+// for a phrase when none is given, and Chromium knows only its own).
+const char* reasonPhrase(int status);
+
 // The MIME type of |path| by its extension; "application/octet-stream"
 // for one that is not known.
 std::string_view mimeTypeOf(std::string_view path);

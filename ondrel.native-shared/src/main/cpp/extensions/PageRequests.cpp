@@ -106,6 +106,10 @@ bool PageRequests::OnOpenURLFromTab(CefRefPtr<CefBrowser>,
                                     WindowOpenDisposition targetDisposition,
                                     bool userGesture) {
   CEF_REQUIRE_UI_THREAD();
+  // CEF asks about some navigations in the same tab too (to or from a
+  // file: URL): those are no new windows.
+  if (targetDisposition == CEF_WOD_CURRENT_TAB)
+    return false;
   auto listener = events->eventListener();
   return listener && listener->decidesNewWindows() &&
          listener->onNewWindow(targetUrl.ToString(), dispositionName(targetDisposition),

@@ -430,6 +430,10 @@ abstract class AbstractBrowser implements Browser {
         Objects.requireNonNull(origin, "origin");
         checkOpen();
         refuseWith(sendServeFolder(origin, ""));
+        synchronized (this) {
+            asksRequests = events.serveOrigin(origin, null);
+            sendSubscription(extraGroups());
+        }
     }
 
     private static void refuseWith(String why) {
@@ -484,6 +488,7 @@ abstract class AbstractBrowser implements Browser {
     private void answerRequest(long requestId, ResourceResponse response) {
         if (closed || !sendRequestAnswer(requestId, response.kind().ordinal(), response.status(),
                 response.headers().toArray(String[]::new))) {
+            response.discard();  // Nobody waits for it: a stream given is closed still.
             return;
         }
         if (response.kind() == ResourceResponse.Kind.RESPOND) {

@@ -302,7 +302,11 @@ public interface Browser extends AutoCloseable {
      * link pointing out) is a 404; byte ranges are served for media. A
      * path ending in {@code /} serves its {@code index.html}. Pages served
      * so can call functions {@link #expose exposed} for {@code origin}.
-     * Takes effect from the next navigation on.
+     * Takes effect from the next navigation on. The origin's requests of
+     * this browser's pages are answered here; a service worker's, a
+     * WebSocket's, and other browsers' (a new window's) are not. Prefer a
+     * name that resolves nowhere ({@code .test}, {@code .invalid}), so that
+     * nothing that escapes reaches a real host.
      *
      * @param origin {@code "https://app.local"}: http or https, a host and
      *        an optional port, in lower case, without a default port

@@ -135,8 +135,10 @@ final class ClassPathResources implements RequestHandler {
             if (i + 2 >= path.length()) {
                 throw new IllegalArgumentException("a cut escape");
             }
-            int value = Integer.parseInt(path.substring(i + 1, i + 3), 16);
-            if (value == 0) {
+            int high = Character.digit(path.charAt(i + 1), 16);
+            int low = Character.digit(path.charAt(i + 2), 16);
+            int value = high * 16 + low;
+            if (high < 0 || low < 0 || value == 0) {
                 throw new IllegalArgumentException("an encoded NUL");
             }
             bytes.write(value);

@@ -7,8 +7,14 @@ import java.util.concurrent.CompletionStage;
  * Answers the requests of a browser's pages: see
  * {@link Browser#onRequest(RequestHandler)}. It runs on the browser's
  * callback thread, as the listener does; one that takes long returns a
- * future and completes it later, from any thread. The page's request waits
- * for the answer.
+ * future and completes it later, from any thread: while it runs, no other
+ * callback of the browser does (its listener, its page functions). The page's
+ * request waits for the answer, however long: a future never completed
+ * leaves it waiting. Every request of the browser's pages comes here, of
+ * every origin, but those of folders served natively ({@link
+ * Browser#serveFolder}). For a request with a {@code Range} header, answer
+ * 206 with the bytes asked for and a {@code Content-Range}, or 200 with the
+ * whole body, of which the browser cuts the range.
  */
 @FunctionalInterface
 public interface RequestHandler {

@@ -9,7 +9,8 @@ import java.util.Objects;
 /**
  * What becomes of a page's request, as a {@link RequestHandler} decides:
  * it goes to the network, is blocked, or is answered by the program with a
- * status, headers and a body. Immutable.
+ * status, headers and a body. Immutable, but an answer whose body is a
+ * stream can be sent once: make one for each request.
  */
 public final class ResourceResponse {
     enum Kind {
@@ -69,9 +70,12 @@ public final class ResourceResponse {
     }
 
     /**
-     * An answer whose body is read from {@code body} as the page loads it,
-     * in pieces, on a thread of the library's own; the stream is closed at
-     * its end, or when the page no longer wants it. A stream that fails
+     * An answer whose body is read from {@code body} in pieces, on a thread
+     * of the library's own, and handed to the page as it comes: the page
+     * sees the first piece before the stream ends. The stream is read as
+     * fast as it gives, whatever pace the page reads at (keep an endless one
+     * slow, as a live feed is). It is closed at its end, when the page no
+     * longer wants it, or when it is not sent at all. A stream that fails
      * midway ends the page's load of it with a network error.
      *
      * @param status the HTTP status, 200 to 599
@@ -121,6 +125,17 @@ public final class ResourceResponse {
         List<String> more = new ArrayList<>(headers);
         addHeader(more, name, value);
         return new ResourceResponse(kind, status, List.copyOf(more), body, length);
+    }
+
+    /** Closes a stream body that will not be sent. */
+    void discard() {
+        if (body != null) {
+            try {
+                body.open().close();
+            } catch (java.io.IOException | RuntimeException e) {
+                // Closing what was never read: nothing to lose.
+            }
+        }
     }
 
     /** The same answer with the length of its body told, when it is known. */

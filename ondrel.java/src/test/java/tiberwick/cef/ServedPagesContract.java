@@ -52,6 +52,9 @@ abstract class ServedPagesContract {
         Files.createSymbolicLink(app.resolve("out.txt"), scratch.resolve("secret.txt"));
         Files.createSymbolicLink(app.resolve("outdir"), scratch.resolve("private"));
         Files.createSymbolicLink(app.resolve("in.css"), app.resolve("style.css"));
+        // A FIFO would hold any reader up: it is no file to serve.
+        Process fifo = new ProcessBuilder("mkfifo", app.resolve("fifo").toString()).start();
+        assertEquals(0, fifo.waitFor());
         return app;
     }
 
@@ -104,7 +107,9 @@ abstract class ServedPagesContract {
                     new Case("/sub%2f..%2f..%2fsecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
                     new Case("/%2e%2e%2fsecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
                     new Case("/..%5csecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
-                    new Case("/style.css%00.js", "\"404 text/plain; charset=utf-8 not found\\n\""))) {
+                    new Case("/style.css%00.js", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/fifo", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/style.css", "\"200 text/css; charset=utf-8 body { margin: 0 }\""))) {
                 assertEquals(c.expected(), fetched(browser, c.path(), "{}"), c.path());
             }
             assertEquals("\"405 text/plain; charset=utf-8 method not allowed\\n\"",
@@ -123,6 +128,21 @@ abstract class ServedPagesContract {
                     await(browser.evaluate("fetch('/big.bin').then(r => r.arrayBuffer()).then(b => {"
                     + " const a = new Uint8Array(b); return a.length + ' ' + a[a.length - 1] + ' '"
                     + " + a[1234567]; })")));
+
+            // The length, and no body.
+            assertEquals("\"200 2500000 0\"", await(browser.evaluate("fetch('/big.bin', {method:"
+                    + " 'HEAD'}).then(async r => r.status + ' ' + r.headers.get('content-length')"
+                    + " + ' ' + (await r.arrayBuffer()).byteLength)")));
+
+            // Another origin reads none of it, small or large, as from any server.
+            Path other = Files.createDirectories(scratch.resolve("other"));
+            Files.writeString(other.resolve("x.html"), "<title>other</title>");
+            browser.serveFolder("https://other.local", other);
+            browser.loadUrl("https://other.local/x.html").get(20, TimeUnit.SECONDS);
+            for (String file : List.of("/style.css", "/big.bin")) {
+                assertEquals("\"TypeError\"", await(browser.evaluate("fetch('" + APP + file
+                        + "').then(r => r.arrayBuffer()).then(() => 'read', e => e.name)")), file);
+            }
 
             // Stopped: the origin goes to the network, which does not know it.
             browser.stopServing(APP);

@@ -357,16 +357,21 @@ public final class BrowserView extends Region implements AutoCloseable {
      * Where the page's new windows go ({@code window.open}, links with
      * {@code target="_blank"}, middle clicks and Ctrl+clicks on links):
      * with {@code true}, each opens in a stage of its own with a view of its
-     * own (which does the same), closed with its stage; with {@code false},
-     * the default, it loads in this view. This replaces any
-     * {@link Browser#onNewWindow} handler of the view's browser.
+     * own (which does the same), closed with its stage, when the user's click
+     * or key asked for it; one a page opens by itself is ignored. With
+     * {@code false}, the default, it loads in this view. This replaces any
+     * {@link Browser#onNewWindow} handler of the view's browser. The new
+     * view's browser is a new one: give it what the pages need (served
+     * folders, functions) through its {@link #browser()} if they need it.
      *
      * @param open true for stages of their own
      * @throws IllegalStateException when the view is closed
      */
     public void setOpenNewWindows(boolean open) {
         browser.onNewWindow(open ? request -> {
-            Platform.runLater(() -> openStage(request.url()));
+            if (request.userGesture()) {
+                Platform.runLater(() -> openStage(request.url()));
+            }
             return NewWindowHandler.Decision.IGNORE;
         } : null);
     }

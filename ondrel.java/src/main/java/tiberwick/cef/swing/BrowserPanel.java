@@ -324,16 +324,21 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
      * Where the page's new windows go ({@code window.open}, links with
      * {@code target="_blank"}, middle clicks and Ctrl+clicks on links):
      * with {@code true}, each opens in a window of its own with a panel of
-     * its own (which does the same), closed with its window; with
+     * its own (which does the same), closed with its window, when the user's
+     * click or key asked for it; one a page opens by itself is ignored. With
      * {@code false}, the default, it loads in this panel. This replaces any
-     * {@link Browser#onNewWindow} handler of the panel's browser.
+     * {@link Browser#onNewWindow} handler of the panel's browser. The new
+     * panel's browser is a new one: give it what the pages need (served
+     * folders, functions) through its {@link #browser()} if they need it.
      *
      * @param open true for windows of their own
      * @throws IllegalStateException when the panel is closed
      */
     public void setOpenNewWindows(boolean open) {
         browser.onNewWindow(open ? request -> {
-            SwingUtilities.invokeLater(() -> openWindow(request.url()));
+            if (request.userGesture()) {
+                SwingUtilities.invokeLater(() -> openWindow(request.url()));
+            }
             return NewWindowHandler.Decision.IGNORE;
         } : null);
     }

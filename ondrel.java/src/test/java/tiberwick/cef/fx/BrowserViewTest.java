@@ -259,10 +259,15 @@ class BrowserViewTest {
     @Test
     void newWindowsOpenInStagesOfTheirOwnWhenAsked() throws Exception {
         AtomicReference<Stage> window = new AtomicReference<>();
-        BrowserView view = show("data:text/html,<title>opener</title>", window);
+        BrowserView view = show("data:text/html,<title>opener</title><a href=\"data:text/html,<title>child</title>\" target=_blank style=\"display:block;position:fixed;inset:0\">open</a>", window);
         view.browser().firstLoad().get(20, TimeUnit.SECONDS);
         view.setOpenNewWindows(true);
-        view.browser().executeJavaScript("window.open('data:text/html,<title>child</title>')");
+        Robot robot = onFx(Robot::new);
+        onFx(() -> {
+            robot.mouseMove(X + 50, Y + 60);
+            robot.mouseClick(MouseButton.PRIMARY);
+            return null;
+        });
         AtomicReference<Stage> child = new AtomicReference<>();
         ScreenCheck.await("the child's stage", () -> {
             try {

@@ -218,11 +218,15 @@ class BrowserPanelTest {
     @Test
     void newWindowsOpenInWindowsOfTheirOwnWhenAsked() throws Exception {
         AtomicReference<JFrame> window = new AtomicReference<>();
-        BrowserPanel panel = show("data:text/html,<title>opener</title>", window);
+        BrowserPanel panel = show("data:text/html,<title>opener</title><a href=\"data:text/html,<title>child</title>\" target=_blank style=\"display:block;position:fixed;inset:0\">open</a>", window);
         panel.browser().firstLoad().get(20, java.util.concurrent.TimeUnit.SECONDS);
         panel.setOpenNewWindows(true);
-        panel.browser().executeJavaScript(
-                "window.open('data:text/html,<title>child</title><body style=\"background:%23ff0000\">')");
+        // A window the page opens by itself is not opened; the user's click is.
+        panel.browser().executeJavaScript("window.open('data:text/html,<title>unasked</title>')");
+        Robot robot = new Robot();
+        robot.mouseMove(X + 50, Y + 60);
+        robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
+        robot.mouseRelease(InputEvent.BUTTON1_DOWN_MASK);
         AtomicReference<JFrame> child = new AtomicReference<>();
         ScreenCheck.await("the child's window", () -> {
             for (java.awt.Window open : java.awt.Window.getWindows()) {
@@ -233,6 +237,9 @@ class BrowserPanelTest {
             }
             return child.get() != null;
         });
+        for (java.awt.Window open : java.awt.Window.getWindows()) {
+            assertTrue(!(open instanceof JFrame frame) || !frame.getTitle().contains("unasked"));
+        }
         BrowserPanel childPanel = (BrowserPanel) child.get().getContentPane().getComponent(0);
         assertEquals("\"opener\"", panel.browser().evaluate("document.title")
                 .get(20, java.util.concurrent.TimeUnit.SECONDS));
