@@ -217,7 +217,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   };
   std::deque<EmbedderMethod> embedder_waiting_;
   std::deque<EmbedderMethod> early_methods_;  // Sent before the target was there.
-  int setup_done_ = 0;  // Steps answered of the session's setup.
+  int setup_done_ = 0;                        // Steps answered of the session's setup.
   enum class Interception { kOff, kWanted, kEnabling, kOn };
   Interception interception_ = Interception::kOff;
   bool reload_waiting_ = false;  // With ignore_cache_waiting_, until interception is on.
