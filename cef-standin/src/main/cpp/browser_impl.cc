@@ -359,6 +359,12 @@ bool BrowserImpl::SendDevToolsMessage(const void* message, size_t message_size) 
     }
   }
   CefRefPtr<BrowserImpl> self(this);
+  if (!shown_any_) {
+    // CEF's agent is there from the creation on: the method waits for the
+    // first page.
+    devtools_early_.push_back({id, method, parsed.value("params", Json::object())});
+    return true;
+  }
   if (!showing_chromium_) {
     // Answers come later, never inside this call.
     Runtime::Get().PostUi([self, id] {
@@ -539,6 +545,7 @@ void BrowserImpl::SetUrl(const std::string& url) {
 
 void BrowserImpl::Show(const std::string& shown) {
   ++generation_;
+  shown_any_ = true;
   popup_shown_ = false;
   CancelDialog();
   if (!Page::IsSimulated(shown)) {
@@ -546,6 +553,7 @@ void BrowserImpl::Show(const std::string& shown) {
     return;
   }
   showing_chromium_ = false;
+  SendEarlyDevToolsMethods();
   if (chromium_)
     chromium_->Hide();
   page_ = Page::FromUrl(shown, frame_rate_);
@@ -588,6 +596,7 @@ void BrowserImpl::NavigateChromium(const std::string& url) {
   if (!geometry_known_)
     UpdateGeometry();
   if (!Runtime::Get().StartChromium()) {
+    SendEarlyDevToolsMethods();
     FailLoad(ERR_FAILED, url);
     return;
   }
@@ -596,7 +605,28 @@ void BrowserImpl::NavigateChromium(const std::string& url) {
   showing_chromium_ = true;
   page_loaded_ = true;
   InterceptIfAsked();
+  SendEarlyDevToolsMethods();
   chromium_->Navigate(url);
+}
+
+void BrowserImpl::SendEarlyDevToolsMethods() {
+  for (EarlyDevToolsMethod& early : std::exchange(devtools_early_, {})) {
+    CefRefPtr<BrowserImpl> self(this);
+    const int id = early.id;
+    if (!showing_chromium_ || !chromium_) {
+      Runtime::Get().PostUi([self, id] {
+        ChromiumEngine::RawAnswer answer;
+        answer.message = R"({"code":-32000,"message":"simulated pages run no DevTools methods"})";
+        answer.body_size = answer.message.size();
+        self->AnswerDevTools(id, std::move(answer));
+      });
+      continue;
+    }
+    chromium_->SendMethod(early.method, std::move(early.params),
+                          [self, id](ChromiumEngine::RawAnswer answer) {
+                            self->AnswerDevTools(id, std::move(answer));
+                          });
+  }
 }
 
 void BrowserImpl::InterceptIfAsked() {

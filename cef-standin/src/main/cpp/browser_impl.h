@@ -165,6 +165,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   // Answers DevTools method |id| to the observers with Chromium's answer.
   void AnswerDevTools(int id, ChromiumEngine::RawAnswer answer);
   void NavigateChromium(const std::string& url);
+  // DevTools methods sent before the first page: to its Chromium page, or
+  // answered as a simulated page answers them.
+  void SendEarlyDevToolsMethods();
   void ReloadPage(bool ignore_cache);
   // The whole failed-load sequence of a simulated page.
   void FailLoad(cef_errorcode_t error, const std::string& url);
@@ -212,6 +215,13 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   int popup_pixel_height_ = 0;
   uint64_t generation_ = 0;                 // Bumped by navigation and close.
   std::shared_ptr<ChromiumPage> chromium_;  // Opened on the first Chromium URL.
+  bool shown_any_ = false;                  // A first page was asked for.
+  struct EarlyDevToolsMethod {
+    int id;
+    std::string method;
+    Json params;
+  };
+  std::vector<EarlyDevToolsMethod> devtools_early_;
   bool showing_chromium_ = false;
   uint32_t frame_counter_ = 0;
   TaskQueue::Clock::time_point next_frame_due_{};
