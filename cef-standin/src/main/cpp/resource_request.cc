@@ -439,7 +439,8 @@ class Interception : public std::enable_shared_from_this<Interception> {
       return;
     }
     pull_ = std::move(promise);
-    Read();
+    if (!reading_)
+      Read();
   }
 
   // Streaming, IO thread: nobody reads the rest.
@@ -453,20 +454,26 @@ class Interception : public std::enable_shared_from_this<Interception> {
   void Read() {
     auto self = shared_from_this();
     while (!failed_ && !stream_failed_) {
-      const size_t at = outcome_.body.size();
-      outcome_.body.resize(at + kReadChunk);
+      read_buffer_.resize(kReadChunk);
       CefRefPtr<ReadCallback> callback = new ReadCallback(
-          [self, at](int read) {
-            if (self->ReadDone(at, read))
+          [self](int read) {
+            self->reading_ = false;
+            if (self->ReadDone(read))
               self->Read();
           },
           ERR_FAILED);
       int read = 0;
-      const bool result = resource_->Read(outcome_.body.data() + at, kReadChunk, read, callback);
-      if (result && read == 0)
-        return;  // The callback goes on; the buffer waits for it.
+      const bool result = resource_->Read(read_buffer_.data(), kReadChunk, read, callback);
+      if (result && read == 0) {
+        reading_ = true;
+        // The callback goes on; the buffer waits for it. A body that is not
+        // all there at once reaches the page as it comes, as in CEF.
+        if (!streaming_ && stream_allowed_)
+          Stream();
+        return;
+      }
       callback->Disarm();
-      if (!ReadDone(at, result ? read : (read == 0 ? 0 : (read < 0 ? read : ERR_FAILED))))
+      if (!ReadDone(result ? read : (read == 0 ? 0 : (read < 0 ? read : ERR_FAILED))))
         return;
     }
   }
@@ -479,11 +486,11 @@ class Interception : public std::enable_shared_from_this<Interception> {
     }
     if (outcome_.body.size() < kLongestMessageBody || !stream_allowed_)
       return true;
-    Stream();
-    return false;
+    return !Stream();
   }
 
-  void Stream() {
+  // False when it cannot: the body then goes whole.
+  bool Stream() {
     std::string head =
         "HTTP/1.1 " + std::to_string(outcome_.status) + " " +
         (outcome_.status_text.empty() ? ReasonPhrase(outcome_.status) : outcome_.status_text) +
@@ -529,15 +536,15 @@ class Interception : public std::enable_shared_from_this<Interception> {
     const std::string url =
         OfferBody(std::make_shared<Source>(shared_from_this(), head, OriginOf(paused_.url)));
     if (url.empty()) {
-      stream_allowed_ = false;  // Whole, then.
-      Read();
-      return;
+      stream_allowed_ = false;
+      return false;
     }
     streaming_ = true;
     RequestOutcome outcome;
     outcome.kind = RequestOutcome::Kind::kStream;
     outcome.stream_url = url;
     done_(std::move(outcome));
+    return true;
   }
 
   // Streaming: a waiting pull gets what there is.
@@ -557,14 +564,13 @@ class Interception : public std::enable_shared_from_this<Interception> {
   }
 
   // True while there is more to read now.
-  bool ReadDone(size_t at, int read) {
+  bool ReadDone(int read) {
     if (stream_failed_)
       return false;  // Abandoned meanwhile.
     if (read > 0 && read <= kReadChunk) {
-      outcome_.body.resize(at + read);
+      outcome_.body.append(read_buffer_.data(), static_cast<size_t>(read));
       return ReadOn();
     }
-    outcome_.body.resize(at);
     if (streaming_) {
       (read == 0 ? stream_end_ : stream_failed_) = true;
       CancelOnce();
@@ -606,7 +612,9 @@ class Interception : public std::enable_shared_from_this<Interception> {
   std::optional<ByteRange> range_;
   int64_t skipped_ = 0;
   RequestOutcome outcome_;
-  bool failed_ = false;  // Finished, whatever the outcome.
+  std::vector<char> read_buffer_;  // The handler writes here, now or later.
+  bool reading_ = false;           // A read waits for the handler's callback.
+  bool failed_ = false;            // Finished, whatever the outcome.
   bool cancelled_ = false;
   // Streaming: the body goes to Chromium piece by piece as it is pulled.
   bool stream_allowed_ = true;

@@ -500,7 +500,11 @@ abstract class AbstractBrowser implements Browser {
         try (java.io.InputStream body = response.body().open()) {
             byte[] piece = new byte[BODY_PIECE];
             int count;
-            while ((count = body.readNBytes(piece, 0, piece.length)) > 0) {
+            // What the stream has now goes now: a live body is not held back.
+            while ((count = body.read(piece, 0, piece.length)) >= 0) {
+                if (count == 0) {
+                    continue;
+                }
                 if (closed || !sendRequestBody(requestId, piece, count)) {
                     return;  // The page no longer wants it.
                 }

@@ -252,6 +252,8 @@ abstract class ServedPagesContract {
         java.util.concurrent.CompletableFuture<ResourceResponse> late =
                 new java.util.concurrent.CompletableFuture<>();
         int streamed = 3_000_000;
+        java.util.concurrent.CompletableFuture<String> pageHasFirst =
+                new java.util.concurrent.CompletableFuture<>();
         try (Browser browser = open("about:blank")) {
             browser.onRequest(request -> {
                 seen.add(request);
@@ -273,6 +275,38 @@ abstract class ServedPagesContract {
                                             return left-- > 0 ? left % 7 : -1;
                                         }
                                     }));
+                    case "/live" -> java.util.concurrent.CompletableFuture.completedFuture(
+                            ResourceResponse.of(200, "text/plain", new java.io.InputStream() {
+                                private int step;
+
+                                @Override
+                                public int read() {
+                                    throw new UnsupportedOperationException();
+                                }
+
+                                @Override
+                                public int read(byte[] buffer, int offset, int length)
+                                        throws java.io.IOException {
+                                    byte[] piece;
+                                    switch (step++) {
+                                        case 0 -> piece = "first ".getBytes();
+                                        case 1 -> {
+                                            // Only once the page has the first piece.
+                                            try {
+                                                pageHasFirst.get(20, TimeUnit.SECONDS);
+                                            } catch (Exception e) {
+                                                throw new java.io.IOException(e);
+                                            }
+                                            piece = "second".getBytes();
+                                        }
+                                        default -> {
+                                            return -1;
+                                        }
+                                    }
+                                    System.arraycopy(piece, 0, buffer, offset, piece.length);
+                                    return piece.length;
+                                }
+                            }));
                     case "/blocked" -> java.util.concurrent.CompletableFuture.completedFuture(
                             ResourceResponse.block());
                     case "/fails" -> throw new IllegalStateException("no way");
@@ -312,6 +346,20 @@ abstract class ServedPagesContract {
             assertEquals("\"" + streamed + " " + sum + "\"", await(browser.evaluate(
                     "fetch('/stream.bin').then(r => r.arrayBuffer()).then(b => b.byteLength + ' '"
                     + " + new Uint8Array(b).reduce((s, v) => s + v, 0))")));
+
+            // A live body: the page reads its first piece before the rest exists.
+            browser.expose("gotFirst", Set.of(net), PageFunction.answering(call -> {
+                pageHasFirst.complete(call.arguments());
+                return "null";
+            }));
+            assertEquals("\"first second\"", await(browser.evaluate("(async () => {"
+                    + " const reader = (await fetch('/live')).body.getReader();"
+                    + " const decoder = new TextDecoder(); let text = '';"
+                    + " let chunk = await reader.read(); text += decoder.decode(chunk.value);"
+                    + " await gotFirst(text);"
+                    + " while (!(chunk = await reader.read()).done) text += decoder.decode(chunk.value);"
+                    + " return text; })()")));
+            assertEquals("[\"first \"]", pageHasFirst.get());
 
             browser.onRequest(null);
             browser.loadUrl(net + "/made.html").get(20, TimeUnit.SECONDS);
