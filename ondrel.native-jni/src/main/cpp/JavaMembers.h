@@ -93,6 +93,8 @@ inline constexpr JavaMember kOnPageCall{
 inline constexpr JavaMember kOnRequest{
     "tiberwick/cef/PageEvents", "onRequest",
     "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnRequestBodyWanted{"tiberwick/cef/PageEvents", "onRequestBodyWanted",
+                                                 "(J)V"};
 inline constexpr JavaMember kOnNewWindow{"tiberwick/cef/PageEvents", "onNewWindow",
                                          "(Ljava/lang/String;Ljava/lang/String;Z)V"};
 
@@ -127,6 +129,7 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnEvalResult,
                                  kOnPageCall,
                                  kOnRequest,
+                                 kOnRequestBodyWanted,
                                  kOnNewWindow};
 
 }  // namespace java

@@ -168,7 +168,7 @@ TEST(AskedRequests, EachIsAnsweredOnceAndOnlyWhileItWaits) {
   EXPECT_EQ(network.callback->told, std::vector<std::string>{"continue"});
   EXPECT_EQ(blocked.callback->told, std::vector<std::string>{"cancel"});
   EXPECT_EQ(network.handler->GetResourceHandler(nullptr, nullptr, nullptr), nullptr);
-  EXPECT_FALSE(requests->appendBody(1, "x"));
+  EXPECT_EQ(requests->appendBody(1, "x"), ondrel::BodyPiece::kGone);
   EXPECT_FALSE(requests->endBody(2, true));
 }
 
@@ -180,7 +180,7 @@ TEST(AskedRequests, ABodyReachesCefInPiecesWhetherItWaitsOrNot) {
   CefRefPtr<CefResourceHandler> body = told.handler->GetResourceHandler(nullptr, nullptr, nullptr);
   ASSERT_NE(body, nullptr);
 
-  ASSERT_TRUE(requests->appendBody(1, "hello "));
+  ASSERT_EQ(requests->appendBody(1, "hello "), ondrel::BodyPiece::kTaken);
   char buffer[4];
   int read = -7;
   CefRefPtr<ReadAnswer> answer = new ReadAnswer();
@@ -191,7 +191,7 @@ TEST(AskedRequests, ABodyReachesCefInPiecesWhetherItWaitsOrNot) {
   // Nothing there yet: CEF waits, and the next piece fills its buffer.
   ASSERT_TRUE(body->Read(buffer, 4, read, answer));
   EXPECT_EQ(read, 0);
-  ASSERT_TRUE(requests->appendBody(1, "world"));
+  ASSERT_EQ(requests->appendBody(1, "world"), ondrel::BodyPiece::kTaken);
   ASSERT_EQ(answer->told, std::vector<int>{4});
   EXPECT_EQ(std::string(buffer, 4), "worl");
   ASSERT_TRUE(requests->endBody(1, true));
@@ -199,7 +199,29 @@ TEST(AskedRequests, ABodyReachesCefInPiecesWhetherItWaitsOrNot) {
   EXPECT_EQ(std::string(buffer, read), "d");
   EXPECT_FALSE(body->Read(buffer, 4, read, answer));
   EXPECT_EQ(read, 0);
-  EXPECT_FALSE(requests->appendBody(1, "late"));
+  EXPECT_EQ(requests->appendBody(1, "late"), ondrel::BodyPiece::kGone);
+}
+
+TEST(AskedRequests, ABodyFullEnoughTellsTheEmbedderToWait) {
+  auto requests = ondrel::AskedRequests::create();
+  Told told = asked(*requests);
+  ASSERT_TRUE(requests->answer(1, {ondrel::RequestAnswer::Kind::kRespond, 200, {}}));
+  const std::string mebibyte(1024 * 1024, 'x');
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(requests->appendBody(1, mebibyte), ondrel::BodyPiece::kTaken) << i;
+  EXPECT_EQ(requests->appendBody(1, mebibyte), ondrel::BodyPiece::kFull);
+  // Full is no refusal: what comes is kept, and CEF reads it all.
+  EXPECT_EQ(requests->appendBody(1, "end"), ondrel::BodyPiece::kFull);
+  ASSERT_TRUE(requests->endBody(1, true));
+  CefRefPtr<CefResourceHandler> body = told.handler->GetResourceHandler(nullptr, nullptr, nullptr);
+  std::vector<char> buffer(64 * 1024);
+  size_t total = 0;
+  int read = 0;
+  CefRefPtr<ReadAnswer> answer = new ReadAnswer();
+  while (body->Read(buffer.data(), static_cast<int>(buffer.size()), read, answer))
+    total += static_cast<size_t>(read);
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(total, 4 * mebibyte.size() + 3);
 }
 
 TEST(AskedRequests, CefStoppingReadingAndAFailedBodyEndTheRequest) {
@@ -209,7 +231,7 @@ TEST(AskedRequests, CefStoppingReadingAndAFailedBodyEndTheRequest) {
   ASSERT_TRUE(requests->answer(1, {ondrel::RequestAnswer::Kind::kRespond, 200, {}}));
   ASSERT_TRUE(requests->answer(2, {ondrel::RequestAnswer::Kind::kRespond, 200, {}}));
   first.handler->GetResourceHandler(nullptr, nullptr, nullptr)->Cancel();
-  EXPECT_FALSE(requests->appendBody(1, "unwanted"));
+  EXPECT_EQ(requests->appendBody(1, "unwanted"), ondrel::BodyPiece::kGone);
 
   CefRefPtr<CefResourceHandler> body =
       second.handler->GetResourceHandler(nullptr, nullptr, nullptr);

@@ -304,7 +304,7 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_answerRequest(JNIEnv* env,
   return client->answerRequest(requestId, answer) ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT jboolean JNICALL
+JNIEXPORT jint JNICALL
 Java_tiberwick_cef_jni_JNIBrowserExtensions_appendRequestBody(JNIEnv* env,
                                                               jclass,
                                                               jobject browser,
@@ -313,10 +313,18 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_appendRequestBody(JNIEnv* env,
                                                               jint length) {
   ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
   if (!client || !bytes || length < 0 || length > env->GetArrayLength(bytes))
-    return JNI_FALSE;
+    return 0;
   std::string piece(static_cast<size_t>(length), '\0');
   env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(piece.data()));
-  return client->appendRequestBody(requestId, piece) ? JNI_TRUE : JNI_FALSE;
+  switch (client->appendRequestBody(requestId, piece)) {
+    case ondrel::BodyPiece::kTaken:
+      return 1;
+    case ondrel::BodyPiece::kFull:
+      return 2;
+    case ondrel::BodyPiece::kGone:
+      break;
+  }
+  return 0;
 }
 
 JNIEXPORT jboolean JNICALL

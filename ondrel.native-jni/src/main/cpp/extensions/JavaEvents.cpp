@@ -28,6 +28,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onEvalResultMID = method(java::kOnEvalResult);
   onPageCallMID = method(java::kOnPageCall);
   onRequestMID = method(java::kOnRequest);
+  onRequestBodyWantedMID = method(java::kOnRequestBodyWanted);
   onNewWindowMID = method(java::kOnNewWindow);
 }
 
@@ -133,6 +134,10 @@ void JavaEvents::onRequest(int64_t requestId,
                            const std::string& url,
                            const std::string& headers) {
   call(onRequestMID, "onRequest", static_cast<jlong>(requestId), method, url, headers);
+}
+
+void JavaEvents::onRequestBodyWanted(int64_t requestId) {
+  call(onRequestBodyWantedMID, "onRequestBodyWanted", static_cast<jlong>(requestId));
 }
 
 bool JavaEvents::onNewWindow(const std::string& url, const char* disposition, bool userGesture) {

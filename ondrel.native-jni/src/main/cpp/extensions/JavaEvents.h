@@ -14,6 +14,7 @@
 //   void onEvalResult(String evalId, boolean ok, String value)
 //   void onPageCall(long callId, String name, String origin, String argsJson)
 //   void onRequest(long requestId, String method, String url, String headers)
+//   void onRequestBodyWanted(long requestId)
 //   void onNewWindow(String url, String disposition, boolean userGesture)
 //
 // Called on CEF's UI thread; an exception a method throws is logged and
@@ -62,6 +63,7 @@ class JavaEvents : public BrowserEvents {
                  const std::string& method,
                  const std::string& url,
                  const std::string& headers) override;
+  void onRequestBodyWanted(int64_t requestId) override;
   // Java decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
 
@@ -83,6 +85,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onEvalResultMID;
   jmethodID onPageCallMID;
   jmethodID onRequestMID;
+  jmethodID onRequestBodyWantedMID;
   jmethodID onNewWindowMID;
 };
 

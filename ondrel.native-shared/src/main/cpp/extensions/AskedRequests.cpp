@@ -38,8 +38,14 @@ std::string lowerCase(std::string text) {
 // state is under |lock|, and CEF's callbacks run after it is released.
 class StreamedBody : public CefResourceHandler {
  public:
-  StreamedBody(int64_t id, RequestAnswer answer, std::weak_ptr<AskedRequests> owner)
-      : id(id), response(std::move(answer)), owner(std::move(owner)) {}
+  StreamedBody(int64_t id,
+               RequestAnswer answer,
+               std::weak_ptr<AskedRequests> owner,
+               std::shared_ptr<BrowserEvents> listener)
+      : id(id),
+        response(std::move(answer)),
+        owner(std::move(owner)),
+        listener(std::move(listener)) {}
 
   // CefResourceHandler methods:
   bool Open(CefRefPtr<CefRequest>, bool& handleRequest, CefRefPtr<CefCallback>) override {
@@ -88,8 +94,10 @@ class StreamedBody : public CefResourceHandler {
       return true;
     }
     bytesSkipped = take(nullptr, bytesToSkip);
-    if (bytesSkipped > 0)
+    if (bytesSkipped > 0) {
+      drained();
       return true;
+    }
     if (ended) {
       bytesSkipped = ERR_FAILED;
       return false;
@@ -105,8 +113,10 @@ class StreamedBody : public CefResourceHandler {
             CefRefPtr<CefResourceReadCallback> callback) override {
     std::lock_guard<std::mutex> guard(lock);
     bytesRead = static_cast<int>(take(static_cast<char*>(dataOut), bytesToRead));
-    if (bytesRead > 0)
+    if (bytesRead > 0) {
+      drained();
       return true;
+    }
     if (ended) {
       bytesRead = failed ? ERR_FAILED : 0;
       return false;
@@ -118,29 +128,37 @@ class StreamedBody : public CefResourceHandler {
   }
 
   void Cancel() override {
+    bool waiting = false;
     {
       std::lock_guard<std::mutex> guard(lock);
       cancelled = true;
       pieces.clear();
+      buffered = 0;
       pendingRead = nullptr;
       pendingSkip = nullptr;
+      waiting = std::exchange(full, false);
     }
     if (auto requests = owner.lock())
       requests->forget(id);
+    // An embedder waiting to hand over more learns that nobody wants it.
+    if (waiting)
+      CefPostTask(TID_UI, base::BindOnce(&StreamedBody::wanted, CefRefPtr<StreamedBody>(this)));
   }
 
   // The embedder's:
-  bool append(std::string_view bytes) {
+  BodyPiece append(std::string_view bytes) {
     CefRefPtr<CefResourceReadCallback> read;
     CefRefPtr<CefResourceSkipCallback> skip;
     int64_t count = 0;
+    BodyPiece taken = BodyPiece::kTaken;
     {
       std::lock_guard<std::mutex> guard(lock);
       if (cancelled || ended)
-        return false;
+        return BodyPiece::kGone;
       if (bytes.empty())
-        return true;
+        return BodyPiece::kTaken;
       pieces.emplace_back(bytes);
+      buffered += bytes.size();
       if (pendingRead) {
         count = take(pendingBuffer, pendingSize);
         read = std::move(pendingRead);
@@ -148,12 +166,16 @@ class StreamedBody : public CefResourceHandler {
         count = take(nullptr, pendingSize);
         skip = std::move(pendingSkip);
       }
+      if (buffered >= kHighWater) {
+        full = true;
+        taken = BodyPiece::kFull;
+      }
     }
     if (read)
       read->Continue(static_cast<int>(count));
     if (skip)
       skip->Continue(count);
-    return true;
+    return taken;
   }
 
   bool end(bool ok) {
@@ -176,6 +198,20 @@ class StreamedBody : public CefResourceHandler {
   }
 
  private:
+  // Under |lock|, after CEF took some: an embedder told it was full hears
+  // once there is room again.
+  void drained() {
+    if (full && buffered <= kLowWater) {
+      full = false;
+      CefPostTask(TID_UI, base::BindOnce(&StreamedBody::wanted, CefRefPtr<StreamedBody>(this)));
+    }
+  }
+
+  void wanted() {
+    if (listener)
+      listener->onRequestBodyWanted(id);
+  }
+
   // Moves up to |size| bytes out of the pieces into |out| (dropped when
   // null). Under |lock|.
   int64_t take(char* out, int64_t size) {
@@ -188,6 +224,7 @@ class StreamedBody : public CefResourceHandler {
         std::memcpy(out + taken, first.data() + offset, count);
       taken += static_cast<int64_t>(count);
       offset += count;
+      buffered -= count;
       if (offset == first.size()) {
         pieces.pop_front();
         offset = 0;
@@ -196,12 +233,19 @@ class StreamedBody : public CefResourceHandler {
     return taken;
   }
 
+  // Held for CEF at most: beyond it the embedder waits to be wanted.
+  static constexpr size_t kHighWater = 4 * 1024 * 1024;
+  static constexpr size_t kLowWater = 1024 * 1024;
+
   const int64_t id;
   const RequestAnswer response;
   const std::weak_ptr<AskedRequests> owner;
+  const std::shared_ptr<BrowserEvents> listener;
 
   std::mutex lock;
   std::deque<std::string> pieces;  // What CEF has not read yet.
+  size_t buffered = 0;             // Their bytes.
+  bool full = false;               // The embedder was told so.
   size_t offset = 0;               // Read of the first piece.
   bool ended = false;
   bool failed = false;
@@ -254,6 +298,8 @@ class AskedRequest : public CefResourceRequestHandler {
                             request->GetURL().ToString(), std::move(headers)));
     return RV_CONTINUE_ASYNC;
   }
+
+  std::shared_ptr<BrowserEvents> eventListener() const { return listener; }
 
   CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>,
                                                    CefRefPtr<CefFrame>,
@@ -324,20 +370,20 @@ bool AskedRequests::answer(int64_t id, const RequestAnswer& answer) {
     request = found->second;
     asked.erase(found);
     if (checked.kind == RequestAnswer::Kind::kRespond) {
-      body = new StreamedBody(id, checked, weak_from_this());
+      body = new StreamedBody(id, checked, weak_from_this(), request->eventListener());
       bodies.emplace(id, body);
     }
   }
   return request->answer(checked, body);
 }
 
-bool AskedRequests::appendBody(int64_t id, std::string_view bytes) {
+BodyPiece AskedRequests::appendBody(int64_t id, std::string_view bytes) {
   CefRefPtr<StreamedBody> body;
   {
     std::lock_guard<std::mutex> guard(lock);
     const auto found = bodies.find(id);
     if (found == bodies.end())
-      return false;
+      return BodyPiece::kGone;
     body = found->second;
   }
   return body->append(bytes);

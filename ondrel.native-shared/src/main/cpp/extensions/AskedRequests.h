@@ -21,6 +21,15 @@
 
 namespace ondrel {
 
+// What became of a piece of a body handed over.
+enum class BodyPiece {
+  kTaken,
+  // Taken, but CEF holds enough: hand over more once the listener's
+  // onRequestBodyWanted says so.
+  kFull,
+  kGone,  // Nobody wants it: the page stopped reading, or it ended.
+};
+
 struct RequestAnswer {
   enum class Kind { kNetwork, kBlock, kRespond };
   Kind kind = Kind::kNetwork;
@@ -46,9 +55,8 @@ class AskedRequests : public std::enable_shared_from_this<AskedRequests> {
   // False when no request |id| waits for that: never told, answered
   // already, or gone (its page went, or the browser closed).
   bool answer(int64_t id, const RequestAnswer& answer);
-  // A piece of the body of an answered request; false as above, or once
-  // CEF has stopped reading it.
-  bool appendBody(int64_t id, std::string_view bytes);
+  // A piece of the body of an answered request.
+  BodyPiece appendBody(int64_t id, std::string_view bytes);
   // The body is complete, or failed (the page sees a network error).
   bool endBody(int64_t id, bool ok);
   // Every request still waiting fails: the browser has gone.

@@ -75,6 +75,9 @@ class BrowserEvents {
                          const std::string& /*method*/,
                          const std::string& /*url*/,
                          const std::string& /*headers*/) {}
+  // The body of request |requestId|, full before, takes more now; or
+  // nobody wants it any more, which the next piece handed over learns.
+  virtual void onRequestBodyWanted(int64_t /*requestId*/) {}
   // Whether the embedder decides where a new window's page goes
   // (onNewWindow); otherwise it loads in this browser. Any thread.
   virtual bool decidesNewWindows() const { return false; }

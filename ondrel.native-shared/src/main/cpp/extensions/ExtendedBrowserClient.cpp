@@ -70,7 +70,7 @@ bool ExtendedBrowserClient::answerRequest(int64_t requestId, const RequestAnswer
   return pageRequests->asked().answer(requestId, answer);
 }
 
-bool ExtendedBrowserClient::appendRequestBody(int64_t requestId, std::string_view bytes) {
+BodyPiece ExtendedBrowserClient::appendRequestBody(int64_t requestId, std::string_view bytes) {
   return pageRequests->asked().appendBody(requestId, bytes);
 }
 

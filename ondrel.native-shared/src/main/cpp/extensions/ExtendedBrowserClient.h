@@ -111,7 +111,7 @@ class ExtendedBrowserClient : public BrowserClient {
   std::string serveFolder(const std::string& origin, const std::string& folder);
   // Requests the listener answers: see AskedRequests.
   bool answerRequest(int64_t requestId, const RequestAnswer& answer);
-  bool appendRequestBody(int64_t requestId, std::string_view bytes);
+  BodyPiece appendRequestBody(int64_t requestId, std::string_view bytes);
   bool endRequestBody(int64_t requestId, bool ok);
 
  private:

@@ -85,6 +85,7 @@ class SubscribedEvents : public BrowserEvents {
                  const std::string& headers) override {
     writer->onRequest(requestId, method, url, headers);
   }
+  void onRequestBodyWanted(int64_t requestId) override { writer->onRequestBodyWanted(requestId); }
   bool decidesNewWindows() const override { return groups->has(EventGroup::kWindow); }
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override {
     return groups->has(EventGroup::kWindow) && writer->onNewWindow(url, disposition, userGesture);

@@ -99,6 +99,10 @@ void BrowserEventWriter::onRequest(int64_t requestId,
   write("browser_onRequest_", payload);
 }
 
+void BrowserEventWriter::onRequestBodyWanted(int64_t requestId) {
+  write("browser_onRequestBodyWanted_", std::to_string(requestId));
+}
+
 bool BrowserEventWriter::onNewWindow(const std::string& url,
                                      const char* disposition,
                                      bool userGesture) {

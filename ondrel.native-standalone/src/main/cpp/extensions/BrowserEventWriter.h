@@ -42,6 +42,7 @@ class BrowserEventWriter : public BrowserEvents {
                  const std::string& method,
                  const std::string& url,
                  const std::string& headers) override;
+  void onRequestBodyWanted(int64_t requestId) override;
   // The peer decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
 

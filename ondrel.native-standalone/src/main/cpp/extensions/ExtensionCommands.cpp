@@ -99,10 +99,17 @@ void requestReply(OpenBrowser& browser, const std::string& payload, std::string&
     throw std::out_of_range("no request " + std::to_string(reply.requestId) + " waiting");
 }
 
-void requestBody(OpenBrowser& browser, const std::string& payload, std::string&) {
+void requestBody(OpenBrowser& browser, const std::string& payload, std::string& response) {
   const payloads::RequestBody body = payloads::requestBody(payload);
-  if (!browser.client->appendRequestBody(body.requestId, body.bytes))
-    throw std::out_of_range("no body of request " + std::to_string(body.requestId) + " waiting");
+  switch (browser.client->appendRequestBody(body.requestId, body.bytes)) {
+    case BodyPiece::kGone:
+      throw std::out_of_range("no body of request " + std::to_string(body.requestId) + " waiting");
+    case BodyPiece::kFull:
+      response = "full";
+      break;
+    case BodyPiece::kTaken:
+      break;
+  }
 }
 
 void requestEnd(OpenBrowser& browser, const std::string& payload, std::string&) {

@@ -126,8 +126,13 @@ abstract class AbstractBrowser implements Browser {
     /** Answers request {@code requestId}; false when it no longer waits. */
     abstract boolean sendRequestAnswer(long requestId, int kind, int status, String[] headers);
 
-    /** A piece of an answered request's body; false when the page no longer wants it. */
-    abstract boolean sendRequestBody(long requestId, byte[] bytes, int length);
+    /** A piece of an answered request's body: taken, taken but full, or gone. */
+    abstract Piece sendRequestBody(long requestId, byte[] bytes, int length);
+
+    /** What became of a piece of a body. */
+    enum Piece {
+        TAKEN, FULL, GONE
+    }
 
     /** The end of an answered request's body. */
     abstract boolean sendRequestEnd(long requestId, boolean ok);
@@ -497,6 +502,7 @@ abstract class AbstractBrowser implements Browser {
     }
 
     private void sendBody(long requestId, ResourceResponse response) {
+        BodyWanted wanted = events.expectBodyWanted(requestId);
         try (java.io.InputStream body = response.body().open()) {
             byte[] piece = new byte[BODY_PIECE];
             int count;
@@ -505,8 +511,13 @@ abstract class AbstractBrowser implements Browser {
                 if (count == 0) {
                     continue;
                 }
-                if (closed || !sendRequestBody(requestId, piece, count)) {
+                Piece taken = closed ? Piece.GONE : sendRequestBody(requestId, piece, count);
+                if (taken == Piece.GONE) {
                     return;  // The page no longer wants it.
+                }
+                if (taken == Piece.FULL) {
+                    // The browser holds enough: the stream is read on once it is wanted.
+                    wanted.await();
                 }
             }
             sendRequestEnd(requestId, true);
@@ -515,6 +526,11 @@ abstract class AbstractBrowser implements Browser {
             if (!closed) {
                 sendRequestEnd(requestId, false);
             }
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            sendRequestEnd(requestId, false);
+        } finally {
+            events.forgetBodyWanted(requestId);
         }
     }
 

@@ -36,6 +36,8 @@ final class HostCodec {
         void onNewWindow(String url, String disposition, boolean userGesture);
 
         void onRequest(long requestId, String method, String url, String headers);
+
+        void onRequestBodyWanted(long requestId);
     }
 
     private HostCodec() {
@@ -146,6 +148,7 @@ final class HostCodec {
                     sink.onRequest(Long.parseLong(f[0]), FreeText.unescape(f[1]),
                             FreeText.unescape(f[2]), FreeText.unescape(f[3]));
                 }
+                case "browser_onRequestBodyWanted_" -> sink.onRequestBodyWanted(Long.parseLong(payload));
                 case "browser_onNewWindow_" -> {
                     String[] f = payload.split("\\|", 3);
                     sink.onNewWindow(FreeText.unescape(f[2]), f[0], isTrue(f[1]));

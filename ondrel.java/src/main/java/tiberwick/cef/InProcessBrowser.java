@@ -177,9 +177,13 @@ final class InProcessBrowser extends AbstractBrowser {
     }
 
     @Override
-    synchronized boolean sendRequestBody(long requestId, byte[] bytes, int length) {
-        return browser.nativeBrowserHandle != 0
-                && JNIBrowserExtensions.appendRequestBody(browser, requestId, bytes, length);
+    Piece sendRequestBody(long requestId, byte[] bytes, int length) {
+        int taken;
+        synchronized (this) {
+            taken = browser.nativeBrowserHandle == 0 ? 0
+                    : JNIBrowserExtensions.appendRequestBody(browser, requestId, bytes, length);
+        }
+        return taken == 1 ? Piece.TAKEN : taken == 2 ? Piece.FULL : Piece.GONE;
     }
 
     @Override

@@ -346,10 +346,15 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     }
 
     @Override
-    boolean sendRequestBody(long requestId, byte[] bytes, int length) {
+    Piece sendRequestBody(long requestId, byte[] bytes, int length) {
         String piece = java.util.Base64.getEncoder().encodeToString(
                 length == bytes.length ? bytes : java.util.Arrays.copyOf(bytes, length));
-        return accepted(() -> call("browser_request-body_", requestId + "|" + piece));
+        try {
+            String taken = call("browser_request-body_", requestId + "|" + piece);
+            return "full".equals(taken) ? Piece.FULL : Piece.TAKEN;
+        } catch (CefException | IllegalStateException e) {
+            return Piece.GONE;
+        }
     }
 
     @Override

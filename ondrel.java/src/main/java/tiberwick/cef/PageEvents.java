@@ -54,6 +54,7 @@ final class PageEvents implements HostCodec.EventSink {
     private volatile RequestHandler requests;  // Null: they go to the network.
     private final Map<String, RequestHandler> servedOrigins = new ConcurrentHashMap<>();
     private volatile RequestReply requestReply = (requestId, response) -> { };
+    private final Map<Long, BodyWanted> bodiesWanted = new ConcurrentHashMap<>();
     private volatile java.util.function.Consumer<String> loadHere = url -> { };
     private volatile RuntimeException ended;  // Why the browser is gone, once it is.
     // The browser's state as the events told it, changed on the lane before
@@ -148,6 +149,7 @@ final class PageEvents implements HostCodec.EventSink {
         if (ended == null) {
             ended = why;
         }
+        bodiesWanted.values().forEach(BodyWanted::signal);
         run(loads.end(why));
         for (String id : evaluations.keySet()) {
             CompletableFuture<String> future = evaluations.remove(id);
@@ -331,6 +333,29 @@ final class PageEvents implements HostCodec.EventSink {
                 }
             });
         });
+    }
+
+    /** The signal that request {@code requestId}'s body, once full, is wanted again. */
+    BodyWanted expectBodyWanted(long requestId) {
+        BodyWanted wanted = new BodyWanted();
+        bodiesWanted.put(requestId, wanted);
+        if (ended != null) {
+            wanted.signal();  // Gone already: nothing waits.
+        }
+        return wanted;
+    }
+
+    void forgetBodyWanted(long requestId) {
+        bodiesWanted.remove(requestId);
+    }
+
+    @Override
+    public void onRequestBodyWanted(long requestId) {
+        // Not on the lane: the body's thread waits for it, not the listener.
+        BodyWanted wanted = bodiesWanted.get(requestId);
+        if (wanted != null) {
+            wanted.signal();
+        }
     }
 
     private void blocked(long requestId, String url, Throwable why) {

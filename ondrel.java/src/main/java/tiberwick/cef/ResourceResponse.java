@@ -72,10 +72,10 @@ public final class ResourceResponse {
     /**
      * An answer whose body is read from {@code body} in pieces, on a thread
      * of the library's own, and handed to the page as it comes: the page
-     * sees the first piece before the stream ends. The stream is read as
-     * fast as it gives, whatever pace the page reads at (keep an endless one
-     * slow, as a live feed is). It is closed at its end, when the page no
-     * longer wants it, or when it is not sent at all. A stream that fails
+     * sees the first piece before the stream ends. The stream is read no
+     * more than a few megabytes ahead of the page: a large file or an endless
+     * feed costs no more memory than that. It is closed at its end, when the
+     * page no longer wants it, or when it is not sent at all. A stream that fails
      * midway ends the page's load of it with a network error.
      *
      * @param status the HTTP status, 200 to 599

@@ -83,6 +83,11 @@ class HostCodecTest {
         }
 
         @Override
+        public void onRequestBodyWanted(long requestId) {
+            told.add("wanted " + requestId);
+        }
+
+        @Override
         public void onNewWindow(String url, String disposition, boolean userGesture) {
             told.add("window " + disposition + " " + userGesture + " " + url);
         }
@@ -139,7 +144,8 @@ class HostCodecTest {
                 new Line("browser_onNewWindow_", "popup|t|https://x.test/a?b=c|d",
                         "window popup true https://x.test/a?b=c|d"),
                 new Line("browser_onRequest_", "3|GET|https://x.test/a\\pb|Accept: */*\\nX: a|b\\n",
-                        "request 3 GET https://x.test/a|b [Accept: */*\nX: a|b\n]"))) {
+                        "request 3 GET https://x.test/a|b [Accept: */*\nX: a|b\n]"),
+                new Line("browser_onRequestBodyWanted_", "12", "wanted 12"))) {
             Recorded sink = new Recorded();
             assertTrue(HostCodec.decodeEvent(line.prefix(), line.payload(), sink), line.prefix());
             assertEquals(List.of(line.told()), sink.told, line.prefix());

@@ -251,7 +251,8 @@ abstract class ServedPagesContract {
         BlockingQueue<ResourceRequest> seen = new LinkedBlockingQueue<>();
         java.util.concurrent.CompletableFuture<ResourceResponse> late =
                 new java.util.concurrent.CompletableFuture<>();
-        int streamed = 3_000_000;
+        // Several times what the browser holds of a body: the stream waits to be wanted.
+        int streamed = 24_000_000;
         java.util.concurrent.CompletableFuture<String> pageHasFirst =
                 new java.util.concurrent.CompletableFuture<>();
         try (Browser browser = open("about:blank")) {
@@ -273,6 +274,18 @@ abstract class ServedPagesContract {
                                         @Override
                                         public int read() {
                                             return left-- > 0 ? left % 7 : -1;
+                                        }
+
+                                        @Override
+                                        public int read(byte[] buffer, int offset, int length) {
+                                            if (left <= 0) {
+                                                return -1;
+                                            }
+                                            int count = Math.min(length, left);
+                                            for (int i = 0; i < count; i++) {
+                                                buffer[offset + i] = (byte) (--left % 7);
+                                            }
+                                            return count;
                                         }
                                     }));
                     case "/live" -> java.util.concurrent.CompletableFuture.completedFuture(

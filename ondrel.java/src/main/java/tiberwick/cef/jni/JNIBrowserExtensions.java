@@ -233,9 +233,11 @@ public final class JNIBrowserExtensions {
      * @param requestId the request
      * @param bytes holds the piece at its start
      * @param length the piece's length
-     * @return false when the page no longer wants the body
+     * @return 1: taken; 2: taken, but hand over more only once the listener's
+     *         {@code onRequestBodyWanted(long)} is called for it; 0: the page no
+     *         longer wants the body
      */
-    public static native boolean appendRequestBody(JNIBrowser browser, long requestId,
+    public static native int appendRequestBody(JNIBrowser browser, long requestId,
             byte[] bytes, int length);
 
     /**
