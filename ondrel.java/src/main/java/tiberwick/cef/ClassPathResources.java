@@ -56,7 +56,7 @@ final class ClassPathResources implements RequestHandler {
         }
         String name = resourceName(request.url());
         URL resource = name == null ? null : loader.getResource(root + name);
-        if (resource == null || isFolder(resource)) {
+        if (resource == null || isFolder(resource) || leadsOut(resource, root + name)) {
             return text(404, "not found\n");
         }
         URLConnection connection = resource.openConnection();
@@ -161,6 +161,29 @@ final class ClassPathResources implements RequestHandler {
             return jar.getJarEntry() == null || jar.getJarEntry().isDirectory();
         }
         return false;
+    }
+
+    /**
+     * Whether a resource of a folder on the class path is a symbolic link,
+     * or lies below one, that leads out of the root's folder there.
+     */
+    private boolean leadsOut(URL resource, String name) throws IOException {
+        if (!resource.getProtocol().equals("file")) {
+            return false;
+        }
+        try {
+            Path file = Path.of(resource.toURI());
+            Path entry = file;
+            for (String segment : name.split("/")) {
+                if (!segment.isEmpty()) {
+                    entry = entry.getParent();
+                }
+            }
+            Path top = entry.resolve(root).toRealPath();
+            return !file.toRealPath().startsWith(top);
+        } catch (java.net.URISyntaxException | IllegalArgumentException | NullPointerException e) {
+            return true;
+        }
     }
 
     static String typeOf(String name) {

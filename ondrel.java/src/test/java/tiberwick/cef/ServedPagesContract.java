@@ -389,6 +389,10 @@ abstract class ServedPagesContract {
         Files.writeString(scratch.resolve("classes/web/index.html"), "<title>resources</title>");
         Files.writeString(scratch.resolve("classes/web/app.css"), "p {}");
         Files.writeString(scratch.resolve("classes/secret.txt"), "outside");
+        Files.createSymbolicLink(scratch.resolve("classes/web/out.txt"),
+                scratch.resolve("classes/secret.txt"));
+        Files.createSymbolicLink(scratch.resolve("classes/web/in.css"),
+                scratch.resolve("classes/web/app.css"));
         Path jar = scratch.resolve("more.jar");
         try (java.util.jar.JarOutputStream out =
                 new java.util.jar.JarOutputStream(Files.newOutputStream(jar))) {
@@ -416,7 +420,9 @@ abstract class ServedPagesContract {
                     new Case("/lib", "\"404 text/plain; charset=utf-8 not found\\n\""),
                     new Case("/lib/", "\"404 text/plain; charset=utf-8 not found\\n\""),
                     new Case("/..%2fsecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
-                    new Case("/%2e%2e%2fsecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""))) {
+                    new Case("/%2e%2e%2fsecret.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/out.txt", "\"404 text/plain; charset=utf-8 not found\\n\""),
+                    new Case("/in.css", "\"200 text/css; charset=utf-8 p {}\""))) {
                 assertEquals(c.expected(), fetched(browser, c.path(), "{}"), c.path());
             }
             String range = "r => r.arrayBuffer().then(b => [r.status, r.headers.get('content-range'),"
