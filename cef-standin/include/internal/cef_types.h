@@ -305,6 +305,14 @@ typedef enum {
 } cef_errorcode_t;
 
 typedef enum {
+  UR_UNKNOWN = 0,
+  UR_SUCCESS,
+  UR_IO_PENDING,
+  UR_CANCELED,
+  UR_FAILED,
+} cef_urlrequest_status_t;
+
+typedef enum {
   RV_CANCEL = 0,
   RV_CONTINUE,
   RV_CONTINUE_ASYNC,

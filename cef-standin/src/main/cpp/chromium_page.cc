@@ -335,7 +335,11 @@ void ChromiumPage::AnswerRequest(const std::string& request_id, const RequestOut
     case RequestOutcome::Kind::kStream:
       // Unseen by the page, which keeps the URL it asked for.
       Send("Fetch.continueRequest",
-           {{"requestId", request_id}, {"url", outcome.stream_url}, {"method", "GET"}});
+           {{"requestId", request_id}, {"url", outcome.stream_url}, {"method", "GET"}},
+           [refused = outcome.refused](const Json&, const std::string& error) {
+             if (!error.empty() && refused)
+               refused();
+           });
       return;
     case RequestOutcome::Kind::kAnswer:
       break;

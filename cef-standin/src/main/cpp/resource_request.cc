@@ -402,6 +402,16 @@ class Interception : public std::enable_shared_from_this<Interception> {
     }
     outcome_.status = response->GetStatus() > 0 ? response->GetStatus() : 200;
     outcome_.status_text = response->GetStatusText().ToString();
+    // CEF follows a redirect without reading its body.
+    if (outcome_.status >= 300 && outcome_.status <= 399 &&
+        !FirstHeader(outcome_.headers, "Location").empty()) {
+      Finish(std::move(outcome_));
+      return;
+    }
+    // What has no body to show is never streamed.
+    const int status = outcome_.status;
+    stream_allowed_ = paused_.method != "HEAD" && status >= 200 && status != 204 && status != 205 &&
+                      status != 304;
     const std::string mime = response->GetMimeType().ToString();
     // As CEF's MakeResponseHeaders: a success's type is its MIME type, not
     // a header of the handler's; other statuses keep the handler's headers.
@@ -448,6 +458,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
     stream_failed_ = true;
     pull_.reset();
     CancelOnce();
+    Complete(UR_CANCELED);
   }
 
  private:
@@ -543,6 +554,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
     RequestOutcome outcome;
     outcome.kind = RequestOutcome::Kind::kStream;
     outcome.stream_url = url;
+    outcome.refused = [self = shared_from_this()] { PostIo([self] { self->Abandon(); }); };
     done_(std::move(outcome));
     return true;
   }
@@ -575,6 +587,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
       (read == 0 ? stream_end_ : stream_failed_) = true;
       CancelOnce();
       Deliver();
+      Complete(read == 0 ? UR_SUCCESS : UR_FAILED);
       return false;
     }
     if (read == 0)
@@ -599,7 +612,20 @@ class Interception : public std::enable_shared_from_this<Interception> {
     if (outcome.kind == RequestOutcome::Kind::kFail) {
       SLOG_INFO << "request for " << paused_.url << " failed: " << outcome.error;
     }
+    const bool failed = outcome.kind == RequestOutcome::Kind::kFail;
     done_(std::move(outcome));
+    Complete(failed ? UR_FAILED : UR_SUCCESS);
+  }
+
+  // IO thread: as CEF tells the request handler that the request is over, once.
+  void Complete(cef_urlrequest_status_t status) {
+    if (completed_ || !resource_request_handler_)
+      return;
+    completed_ = true;
+    CefRefPtr<ResponseImpl> response = new ResponseImpl();
+    response->SetStatus(outcome_.status);
+    resource_request_handler_->OnResourceLoadComplete(browser_, browser_->GetMainFrame(), request_,
+                                                      response, status, 0);
   }
 
   const CefRefPtr<CefBrowser> browser_;
@@ -616,6 +642,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
   bool reading_ = false;           // A read waits for the handler's callback.
   bool failed_ = false;            // Finished, whatever the outcome.
   bool cancelled_ = false;
+  bool completed_ = false;
   // Streaming: the body goes to Chromium piece by piece as it is pulled.
   bool stream_allowed_ = true;
   bool streaming_ = false;

@@ -37,6 +37,8 @@ struct RequestOutcome {
   std::string body;
   cef_errorcode_t error = ERR_NONE;
   std::string stream_url;
+  // kStream: Chromium refused to continue the request (the page went on).
+  std::function<void()> refused;
 };
 
 // Asks |client|'s handlers on the IO thread; |done| runs there once, with

@@ -322,6 +322,7 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_appendRequestBody(JNIEnv* env,
     case ondrel::BodyPiece::kFull:
       return 2;
     case ondrel::BodyPiece::kGone:
+    case ondrel::BodyPiece::kOverflow:
       break;
   }
   return 0;

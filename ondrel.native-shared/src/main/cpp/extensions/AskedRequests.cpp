@@ -157,6 +157,8 @@ class StreamedBody : public CefResourceHandler {
         return BodyPiece::kGone;
       if (bytes.empty())
         return BodyPiece::kTaken;
+      if (buffered >= 2 * kHighWater)
+        return BodyPiece::kOverflow;
       pieces.emplace_back(bytes);
       buffered += bytes.size();
       if (pendingRead) {
@@ -279,6 +281,10 @@ class AskedRequest : public CefResourceRequestHandler {
     }
     // Numbered once told: only a request that waits can be answered.
     const int64_t id = requests->told(this);
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      toldAs = id;
+    }
     CefRequest::HeaderMap headerMap;
     request->GetHeaderMap(headerMap);
     std::string headers;
@@ -305,7 +311,31 @@ class AskedRequest : public CefResourceRequestHandler {
                                                    CefRefPtr<CefFrame>,
                                                    CefRefPtr<CefRequest>) override {
     std::lock_guard<std::mutex> guard(lock);
+    handedOut = body != nullptr;
     return body;
+  }
+
+  // CEF calls it for a request cancelled before its handler was asked for
+  // too: a body nobody will read, or an answer nobody waits for, goes.
+  void OnResourceLoadComplete(CefRefPtr<CefBrowser>,
+                              CefRefPtr<CefFrame>,
+                              CefRefPtr<CefRequest>,
+                              CefRefPtr<CefResponse>,
+                              URLRequestStatus,
+                              int64_t) override {
+    CefRefPtr<StreamedBody> unread;
+    int64_t id = 0;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (!handedOut)
+        unread = body;
+      id = toldAs;
+      waiting = nullptr;
+    }
+    if (unread)
+      unread->Cancel();
+    if (auto requests = owner.lock(); requests && id != 0)
+      requests->forgetAsked(id);
   }
 
   // The embedder's; false once answered.
@@ -332,6 +362,8 @@ class AskedRequest : public CefResourceRequestHandler {
   std::mutex lock;
   CefRefPtr<CefCallback> waiting;  // Until answered.
   CefRefPtr<StreamedBody> body;    // Once answered with one.
+  bool handedOut = false;          // CEF reads the body.
+  int64_t toldAs = 0;              // Its number, once told.
 
   IMPLEMENT_REFCOUNTING(AskedRequest);
 };
@@ -400,6 +432,11 @@ bool AskedRequests::endBody(int64_t id, bool ok) {
     bodies.erase(found);
   }
   return body->end(ok);
+}
+
+void AskedRequests::forgetAsked(int64_t id) {
+  std::lock_guard<std::mutex> guard(lock);
+  asked.erase(id);
 }
 
 void AskedRequests::forget(int64_t id) {

@@ -28,6 +28,9 @@ enum class BodyPiece {
   // onRequestBodyWanted says so.
   kFull,
   kGone,  // Nobody wants it: the page stopped reading, or it ended.
+  // Not taken: the body held twice what full is, for an embedder that did
+  // not wait.
+  kOverflow,
 };
 
 struct RequestAnswer {
@@ -67,6 +70,8 @@ class AskedRequests : public std::enable_shared_from_this<AskedRequests> {
   friend class AskedRequest;
   friend class StreamedBody;
   void forget(int64_t id);
+  // Request |id| is over before it was answered.
+  void forgetAsked(int64_t id);
   // |request| is told to the listener now: its number.
   int64_t told(AskedRequest* request);
 

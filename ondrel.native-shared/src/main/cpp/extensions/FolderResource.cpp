@@ -191,7 +191,8 @@ class FolderResourceHandler : public CefResourceHandler {
             int64_t& bytesSkipped,
             CefRefPtr<CefResourceSkipCallback>) override {
     bytesSkipped = bytesToSkip;
-    position += bytesToSkip;
+    if (fd >= 0)
+      position += bytesToSkip;  // An error's own text stays whole.
     return true;
   }
 

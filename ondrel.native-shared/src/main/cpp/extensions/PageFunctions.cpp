@@ -250,14 +250,40 @@ void PageFunctions::apply(CefRefPtr<CefBrowser> target, const std::string& name)
 }
 
 void PageFunctions::whenApplied(std::function<void()> load) {
+  uint64_t batch = 0;
   {
     std::lock_guard<std::mutex> guard(lock);
     if (unapplied > 0) {
       loads.push_back(std::move(load));
-      return;
+      if (loads.size() > 1)
+        return;
+      batch = loadBatch;
     }
   }
-  load();
+  if (batch == 0) {
+    load();
+    return;
+  }
+  // A renderer that never answers (hung, or gone) must not hold the
+  // browser's navigations for ever.
+  CefPostDelayedTask(
+      TID_UI, base::BindOnce(&PageFunctions::releaseLoads, CefRefPtr<PageFunctions>(this), batch),
+      kLongestApplyMs);
+}
+
+void PageFunctions::releaseLoads(uint64_t batch) {
+  std::vector<std::function<void()>> ready;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (batch != loadBatch || loads.empty())
+      return;
+    LOG(WARNING) << "the page did not take its functions in time: loads go on";
+    unapplied = 0;
+    ++loadBatch;
+    ready.swap(loads);
+  }
+  for (auto& load : ready)
+    load();
 }
 
 void PageFunctions::applied() {
@@ -266,8 +292,10 @@ void PageFunctions::applied() {
     std::lock_guard<std::mutex> guard(lock);
     if (unapplied > 0)
       --unapplied;
-    if (unapplied == 0)
+    if (unapplied == 0 && !loads.empty()) {
       ready.swap(loads);
+      ++loadBatch;
+    }
   }
   for (auto& load : ready)
     load();
@@ -545,6 +573,7 @@ void PageFunctions::forgetSession() {
     // No answer comes from the session that went: the loads go now.
     unapplied = 0;
     ready.swap(loads);
+    ++loadBatch;
   }
   for (auto& load : ready)
     load();

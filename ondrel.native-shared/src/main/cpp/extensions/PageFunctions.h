@@ -93,6 +93,9 @@ class PageFunctions : public CefDevToolsMessageObserver {
   int send(CefRefPtr<CefBrowser> browser, const std::string& method, const std::string& params);
   // One exposure is in place (or never will be): loads waiting may go.
   void applied();
+  // The loads of |batch| waited long enough: they go.
+  void releaseLoads(uint64_t batch);
+  static constexpr int64_t kLongestApplyMs = 10000;
   void onEvent(CefRefPtr<CefBrowser> caller, const std::string& name, std::string_view params);
   void onBindingCalled(CefRefPtr<CefBrowser> caller, const nlohmann::json& event);
   // Rejects the page's promise |pageId| of the context |uniqueContextId|.
@@ -132,6 +135,7 @@ class PageFunctions : public CefDevToolsMessageObserver {
   int64_t nextCallId = 1;
   int unapplied = 0;                         // Exposures not yet in place.
   std::vector<std::function<void()>> loads;  // Waiting for them.
+  uint64_t loadBatch = 1;                    // Of |loads|, bumped when they go.
 
   IMPLEMENT_REFCOUNTING(PageFunctions);
 };

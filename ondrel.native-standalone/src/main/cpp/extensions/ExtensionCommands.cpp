@@ -107,6 +107,10 @@ void requestBody(OpenBrowser& browser, const std::string& payload, std::string& 
     case BodyPiece::kFull:
       response = "full";
       break;
+    case BodyPiece::kOverflow:
+      throw std::length_error("the body of request " + std::to_string(body.requestId) +
+                              " is full: the piece was not taken; wait for "
+                              "browser_onRequestBodyWanted_");
     case BodyPiece::kTaken:
       break;
   }

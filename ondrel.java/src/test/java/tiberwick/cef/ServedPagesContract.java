@@ -266,6 +266,9 @@ abstract class ServedPagesContract {
                             ResourceResponse.of(201, "application/json", "{\"a\":1}".getBytes())
                                     .withHeader("X-Made", "by java"));
                     case "/late.txt" -> late;
+                    case "/go" -> java.util.concurrent.CompletableFuture.completedFuture(
+                            ResourceResponse.of(302, "text/plain", "moving".getBytes())
+                                    .withHeader("Location", "/made.html"));
                     case "/stream.bin" -> java.util.concurrent.CompletableFuture.completedFuture(
                             ResourceResponse.of(200, "application/octet-stream",
                                     new java.io.InputStream() {
@@ -339,6 +342,10 @@ abstract class ServedPagesContract {
                     + "r.status + ' ' + r.headers.get('x-made') + ' ' + await r.text())")));
             ResourceRequest asked = seen.poll(20, TimeUnit.SECONDS);
             assertEquals("yes", asked.header("x-asked"));
+            // A redirect is followed at once, relative to where the page asked.
+            assertEquals("\"true " + net + "/made.html <title>made</title>\"",
+                    await(browser.evaluate("fetch('/go').then(async r => r.redirected + ' '"
+                    + " + r.url + ' ' + await r.text())")));
             assertEquals("\"network /net.txt\"",
                     await(browser.evaluate("fetch('/net.txt').then(r => r.text())")));
             for (String refused : List.of("/blocked", "/fails")) {
