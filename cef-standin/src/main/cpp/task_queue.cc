@@ -70,7 +70,8 @@ void TaskQueue::Run() {
       if (delayed_.empty())
         wake_.wait(lock);
       else
-        wake_.wait_until(lock, delayed_.top().due);
+        // A copy: a task posted while this waits may move the queue's storage.
+        wake_.wait_until(lock, Clock::time_point(delayed_.top().due));
       continue;
     }
     CefRefPtr<CefTask> task = std::move(ready_.front());
