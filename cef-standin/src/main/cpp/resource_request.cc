@@ -234,12 +234,12 @@ bool ParseRange(const std::string& header, std::optional<ByteRange>& range) {
     size_t end = text.find(',', start);
     if (end == std::string::npos)
       end = text.size();
-    const std::string spec = text.substr(start, end - start);
-    const size_t dash = spec.find('-');
+    const std::string bounds = text.substr(start, end - start);
+    const size_t dash = bounds.find('-');
     if (dash == std::string::npos)
       return false;
-    const std::string first = spec.substr(0, dash);
-    const std::string last = spec.substr(dash + 1);
+    const std::string first = bounds.substr(0, dash);
+    const std::string last = bounds.substr(dash + 1);
     auto number = [](const std::string& digits, int64_t& value) {
       if (digits.empty() || digits.size() > 18 ||
           !std::all_of(digits.begin(), digits.end(), ::isdigit)) {

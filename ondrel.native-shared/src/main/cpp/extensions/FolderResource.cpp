@@ -92,8 +92,8 @@ std::optional<ByteRange> singleRange(std::string header) {
       header.find(',') != std::string::npos) {
     return std::nullopt;
   }
-  const std::string spec = header.substr(unit.size());
-  const size_t dash = spec.find('-');
+  const std::string bounds = header.substr(unit.size());
+  const size_t dash = bounds.find('-');
   if (dash == 0 || dash == std::string::npos)
     return std::nullopt;
   auto number = [](const std::string& digits) -> std::optional<int64_t> {
@@ -103,12 +103,12 @@ std::optional<ByteRange> singleRange(std::string header) {
     }
     return std::stoll(digits);
   };
-  const auto first = number(spec.substr(0, dash));
+  const auto first = number(bounds.substr(0, dash));
   if (!first)
     return std::nullopt;
   ByteRange range{*first, std::nullopt};
-  if (dash + 1 < spec.size()) {
-    range.last = number(spec.substr(dash + 1));
+  if (dash + 1 < bounds.size()) {
+    range.last = number(bounds.substr(dash + 1));
     if (!range.last || *range.last < *first)
       return std::nullopt;
   }

@@ -199,14 +199,14 @@ final class ClassPathResources implements RequestHandler {
 
     /** One "bytes=FIRST-[LAST]" range within {@code size}, or null to serve it whole. */
     private static long[] range(String header, long size) {
-        String spec = header.replace(" ", "");
-        if (!spec.startsWith("bytes=") || spec.indexOf(',') >= 0) {
+        String bounds = header.replace(" ", "");
+        if (!bounds.startsWith("bytes=") || bounds.indexOf(',') >= 0) {
             return null;
         }
-        int dash = spec.indexOf('-');
+        int dash = bounds.indexOf('-');
         try {
-            long first = Long.parseLong(spec.substring(6, dash));
-            String lastText = spec.substring(dash + 1);
+            long first = Long.parseLong(bounds.substring(6, dash));
+            String lastText = bounds.substring(dash + 1);
             long last = lastText.isEmpty() ? size - 1 : Long.parseLong(lastText);
             if (first < 0 || last < first) {
                 return null;
