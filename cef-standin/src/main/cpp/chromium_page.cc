@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base64.h"
 #include "chromium_keys.h"
 #include "net_errors.h"
 #include "page_scripts.h"

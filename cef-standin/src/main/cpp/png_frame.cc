@@ -6,47 +6,11 @@
 #include <array>
 #include <cstring>
 
+#include "base64.h"
 #include "page.h"
 
 namespace standin {
-namespace {
-
-std::vector<uint8_t> DecodeBase64(const std::string& text) {
-  static const auto table = [] {
-    std::array<int8_t, 256> t{};
-    t.fill(-1);
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i)
-      t[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
-    return t;
-  }();
-  std::vector<uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    const int8_t value = table[static_cast<uint8_t>(c)];
-    if (value < 0)
-      continue;  // '=' padding and line breaks
-    bits = (bits << 6) | static_cast<uint32_t>(value);
-    if (++count == 4) {
-      out.push_back(static_cast<uint8_t>(bits >> 16));
-      out.push_back(static_cast<uint8_t>(bits >> 8));
-      out.push_back(static_cast<uint8_t>(bits));
-      bits = 0;
-      count = 0;
-    }
-  }
-  if (count == 3) {
-    out.push_back(static_cast<uint8_t>(bits >> 10));
-    out.push_back(static_cast<uint8_t>(bits >> 2));
-  } else if (count == 2) {
-    out.push_back(static_cast<uint8_t>(bits >> 4));
-  }
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool DecodePngFrame(const std::string& base64_png,
                     std::vector<uint32_t>& frame,

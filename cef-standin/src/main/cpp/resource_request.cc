@@ -151,16 +151,7 @@ class ResponseImpl : public CefResponse {
 };
 
 void PostIo(std::function<void()> work) {
-  class Task : public CefTask {
-   public:
-    explicit Task(std::function<void()> work) : work_(std::move(work)) {}
-    void Execute() override { work_(); }
-
-   private:
-    std::function<void()> work_;
-    IMPLEMENT_REFCOUNTING(Task);
-  };
-  Runtime::Get().Post(TID_IO, new Task(std::move(work)));
+  Runtime::Get().PostIo(std::move(work));
 }
 
 // The handler's callbacks: the first answer goes on on the IO thread; one
@@ -660,32 +651,6 @@ void InterceptRequest(CefRefPtr<CefBrowser> browser,
   auto interception = std::make_shared<Interception>(std::move(browser), std::move(client),
                                                      std::move(request), std::move(done));
   PostIo([interception] { interception->Start(); });
-}
-
-std::string EncodeBase64(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t n = static_cast<uint8_t>(bytes[i]) << 16 |
-                       static_cast<uint8_t>(bytes[i + 1]) << 8 | static_cast<uint8_t>(bytes[i + 2]);
-    out += kAlphabet[n >> 18];
-    out += kAlphabet[(n >> 12) & 63];
-    out += kAlphabet[(n >> 6) & 63];
-    out += kAlphabet[n & 63];
-  }
-  if (const size_t rest = bytes.size() - i; rest > 0) {
-    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-    if (rest == 2)
-      n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    out += kAlphabet[n >> 18];
-    out += kAlphabet[(n >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
 }
 
 const char* FetchErrorReason(cef_errorcode_t error) {

@@ -48,8 +48,6 @@ void InterceptRequest(CefRefPtr<CefBrowser> browser,
                       PausedRequest request,
                       std::function<void(RequestOutcome)> done);
 
-std::string EncodeBase64(std::string_view bytes);
-
 // Chromium's name of a failure, as Fetch.failRequest takes it.
 const char* FetchErrorReason(cef_errorcode_t error);
 

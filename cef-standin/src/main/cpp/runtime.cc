@@ -216,6 +216,10 @@ bool Runtime::Post(CefThreadId thread, CefRefPtr<CefTask> task, TaskQueue::Clock
   }
 }
 
+bool Runtime::PostIo(std::function<void()> work) {
+  return Post(TID_IO, new FunctionTask(std::move(work)));
+}
+
 bool Runtime::PostUi(std::function<void()> work, TaskQueue::Clock::duration delay) {
   return Post(TID_UI, new FunctionTask(std::move(work)), delay);
 }

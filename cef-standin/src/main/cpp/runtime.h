@@ -42,6 +42,8 @@ class Runtime {
   bool Post(CefThreadId thread, CefRefPtr<CefTask> task, TaskQueue::Clock::duration delay = {});
   // Runs |work| on the UI thread; false when CEF is not running.
   bool PostUi(std::function<void()> work, TaskQueue::Clock::duration delay = {});
+  // Runs |work| on the IO thread; false when CEF is not running.
+  bool PostIo(std::function<void()> work);
 
   TaskQueue& ui_queue() { return ui_queue_; }
   CefRefPtr<CefCommandLine> GlobalCommandLine();

@@ -13,8 +13,14 @@ namespace ondrel {
 
 namespace {
 
-// A name that is an HTTP token, and a value without control characters
-// but tab.
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
 bool isHeader(const std::pair<std::string, std::string>& header) {
   const auto& [name, value] = header;
   const bool token = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -24,14 +30,6 @@ bool isHeader(const std::pair<std::string, std::string>& header) {
            return (c < 0x20 && c != '\t') || c == 0x7F;
          });
 }
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-}  // namespace
 
 // An answered request's response and its body as the embedder hands it
 // over. CEF reads on its own threads, the embedder appends on its own: all

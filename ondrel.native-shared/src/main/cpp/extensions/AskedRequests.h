@@ -40,6 +40,10 @@ struct RequestAnswer {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// Whether a header may reach CEF: a name that is an HTTP token, and a value
+// without control characters but tab.
+bool isHeader(const std::pair<std::string, std::string>& header);
+
 class StreamedBody;
 class AskedRequest;
 

@@ -151,16 +151,13 @@ std::vector<std::pair<std::string, std::string>> headerLines(const std::string& 
     if (line.empty())
       continue;
     const size_t colon = line.find(':');
-    const std::string name = line.substr(0, colon);
-    if (colon == std::string::npos || name.empty() ||
-        name.find_first_of(" \t\r()<>@,;:\\\"/[]?={}") != std::string::npos ||
-        line.find('\r') != std::string::npos || line.find('\0') != std::string::npos) {
+    const size_t value =
+        colon == std::string::npos ? line.size() : line.find_first_not_of(' ', colon + 1);
+    std::pair<std::string, std::string> header{
+        line.substr(0, colon), value == std::string::npos ? "" : line.substr(value)};
+    if (colon == std::string::npos || !isHeader(header))
       throw std::invalid_argument("a header must be a line Name: value: " + quoted(line));
-    }
-    headers.emplace_back(name,
-                         line.substr(line.find_first_not_of(' ', colon + 1) == std::string::npos
-                                         ? line.size()
-                                         : line.find_first_not_of(' ', colon + 1)));
+    headers.push_back(std::move(header));
   }
   return headers;
 }
