@@ -21,16 +21,6 @@ std::string lowerCase(std::string text) {
 
 }  // namespace
 
-bool isHeader(const std::pair<std::string, std::string>& header) {
-  const auto& [name, value] = header;
-  const bool token = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
-  });
-  return token && std::none_of(value.begin(), value.end(), [](unsigned char c) {
-           return (c < 0x20 && c != '\t') || c == 0x7F;
-         });
-}
-
 // An answered request's response and its body as the embedder hands it
 // over. CEF reads on its own threads, the embedder appends on its own: all
 // state is under |lock|, and CEF's callbacks run after it is released.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BrowserEvents.h"
+#include "HttpHeader.h"
 #include "include/cef_resource_request_handler.h"
 
 namespace ondrel {
@@ -39,10 +40,6 @@ struct RequestAnswer {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
 };
-
-// Whether a header may reach CEF: a name that is an HTTP token, and a value
-// without control characters but tab.
-bool isHeader(const std::pair<std::string, std::string>& header);
 
 class StreamedBody;
 class AskedRequest;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FreeText.h"
+#include "HttpHeader.h"
 #include "PayloadFields.h"
 
 namespace ondrel::payloads {
