@@ -146,7 +146,9 @@ ChromiumEngine::~ChromiumEngine() {
   Shutdown();
 }
 
-bool ChromiumEngine::Start(const std::string& helper, const std::vector<std::string>& switches) {
+bool ChromiumEngine::Start(const std::string& helper,
+                           const std::vector<std::string>& switches,
+                           const std::string& profile) {
   if (state_ == State::kRunning)
     return true;
   if (state_ == State::kGone)
@@ -162,22 +164,30 @@ bool ChromiumEngine::Start(const std::string& helper, const std::vector<std::str
     SLOG_ERROR << "cannot start Chromium: browser_subprocess_path is not set";
     return false;
   }
-  if (!Launch(helper, switches))
+  if (!Launch(helper, switches, profile))
     return false;
   state_ = State::kRunning;
   return true;
 }
 
-bool ChromiumEngine::Launch(const std::string& helper, const std::vector<std::string>& switches) {
-  const std::filesystem::path temp = std::filesystem::temp_directory_path();
-  RemoveProfilesOfDeadProcesses(temp);
-  std::string profile =
-      (temp / ("standin-chromium-" + std::to_string(getpid()) + "-XXXXXX")).string();
-  if (!mkdtemp(profile.data())) {
-    SLOG_ERROR << "cannot make a Chromium profile folder";
-    return false;
+bool ChromiumEngine::Launch(const std::string& helper,
+                            const std::vector<std::string>& switches,
+                            const std::string& profile) {
+  if (profile.empty()) {
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    RemoveProfilesOfDeadProcesses(temp);
+    std::string temporary =
+        (temp / ("standin-chromium-" + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (!mkdtemp(temporary.data())) {
+      SLOG_ERROR << "cannot make a Chromium profile folder";
+      return false;
+    }
+    profile_dir_ = temporary;
+    temporary_profile_ = true;
+  } else {
+    profile_dir_ = profile;
+    temporary_profile_ = false;
   }
-  profile_dir_ = profile;
 
   int commands[2];  // Chromium reads its commands on 3.
   int messages[2];  // and writes its messages on 4.
@@ -398,11 +408,11 @@ void ChromiumEngine::Shutdown() {
   }
   pending_.clear();
   sinks_.clear();
-  if (!profile_dir_.empty()) {
+  if (temporary_profile_) {
     std::error_code ignored;
     std::filesystem::remove_all(profile_dir_, ignored);
-    profile_dir_.clear();
   }
+  profile_dir_.clear();
 }
 
 }  // namespace standin

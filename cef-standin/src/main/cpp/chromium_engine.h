@@ -48,9 +48,12 @@ class ChromiumEngine {
 
   // UI thread from here on.
 
-  // Starts Chromium through |helper| on first use, passing |switches| on.
+  // Starts Chromium through |helper| on first use, passing |switches| on,
+  // with its profile in |profile|, or in a temporary folder when empty.
   // False, with one ERROR line, when it cannot run or has gone.
-  bool Start(const std::string& helper, const std::vector<std::string>& switches);
+  bool Start(const std::string& helper,
+             const std::vector<std::string>& switches,
+             const std::string& profile = {});
   // |reply| runs on the UI thread; with an error once Chromium has gone.
   void Send(const std::string& method,
             Json params,
@@ -63,13 +66,16 @@ class ChromiumEngine {
                         RawReply reply);
   void Listen(const std::string& session, EventSink sink);
   void Forget(const std::string& session);
-  // Closes Chromium and waits for it (bounded); removes its profile folder.
+  // Closes Chromium and waits for it (bounded); removes its profile folder
+  // when it is a temporary one.
   void Shutdown();
 
  private:
   enum class State { kNotStarted, kRunning, kGone };
 
-  bool Launch(const std::string& helper, const std::vector<std::string>& switches);
+  bool Launch(const std::string& helper,
+              const std::vector<std::string>& switches,
+              const std::string& profile);
   void ReadLoop();  // Reader thread.
   struct Pending {
     Reply reply;
@@ -89,6 +95,7 @@ class ChromiumEngine {
   std::map<std::string, EventSink> sinks_;
   std::unique_ptr<ChildProcess> process_;
   std::string profile_dir_;
+  bool temporary_profile_ = false;
 
   // Descriptors: set before the reader starts, closed after it has ended.
   int to_chromium_ = -1;

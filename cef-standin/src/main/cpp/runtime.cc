@@ -88,8 +88,11 @@ bool Runtime::Initialize(const CefMainArgs& args,
   if (!CheckSettings(settings))
     return false;
 
+  chromium_settings_ = ChromiumSettingsOf(settings);
   CefRefPtr<CommandLine> command_line = new CommandLine();
   command_line->InitFromArgv(args.argc, args.argv);
+  for (const auto& [name, value] : chromium_settings_.global_switches)
+    command_line->AppendSwitchWithValue(name, value);
   if (application)
     application->OnBeforeCommandLineProcessing(CefString(), command_line.get());
   probe::RecordCommandLine(command_line->GetCommandLineString().ToString());
@@ -246,7 +249,9 @@ bool Runtime::StartChromium() {
   if (const int port = BodyServerPort())
     switches.push_back("--ip-address-space-overrides=127.0.0.1:" + std::to_string(port) +
                        "=public");
-  return chromium_.Start(helper_path_, switches);
+  switches.insert(switches.end(), chromium_settings_.chromium_switches.begin(),
+                  chromium_settings_.chromium_switches.end());
+  return chromium_.Start(helper_path_, switches, chromium_settings_.cache_path);
 }
 
 double Runtime::ZoomLevel(const std::string& key) const {

@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "chromium_engine.h"
+#include "chromium_settings.h"
 #include "command_line.h"
 #include "include/cef_app.h"
 #include "task_queue.h"
@@ -87,6 +88,7 @@ class Runtime {
   // Set and reset on the UI thread only.
   std::unique_ptr<ChildProcess> child_;
   std::string helper_path_;
+  ChromiumSettings chromium_settings_;
   ChromiumEngine chromium_;
   std::vector<CefRefPtr<BrowserImpl>> browsers_;
   std::map<std::string, double> zoom_levels_;

@@ -246,7 +246,8 @@ TEST(Initialize, CommandLineAndSettingsReachTheProbe) {
   std::vector<std::string> args = {"prog", "--flag"};
   std::vector<char*> argv = {args[0].data(), args[1].data()};
   ASSERT_TRUE(CefInitialize(CefMainArgs(2, argv.data()), settings, new AddSwitch(), nullptr));
-  EXPECT_EQ(standin::probe::CommandLine(), "prog --flag --extra=1");
+  // CEF's switches from its settings come before the application's.
+  EXPECT_EQ(standin::probe::CommandLine(), "prog --flag --lang=de-DE --extra=1");
   EXPECT_EQ(CefCommandLine::GetGlobalCommandLine()->GetSwitchValue("extra").ToString(), "1");
   EXPECT_EQ(standin::probe::Settings()["locale"], "de-DE");
   EXPECT_EQ(standin::probe::Settings()["size"], "440");

@@ -3,7 +3,9 @@
 // UI thread and must also run the loop and shut down.
 #include "Browser.h"
 
+#include <exception>
 #include <string>
+#include <string_view>
 
 #include "BrowserExtensions.h"
 #include "CefUtil.h"
@@ -11,6 +13,7 @@
 #include "JavaMembers.h"
 #include "JavaStrings.h"
 #include "RenderHandler.h"
+#include "RuntimeStart.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_browser.h"
 
@@ -21,6 +24,19 @@ constexpr jint kJniVersion = 0x10006;
 
 bool isTrue(jboolean flag) {
   return flag == JNI_TRUE;
+}
+
+// Built from UTF-8 through UTF-16: ThrowNew would take modified UTF-8.
+void throwIllegalState(JNIEnv* env, std::string_view message) {
+  jclass type = env->FindClass("java/lang/IllegalStateException");
+  if (!type)
+    return;  // Its NoClassDefFoundError is pending instead.
+  jmethodID constructor = env->GetMethodID(type, "<init>", "(Ljava/lang/String;)V");
+  jstring text = javaStringOf(env, message);
+  if (constructor && text) {
+    if (auto error = static_cast<jthrowable>(env->NewObject(type, constructor, text)))
+      env->Throw(error);
+  }
 }
 
 }  // namespace
@@ -67,7 +83,12 @@ JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNICef_initializeNative(JNIEnv
                                                                           jstring extractionDir) {
   if (!extractionDir)
     return JNI_FALSE;
-  return ondrel::CefUtil::initialize(ondrel::utf8Of(env, extractionDir)) ? JNI_TRUE : JNI_FALSE;
+  try {
+    return ondrel::startCefAsAsked(ondrel::utf8Of(env, extractionDir)) ? JNI_TRUE : JNI_FALSE;
+  } catch (const std::exception& e) {
+    ondrel::throwIllegalState(env, e.what());
+    return JNI_FALSE;
+  }
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_runMessageLoop(JNIEnv*, jclass) {

@@ -1,6 +1,7 @@
 #include "CefUtil.h"
 
 #include "ClientApp.h"
+#include "RuntimeSettings.h"
 #include "include/base/cef_callback.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
@@ -18,12 +19,43 @@ std::string joinPath(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+// What the program asked for goes on top of the defaults, and only that.
+void applyAsked(const RuntimeSettings& asked, CefSettings& settings) {
+  if (!asked.profile.empty()) {
+    CefString(&settings.root_cache_path) = asked.profile;
+    CefString(&settings.cache_path) = asked.profile;
+  }
+  if (!asked.userAgent.empty())
+    CefString(&settings.user_agent) = asked.userAgent;
+  if (!asked.locale.empty())
+    CefString(&settings.locale) = asked.locale;
+  if (!asked.acceptLanguages.empty())
+    CefString(&settings.accept_language_list) = asked.acceptLanguages;
+  if (asked.logSeverity)
+    settings.log_severity = static_cast<cef_log_severity_t>(*asked.logSeverity);
+  settings.remote_debugging_port = asked.remoteDebuggingPort;
+}
+
+// CEF has no setting for a proxy: Chromium takes it from its command line.
+ClientApp::Switches proxySwitches(const RuntimeSettings& asked) {
+  ClientApp::Switches switches;
+  if (!asked.proxyServer.empty())
+    switches.emplace_back("proxy-server", asked.proxyServer);
+  if (!asked.proxyBypassList.empty())
+    switches.emplace_back("proxy-bypass-list", asked.proxyBypassList);
+  return switches;
+}
+
 }  // namespace
 
 bool CefUtil::initialize(const std::string& extractionDir) {
+  return initialize(extractionDir, RuntimeSettings());
+}
+
+bool CefUtil::initialize(const std::string& extractionDir, const RuntimeSettings& asked) {
   // The process's own arguments are not CEF's business.
   CefMainArgs mainArgs;
-  CefRefPtr<ClientApp> app = new ClientApp();
+  CefRefPtr<ClientApp> app = new ClientApp(proxySwitches(asked));
 
   bool started;
   {
@@ -35,6 +67,7 @@ bool CefUtil::initialize(const std::string& extractionDir) {
     CefString(&settings.log_file) = joinPath(extractionDir, "debug.log");
     CefString(&settings.resources_dir_path) = resources;
     CefString(&settings.locales_dir_path) = joinPath(resources, "locales");
+    applyAsked(asked, settings);
 
     started = CefInitialize(mainArgs, settings, app.get(), nullptr);
   }

@@ -11,6 +11,8 @@
 
 namespace ondrel {
 
+struct RuntimeSettings;
+
 class CefUtil {
  public:
   CefUtil() = delete;
@@ -18,6 +20,8 @@ class CefUtil {
   // |extractionDir| holds helper.sh, resources/ and resources/locales/; CEF
   // writes debug.log there. True when CEF started.
   static bool initialize(const std::string& extractionDir);
+  // The same, with what the program asked for on top of the defaults.
+  static bool initialize(const std::string& extractionDir, const RuntimeSettings& asked);
   // Blocks until quitMessageLoop.
   static void runMessageLoop();
   static void quitMessageLoop();

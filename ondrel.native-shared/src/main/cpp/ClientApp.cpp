@@ -9,6 +9,10 @@ void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type,
     return;
   if (!command_line->HasSwitch("disable-seccomp-filter-sandbox"))
     command_line->AppendSwitch("disable-seccomp-filter-sandbox");
+  for (const auto& [name, value] : switches_) {
+    if (!command_line->HasSwitch(name))
+      command_line->AppendSwitchWithValue(name, value);
+  }
 }
 
 }  // namespace ondrel

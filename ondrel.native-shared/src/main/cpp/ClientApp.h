@@ -2,13 +2,22 @@
 #ifndef ONDREL_NATIVE_SHARED_CLIENTAPP_H_
 #define ONDREL_NATIVE_SHARED_CLIENTAPP_H_
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "include/cef_app.h"
 
 namespace ondrel {
 
 class ClientApp : public CefApp {
  public:
+  // Name and value of a switch for the browser process.
+  using Switches = std::vector<std::pair<std::string, std::string>>;
+
   ClientApp() = default;
+  // Also gives the browser process |switches| that its command line lacks.
+  explicit ClientApp(Switches switches) : switches_(std::move(switches)) {}
   ClientApp(const ClientApp&) = delete;
   ClientApp& operator=(const ClientApp&) = delete;
 
@@ -17,6 +26,8 @@ class ClientApp : public CefApp {
                                      CefRefPtr<CefCommandLine> command_line) override;
 
  private:
+  const Switches switches_;
+
   IMPLEMENT_REFCOUNTING(ClientApp);
 };
 

@@ -17,6 +17,7 @@
 #include "Diagnostics.h"
 #include "IPCHandler.h"
 #include "MainThreadQueue.h"
+#include "RuntimeStart.h"
 
 namespace {
 
@@ -47,11 +48,24 @@ class EndOnTerminationSignals {
 
 // "cefstarted": answered once CEF's initialisation has returned, so that a
 // peer knows CEF runs, or why it does not, without reading the log.
-void registerStartedCommand(ondrel::IPCHandler& channel, std::shared_future<bool> cefStarted) {
-  channel.registerCommand("cefstarted", [cefStarted](const std::string&, std::string&) {
-    if (!cefStarted.get())
-      throw std::runtime_error("CEF did not start (its log in the extraction directory says why)");
+void registerStartedCommand(ondrel::IPCHandler& channel,
+                            std::shared_future<std::string> whyNotStarted) {
+  channel.registerCommand("cefstarted", [whyNotStarted](const std::string&, std::string&) {
+    if (!whyNotStarted.get().empty())
+      throw std::runtime_error(whyNotStarted.get());
   });
+}
+
+// Empty when CEF started, else why not.
+std::string startCef(const std::string& extractionDir) {
+  try {
+    if (ondrel::startCefAsAsked(extractionDir))
+      return {};
+    return "CEF did not start (its log in the extraction directory says why)";
+  } catch (const std::exception& e) {
+    ondrel::reportError(std::string("CEF not started: ") + e.what());
+    return e.what();
+  }
 }
 
 void registerLifecycleCommands(ondrel::IPCHandler& channel, ondrel::MainThreadQueue& queue) {
@@ -92,8 +106,8 @@ int main(int argc, char* argv[]) {
   EndOnTerminationSignals endOnSignals(channel);
   ondrel::MainThreadQueue queue;
   registerLifecycleCommands(channel, queue);
-  std::promise<bool> cefStarted;
-  registerStartedCommand(channel, cefStarted.get_future().share());
+  std::promise<std::string> whyNotStarted;
+  registerStartedCommand(channel, whyNotStarted.get_future().share());
   std::promise<void> runtimeStarted;
   {
     ondrel::BrowserManager browserManager(channel, runtimeStarted.get_future().share());
@@ -101,10 +115,10 @@ int main(int argc, char* argv[]) {
 
     // Without CEF the commands still get their answers, and the peer sees
     // no browser become ready; "cefstarted" tells it why.
-    const bool started = ondrel::CefUtil::initialize(extractionDir);
+    const std::string notStarted = startCef(extractionDir);
     queue.runtimeStarted();
     runtimeStarted.set_value();
-    cefStarted.set_value(started);
+    whyNotStarted.set_value(notStarted);
     queue.runUntilExit();
     ondrel::CefUtil::shutdown();
     reader.join();

@@ -3,6 +3,7 @@ package tiberwick.cef;
 import java.io.IOException;
 import java.nio.file.FileSystems;
 import java.nio.file.Path;
+import java.util.List;
 import java.util.Objects;
 
 /**
@@ -40,6 +41,7 @@ public interface CefRuntime extends AutoCloseable {
         private Path nativeCache;
         private boolean inProcess;
         private MessageLoop messageLoop = MessageLoop.AUTOMATIC;
+        private final RuntimeSettings settings = new RuntimeSettings();
 
         private Builder() {
         }
@@ -113,6 +115,114 @@ public interface CefRuntime extends AutoCloseable {
         }
 
         /**
+         * The folder of the browsers' profile: cookies, local storage,
+         * IndexedDB and the HTTP cache are kept there and are found again by
+         * the next runtime started on it. Made when missing. One runtime at a
+         * time may use a profile, in this or any other process: a second
+         * fails to start, saying so. Without a profile nothing persists.
+         *
+         * @param folder the profile's folder; not null
+         * @return this builder
+         * @throws IllegalArgumentException when the folder is not one of the
+         *         default file system, or its path holds a control character
+         */
+        public Builder profile(Path folder) {
+            Objects.requireNonNull(folder, "profile");
+            if (folder.getFileSystem() != FileSystems.getDefault()) {
+                throw new IllegalArgumentException("profile is a folder of the default file"
+                        + " system, not of " + folder.getFileSystem());
+            }
+            settings.profile(folder);
+            return this;
+        }
+
+        /**
+         * The User-Agent that pages and servers see, in place of Chromium's.
+         *
+         * @param userAgent the whole text; not null
+         * @return this builder
+         * @throws IllegalArgumentException when it is empty or holds a
+         *         control character
+         */
+        public Builder userAgent(String userAgent) {
+            settings.userAgent(userAgent);
+            return this;
+        }
+
+        /**
+         * The language of Chromium's own texts, such as {@code "de-CH"}
+         * ("en-US" by default); pages are also offered this language unless
+         * {@link #acceptLanguages} says otherwise.
+         *
+         * @param locale a language code; not null
+         * @return this builder
+         * @throws IllegalArgumentException when it is not a language code
+         */
+        public Builder locale(String locale) {
+            settings.locale(locale);
+            return this;
+        }
+
+        /**
+         * The languages pages are offered, most wanted first: the
+         * Accept-Language header and {@code navigator.languages}.
+         *
+         * @param languages language codes such as {@code "de-CH"}, at least one
+         * @return this builder
+         * @throws IllegalArgumentException when none is given or one is not a
+         *         language code
+         */
+        public Builder acceptLanguages(String... languages) {
+            settings.acceptLanguages(List.of(languages));
+            return this;
+        }
+
+        /**
+         * The least severe lines CEF writes to its log ({@link LogSeverity#VERBOSE}
+         * by default).
+         *
+         * @param severity the severity; not null
+         * @return this builder
+         */
+        public Builder logSeverity(LogSeverity severity) {
+            settings.logSeverity(Objects.requireNonNull(severity, "logSeverity"));
+            return this;
+        }
+
+        /**
+         * The proxy every request goes through, except those to the hosts of
+         * {@code bypass}. Chromium reaches the loopback address directly
+         * unless {@code "<-loopback>"} is one of them.
+         *
+         * @param server the proxy, in Chromium's form: {@code "host:port"},
+         *        {@code "socks5://host:port"}, or per scheme
+         *        ({@code "http=host:port;https=host:port"})
+         * @param bypass hosts and patterns reached directly, such as
+         *        {@code "*.example.com"} or {@code "10.0.0.0/8"}
+         * @return this builder
+         * @throws IllegalArgumentException when the server is empty or either
+         *         holds a space, or an entry of {@code bypass} a separator
+         */
+        public Builder proxy(String server, String... bypass) {
+            settings.proxy(server, List.of(bypass));
+            return this;
+        }
+
+        /**
+         * Opens Chromium's DevTools remote debugging on {@code port} of the
+         * loopback address (off by default). Anyone on this machine can then
+         * drive the browsers, read their pages and their cookies.
+         *
+         * @param port from 1024 to 65535
+         * @return this builder
+         * @throws IllegalArgumentException when the port is outside that range
+         */
+        public Builder remoteDebuggingPort(int port) {
+            settings.remoteDebuggingPort(port);
+            return this;
+        }
+
+        /**
          * Starts the runtime.
          *
          * @return the running runtime, to be closed
@@ -121,12 +231,13 @@ public interface CefRuntime extends AutoCloseable {
          *         has started CEF in process before
          * @throws IOException when the natives cannot be extracted, or the
          *         folder holds no ondrel build; the message says why
-         * @throws CefException when CEF does not start; the message says why
+         * @throws CefException when CEF does not start, also when another
+         *         runtime uses the profile; the message says why
          */
         public CefRuntime start() throws IOException {
             Path natives = nativeDir != null ? nativeDir : jarNatives();
-            return inProcess ? InProcessRuntime.start(natives, messageLoop)
-                    : OutOfProcessRuntime.start(natives, messageLoop);
+            return inProcess ? InProcessRuntime.start(natives, messageLoop, settings)
+                    : OutOfProcessRuntime.start(natives, messageLoop, settings);
         }
 
         private Path jarNatives() throws IOException {

@@ -28,13 +28,16 @@ final class InProcessRuntime extends AbstractRuntime {
 
     private final Thread cefThread;
     private final CompletableFuture<Boolean> started = new CompletableFuture<>();
+    /** Why the settings were refused before CEF was reached; set before {@link #started}. */
+    private volatile String refusal;
     /** MANUAL: passes asked for, and the end (STOP). */
     private final BlockingQueue<Runnable> work = new LinkedBlockingQueue<>();
     private final Set<InProcessBrowser> browsers = ConcurrentHashMap.newKeySet();
     private final Runnable cleanUpAtExit;
 
     /** Everything but CEF: a folder that cannot serve fails here and uses up nothing. */
-    private InProcessRuntime(Path nativeDir, MessageLoop messageLoop) throws IOException {
+    private InProcessRuntime(Path nativeDir, MessageLoop messageLoop, RuntimeSettings settings)
+            throws IOException {
         super(checkedExtractionDir(nativeDir), messageLoop);
         Path library = nativeDir.resolve("libondrel.native-jni.so");
         Path dir = extractionDir;
@@ -44,7 +47,12 @@ final class InProcessRuntime extends AbstractRuntime {
         };
         Folders.atExit(cleanUpAtExit);
         try {
+            settings.writeTo(extractionDir);
             System.load(library.toAbsolutePath().toString());
+        } catch (IOException e) {
+            Folders.forgetAtExit(cleanUpAtExit);
+            Folders.delete(extractionDir);
+            throw e;
         } catch (UnsatisfiedLinkError e) {
             Folders.forgetAtExit(cleanUpAtExit);
             Folders.delete(extractionDir);
@@ -64,12 +72,13 @@ final class InProcessRuntime extends AbstractRuntime {
         return Folders.extractionDir(nativeDir);
     }
 
-    static InProcessRuntime start(Path nativeDir, MessageLoop messageLoop) throws IOException {
+    static InProcessRuntime start(Path nativeDir, MessageLoop messageLoop,
+            RuntimeSettings settings) throws IOException {
         InProcessRuntime runtime;
         // Only a start that reaches CEF counts: CEF cannot start again after it.
         synchronized (STARTED_LOCK) {
             checkNotStarted();
-            runtime = new InProcessRuntime(nativeDir, messageLoop);
+            runtime = new InProcessRuntime(nativeDir, messageLoop, settings);
             startedOnce = true;
             runtime.cefThread.start();
         }
@@ -81,6 +90,15 @@ final class InProcessRuntime extends AbstractRuntime {
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
             ok = false;
+        }
+        String refused = runtime.refusal;
+        if (!ok && refused != null) {
+            // Refused before CEF was reached: CEF may still start later.
+            runtime.close();
+            synchronized (STARTED_LOCK) {
+                startedOnce = false;
+            }
+            throw new CefException("CEF did not start in process: " + refused);
         }
         if (!ok) {
             String errors = DebugLog.errors(runtime.extractionDir);
@@ -104,6 +122,9 @@ final class InProcessRuntime extends AbstractRuntime {
         boolean ok = false;
         try {
             ok = JNICef.initializeNative(extractionDir.toString());
+        } catch (IllegalStateException refused) {
+            refusal = refused.getMessage();
+            return;
         } finally {
             started.complete(ok);
         }

@@ -32,12 +32,14 @@ final class OutOfProcessRuntime extends AbstractRuntime {
     // A runtime nobody closed is closed at exit: the host ends as it should.
     private final Runnable cleanUpAtExit = this::close;
 
-    private OutOfProcessRuntime(Path nativeDir, MessageLoop messageLoop) throws IOException {
+    private OutOfProcessRuntime(Path nativeDir, MessageLoop messageLoop, RuntimeSettings settings)
+            throws IOException {
         super(checkedExtractionDir(nativeDir), messageLoop);
         Path program = nativeDir.resolve("ondrel.native-standalone");
         Path frames = null;
         Process started = null;
         try {
+            settings.writeTo(extractionDir);
             frames = Folders.framesDir();
             started = new ProcessBuilder(program.toString(), extractionDir.toString())
                     .redirectError(ProcessBuilder.Redirect.INHERIT)
@@ -73,8 +75,9 @@ final class OutOfProcessRuntime extends AbstractRuntime {
         return Folders.extractionDir(nativeDir);
     }
 
-    static OutOfProcessRuntime start(Path nativeDir, MessageLoop messageLoop) throws IOException {
-        OutOfProcessRuntime runtime = new OutOfProcessRuntime(nativeDir, messageLoop);
+    static OutOfProcessRuntime start(Path nativeDir, MessageLoop messageLoop,
+            RuntimeSettings settings) throws IOException {
+        OutOfProcessRuntime runtime = new OutOfProcessRuntime(nativeDir, messageLoop, settings);
         try {
             runtime.awaitCef();
             if (messageLoop == MessageLoop.AUTOMATIC) {

@@ -15,6 +15,8 @@ public final class JNICef {
      *
      * @param extractionDir the folder CEF's files were extracted to
      * @return whether CEF started; false for a null folder
+     * @throws IllegalStateException when the folder's settings are refused
+     *         or their profile is in use, saying why; CEF was not reached
      */
     public static native boolean initializeNative(String extractionDir);
 

@@ -1,0 +1,23 @@
+#include "RuntimeStart.h"
+
+#include <optional>
+
+#include "CefUtil.h"
+#include "ProfileLock.h"
+#include "RuntimeSettings.h"
+
+namespace ondrel {
+
+bool startCefAsAsked(const std::string& extractionDir) {
+  // Held while CEF runs, which is the rest of the process.
+  static std::optional<ProfileLock> profileLock;
+  const RuntimeSettings asked = RuntimeSettings::read(extractionDir);
+  if (!asked.profile.empty())
+    profileLock.emplace(asked.profile);
+  const bool started = CefUtil::initialize(extractionDir, asked);
+  if (!started)
+    profileLock.reset();
+  return started;
+}
+
+}  // namespace ondrel
