@@ -84,7 +84,8 @@ ChromiumSettings ChromiumSettingsOf(const cef_settings_t& settings) {
   // own, which begins with the locale.
   const std::string languages = Text(settings.accept_language_list);
   if (!languages.empty() || !locale.empty())
-    chromium.chromium_switches.push_back("--accept-lang=" + (languages.empty() ? locale : languages));
+    chromium.chromium_switches.push_back("--accept-lang=" +
+                                         (languages.empty() ? locale : languages));
   return chromium;
 }
 

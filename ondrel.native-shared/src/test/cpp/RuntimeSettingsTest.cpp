@@ -56,21 +56,27 @@ TEST(RuntimeSettings, RefusesWhatIsUnknownOrMalformedNamingTheLine) {
       {"profile=relative/dir",
        "line 1 of the settings: \"profile\" is \"relative/dir\": the profile folder must be an "
        "absolute path"},
-      {"locale=d", "line 1 of the settings: \"locale\" is \"d\": not a language code such as "
-                   "\"en-US\""},
-      {"locale=de--CH", "line 1 of the settings: \"locale\" is \"de--CH\": not a language code "
-                        "such as \"en-US\""},
+      {"locale=d",
+       "line 1 of the settings: \"locale\" is \"d\": not a language code such as "
+       "\"en-US\""},
+      {"locale=de--CH",
+       "line 1 of the settings: \"locale\" is \"de--CH\": not a language code "
+       "such as \"en-US\""},
       {"accept-languages=de, fr",
        "line 1 of the settings: \"accept-languages\" is \"de, fr\": not language codes "
        "separated by commas, such as \"de-CH,fr\""},
-      {"accept-languages=de,", "line 1 of the settings: \"accept-languages\" is \"de,\": not "
-                               "language codes separated by commas, such as \"de-CH,fr\""},
-      {"log-severity=loud", "line 1 of the settings: \"log-severity\" is \"loud\": not one of "
-                            "verbose, info, warning, error, fatal, disable"},
-      {"proxy-server=a b:1", "line 1 of the settings: \"proxy-server\" is \"a b:1\": a proxy "
-                             "server holds no spaces"},
-      {"proxy-bypass-list=a; b", "line 1 of the settings: \"proxy-bypass-list\" is \"a; b\": a "
-                                 "bypass list holds no spaces"},
+      {"accept-languages=de,",
+       "line 1 of the settings: \"accept-languages\" is \"de,\": not "
+       "language codes separated by commas, such as \"de-CH,fr\""},
+      {"log-severity=loud",
+       "line 1 of the settings: \"log-severity\" is \"loud\": not one of "
+       "verbose, info, warning, error, fatal, disable"},
+      {"proxy-server=a b:1",
+       "line 1 of the settings: \"proxy-server\" is \"a b:1\": a proxy "
+       "server holds no spaces"},
+      {"proxy-bypass-list=a; b",
+       "line 1 of the settings: \"proxy-bypass-list\" is \"a; b\": a "
+       "bypass list holds no spaces"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

@@ -209,9 +209,9 @@ RuntimeSettings RuntimeSettings::parse(std::string_view text) {
 }
 
 RuntimeSettings RuntimeSettings::read(const std::string& extractionDir) {
-  const std::string path =
-      extractionDir.empty() || extractionDir.back() == '/' ? extractionDir + "settings"
-                                                           : extractionDir + "/settings";
+  const std::string path = extractionDir.empty() || extractionDir.back() == '/'
+                               ? extractionDir + "settings"
+                               : extractionDir + "/settings";
   // Non-blocking, so that a FIFO put there cannot hold the start up.
   const OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file) {
