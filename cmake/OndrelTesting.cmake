@@ -37,6 +37,7 @@ endfunction()
 find_package(Java 17 REQUIRED COMPONENTS Runtime Development)
 include(UseJava)
 find_jar(JUNIT_JUPITER_API_JAR NAMES junit-jupiter-api PATHS /usr/share/java REQUIRED)
+find_jar(JUNIT_JUPITER_PARAMS_JAR NAMES junit-jupiter-params PATHS /usr/share/java REQUIRED)
 find_jar(JUNIT_CONSOLE_JAR NAMES junit-platform-console-standalone PATHS /usr/share/java
   REQUIRED)
 find_jar(APIGUARDIAN_JAR NAMES apiguardian-api PATHS /usr/share/java)
@@ -69,7 +70,7 @@ function(ondrel_add_junit name)
   cmake_parse_arguments(ARG "" "" "SOURCES;CLASSES;WINDOW_CLASSES;HIDPI_CLASSES" ${ARGN})
   add_jar(${name}
     SOURCES ${ARG_SOURCES}
-    INCLUDE_JARS ondrel_java "${JUNIT_JUPITER_API_JAR}" ${APIGUARDIAN_JAR} ${ONDREL_JAVAFX_JARS}
+    INCLUDE_JARS ondrel_java "${JUNIT_JUPITER_API_JAR}" "${JUNIT_JUPITER_PARAMS_JAR}" ${APIGUARDIAN_JAR} ${ONDREL_JAVAFX_JARS}
     OUTPUT_DIR "${ONDREL_TEST_DIR}")
   get_target_property(test_jar ${name} JAR_FILE)
   get_target_property(ondrel_jar ondrel_java JAR_FILE)

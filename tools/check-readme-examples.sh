@@ -69,9 +69,9 @@ for file in $examples; do
     run "$name" $jvm -cp "$classes:$work/classes" "$name"
     if grep -q "Add .inProcess()" "$work/src/$file"; then
       mkdir -p "$work/in/src" "$work/in/classes"
-      sed 's/CefRuntime\.builder()\.start()/CefRuntime.builder().inProcess().start()/' \
+      sed 's/CefRuntime\.builder()/CefRuntime.builder().inProcess()/' \
         "$work/src/$file" > "$work/in/src/$file"
-      if ! grep -q "inProcess().start()" "$work/in/src/$file"; then
+      if ! grep -q "builder().inProcess()" "$work/in/src/$file"; then
         echo "FAILED: $name says it runs in process but builds no runtime" >&2
         failed=1
       fi

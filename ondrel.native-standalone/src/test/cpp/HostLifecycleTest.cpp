@@ -79,6 +79,42 @@ TEST(HostLifecycle, CefStartedTellsWhetherCefStarted) {
   EXPECT_NE(broken.debugLog().find("resources is not a directory"), std::string::npos);
 }
 
+// Settings are checked before CEF is reached: a peer learns what is wrong
+// from "cefstarted", and the host goes on answering.
+TEST(HostLifecycle, RefusedSettingsAreToldByCefStarted) {
+  TempDir profiles;
+  const std::string held = profiles.file("held");
+  ExtractionDir holderDir;
+  writeFile(holderDir.file("settings"), "profile=" + held + "\n");
+  HostProcess holder({holderDir.path().string()});
+  holder.send(":s|cefstarted|");
+  ASSERT_EQ(holder.readLine(), ">s|");
+
+  const std::pair<std::string, std::string> cases[] = {
+      {"log-severity=loud\n",
+       ">!s|line 1 of the settings: \"log-severity\" is \"loud\": not one of verbose, info, "
+       "warning, error, fatal, disable"},
+      {"\nproxy-server\n", ">!s|line 2 of the settings: \"name=value\" expected"},
+      {"profile=" + held + "\n",
+       ">!s|the profile folder " + held +
+           " is in use by another runtime; one runtime at a time may use it"},
+  };
+  for (const auto& [settings, answer] : cases) {
+    SCOPED_TRACE(settings);
+    ExtractionDir dir;
+    writeFile(dir.file("settings"), settings);
+    HostProcess refused({dir.path().string()});
+    refused.send(":s|cefstarted|");
+    EXPECT_EQ(refused.readLine(), answer);
+    refused.send(":n|nosuch|");
+    EXPECT_EQ(refused.readLine(), ">!n|no handler registered for command");
+    refused.closeInput();
+    EXPECT_EQ(refused.wait(), 0);
+  }
+  holder.closeInput();
+  EXPECT_EQ(holder.wait(), 0);
+}
+
 TEST(HostLifecycle, QuitThenExitEndsCleanly) {
   ExtractionDir dir;
   HostProcess host({dir.path().string()});

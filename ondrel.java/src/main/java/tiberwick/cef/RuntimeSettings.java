@@ -34,7 +34,7 @@ final class RuntimeSettings {
 
     void userAgent(String userAgent) {
         values.put("user-agent", checked("userAgent", userAgent, PRINTABLE,
-                "not empty and without control characters"));
+                "a text, not empty, without control characters"));
     }
 
     void locale(String locale) {

@@ -40,4 +40,36 @@ class RuntimeBuilderTest {
         assertEquals("messageLoop", assertThrows(NullPointerException.class,
                 () -> CefRuntime.builder().messageLoop(null)).getMessage());
     }
+
+    @Test
+    void settingsAreCheckedWhenGivenNamingWhatIsWrong() {
+        record Refused(String message, org.junit.jupiter.api.function.Executable call) {
+        }
+        CefRuntime.Builder b = CefRuntime.builder();
+        for (Refused refused : java.util.List.of(
+                new Refused("userAgent: \"\" is not a text, not empty, without control characters",
+                        () -> b.userAgent("")),
+                new Refused("userAgent: \"a\nb\" is not a text, not empty, without control characters",
+                        () -> b.userAgent("a\nb")),
+                new Refused("locale: \"german!\" is not a language code such as \"en-US\"",
+                        () -> b.locale("german!")),
+                new Refused("acceptLanguages: at least one language", () -> b.acceptLanguages()),
+                new Refused("acceptLanguages: \"de CH\" is not a language code such as"
+                        + " \"de-CH\"", () -> b.acceptLanguages("fr", "de CH")),
+                new Refused("proxy: \"a b:1\" is not a server such as \"127.0.0.1:3128\" or"
+                        + " \"socks5://proxy:1080\", without spaces", () -> b.proxy("a b:1")),
+                new Refused("proxy: the bypass entry \"a;b\" holds a separator; give each host"
+                        + " on its own", () -> b.proxy("p:1", "a;b")),
+                new Refused("remoteDebuggingPort: 80 is not a port from 1024 to 65535",
+                        () -> b.remoteDebuggingPort(80)),
+                new Refused("profile: the folder's path /tmp/a\nb holds a control character",
+                        () -> b.profile(Path.of("/tmp/a\nb"))))) {
+            assertEquals(refused.message(), assertThrows(IllegalArgumentException.class,
+                    refused.call()).getMessage());
+        }
+        assertEquals("profile", assertThrows(NullPointerException.class,
+                () -> b.profile(null)).getMessage());
+        assertEquals("logSeverity", assertThrows(NullPointerException.class,
+                () -> b.logSeverity(null)).getMessage());
+    }
 }
