@@ -13,14 +13,14 @@ trap 'rm -rf "$work"' EXIT
 
 # Names the host uses: the lifecycle and browser commands it registers, the
 # per-browser prefixes of its tables, requests and events.
-grep -rhoE '"(cef[a-z]+|browser(create|close)|browser_[A-Za-z-]+_)"' \
+grep -rhoE '"(cef[a-z]+|browser(create|close)|browser_[A-Za-z-]+_|cookies-[a-z]+)"' \
   --include='*.cpp' "$sources" | sort -u > "$work/host"
 # "exit" ends the reading loop in the channel itself.
 echo '"exit"' >> "$work/host"
 sort -u -o "$work/host" "$work/host"
 
 # Names the document's tables give.
-grep -E '^\|' "$doc" | grep -oE '"(cef[a-z]+|browser(create|close)|browser_[A-Za-z-]+_|exit)"' |
+grep -E '^\|' "$doc" | grep -oE '"(cef[a-z]+|browser(create|close)|browser_[A-Za-z-]+_|cookies-[a-z]+|exit)"' |
   sort -u > "$work/doc"
 
 missing=$(comm -23 "$work/host" "$work/doc")

@@ -405,4 +405,40 @@ typedef struct _cef_window_info_t {
 } cef_window_info_t;
 }
 
+// Chromium's base::Time: microseconds since 1601-01-01 UTC.
+typedef struct _cef_basetime_t {
+  int64_t val;
+} cef_basetime_t;
+
+typedef enum {
+  CEF_COOKIE_PRIORITY_LOW = -1,
+  CEF_COOKIE_PRIORITY_MEDIUM = 0,
+  CEF_COOKIE_PRIORITY_HIGH = 1,
+} cef_cookie_priority_t;
+
+typedef enum {
+  CEF_COOKIE_SAME_SITE_UNSPECIFIED,
+  CEF_COOKIE_SAME_SITE_NO_RESTRICTION,
+  CEF_COOKIE_SAME_SITE_LAX_MODE,
+  CEF_COOKIE_SAME_SITE_STRICT_MODE,
+  CEF_COOKIE_SAME_SITE_NUM_VALUES,
+} cef_cookie_same_site_t;
+
+typedef struct _cef_cookie_t {
+  size_t size;
+  cef_string_t name;
+  cef_string_t value;
+  // A domain cookie's begins with ".": it also goes to subdomains.
+  cef_string_t domain;
+  cef_string_t path;
+  int secure;
+  int httponly;
+  cef_basetime_t creation;
+  cef_basetime_t last_access;
+  int has_expires;
+  cef_basetime_t expires;
+  cef_cookie_same_site_t same_site;
+  cef_cookie_priority_t priority;
+} cef_cookie_t;
+
 #endif  // CEF_INCLUDE_INTERNAL_CEF_TYPES_H_

@@ -50,6 +50,9 @@ using CefBrowserSettings = CefOwningStruct<
     &cef_browser_settings_t::fixed_font_family,
     &cef_browser_settings_t::default_encoding>;
 
+using CefCookie = CefOwningStruct<cef_cookie_t, &cef_cookie_t::name, &cef_cookie_t::value,
+                                   &cef_cookie_t::domain, &cef_cookie_t::path>;
+
 using CefPopupFeatures = CefOwningStruct<cef_popup_features_t>;
 using CefTouchHandleState = CefOwningStruct<cef_touch_handle_state_t>;
 using CefAcceleratedPaintInfo = CefOwningStruct<cef_accelerated_paint_info_t>;

@@ -98,6 +98,9 @@ inline constexpr JavaMember kOnRequestBodyWanted{"tiberwick/cef/PageEvents", "on
 inline constexpr JavaMember kOnNewWindow{"tiberwick/cef/PageEvents", "onNewWindow",
                                          "(Ljava/lang/String;Ljava/lang/String;Z)V"};
 
+inline constexpr JavaMember kOnCookieResult{"tiberwick/cef/jni/JNICookies$Answer", "onCookieResult",
+                                            "(ZLjava/lang/String;)V"};
+
 inline constexpr std::array kAll{kGetViewRect,
                                  kGetRootScreenRect,
                                  kGetScreenInfo,
@@ -130,7 +133,8 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnPageCall,
                                  kOnRequest,
                                  kOnRequestBodyWanted,
-                                 kOnNewWindow};
+                                 kOnNewWindow,
+                                 kOnCookieResult};
 
 }  // namespace java
 }  // namespace ondrel

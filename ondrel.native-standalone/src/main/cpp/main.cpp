@@ -14,6 +14,7 @@
 
 #include "BrowserManager.h"
 #include "CefUtil.h"
+#include "CookieCommands.h"
 #include "Diagnostics.h"
 #include "IPCHandler.h"
 #include "MainThreadQueue.h"
@@ -109,8 +110,10 @@ int main(int argc, char* argv[]) {
   std::promise<std::string> whyNotStarted;
   registerStartedCommand(channel, whyNotStarted.get_future().share());
   std::promise<void> runtimeStarted;
+  const std::shared_future<void> whenRuntimeStarted = runtimeStarted.get_future().share();
+  ondrel::registerCookieCommands(channel, whenRuntimeStarted);
   {
-    ondrel::BrowserManager browserManager(channel, runtimeStarted.get_future().share());
+    ondrel::BrowserManager browserManager(channel, whenRuntimeStarted);
     std::thread reader(readCommands, std::ref(channel), std::ref(queue));
 
     // Without CEF the commands still get their answers, and the peer sees

@@ -214,6 +214,14 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_request-end_b", "4", "expected 2 fields (requestId,ok) but got 1: \"4\""},
       {"browser_request-end_b", "4,maybe", "ok must be t or f: \"maybe\""},
       {"browser_request-end_b", "4,t", "no body of request 4 waiting"},
+      {"cookies-get", "", "expected opId|url, with an opId: \"\""},
+      {"cookies-get", "|https://a.test/", "expected opId|url, with an opId: \"|https://a.test/\""},
+      {"cookies-set", "1|https://a.test/",
+       "expected opId|url|value, with an opId: \"1|https://a.test/\""},
+      {"cookies-set", "1|https://a.test/|{\\x}",
+       "bad escape at 1 (\\\\, \\n, \\r or \\p) in \"{\\\\x}\""},
+      {"cookies-delete", "1\r|x|y", "opId must hold no line break: \"1\\r\""},
+      {"cookies-flush", "", "expected opId, with an opId: \"\""},
   };
   for (const Case& c : cases) {
     const Response response = peer.command(c.command, c.payload);

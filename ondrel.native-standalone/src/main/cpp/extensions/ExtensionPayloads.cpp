@@ -93,6 +93,24 @@ Evaluation evaluation(const std::string& payload) {
   return {f[0], unescapeFreeText(f[1])};
 }
 
+CookieJob cookieJob(const std::string& payload, int fields) {
+  const auto f = leadingFields(payload, '|', fields);
+  if (f.size() != static_cast<size_t>(fields) + 1 || f[0].empty())
+    throw std::invalid_argument(std::string(fields == 0   ? "expected opId"
+                                            : fields == 1 ? "expected opId|url"
+                                                          : "expected opId|url|value") +
+                                ", with an opId: " + quoted(payload));
+  CookieJob job{fields == 0 ? fieldText(f[0]) : f[0], {}, {}};
+  // It comes back in an event line, where a carriage return would end it.
+  if (job.opId.find_first_of("\r\n") != std::string::npos)
+    throw std::invalid_argument("opId must hold no line break: " + quoted(job.opId));
+  if (fields >= 1)
+    job.url = unescapeFreeText(fields == 1 ? fieldText(f[1]) : f[1]);
+  if (fields == 2)
+    job.last = unescapeFreeText(fieldText(f[2]));
+  return job;
+}
+
 DialogReply dialogReply(const std::string& payload) {
   const auto f = leadingFields(payload, ',', 2);
   if (f.size() < 2)

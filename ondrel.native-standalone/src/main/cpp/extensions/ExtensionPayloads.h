@@ -31,6 +31,16 @@ struct Evaluation {
 // evalId|expression
 Evaluation evaluation(const std::string& payload);
 
+// A question to the runtime's cookie store: opId, then up to two fields,
+// the URL a free text with "|" as \p, the last a free text.
+struct CookieJob {
+  std::string opId;
+  std::string url;
+  std::string last;
+};
+// opId[|url[|last]]: |fields| of them after the opId.
+CookieJob cookieJob(const std::string& payload, int fields);
+
 struct DialogReply {
   int dialogId;
   bool accept;

@@ -1,6 +1,7 @@
 package tiberwick.cef;
 
 import java.nio.file.Path;
+import java.util.concurrent.CompletableFuture;
 
 /**
  * What both runtimes do alike: one extraction directory, the browsers'
@@ -16,10 +17,29 @@ abstract class AbstractRuntime implements CefRuntime {
     // opened that close() misses.
     private final Object lifecycle = new Object();
     private volatile boolean closed;
+    private final CookieStore cookies = new NativeCookieStore(question -> {
+        synchronized (lifecycle) {
+            if (closed) {
+                return CompletableFuture.failedFuture(new CefException("the runtime is closed"));
+            }
+            return askCookies(question);
+        }
+    }, eventPool.newLane());
 
     AbstractRuntime(Path extractionDir, MessageLoop messageLoop) {
         this.extractionDir = extractionDir;
         this.messageLoop = messageLoop;
+    }
+
+    /**
+     * Asks the natives' cookie store; called while no close can begin. The
+     * answer may complete on any thread.
+     */
+    abstract CompletableFuture<String> askCookies(NativeCookieStore.Question question);
+
+    @Override
+    public final CookieStore cookies() {
+        return cookies;
     }
 
     /** Opens the browser {@code wanted} describes; called while no close can begin. */

@@ -375,6 +375,13 @@ public interface CefRuntime extends AutoCloseable {
     }
 
     /**
+     * The cookies of the runtime's pages, to read, set and delete.
+     *
+     * @return the store; the same object on every call
+     */
+    CookieStore cookies();
+
+    /**
      * Asks for one pass of CEF's pending work, for a runtime started with
      * {@link MessageLoop#MANUAL}; the pass runs soon after on CEF's thread.
      *

@@ -12,6 +12,7 @@ import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
 import tiberwick.cef.jni.JNICef;
+import tiberwick.cef.jni.JNICookies;
 
 /**
  * CEF in this process, through libondrel.native-jni. CEF's rules on threads
@@ -163,6 +164,21 @@ final class InProcessRuntime extends AbstractRuntime {
             browser.loadFirst(wanted.url());
         }
         return browser;
+    }
+
+    @Override
+    CompletableFuture<String> askCookies(NativeCookieStore.Question question) {
+        if (!started.getNow(false)) {
+            return CompletableFuture.failedFuture(new CefException("CEF has not started"));
+        }
+        JNICookies.Answer answer = new JNICookies.Answer();
+        switch (question.operation()) {
+            case "get" -> JNICookies.visit(question.url(), answer);
+            case "set" -> JNICookies.set(question.url(), question.last(), answer);
+            case "delete" -> JNICookies.delete(question.url(), question.last(), answer);
+            default -> JNICookies.flush(answer);
+        }
+        return answer.future();
     }
 
     @Override

@@ -6,9 +6,11 @@ import java.nio.file.Path;
 import java.time.Duration;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
+import java.util.concurrent.atomic.AtomicLong;
 
 /**
  * CEF out of process: ondrel.native-standalone on a fresh extraction
@@ -29,6 +31,9 @@ final class OutOfProcessRuntime extends AbstractRuntime {
     // listeners on the event pool, each browser on a lane of its own.
     private final CallbackPool renderPool = new CallbackPool("ondrel-render");
     private final AtomicInteger nextBrowser = new AtomicInteger(1);
+    // Cookie questions the host has not answered yet, by their opId.
+    private final Map<String, CompletableFuture<String>> cookieAnswers = new ConcurrentHashMap<>();
+    private final AtomicLong nextCookieQuestion = new AtomicLong(1);
     // A runtime nobody closed is closed at exit: the host ends as it should.
     private final Runnable cleanUpAtExit = this::close;
 
@@ -114,6 +119,12 @@ final class OutOfProcessRuntime extends AbstractRuntime {
 
     /** The host has gone: what the browsers wait for fails with the reason, after their events. */
     private void hostGone(String why) {
+        for (String opId : cookieAnswers.keySet()) {
+            CompletableFuture<String> answer = cookieAnswers.remove(opId);
+            if (answer != null) {
+                answer.completeExceptionally(new CefException(why));
+            }
+        }
         for (OutOfProcessBrowser browser : browsers.values()) {
             browser.lane.execute(() -> browser.fail(new CefException(why)));
         }
@@ -171,6 +182,43 @@ final class OutOfProcessRuntime extends AbstractRuntime {
     }
 
     @Override
+    CompletableFuture<String> askCookies(NativeCookieStore.Question question) {
+        String opId = Long.toString(nextCookieQuestion.getAndIncrement());
+        CompletableFuture<String> answer = new CompletableFuture<>();
+        cookieAnswers.put(opId, answer);
+        String payload = switch (question.operation()) {
+            case "get" -> opId + "|" + FreeText.escape(question.url());
+            case "flush" -> opId;
+            default -> opId + "|" + FreeText.escapeField(question.url()) + "|"
+                    + FreeText.escape(question.last());
+        };
+        try {
+            channel.call("cookies-" + question.operation(), payload);
+        } catch (RuntimeException e) {
+            cookieAnswers.remove(opId);
+            answer.completeExceptionally(e);
+        }
+        return answer;
+    }
+
+    /** The host's "cookies-result" opId|ok|value. */
+    private String cookieResult(String payload) {
+        String[] fields = payload.split("\\|", 3);
+        CompletableFuture<String> answer = fields.length == 3 ? cookieAnswers.remove(fields[0])
+                : null;
+        if (answer == null) {
+            throw new IllegalArgumentException("no cookie question " + fields[0] + " waiting");
+        }
+        String value = FreeText.unescape(fields[2]);
+        if (fields[1].equals("t")) {
+            answer.complete(value);
+        } else {
+            answer.completeExceptionally(new CefException(value));
+        }
+        return "";
+    }
+
+    @Override
     void pumpOnce() {
         channel.call("cefdomsgloopwork", "");
     }
@@ -202,6 +250,9 @@ final class OutOfProcessRuntime extends AbstractRuntime {
 
     /** A request of the host, on the executor {@link #laneFor} named. */
     private String answer(String name, String payload) {
+        if (name.equals("cookies-result")) {
+            return cookieResult(payload);
+        }
         OutOfProcessBrowser browser = browserOf(name);
         if (browser == null) {
             throw new IllegalStateException("no browser " + name.substring(name.lastIndexOf('_') + 1));

@@ -18,8 +18,7 @@ import org.junit.jupiter.api.io.TempDir;
  * A program's own pages served from a folder, and the new windows its
  * pages ask for, whichever way the runtime runs.
  */
-abstract class ServedPagesContract {
-    abstract CefRuntime runtime();
+abstract class ServedPagesContract extends CookiesContract {
 
     private static final String APP = "https://app.local";
 
