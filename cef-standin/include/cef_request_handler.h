@@ -1,5 +1,5 @@
-// The request handler: of CEF's, the stand-in calls OnOpenURLFromTab and
-// GetResourceRequestHandler.
+// The request handler: of CEF's, the stand-in calls OnOpenURLFromTab,
+// GetResourceRequestHandler and OnRenderProcessTerminated.
 #ifndef CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
 #define CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
 
@@ -12,6 +12,7 @@
 class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
   using WindowOpenDisposition = cef_window_open_disposition_t;
+  using TerminationStatus = cef_termination_status_t;
 
   // UI thread. A link the page opens in another tab or window (a middle
   // click, a click with a modifier): true cancels it; false loads it in
@@ -36,6 +37,13 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
       bool& disable_default_handling) {
     return nullptr;
   }
+
+  // UI thread. The browser's renderer process ended: the view keeps its
+  // last frame until the browser loads again.
+  virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                         TerminationStatus status,
+                                         int error_code,
+                                         const CefString& error_string) {}
 };
 
 #endif  // CEF_INCLUDE_CEF_REQUEST_HANDLER_H_

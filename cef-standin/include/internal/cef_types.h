@@ -441,4 +441,14 @@ typedef struct _cef_cookie_t {
   cef_cookie_priority_t priority;
 } cef_cookie_t;
 
+typedef enum {
+  TS_ABNORMAL_TERMINATION,
+  TS_PROCESS_WAS_KILLED,
+  TS_PROCESS_CRASHED,
+  TS_PROCESS_OOM,
+  TS_LAUNCH_FAILED,
+  TS_INTEGRITY_FAILURE,
+  TS_NUM_VALUES,
+} cef_termination_status_t;
+
 #endif  // CEF_INCLUDE_INTERNAL_CEF_TYPES_H_

@@ -142,6 +142,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void OnPagePopupFrame(const std::string& base64_png) override;
   void OnPageDevToolsEvent(const std::string& method, const std::string& params) override;
   void OnPageRequest(PausedRequest request) override;
+  void OnPageRendererGone(cef_termination_status_t status, int error_code) override;
   // Requests go to the client's request handler while it has one.
   void InterceptIfAsked();
 

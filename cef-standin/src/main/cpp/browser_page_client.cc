@@ -79,6 +79,18 @@ void BrowserImpl::OnPageNavigatedInDocument(const std::string& url) {
   ReportLoading(loading_);
 }
 
+void BrowserImpl::OnPageRendererGone(cef_termination_status_t status, int error_code) {
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+  if (!handler)
+    return;
+  static const char* const kTexts[] = {
+      "abnormal termination", "killed",        "crashed",
+      "out of memory",        "never started", "integrity failure"};
+  handler->OnRenderProcessTerminated(this, status, error_code,
+                                     status < TS_NUM_VALUES ? kTexts[status] : "ended");
+}
+
 void BrowserImpl::OnPageTitle(const std::string& title) {
   if (CefRefPtr<CefDisplayHandler> display = DisplayHandler())
     display->OnTitleChange(this, title);

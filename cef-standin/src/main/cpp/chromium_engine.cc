@@ -266,6 +266,25 @@ void ChromiumEngine::Forget(const std::string& session) {
   sinks_.erase(session);
 }
 
+void ChromiumEngine::WatchTarget(const std::string& target_id, TargetGone gone) {
+  if (watched_targets_.empty()) {
+    // The browser's own session hears of renderers that end.
+    sinks_[""] = [this](const std::string& method, const Json& params) {
+      if (method != "Target.targetCrashed")
+        return;
+      auto watched = watched_targets_.find(params.value("targetId", std::string()));
+      if (watched != watched_targets_.end())
+        watched->second(params.value("status", std::string()), params.value("errorCode", 0));
+    };
+    Send("Target.setDiscoverTargets", {{"discover", true}}, "");
+  }
+  watched_targets_[target_id] = std::move(gone);
+}
+
+void ChromiumEngine::ForgetTarget(const std::string& target_id) {
+  watched_targets_.erase(target_id);
+}
+
 void ChromiumEngine::ReadLoop() {
   try {
     ReadMessages();
@@ -408,6 +427,7 @@ void ChromiumEngine::Shutdown() {
   }
   pending_.clear();
   sinks_.clear();
+  watched_targets_.clear();
   if (temporary_profile_) {
     std::error_code ignored;
     std::filesystem::remove_all(profile_dir_, ignored);

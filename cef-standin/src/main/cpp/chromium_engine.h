@@ -66,6 +66,11 @@ class ChromiumEngine {
                         RawReply reply);
   void Listen(const std::string& session, EventSink sink);
   void Forget(const std::string& session);
+  // |gone| runs when target |target_id|'s renderer process ends, with
+  // Chromium's status ("killed", "crashed", ...) and error code.
+  using TargetGone = std::function<void(const std::string& status, int error_code)>;
+  void WatchTarget(const std::string& target_id, TargetGone gone);
+  void ForgetTarget(const std::string& target_id);
   // Closes Chromium and waits for it (bounded); removes its profile folder
   // when it is a temporary one.
   void Shutdown();
@@ -93,6 +98,7 @@ class ChromiumEngine {
   int next_id_ = 1;
   std::map<int, Pending> pending_;
   std::map<std::string, EventSink> sinks_;
+  std::map<std::string, TargetGone> watched_targets_;
   std::unique_ptr<ChildProcess> process_;
   std::string profile_dir_;
   bool temporary_profile_ = false;

@@ -18,6 +18,19 @@
 namespace standin {
 namespace {
 
+// Chromium's words for how a renderer ended, as CEF's statuses.
+cef_termination_status_t TerminationStatusOf(const std::string& status) {
+  if (status.find("kill") != std::string::npos)
+    return TS_PROCESS_WAS_KILLED;
+  if (status.find("oom") != std::string::npos)
+    return TS_PROCESS_OOM;
+  if (status.find("launch") != std::string::npos)
+    return TS_LAUNCH_FAILED;
+  if (status.find("crash") != std::string::npos)
+    return TS_PROCESS_CRASHED;
+  return TS_ABNORMAL_TERMINATION;
+}
+
 // DevTools' modifier bits from CEF's event flags.
 int DevToolsModifiers(uint32_t flags) {
   return ((flags & EVENTFLAG_ALT_DOWN) ? 1 : 0) | ((flags & EVENTFLAG_CONTROL_DOWN) ? 2 : 0) |
@@ -242,6 +255,12 @@ void ChromiumPage::Attach() {
           return;
         }
         page.target_id_ = result.value("targetId", std::string());
+        std::weak_ptr<ChromiumPage> watcher = page.weak_from_this();
+        page.engine_.WatchTarget(
+            page.target_id_, [watcher](const std::string& status, int error_code) {
+              if (auto alive = watcher.lock(); alive && alive->client_)
+                alive->client_->OnPageRendererGone(TerminationStatusOf(status), error_code);
+            });
         page.engine_.Send(
             "Target.attachToTarget", {{"targetId", page.target_id_}, {"flatten", true}}, "",
             page.Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
@@ -998,8 +1017,10 @@ void ChromiumPage::Close() {
     engine_.Forget(session_);
   if (!embedder_session_.empty())
     engine_.Forget(embedder_session_);
-  if (!target_id_.empty())
+  if (!target_id_.empty()) {
+    engine_.ForgetTarget(target_id_);
     engine_.Send("Target.closeTarget", {{"targetId", target_id_}}, "");
+  }
 }
 
 }  // namespace standin

@@ -75,6 +75,8 @@ class PageClient {
   // A request waits for the client's outcome (ChromiumPage::AnswerRequest),
   // once InterceptRequests was asked for.
   virtual void OnPageRequest(PausedRequest request) = 0;
+  // The page's renderer process ended, as CEF tells it.
+  virtual void OnPageRendererGone(cef_termination_status_t status, int error_code) = 0;
 
  protected:
   ~PageClient() = default;

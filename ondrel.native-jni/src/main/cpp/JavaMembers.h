@@ -98,6 +98,8 @@ inline constexpr JavaMember kOnRequestBodyWanted{"tiberwick/cef/PageEvents", "on
 inline constexpr JavaMember kOnNewWindow{"tiberwick/cef/PageEvents", "onNewWindow",
                                          "(Ljava/lang/String;Ljava/lang/String;Z)V"};
 
+inline constexpr JavaMember kOnRenderProcessTerminated{
+    "tiberwick/cef/PageEvents", "onRenderProcessTerminated", "(IILjava/lang/String;)V"};
 inline constexpr JavaMember kOnCookieResult{"tiberwick/cef/jni/JNICookies$Answer", "onCookieResult",
                                             "(ZLjava/lang/String;)V"};
 
@@ -134,6 +136,7 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnRequest,
                                  kOnRequestBodyWanted,
                                  kOnNewWindow,
+                                 kOnRenderProcessTerminated,
                                  kOnCookieResult};
 
 }  // namespace java

@@ -30,6 +30,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onRequestMID = method(java::kOnRequest);
   onRequestBodyWantedMID = method(java::kOnRequestBodyWanted);
   onNewWindowMID = method(java::kOnNewWindow);
+  onRenderProcessTerminatedMID = method(java::kOnRenderProcessTerminated);
 }
 
 JavaEvents::~JavaEvents() {
@@ -144,6 +145,13 @@ bool JavaEvents::onNewWindow(const std::string& url, const char* disposition, bo
   call(onNewWindowMID, "onNewWindow", url, std::string(disposition),
        static_cast<jboolean>(userGesture));
   return true;
+}
+
+void JavaEvents::onRenderProcessTerminated(int status,
+                                           int errorCode,
+                                           const std::string& errorText) {
+  call(onRenderProcessTerminatedMID, "onRenderProcessTerminated", static_cast<jint>(status),
+       static_cast<jint>(errorCode), errorText);
 }
 
 }  // namespace ondrel

@@ -16,6 +16,7 @@
 //   void onRequest(long requestId, String method, String url, String headers)
 //   void onRequestBodyWanted(long requestId)
 //   void onNewWindow(String url, String disposition, boolean userGesture)
+//   void onRenderProcessTerminated(int status, int errorCode, String errorText)
 //
 // Called on CEF's UI thread; an exception a method throws is logged and
 // cleared.
@@ -66,6 +67,7 @@ class JavaEvents : public BrowserEvents {
   void onRequestBodyWanted(int64_t requestId) override;
   // Java decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
+  void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override;
 
  private:
   template <class... Args>
@@ -87,6 +89,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onRequestMID;
   jmethodID onRequestBodyWantedMID;
   jmethodID onNewWindowMID;
+  jmethodID onRenderProcessTerminatedMID;
 };
 
 }  // namespace ondrel

@@ -90,6 +90,13 @@ class BrowserEvents {
                            bool /*userGesture*/) {
     return false;
   }
+  // Whether the embedder hears of the renderer process ending. Any thread.
+  virtual bool watchesRenderProcess() const { return false; }
+  // The page's renderer process ended: |status| is CEF's
+  // cef_termination_status_t. The browser loads again when asked to.
+  virtual void onRenderProcessTerminated(int /*status*/,
+                                         int /*errorCode*/,
+                                         const std::string& /*errorText*/) {}
 };
 
 }  // namespace ondrel

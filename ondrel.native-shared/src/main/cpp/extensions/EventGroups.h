@@ -21,6 +21,7 @@ enum class EventGroup : unsigned {
   kPopup = 1 << 5,    // Not events: popups drawn into the view's frame.
   kWindow = 1 << 6,   // New windows: the embedder decides where they go.
   kRequest = 1 << 7,  // Requests: the embedder answers them.
+  kProcess = 1 << 8,  // The renderer process ending.
 };
 
 struct NamedEventGroup {
@@ -28,7 +29,7 @@ struct NamedEventGroup {
   EventGroup group;
 };
 
-inline constexpr std::array<NamedEventGroup, 8> kEventGroups{{
+inline constexpr std::array<NamedEventGroup, 9> kEventGroups{{
     {"load", EventGroup::kLoad},
     {"nav", EventGroup::kNav},
     {"cursor", EventGroup::kCursor},
@@ -37,6 +38,7 @@ inline constexpr std::array<NamedEventGroup, 8> kEventGroups{{
     {"popup", EventGroup::kPopup},
     {"window", EventGroup::kWindow},
     {"request", EventGroup::kRequest},
+    {"process", EventGroup::kProcess},
 }};
 
 // The group of |name|, or nothing for a name that is none.

@@ -90,7 +90,17 @@ bool PageRequests::wanted() const {
       return true;
   }
   auto listener = events->eventListener();
-  return listener && (listener->decidesNewWindows() || listener->asksRequests());
+  return listener && (listener->decidesNewWindows() || listener->asksRequests() ||
+                      listener->watchesRenderProcess());
+}
+
+void PageRequests::OnRenderProcessTerminated(CefRefPtr<CefBrowser>,
+                                             TerminationStatus status,
+                                             int errorCode,
+                                             const CefString& errorString) {
+  CEF_REQUIRE_UI_THREAD();
+  if (auto listener = events->eventListener(); listener && listener->watchesRenderProcess())
+    listener->onRenderProcessTerminated(status, errorCode, errorString.ToString());
 }
 
 std::string PageRequests::folderFor(const std::string& url) const {

@@ -2,7 +2,8 @@
 // folders served under an origin of the program's own (no request for that
 // origin leaves the machine), and links that ask for another tab or window
 // (OnOpenURLFromTab), told to the listener when it decides new windows;
-// every other request goes to the listener when it answers requests.
+// every other request goes to the listener when it answers requests; and
+// the renderer process ending, when the listener watches it.
 // CEF asks on its IO and UI threads; the embedder changes the folders from
 // any thread.
 #ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEREQUESTS_H_
@@ -25,8 +26,8 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
   // Serves |folder| under |origin| ("https://app.local"): an error's text,
   // or empty. An empty |folder| stops serving |origin|.
   std::string serveFolder(const std::string& origin, const std::string& folder);
-  // Whether CEF needs to ask: folders are served, new windows decided or
-  // requests answered by the embedder.
+  // Whether CEF needs to ask: folders are served, new windows decided,
+  // requests answered or the renderer process watched by the embedder.
   bool wanted() const;
   // See AskedRequests.
   AskedRequests& asked() { return *askedRequests; }
@@ -45,6 +46,10 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
       bool isDownload,
       const CefString& requestInitiator,
       bool& disableDefaultHandling) override;
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                 TerminationStatus status,
+                                 int errorCode,
+                                 const CefString& errorString) override;
 
   // CefResourceRequestHandler methods:
   CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,

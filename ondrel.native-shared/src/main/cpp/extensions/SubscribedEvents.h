@@ -90,6 +90,11 @@ class SubscribedEvents : public BrowserEvents {
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override {
     return groups->has(EventGroup::kWindow) && writer->onNewWindow(url, disposition, userGesture);
   }
+  bool watchesRenderProcess() const override { return groups->has(EventGroup::kProcess); }
+  void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override {
+    if (groups->has(EventGroup::kProcess))
+      writer->onRenderProcessTerminated(status, errorCode, errorText);
+  }
 
  private:
   const std::shared_ptr<BrowserEvents> writer;

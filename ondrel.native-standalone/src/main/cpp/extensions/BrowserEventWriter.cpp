@@ -112,4 +112,15 @@ bool BrowserEventWriter::onNewWindow(const std::string& url,
   return true;
 }
 
+void BrowserEventWriter::onRenderProcessTerminated(int status,
+                                                   int errorCode,
+                                                   const std::string& errorText) {
+  static const char* const kStatuses[] = {"abnormal", "killed",        "crashed",
+                                          "oom",      "launch-failed", "integrity-failure"};
+  std::string payload = std::string(status >= 0 && status < 6 ? kStatuses[status] : "abnormal") +
+                        "|" + std::to_string(errorCode) + "|";
+  appendFreeText(payload, errorText);
+  write("browser_onRenderProcessTerminated_", payload);
+}
+
 }  // namespace ondrel

@@ -45,6 +45,7 @@ class BrowserEventWriter : public BrowserEvents {
   void onRequestBodyWanted(int64_t requestId) override;
   // The peer decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
+  void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override;
 
  private:
   void write(const char* prefix, const std::string& payload);

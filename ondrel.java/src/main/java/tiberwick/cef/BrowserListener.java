@@ -78,4 +78,27 @@ public interface BrowserListener {
      */
     default void onConsoleMessage(ConsoleMessage message) {
     }
+
+    /**
+     * The page's renderer process ended: the view keeps showing its last
+     * frame, and the page comes back when the browser loads again
+     * ({@link Browser#reload}).
+     *
+     * @param status how it ended
+     * @param errorCode the process's exit code or signal, as Chromium tells it
+     * @param errorText the same in words
+     */
+    default void onRenderProcessTerminated(TerminationStatus status, int errorCode,
+            String errorText) {
+    }
+
+    /**
+     * The runtime the browser ran in has gone (out of process: its host
+     * ended or was killed): the browser's calls fail from now on. Another
+     * runtime can be started.
+     *
+     * @param reason why, as far as it is known
+     */
+    default void onRuntimeGone(String reason) {
+    }
 }

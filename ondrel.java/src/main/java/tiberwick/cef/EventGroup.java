@@ -19,7 +19,9 @@ enum EventGroup {
     /** New windows: the program decides where they go. */
     WINDOW(1 << 6, "window"),
     /** Requests: the program answers them. */
-    REQUEST(1 << 7, "request");
+    REQUEST(1 << 7, "request"),
+    /** The renderer process ending. */
+    PROCESS(1 << 8, "process");
 
     private final int bit;
     private final String wireName;

@@ -56,4 +56,15 @@ public class ForwardingBrowserListener implements BrowserListener {
     public void onConsoleMessage(ConsoleMessage message) {
         delegate.onConsoleMessage(message);
     }
+
+    @Override
+    public void onRenderProcessTerminated(TerminationStatus status, int errorCode,
+            String errorText) {
+        delegate.onRenderProcessTerminated(status, errorCode, errorText);
+    }
+
+    @Override
+    public void onRuntimeGone(String reason) {
+        delegate.onRuntimeGone(reason);
+    }
 }

@@ -38,6 +38,8 @@ final class HostCodec {
         void onRequest(long requestId, String method, String url, String headers);
 
         void onRequestBodyWanted(long requestId);
+
+        void onRenderProcessTerminated(int status, int errorCode, String errorText);
     }
 
     private HostCodec() {
@@ -152,6 +154,11 @@ final class HostCodec {
                 case "browser_onNewWindow_" -> {
                     String[] f = payload.split("\\|", 3);
                     sink.onNewWindow(FreeText.unescape(f[2]), f[0], isTrue(f[1]));
+                }
+                case "browser_onRenderProcessTerminated_" -> {
+                    String[] f = payload.split("\\|", 3);
+                    sink.onRenderProcessTerminated(TerminationStatus.named(f[0]).ordinal(),
+                            Integer.parseInt(f[1]), FreeText.unescape(f[2]));
                 }
                 default -> {
                     return false;

@@ -126,7 +126,10 @@ final class OutOfProcessRuntime extends AbstractRuntime {
             }
         }
         for (OutOfProcessBrowser browser : browsers.values()) {
-            browser.lane.execute(() -> browser.fail(new CefException(why)));
+            browser.lane.execute(() -> {
+                browser.fail(new CefException(why));
+                browser.events.runtimeGone(why);
+            });
         }
     }
 

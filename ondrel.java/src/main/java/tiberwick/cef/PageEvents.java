@@ -159,6 +159,11 @@ final class PageEvents implements HostCodec.EventSink {
         }
     }
 
+    /** The runtime has gone: the listener hears why. */
+    void runtimeGone(String why) {
+        tell("onRuntimeGone", () -> listener.onRuntimeGone(why), null);
+    }
+
     /** On the lane: tells the listener, then does the library's own part, whatever happened. */
     private void tell(String what, Runnable call, Supplier<Runnable> ownPart) {
         lane.execute(() -> {
@@ -246,6 +251,12 @@ final class PageEvents implements HostCodec.EventSink {
             this.title = title;
             listener.onTitleChange(title);
         }, null);
+    }
+
+    @Override
+    public void onRenderProcessTerminated(int status, int errorCode, String errorText) {
+        tell("onRenderProcessTerminated", () -> listener.onRenderProcessTerminated(
+                TerminationStatus.of(status), errorCode, errorText), null);
     }
 
     @Override

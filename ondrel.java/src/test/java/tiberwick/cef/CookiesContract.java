@@ -21,8 +21,8 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
 /** The runtime's cookie store, shared with its pages, whichever way the runtime runs. */
-abstract class CookiesContract {
-    abstract CefRuntime runtime();
+abstract class CookiesContract extends RenderProcessContract {
+
 
     private static final String SITE = "https://cookies.test";
 

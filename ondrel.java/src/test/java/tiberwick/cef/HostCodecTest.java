@@ -91,6 +91,11 @@ class HostCodecTest {
         public void onNewWindow(String url, String disposition, boolean userGesture) {
             told.add("window " + disposition + " " + userGesture + " " + url);
         }
+
+        @Override
+        public void onRenderProcessTerminated(int status, int errorCode, String errorText) {
+            told.add("terminated " + status + " " + errorCode + " " + errorText);
+        }
     }
 
     @Test
@@ -145,7 +150,11 @@ class HostCodecTest {
                         "window popup true https://x.test/a?b=c|d"),
                 new Line("browser_onRequest_", "3|GET|https://x.test/a\\pb|Accept: */*\\nX: a|b\\n",
                         "request 3 GET https://x.test/a|b [Accept: */*\nX: a|b\n]"),
-                new Line("browser_onRequestBodyWanted_", "12", "wanted 12"))) {
+                new Line("browser_onRequestBodyWanted_", "12", "wanted 12"),
+                new Line("browser_onRenderProcessTerminated_", "killed|9|killed\\n|x",
+                        "terminated 1 9 killed\n|x"),
+                new Line("browser_onRenderProcessTerminated_", "whatever|-1|",
+                        "terminated 0 -1 "))) {
             Recorded sink = new Recorded();
             assertTrue(HostCodec.decodeEvent(line.prefix(), line.payload(), sink), line.prefix());
             assertEquals(List.of(line.told()), sink.told, line.prefix());

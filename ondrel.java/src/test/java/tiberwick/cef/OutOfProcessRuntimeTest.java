@@ -100,11 +100,23 @@ class OutOfProcessRuntimeTest extends BrowserContract {
 
     @Test
     void aHostThatDiesFailsPendingAndLaterCallsPromptly() throws Exception {
+        java.util.List<java.util.concurrent.CompletableFuture<String>> told = java.util.List.of(
+                new java.util.concurrent.CompletableFuture<>(),
+                new java.util.concurrent.CompletableFuture<>());
         try (CefRuntime doomed = CefRuntime.outOfProcess(FrameQueue.outputDir())) {
             FrameQueue frames = new FrameQueue();
-            Browser browser = doomed.createBrowser("data:text/html,waiting", new SizedView(50, 50),
-                    frames);
-            frames.next(f -> true);
+            Browser browser = null;
+            // Every browser's listener hears that the runtime has gone.
+            for (java.util.concurrent.CompletableFuture<String> reason : told) {
+                browser = doomed.createBrowser("data:text/html,waiting", new SizedView(50, 50),
+                        frames, new BrowserListener() {
+                            @Override
+                            public void onRuntimeGone(String why) {
+                                reason.complete(why);
+                            }
+                        });
+                frames.next(f -> true);
+            }
             java.util.concurrent.CompletableFuture<String> never =
                     browser.evaluate("new Promise(() => {})");
             ((OutOfProcessRuntime) doomed).process().destroyForcibly().waitFor();
@@ -118,6 +130,16 @@ class OutOfProcessRuntimeTest extends BrowserContract {
             assertTrue(failed.getCause() instanceof CefException, failed.toString());
             assertTrue(failed.getCause().getMessage().startsWith("the host"), failed.toString());
             assertTrue(Duration.ofNanos(System.nanoTime() - start).toSeconds() < 5);
+            for (java.util.concurrent.CompletableFuture<String> reason : told) {
+                String why = reason.get(5, java.util.concurrent.TimeUnit.SECONDS);
+                assertTrue(why.startsWith("the host"), why);
+            }
+        }
+        // Another runtime starts in this JVM and shows pages.
+        try (CefRuntime next = CefRuntime.outOfProcess(FrameQueue.outputDir())) {
+            FrameQueue frames = new FrameQueue();
+            next.createBrowser("standin:color/00ff00", new SizedView(20, 20), frames);
+            frames.next(f -> true);
         }
     }
 
