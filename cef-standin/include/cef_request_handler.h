@@ -1,8 +1,10 @@
 // The request handler: of CEF's, the stand-in calls OnOpenURLFromTab,
-// GetResourceRequestHandler and OnRenderProcessTerminated.
+// GetResourceRequestHandler, GetAuthCredentials and
+// OnRenderProcessTerminated.
 #ifndef CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
 #define CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
 
+#include "include/cef_auth_callback.h"
 #include "include/cef_base.h"
 #include "include/cef_browser.h"
 #include "include/cef_frame.h"
@@ -36,6 +38,19 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
       const CefString& request_initiator,
       bool& disable_default_handling) {
     return nullptr;
+  }
+
+  // IO thread. A server or proxy asks for credentials: true, and the
+  // callback is answered now or later; false cancels the request.
+  virtual bool GetAuthCredentials(CefRefPtr<CefBrowser> browser,
+                                  const CefString& origin_url,
+                                  bool isProxy,
+                                  const CefString& host,
+                                  int port,
+                                  const CefString& realm,
+                                  const CefString& scheme,
+                                  CefRefPtr<CefAuthCallback> callback) {
+    return false;
   }
 
   // UI thread. The browser's renderer process ended: the view keeps its

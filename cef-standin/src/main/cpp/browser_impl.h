@@ -34,6 +34,11 @@ struct DevToolsLink {
 
 class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient {
  public:
+  // UI thread: the answer to OnPageAuthRequired.
+  void AnswerAuth(const std::string& request_id,
+                  bool provide,
+                  const std::string& username,
+                  const std::string& password);
   // Any thread: validates and queues the creation. False (logged) when the
   // browser cannot be created.
   static bool Create(const CefWindowInfo& window_info,
@@ -143,6 +148,11 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void OnPageDevToolsEvent(const std::string& method, const std::string& params) override;
   void OnPageRequest(PausedRequest request) override;
   void OnPageRendererGone(cef_termination_status_t status, int error_code) override;
+  void OnPageAuthRequired(const std::string& request_id,
+                          bool is_proxy,
+                          const std::string& origin,
+                          const std::string& scheme,
+                          const std::string& realm) override;
   // Requests go to the client's request handler while it has one.
   void InterceptIfAsked();
 

@@ -79,6 +79,71 @@ void BrowserImpl::OnPageNavigatedInDocument(const std::string& url) {
   ReportLoading(loading_);
 }
 
+namespace {
+
+// Answered once; a callback let go unanswered cancels, as CEF's does.
+class AuthCallback : public CefAuthCallback {
+ public:
+  AuthCallback(CefRefPtr<BrowserImpl> browser, std::string request_id)
+      : browser_(std::move(browser)), request_id_(std::move(request_id)) {}
+  ~AuthCallback() override { Answer(false, {}, {}); }
+
+  // CefAuthCallback methods:
+  void Continue(const CefString& username, const CefString& password) override {
+    Answer(true, username.ToString(), password.ToString());
+  }
+  void Cancel() override { Answer(false, {}, {}); }
+
+ private:
+  void Answer(bool provide, std::string username, std::string password) {
+    if (answered_.exchange(true))
+      return;
+    Runtime::Get().PostUi(
+        [browser = browser_, id = request_id_, provide, username = std::move(username),
+         password = std::move(password)] { browser->AnswerAuth(id, provide, username, password); });
+  }
+
+  const CefRefPtr<BrowserImpl> browser_;
+  const std::string request_id_;
+  std::atomic<bool> answered_{false};
+
+  IMPLEMENT_REFCOUNTING(AuthCallback);
+};
+
+}  // namespace
+
+void BrowserImpl::OnPageAuthRequired(const std::string& request_id,
+                                     bool is_proxy,
+                                     const std::string& origin,
+                                     const std::string& scheme,
+                                     const std::string& realm) {
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+  CefRefPtr<CefAuthCallback> callback = new AuthCallback(this, request_id);
+  if (!handler)
+    return;  // The callback, let go, cancels.
+  // "scheme://host:port", as Chromium writes the challenger.
+  const size_t colon = origin.rfind(':');
+  const std::string host(HostOf(origin));
+  const int port = colon != std::string::npos && colon > origin.find("://") + 2
+                       ? std::atoi(origin.c_str() + colon + 1)
+                       : (origin.rfind("https", 0) == 0 ? 443 : 80);
+  CefRefPtr<BrowserImpl> self(this);
+  Runtime::Get().PostIo([self, handler, callback, origin, is_proxy, host, port, realm, scheme] {
+    if (!handler->GetAuthCredentials(self, origin + "/", is_proxy, host, port, realm, scheme,
+                                     callback))
+      callback->Cancel();
+  });
+}
+
+void BrowserImpl::AnswerAuth(const std::string& request_id,
+                             bool provide,
+                             const std::string& username,
+                             const std::string& password) {
+  if (chromium_)
+    chromium_->AnswerAuth(request_id, provide, username, password);
+}
+
 void BrowserImpl::OnPageRendererGone(cef_termination_status_t status, int error_code) {
   CefRefPtr<CefClient> client = GetClient();
   CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;

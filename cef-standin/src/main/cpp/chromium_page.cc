@@ -313,7 +313,8 @@ void ChromiumPage::OnReady() {
     interception_ = Interception::kEnabling;
     // Every request, at its start: the client says what becomes of it.
     Send("Fetch.enable",
-         {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}},
+         {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})},
+          {"handleAuthRequests", true}},
          Guarded([](ChromiumPage& page, const Json&, const std::string& error) {
            if (!error.empty())
              SLOG_WARNING << "requests cannot be intercepted: " << error;
@@ -341,6 +342,19 @@ void ChromiumPage::InterceptRequests() {
   interception_ = Interception::kWanted;
   if (setup_done_ >= kSetupSteps)
     OnReady();
+}
+
+void ChromiumPage::AnswerAuth(const std::string& request_id,
+                              bool provide,
+                              const std::string& username,
+                              const std::string& password) {
+  Json response = {{"response", provide ? "ProvideCredentials" : "CancelAuth"}};
+  if (provide) {
+    response["username"] = username;
+    response["password"] = password;
+  }
+  Send("Fetch.continueWithAuth",
+       {{"requestId", request_id}, {"authChallengeResponse", std::move(response)}});
 }
 
 void ChromiumPage::AnswerRequest(const std::string& request_id, const RequestOutcome& outcome) {
@@ -976,6 +990,13 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     http_status_ = params.value("response", Json::object()).value("status", 0);
   } else if (method == "Fetch.requestPaused") {
     OnRequestPaused(params);
+  } else if (method == "Fetch.authRequired") {
+    const Json challenge = params.value("authChallenge", Json::object());
+    client_->OnPageAuthRequired(params.value("requestId", std::string()),
+                                challenge.value("source", std::string()) == "Proxy",
+                                challenge.value("origin", std::string()),
+                                challenge.value("scheme", std::string()),
+                                challenge.value("realm", std::string()));
   } else if (method == "Page.javascriptDialogClosed") {
     client_->OnPageDialogClosed();
   } else if (method == "Page.javascriptDialogOpening") {

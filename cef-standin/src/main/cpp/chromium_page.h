@@ -75,6 +75,13 @@ class PageClient {
   // A request waits for the client's outcome (ChromiumPage::AnswerRequest),
   // once InterceptRequests was asked for.
   virtual void OnPageRequest(PausedRequest request) = 0;
+  // A request needs credentials for |origin| (a proxy's, or a server's):
+  // answered by ChromiumPage::AnswerAuth.
+  virtual void OnPageAuthRequired(const std::string& request_id,
+                                  bool is_proxy,
+                                  const std::string& origin,
+                                  const std::string& scheme,
+                                  const std::string& realm) = 0;
   // The page's renderer process ended, as CEF tells it.
   virtual void OnPageRendererGone(cef_termination_status_t status, int error_code) = 0;
 
@@ -135,6 +142,11 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // answer; navigations asked for meanwhile wait until that is in place.
   void InterceptRequests();
   void AnswerRequest(const std::string& request_id, const RequestOutcome& outcome);
+  // Credentials for a request of OnPageAuthRequired, or its cancellation.
+  void AnswerAuth(const std::string& request_id,
+                  bool provide,
+                  const std::string& username,
+                  const std::string& password);
   // Paints the view again, whether or not it changed
   // (CefBrowserHost::Invalidate(PET_VIEW)); the select's list likewise.
   void Invalidate();

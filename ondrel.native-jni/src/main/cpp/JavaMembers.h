@@ -100,6 +100,9 @@ inline constexpr JavaMember kOnNewWindow{"tiberwick/cef/PageEvents", "onNewWindo
 
 inline constexpr JavaMember kOnRenderProcessTerminated{
     "tiberwick/cef/PageEvents", "onRenderProcessTerminated", "(IILjava/lang/String;)V"};
+inline constexpr JavaMember kOnAuthRequest{
+    "tiberwick/cef/PageEvents", "onAuthRequest",
+    "(JZLjava/lang/String;ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
 inline constexpr JavaMember kOnCookieResult{"tiberwick/cef/jni/JNICookies$Answer", "onCookieResult",
                                             "(ZLjava/lang/String;)V"};
 
@@ -137,6 +140,7 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnRequestBodyWanted,
                                  kOnNewWindow,
                                  kOnRenderProcessTerminated,
+                                 kOnAuthRequest,
                                  kOnCookieResult};
 
 }  // namespace java

@@ -149,7 +149,7 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_js-dialog-reply_b", "7,t", "no dialog 7 waiting"},
       {"browser_subscribe_b", "load,sound",
        "unknown event group \"sound\" (load, nav, cursor, console, dialog, popup, window, "
-       "request)"},
+       "request, process, auth)"},
       {"browser_expose_b", "noorigins", "expected name|origins, with a name: \"noorigins\""},
       {"browser_expose_b", "|*", "expected name|origins, with a name: \"|*\""},
       {"browser_expose_b", "a.b|*",
@@ -214,6 +214,12 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_request-end_b", "4", "expected 2 fields (requestId,ok) but got 1: \"4\""},
       {"browser_request-end_b", "4,maybe", "ok must be t or f: \"maybe\""},
       {"browser_request-end_b", "4,t", "no body of request 4 waiting"},
+      {"browser_auth-reply_b", "x,t|u|s3cret", "authId must be a number from 1: \"x\""},
+      {"browser_auth-reply_b", "1,t|u|s3cret\\q", "the username or password holds a bad escape"},
+      {"browser_auth-reply_b", "1,f|u|s3cret", "a cancelled answer carries no credentials"},
+      {"browser_auth-reply_b", "1,t",
+       "expected authId,t|username|password: the credentials are missing"},
+      {"browser_auth-reply_b", "5,t|u|s3cret", "no credentials 5 waiting"},
       {"cookies-get", "", "expected opId|url, with an opId: \"\""},
       {"cookies-get", "|https://a.test/", "expected opId|url, with an opId: \"|https://a.test/\""},
       {"cookies-set", "1|https://a.test/",
@@ -234,6 +240,8 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
                                 "SetZoomLevel", "SendMouse", "SendDevTools"})
       EXPECT_FALSE(startsWith(call, refused)) << call;
   }
+  // A password is never written anywhere, not even in an error.
+  EXPECT_EQ(host.errors().find("s3cret"), std::string::npos);
   // A refused subscription subscribed to nothing.
   peer.command("browser_load-url_b", "standin:color/ff0000");
   paint("b");

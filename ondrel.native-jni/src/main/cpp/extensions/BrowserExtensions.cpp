@@ -242,6 +242,21 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_replyToDialog(JNIEnv* env,
     client->replyToDialog(dialogId, ondrel::isTrue(accept), input);
 }
 
+JNIEXPORT jboolean JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_answerAuth(JNIEnv* env,
+                                                       jclass,
+                                                       jobject browser,
+                                                       jlong authId,
+                                                       jboolean ok,
+                                                       jstring username,
+                                                       jstring password) {
+  const CefString user = ondrel::cefStringOf(env, username);
+  const CefString secret = ondrel::cefStringOf(env, password);
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  return client && client->answerAuth(authId, ondrel::isTrue(ok), user, secret) ? JNI_TRUE
+                                                                                : JNI_FALSE;
+}
+
 JNIEXPORT jstring JNICALL
 Java_tiberwick_cef_jni_JNIBrowserExtensions_exposeFunction(JNIEnv* env,
                                                            jclass,

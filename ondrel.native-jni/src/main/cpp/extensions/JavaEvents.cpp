@@ -31,6 +31,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onRequestBodyWantedMID = method(java::kOnRequestBodyWanted);
   onNewWindowMID = method(java::kOnNewWindow);
   onRenderProcessTerminatedMID = method(java::kOnRenderProcessTerminated);
+  onAuthRequestMID = method(java::kOnAuthRequest);
 }
 
 JavaEvents::~JavaEvents() {
@@ -152,6 +153,17 @@ void JavaEvents::onRenderProcessTerminated(int status,
                                            const std::string& errorText) {
   call(onRenderProcessTerminatedMID, "onRenderProcessTerminated", static_cast<jint>(status),
        static_cast<jint>(errorCode), errorText);
+}
+
+void JavaEvents::onAuthRequest(int64_t authId,
+                               bool isProxy,
+                               const std::string& host,
+                               int port,
+                               const std::string& scheme,
+                               const std::string& realm,
+                               const std::string& originUrl) {
+  call(onAuthRequestMID, "onAuthRequest", static_cast<jlong>(authId),
+       static_cast<jboolean>(isProxy), host, static_cast<jint>(port), scheme, realm, originUrl);
 }
 
 }  // namespace ondrel

@@ -17,6 +17,8 @@
 //   void onRequestBodyWanted(long requestId)
 //   void onNewWindow(String url, String disposition, boolean userGesture)
 //   void onRenderProcessTerminated(int status, int errorCode, String errorText)
+//   void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
+//                      String realm, String originUrl)
 //
 // Called on CEF's UI thread; an exception a method throws is logged and
 // cleared.
@@ -68,6 +70,14 @@ class JavaEvents : public BrowserEvents {
   // Java decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override;
+  // Java answers: it subscribed to credentials.
+  void onAuthRequest(int64_t authId,
+                     bool isProxy,
+                     const std::string& host,
+                     int port,
+                     const std::string& scheme,
+                     const std::string& realm,
+                     const std::string& originUrl) override;
 
  private:
   template <class... Args>
@@ -90,6 +100,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onRequestBodyWantedMID;
   jmethodID onNewWindowMID;
   jmethodID onRenderProcessTerminatedMID;
+  jmethodID onAuthRequestMID;
 };
 
 }  // namespace ondrel

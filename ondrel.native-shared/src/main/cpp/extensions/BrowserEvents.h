@@ -90,6 +90,19 @@ class BrowserEvents {
                            bool /*userGesture*/) {
     return false;
   }
+  // Whether the embedder answers servers' and proxies' requests for
+  // credentials (onAuthRequest); otherwise they are cancelled. Any thread.
+  virtual bool answersAuth() const { return false; }
+  // On CEF's IO thread: |host|:|port| (a proxy when |isProxy|) asks for
+  // credentials for |realm| by |scheme| ("basic", "digest"). The embedder
+  // answers, now or later, with ExtendedBrowserClient::answerAuth(authId, ...).
+  virtual void onAuthRequest(int64_t /*authId*/,
+                             bool /*isProxy*/,
+                             const std::string& /*host*/,
+                             int /*port*/,
+                             const std::string& /*scheme*/,
+                             const std::string& /*realm*/,
+                             const std::string& /*originUrl*/) {}
   // Whether the embedder hears of the renderer process ending. Any thread.
   virtual bool watchesRenderProcess() const { return false; }
   // The page's renderer process ended: |status| is CEF's

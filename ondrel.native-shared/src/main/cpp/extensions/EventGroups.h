@@ -22,6 +22,7 @@ enum class EventGroup : unsigned {
   kWindow = 1 << 6,   // New windows: the embedder decides where they go.
   kRequest = 1 << 7,  // Requests: the embedder answers them.
   kProcess = 1 << 8,  // The renderer process ending.
+  kAuth = 1 << 9,     // Credentials: the embedder answers servers and proxies.
 };
 
 struct NamedEventGroup {
@@ -29,7 +30,7 @@ struct NamedEventGroup {
   EventGroup group;
 };
 
-inline constexpr std::array<NamedEventGroup, 9> kEventGroups{{
+inline constexpr std::array<NamedEventGroup, 10> kEventGroups{{
     {"load", EventGroup::kLoad},
     {"nav", EventGroup::kNav},
     {"cursor", EventGroup::kCursor},
@@ -39,6 +40,7 @@ inline constexpr std::array<NamedEventGroup, 9> kEventGroups{{
     {"window", EventGroup::kWindow},
     {"request", EventGroup::kRequest},
     {"process", EventGroup::kProcess},
+    {"auth", EventGroup::kAuth},
 }};
 
 // The group of |name|, or nothing for a name that is none.

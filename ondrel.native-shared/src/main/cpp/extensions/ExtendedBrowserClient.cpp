@@ -92,7 +92,15 @@ void ExtendedBrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
     pageEvents->browserClosed(closed);
     pageFunctions->browserClosed();
     pageRequests->asked().clear();
+    pageRequests->credentials().cancelAll();
   }
+}
+
+bool ExtendedBrowserClient::answerAuth(int64_t authId,
+                                       bool ok,
+                                       const CefString& username,
+                                       const CefString& password) {
+  return pageRequests->credentials().answer(authId, ok, username, password);
 }
 
 void ExtendedBrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed,

@@ -113,6 +113,9 @@ class ExtendedBrowserClient : public BrowserClient {
   bool answerRequest(int64_t requestId, const RequestAnswer& answer);
   BodyPiece appendRequestBody(int64_t requestId, std::string_view bytes);
   bool endRequestBody(int64_t requestId, bool ok);
+  // Credentials the listener was asked for (onAuthRequest): see
+  // AskedCredentials.
+  bool answerAuth(int64_t authId, bool ok, const CefString& username, const CefString& password);
 
  private:
   // Null while no listener is set.

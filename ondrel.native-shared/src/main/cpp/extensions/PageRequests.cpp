@@ -91,7 +91,25 @@ bool PageRequests::wanted() const {
   }
   auto listener = events->eventListener();
   return listener && (listener->decidesNewWindows() || listener->asksRequests() ||
-                      listener->watchesRenderProcess());
+                      listener->answersAuth() || listener->watchesRenderProcess());
+}
+
+bool PageRequests::GetAuthCredentials(CefRefPtr<CefBrowser>,
+                                      const CefString& originUrl,
+                                      bool isProxy,
+                                      const CefString& host,
+                                      int port,
+                                      const CefString& realm,
+                                      const CefString& scheme,
+                                      CefRefPtr<CefAuthCallback> callback) {
+  CEF_REQUIRE_IO_THREAD();
+  auto listener = events->eventListener();
+  if (!listener || !listener->answersAuth())
+    return false;  // Cancelled, as CEF does without a handler.
+  const int64_t authId = askedCredentials.keep(callback);
+  listener->onAuthRequest(authId, isProxy, host.ToString(), port, scheme.ToString(),
+                          realm.ToString(), originUrl.ToString());
+  return true;
 }
 
 void PageRequests::OnRenderProcessTerminated(CefRefPtr<CefBrowser>,

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "AskedCredentials.h"
 #include "AskedRequests.h"
 #include "PageEventHandlers.h"
 #include "include/cef_request_handler.h"
@@ -27,10 +28,13 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
   // or empty. An empty |folder| stops serving |origin|.
   std::string serveFolder(const std::string& origin, const std::string& folder);
   // Whether CEF needs to ask: folders are served, new windows decided,
-  // requests answered or the renderer process watched by the embedder.
+  // requests or credentials answered, or the renderer process watched by
+  // the embedder.
   bool wanted() const;
   // See AskedRequests.
   AskedRequests& asked() { return *askedRequests; }
+  // Credentials the listener was asked for: see AskedCredentials.
+  AskedCredentials& credentials() { return askedCredentials; }
 
   // CefRequestHandler methods:
   bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser,
@@ -46,6 +50,14 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
       bool isDownload,
       const CefString& requestInitiator,
       bool& disableDefaultHandling) override;
+  bool GetAuthCredentials(CefRefPtr<CefBrowser> browser,
+                          const CefString& originUrl,
+                          bool isProxy,
+                          const CefString& host,
+                          int port,
+                          const CefString& realm,
+                          const CefString& scheme,
+                          CefRefPtr<CefAuthCallback> callback) override;
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
                                  TerminationStatus status,
                                  int errorCode,
@@ -64,6 +76,7 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
   mutable std::mutex lock;
   std::map<std::string, std::string> folders;  // By origin; guarded by |lock|.
   const std::shared_ptr<AskedRequests> askedRequests = AskedRequests::create();
+  AskedCredentials askedCredentials;
 
   IMPLEMENT_REFCOUNTING(PageRequests);
 };

@@ -90,6 +90,16 @@ class SubscribedEvents : public BrowserEvents {
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override {
     return groups->has(EventGroup::kWindow) && writer->onNewWindow(url, disposition, userGesture);
   }
+  bool answersAuth() const override { return groups->has(EventGroup::kAuth); }
+  void onAuthRequest(int64_t authId,
+                     bool isProxy,
+                     const std::string& host,
+                     int port,
+                     const std::string& scheme,
+                     const std::string& realm,
+                     const std::string& originUrl) override {
+    writer->onAuthRequest(authId, isProxy, host, port, scheme, realm, originUrl);
+  }
   bool watchesRenderProcess() const override { return groups->has(EventGroup::kProcess); }
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override {
     if (groups->has(EventGroup::kProcess))

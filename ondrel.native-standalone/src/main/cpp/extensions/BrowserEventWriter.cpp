@@ -112,6 +112,20 @@ bool BrowserEventWriter::onNewWindow(const std::string& url,
   return true;
 }
 
+void BrowserEventWriter::onAuthRequest(int64_t authId,
+                                       bool isProxy,
+                                       const std::string& host,
+                                       int port,
+                                       const std::string& scheme,
+                                       const std::string& realm,
+                                       const std::string& originUrl) {
+  std::string payload = std::to_string(authId) + "|" + (isProxy ? "t" : "f") + "|" +
+                        escapeFreeTextField(host) + "|" + std::to_string(port) + "|" +
+                        escapeFreeTextField(scheme) + "|" + escapeFreeTextField(realm) + "|";
+  appendFreeText(payload, originUrl);
+  write("browser_onAuthRequest_", payload);
+}
+
 void BrowserEventWriter::onRenderProcessTerminated(int status,
                                                    int errorCode,
                                                    const std::string& errorText) {

@@ -46,6 +46,13 @@ class BrowserEventWriter : public BrowserEvents {
   // The peer decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override;
+  void onAuthRequest(int64_t authId,
+                     bool isProxy,
+                     const std::string& host,
+                     int port,
+                     const std::string& scheme,
+                     const std::string& realm,
+                     const std::string& originUrl) override;
 
  private:
   void write(const char* prefix, const std::string& payload);

@@ -122,6 +122,13 @@ void requestEnd(OpenBrowser& browser, const std::string& payload, std::string&) 
     throw std::out_of_range("no body of request " + std::to_string(end.requestId) + " waiting");
 }
 
+void authReply(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::AuthReply reply = payloads::authReply(payload);
+  if (!browser.client->answerAuth(reply.authId, reply.ok, CefString(reply.username),
+                                  CefString(reply.password)))
+    throw std::out_of_range("no credentials " + std::to_string(reply.authId) + " waiting");
+}
+
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
   EventGroups& groups = *browser.subscription.groups;
   const bool dialogs = groups.has(EventGroup::kDialog);
@@ -181,6 +188,7 @@ constexpr BrowserCommand kExtensionCommands[] = {
     {"browser_request-reply_", requestReply},
     {"browser_request-body_", requestBody},
     {"browser_request-end_", requestEnd},
+    {"browser_auth-reply_", authReply},
 };
 
 }  // namespace

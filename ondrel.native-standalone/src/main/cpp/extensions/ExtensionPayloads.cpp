@@ -259,6 +259,31 @@ RequestEnd requestEnd(const std::string& payload) {
   return {numberFrom1(f[0], "requestId"), namedFlag(f[1], "ok")};
 }
 
+AuthReply authReply(const std::string& payload) {
+  const size_t bar = payload.find('|');
+  const std::string head = payload.substr(0, bar);
+  const auto f = requireFields(head, ',', 2, "authId,ok");
+  if (f.size() != 2)
+    throw std::invalid_argument("expected authId,t|username|password or authId,f: " + quoted(head));
+  AuthReply reply{numberFrom1(f[0], "authId"), namedFlag(f[1], "ok"), {}, {}};
+  if (!reply.ok) {
+    if (bar != std::string::npos)
+      throw std::invalid_argument("a cancelled answer carries no credentials");
+    return reply;
+  }
+  const size_t second = bar == std::string::npos ? bar : payload.find('|', bar + 1);
+  if (second == std::string::npos)
+    throw std::invalid_argument("expected authId,t|username|password: the credentials are missing");
+  try {
+    reply.username = unescapeFreeText(payload.substr(bar + 1, second - bar - 1));
+    reply.password = unescapeFreeText(fieldText(payload.substr(second + 1)));
+  } catch (const std::invalid_argument&) {
+    // Its text would quote the password.
+    throw std::invalid_argument("the username or password holds a bad escape");
+  }
+  return reply;
+}
+
 CallReply callReply(const std::string& payload) {
   const auto f = leadingFields(payload, '|', 1);
   if (f.size() < 2)

@@ -85,6 +85,15 @@ struct RequestEnd {
 // requestId,ok
 RequestEnd requestEnd(const std::string& payload);
 
+struct AuthReply {
+  int64_t authId;
+  bool ok;
+  std::string username;
+  std::string password;
+};
+// authId,t|username|password or authId,f. No error quotes the password.
+AuthReply authReply(const std::string& payload);
+
 struct CallReply {
   int64_t callId;
   bool ok;

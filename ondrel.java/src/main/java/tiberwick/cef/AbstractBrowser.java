@@ -36,6 +36,7 @@ abstract class AbstractBrowser implements Browser {
     private volatile boolean closed;
     private boolean decidesWindows;  // Guarded by this.
     private boolean asksRequests;  // Guarded by this.
+    private boolean answersAuth;  // Guarded by this.
 
     /**
      * A browser that shows the URL {@code wanted} names first, after
@@ -49,6 +50,7 @@ abstract class AbstractBrowser implements Browser {
                 wanted.dialogHandler(), this::replyToDialog, whenReady::open, lane, loads);
         events.answerCallsWith(this::replyToCall);
         events.answerRequestsWith(this::answerRequest);
+        events.answerAuthWith(this::sendAuthAnswer);
         events.loadNewWindowsWith(url -> {
             if (!closed) {
                 loadUrl(url);
@@ -120,7 +122,7 @@ abstract class AbstractBrowser implements Browser {
     /** Why {@code folder} cannot be served under {@code origin}, or null once it is. */
     abstract String sendServeFolder(String origin, String folder);
 
-    /** Subscribes to the default groups and {@code extraBits} (window, request). */
+    /** Subscribes to the default groups and {@code extraBits} (window, request, auth). */
     abstract void sendSubscription(int extraBits);
 
     /** Answers request {@code requestId}; false when it no longer waits. */
@@ -484,10 +486,21 @@ abstract class AbstractBrowser implements Browser {
         sendSubscription(extraGroups());
     }
 
+    @Override
+    public synchronized void onAuthRequest(AuthHandler handler) {
+        checkOpen();
+        answersAuth = events.handleAuth(handler);
+        sendSubscription(extraGroups());
+    }
+
     private int extraGroups() {
         return (decidesWindows ? EventGroup.WINDOW.bit() : 0)
-                | (asksRequests ? EventGroup.REQUEST.bit() : 0);
+                | (asksRequests ? EventGroup.REQUEST.bit() : 0)
+                | (answersAuth ? EventGroup.AUTH.bit() : 0);
     }
+
+    /** Sends the answer to a request for credentials; false when none waits. */
+    abstract boolean sendAuthAnswer(long authId, boolean ok, String username, String password);
 
     /** Answers a request of the page, then sends its body on a thread of its own. */
     private void answerRequest(long requestId, ResourceResponse response) {

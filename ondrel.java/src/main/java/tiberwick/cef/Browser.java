@@ -368,6 +368,18 @@ public interface Browser extends AutoCloseable {
     void onRequest(RequestHandler handler);
 
     /**
+     * Lets {@code handler} answer servers and proxies that ask this
+     * browser's requests for a user name and password (HTTP
+     * authentication). By default, and after {@code onAuthRequest(null)},
+     * such a request is cancelled, and the page sees the server's answer
+     * (401, or 407 from a proxy).
+     *
+     * @param handler answers each, or null for none
+     * @throws IllegalStateException when the browser is closed
+     */
+    void onAuthRequest(AuthHandler handler);
+
+    /**
      * The most frames a second, 1 to 240 (CEF's default 30).
      *
      * @param framesPerSecond the frame rate, 1 to 240

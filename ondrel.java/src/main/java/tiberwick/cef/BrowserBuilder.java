@@ -148,6 +148,18 @@ public final class BrowserBuilder {
     }
 
     /**
+     * {@link Browser#onAuthRequest}, for the first page's requests already.
+     *
+     * @param handler answers each request for credentials; not null
+     * @return this builder
+     */
+    public BrowserBuilder onAuthRequest(AuthHandler handler) {
+        Objects.requireNonNull(handler, "handler");
+        setUp.add(browser -> browser.onAuthRequest(handler));
+        return this;
+    }
+
+    /**
      * {@link Browser#onNewWindow}, from the first page on.
      *
      * @param handler decides each new window; not null

@@ -21,7 +21,9 @@ enum EventGroup {
     /** Requests: the program answers them. */
     REQUEST(1 << 7, "request"),
     /** The renderer process ending. */
-    PROCESS(1 << 8, "process");
+    PROCESS(1 << 8, "process"),
+    /** Credentials: the program answers servers and proxies. */
+    AUTH(1 << 9, "auth");
 
     private final int bit;
     private final String wireName;
@@ -41,12 +43,13 @@ enum EventGroup {
 
     /** What a browser hears until the program decides new windows. */
     static int defaultBits() {
-        return allBits() & ~WINDOW.bit & ~REQUEST.bit;
+        return allBits() & ~WINDOW.bit & ~REQUEST.bit & ~AUTH.bit;
     }
 
     /** The same, as "browser_subscribe_" takes them. */
     static String defaultNames() {
-        return Arrays.stream(values()).filter(g -> g != WINDOW && g != REQUEST).map(EventGroup::wireName)
+        return Arrays.stream(values()).filter(g -> g != WINDOW && g != REQUEST && g != AUTH)
+                .map(EventGroup::wireName)
                 .collect(Collectors.joining(","));
     }
 

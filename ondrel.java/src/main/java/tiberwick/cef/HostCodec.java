@@ -40,6 +40,9 @@ final class HostCodec {
         void onRequestBodyWanted(long requestId);
 
         void onRenderProcessTerminated(int status, int errorCode, String errorText);
+
+        void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
+                String realm, String originUrl);
     }
 
     private HostCodec() {
@@ -73,6 +76,11 @@ final class HostCodec {
 
     static String evaluation(String evalId, String expression) {
         return evalId + "|" + FreeText.escape(expression);
+    }
+
+    static String authReply(long authId, boolean ok, String username, String password) {
+        return ok ? authId + ",t|" + FreeText.escapeField(username) + "|" + FreeText.escape(password)
+                : authId + ",f";
     }
 
     static String dialogReply(int dialogId, boolean accept, String text) {
@@ -154,6 +162,13 @@ final class HostCodec {
                 case "browser_onNewWindow_" -> {
                     String[] f = payload.split("\\|", 3);
                     sink.onNewWindow(FreeText.unescape(f[2]), f[0], isTrue(f[1]));
+                }
+                case "browser_onAuthRequest_" -> {
+                    String[] f = payload.split("\\|", 7);
+                    sink.onAuthRequest(Long.parseLong(f[0]), isTrue(f[1]),
+                            FreeText.unescape(f[2]), Integer.parseInt(f[3]),
+                            FreeText.unescape(f[4]), FreeText.unescape(f[5]),
+                            FreeText.unescape(f[6]));
                 }
                 case "browser_onRenderProcessTerminated_" -> {
                     String[] f = payload.split("\\|", 3);

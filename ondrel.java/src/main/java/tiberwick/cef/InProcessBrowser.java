@@ -170,6 +170,13 @@ final class InProcessBrowser extends AbstractBrowser {
     }
 
     @Override
+    synchronized boolean sendAuthAnswer(long authId, boolean ok, String username,
+            String password) {
+        return browser.nativeBrowserHandle != 0
+                && JNIBrowserExtensions.answerAuth(browser, authId, ok, username, password);
+    }
+
+    @Override
     synchronized boolean sendRequestAnswer(long requestId, int kind, int status,
             String[] headers) {
         return browser.nativeBrowserHandle != 0

@@ -328,6 +328,12 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     }
 
     @Override
+    boolean sendAuthAnswer(long authId, boolean ok, String username, String password) {
+        return accepted(() -> call("browser_auth-reply_",
+                HostCodec.authReply(authId, ok, username, password)));
+    }
+
+    @Override
     boolean sendRequestAnswer(long requestId, int kind, int status, String[] headers) {
         String payload = switch (ResourceResponse.Kind.values()[kind]) {
             case NETWORK -> requestId + ",network";

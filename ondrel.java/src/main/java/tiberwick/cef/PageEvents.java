@@ -52,6 +52,8 @@ final class PageEvents implements HostCodec.EventSink {
     private volatile CallReply callReply = (callId, ok, value) -> { };
     private volatile NewWindowHandler newWindows;  // Null: they load in this browser.
     private volatile RequestHandler requests;  // Null: they go to the network.
+    private volatile AuthHandler authHandler;  // Null: asked credentials are cancelled.
+    private volatile AuthRequest.Reply authReply = (authId, ok, username, password) -> { };
     private final Map<String, RequestHandler> servedOrigins = new ConcurrentHashMap<>();
     private volatile RequestReply requestReply = (requestId, response) -> { };
     private final Map<Long, BodyWanted> bodiesWanted = new ConcurrentHashMap<>();
@@ -101,6 +103,37 @@ final class PageEvents implements HostCodec.EventSink {
 
     void answerRequestsWith(RequestReply reply) {
         this.requestReply = reply;
+    }
+
+    void answerAuthWith(AuthRequest.Reply reply) {
+        this.authReply = reply;
+    }
+
+    /** Sets the handler of requests for credentials; true while there is one. */
+    boolean handleAuth(AuthHandler handler) {
+        authHandler = handler;
+        return handler != null;
+    }
+
+    @Override
+    public void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
+            String realm, String originUrl) {
+        lane.execute(() -> {
+            AuthRequest request = new AuthRequest(authId, isProxy, host, port, scheme, realm,
+                    originUrl, authReply);
+            AuthHandler handler = authHandler;
+            if (handler == null) {
+                request.cancelUnlessAnswered();
+                return;
+            }
+            try {
+                handler.onAuthRequest(request);
+            } catch (Throwable t) {
+                LOG.log(System.Logger.Level.WARNING, "auth handler failed on " + request
+                        + ": the request is cancelled", t);
+                request.cancelUnlessAnswered();
+            }
+        });
     }
 
     /** Sets the handler of every request; true while any request is asked about. */

@@ -52,9 +52,18 @@ class ConfiguredRuntimeTest {
                 + "</script>"));
         site.createContext("/where", exchange -> answer(exchange, "<p>direct</p>"));
         site.start();
-        // Answers every request itself, as the proxy's own.
+        // Answers every request itself, as the proxy's own, once it has
+        // the program's credentials.
         proxy = HttpServer.create(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+        String credentials = "Basic " + java.util.Base64.getEncoder().encodeToString(
+                "visitor:proxy-pw".getBytes(StandardCharsets.UTF_8));
         proxy.createContext("/", exchange -> {
+            if (!credentials.equals(exchange.getRequestHeaders().getFirst("Proxy-Authorization"))) {
+                exchange.getResponseHeaders().set("Proxy-Authenticate", "Basic realm=\"proxy\"");
+                exchange.sendResponseHeaders(407, -1);
+                exchange.close();
+                return;
+            }
             synchronized (proxied) {
                 proxied.add(exchange.getRequestURI().toString());
             }
@@ -136,19 +145,23 @@ class ConfiguredRuntimeTest {
         try (Run run = new Run(way, "userAgent=OndrelTest/1.0 (settings)", "locale=de-CH",
                 "acceptLanguages=de-CH,fr", "logSeverity=ERROR",
                 "proxy=127.0.0.1:" + proxy.getAddress().getPort(),
-                "bypass=<-loopback> 127.0.0.1", site("/who"), viaProxy, site("/where"))) {
+                "bypass=<-loopback> 127.0.0.1", "auth=visitor:proxy-pw", site("/who"), viaProxy,
+                site("/where"))) {
             List<String> lines = run.rest();
             assertEquals("started", lines.get(0));
             String who = lines.get(1);
             assertTrue(who.contains("server saw OndrelTest/1.0 (settings) | de-CH"), who);
             assertTrue(who.contains("page has OndrelTest/1.0 (settings) | de-CH,fr"), who);
-            // localhost is reached through the proxy, 127.0.0.1 around it.
-            assertEquals("page \"through the proxy\"", lines.get(2));
-            assertEquals("page \"direct\"", lines.get(3));
+            // localhost is reached through the proxy, which asks for the
+            // program's credentials; 127.0.0.1 around it.
+            assertEquals("auth AuthRequest[proxy 127.0.0.1:" + proxy.getAddress().getPort()
+                    + ", basic, realm \"proxy\"]", lines.get(2));
+            assertEquals("page \"through the proxy\"", lines.get(3));
+            assertEquals("page \"direct\"", lines.get(4));
             synchronized (proxied) {
                 assertEquals(List.of(viaProxy), proxied);
             }
-            assertEquals("log false", lines.get(4), "INFO lines below the asked severity");
+            assertEquals("log false", lines.get(5), "INFO lines below the asked severity");
         }
     }
 

@@ -93,6 +93,13 @@ class HostCodecTest {
         }
 
         @Override
+        public void onAuthRequest(long authId, boolean isProxy, String host, int port,
+                String scheme, String realm, String originUrl) {
+            told.add("auth " + authId + " " + isProxy + " " + host + ":" + port + " " + scheme
+                    + " [" + realm + "] " + originUrl);
+        }
+
+        @Override
         public void onRenderProcessTerminated(int status, int errorCode, String errorText) {
             told.add("terminated " + status + " " + errorCode + " " + errorText);
         }
@@ -153,6 +160,8 @@ class HostCodecTest {
                 new Line("browser_onRequestBodyWanted_", "12", "wanted 12"),
                 new Line("browser_onRenderProcessTerminated_", "killed|9|killed\\n|x",
                         "terminated 1 9 killed\n|x"),
+                new Line("browser_onAuthRequest_", "7|t|proxy.test|3128|basic|a\\pb|c|http://proxy.test:3128/",
+                        "auth 7 true proxy.test:3128 basic [a|b] c|http://proxy.test:3128/"),
                 new Line("browser_onRenderProcessTerminated_", "whatever|-1|",
                         "terminated 0 -1 "))) {
             Recorded sink = new Recorded();

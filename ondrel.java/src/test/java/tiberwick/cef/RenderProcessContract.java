@@ -13,8 +13,7 @@ import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 
 /** A page whose renderer process dies, whichever way the runtime runs. */
-abstract class RenderProcessContract {
-    abstract CefRuntime runtime();
+abstract class RenderProcessContract extends AuthContract {
 
     /** The process CEF runs in. */
     abstract ProcessHandle nativeProcess();

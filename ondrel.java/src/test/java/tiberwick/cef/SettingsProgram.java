@@ -13,7 +13,9 @@ import java.util.concurrent.TimeUnit;
  * "out", then the builder's settings as name=value (profile, userAgent,
  * locale, acceptLanguages, logSeverity, proxy, bypass, remoteDebuggingPort),
  * the flags "hold" (keep running until the input ends) and "retry" (after a
- * refused start, start again asking for nothing), then the URLs.
+ * refused start, start again asking for nothing), "auth=user:password" (the
+ * answer to every request for credentials, each printed as "auth " and the
+ * request), then the URLs.
  *
  * <p>Prints "started", then "page " and each page's text, then "log" with
  * whether CEF's log holds its INFO lines; or "refused " and why.
@@ -30,6 +32,7 @@ public final class SettingsProgram {
         boolean hold = false;
         boolean retry = false;
         String proxy = null;
+        String auth = null;
         String[] bypass = {};
         List<String> urls = new ArrayList<>();
         for (int i = 2; i < args.length; i++) {
@@ -48,6 +51,7 @@ public final class SettingsProgram {
                 case "remoteDebuggingPort" -> builder.remoteDebuggingPort(Integer.parseInt(value));
                 case "hold" -> hold = true;
                 case "retry" -> retry = true;
+                case "auth" -> auth = value;
                 default -> urls.add(arg);
             }
         }
@@ -69,6 +73,13 @@ public final class SettingsProgram {
                 new SizedView(200, 100), (pixels, width, height) -> { })) {
             System.out.println("started");
             browser.firstLoad().get(30, TimeUnit.SECONDS);
+            if (auth != null) {
+                String[] credentials = auth.split(":", 2);
+                browser.onAuthRequest(request -> {
+                    System.out.println("auth " + request);
+                    request.continueWith(credentials[0], credentials[1]);
+                });
+            }
             for (String url : urls) {
                 browser.loadUrl(url).get(30, TimeUnit.SECONDS);
                 System.out.println("page " + browser.evaluate("document.body.innerText")

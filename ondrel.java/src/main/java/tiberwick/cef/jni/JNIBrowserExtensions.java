@@ -271,4 +271,18 @@ public final class JNIBrowserExtensions {
      * @return why it cannot, or null when sent
      */
     public static native String postToPage(JNIBrowser browser, String type, String detailJson);
+
+    /**
+     * Answers a request for credentials told by onAuthRequest: continues it
+     * with them, or cancels it when not {@code ok}.
+     *
+     * @param browser the browser
+     * @param authId the request's id
+     * @param ok whether the credentials are given
+     * @param username the user name
+     * @param password the password
+     * @return false when it is not waiting
+     */
+    public static native boolean answerAuth(JNIBrowser browser, long authId, boolean ok,
+            String username, String password);
 }

@@ -1,0 +1,118 @@
+package tiberwick.cef;
+
+import java.util.Objects;
+
+/**
+ * A server or proxy asks the page's request for a user name and password
+ * (HTTP authentication). Answered once, from any thread, now or later: the
+ * request waits meanwhile. Its {@link #toString()} never holds a password.
+ */
+public final class AuthRequest {
+    /** How an answer goes to the natives. */
+    interface Reply {
+        void reply(long authId, boolean ok, String username, String password);
+    }
+
+    private final long authId;
+    private final boolean proxy;
+    private final String host;
+    private final int port;
+    private final String scheme;
+    private final String realm;
+    private final String originUrl;
+    private final Reply reply;
+    private boolean answered;  // Guarded by this.
+
+    AuthRequest(long authId, boolean proxy, String host, int port, String scheme, String realm,
+            String originUrl, Reply reply) {
+        this.authId = authId;
+        this.proxy = proxy;
+        this.host = host;
+        this.port = port;
+        this.scheme = scheme;
+        this.realm = realm;
+        this.originUrl = originUrl;
+        this.reply = reply;
+    }
+
+    /** @return true when the proxy asks, false when the server does */
+    public boolean isProxy() {
+        return proxy;
+    }
+
+    /** @return the host of the server or proxy that asks */
+    public String host() {
+        return host;
+    }
+
+    /** @return its port */
+    public int port() {
+        return port;
+    }
+
+    /** @return the scheme, such as "basic" or "digest" */
+    public String scheme() {
+        return scheme;
+    }
+
+    /** @return the realm the server names, maybe empty */
+    public String realm() {
+        return realm;
+    }
+
+    /** @return the origin that asks, such as "http://intranet.example:8080/" */
+    public String originUrl() {
+        return originUrl;
+    }
+
+    /**
+     * Sends the credentials. They go to the asking server or proxy only, and
+     * are neither logged nor kept.
+     *
+     * @param username the user name; not null
+     * @param password the password; not null
+     * @throws IllegalStateException when the request was answered already
+     */
+    public void continueWith(String username, String password) {
+        Objects.requireNonNull(username, "username");
+        Objects.requireNonNull(password, "password");
+        answer(true, username, password);
+    }
+
+    /**
+     * Sends no credentials: the request fails as the server answers it
+     * (mostly 401 or 407).
+     *
+     * @throws IllegalStateException when the request was answered already
+     */
+    public void cancel() {
+        answer(false, "", "");
+    }
+
+    /** Cancels unless answered; for a handler that failed. */
+    void cancelUnlessAnswered() {
+        synchronized (this) {
+            if (answered) {
+                return;
+            }
+            answered = true;
+        }
+        reply.reply(authId, false, "", "");
+    }
+
+    private void answer(boolean ok, String username, String password) {
+        synchronized (this) {
+            if (answered) {
+                throw new IllegalStateException("the request for credentials was answered already");
+            }
+            answered = true;
+        }
+        reply.reply(authId, ok, username, password);
+    }
+
+    @Override
+    public String toString() {
+        return "AuthRequest[" + (proxy ? "proxy " : "server ") + host + ":" + port + ", " + scheme
+                + ", realm \"" + realm + "\"]";
+    }
+}

@@ -1,0 +1,86 @@
+package tiberwick.cef;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+
+import com.sun.net.httpserver.HttpExchange;
+import com.sun.net.httpserver.HttpServer;
+import java.io.IOException;
+import java.net.InetAddress;
+import java.net.InetSocketAddress;
+import java.nio.charset.StandardCharsets;
+import java.util.Base64;
+import java.util.List;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.TimeUnit;
+import org.junit.jupiter.api.Test;
+
+/** A server that asks for credentials, answered by the program or not, whichever way the runtime runs. */
+abstract class AuthContract {
+    abstract CefRuntime runtime();
+
+    /** A server whose "/secret" wants "reader:s3cret|pw" by Basic authentication. */
+    static HttpServer guardedServer() throws IOException {
+        HttpServer server = HttpServer.create(
+                new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+        String expected = "Basic " + Base64.getEncoder().encodeToString(
+                "reader:s3cret|pw".getBytes(StandardCharsets.UTF_8));
+        server.createContext("/secret", exchange -> {
+            boolean allowed = expected.equals(exchange.getRequestHeaders().getFirst("Authorization"));
+            if (!allowed) {
+                exchange.getResponseHeaders().set("WWW-Authenticate", "Basic realm=\"ondrel test\"");
+            }
+            send(exchange, allowed ? 200 : 401, allowed ? "welcome" : "who are you");
+        });
+        server.start();
+        return server;
+    }
+
+    static void send(HttpExchange exchange, int status, String text) throws IOException {
+        byte[] body = ("<!doctype html><body>" + text).getBytes(StandardCharsets.UTF_8);
+        exchange.getResponseHeaders().set("Content-Type", "text/html; charset=utf-8");
+        exchange.sendResponseHeaders(status, body.length);
+        exchange.getResponseBody().write(body);
+        exchange.close();
+    }
+
+    @Test
+    void aServersRequestForCredentialsIsAnsweredOrCancelled() throws Exception {
+        record Case(String name, AuthHandler handler, int status, String body) {
+        }
+        CompletableFuture<AuthRequest> asked = new CompletableFuture<>();
+        int answeredPort = 0;
+        for (Case c : List.of(
+                    new Case("answered", request -> {
+                        asked.complete(request);
+                        // Later, from another thread.
+                        new Thread(() -> request.continueWith("reader", "s3cret|pw")).start();
+                    }, 200, "welcome"),
+                    new Case("cancelled", AuthRequest::cancel, 401, "who are you"),
+                    new Case("failing handler", request -> {
+                        throw new IllegalStateException("no answer here");
+                    }, 401, "who are you"),
+                    new Case("no handler", null, 401, "who are you"))) {
+            // A server of its own each time: Chromium remembers credentials per origin.
+            HttpServer server = guardedServer();
+            answeredPort = answeredPort == 0 ? server.getAddress().getPort() : answeredPort;
+            String secret = "http://127.0.0.1:" + server.getAddress().getPort() + "/secret";
+            try (Browser browser = runtime().newBrowser("about:blank")
+                    .view(new SizedView(100, 100)).open()) {
+                browser.firstLoad().get(20, TimeUnit.SECONDS);
+                browser.onAuthRequest(c.handler());
+                assertEquals(c.status(), browser.loadUrl(secret).get(20, TimeUnit.SECONDS)
+                        .httpStatusCode(), c.name());
+                assertEquals("\"" + c.body() + "\"", browser.evaluate("document.body.innerText")
+                        .get(20, TimeUnit.SECONDS), c.name());
+            } finally {
+                server.stop(0);
+            }
+        }
+        AuthRequest request = asked.get(1, TimeUnit.SECONDS);
+        assertEquals(List.of(false, "127.0.0.1", answeredPort, "basic", "ondrel test"),
+                List.of(request.isProxy(), request.host(), request.port(), request.scheme(),
+                        request.realm()));
+        assertEquals("AuthRequest[server 127.0.0.1:" + answeredPort
+                + ", basic, realm \"ondrel test\"]", request.toString());
+    }
+}
