@@ -1,5 +1,5 @@
 // The request handler: of CEF's, the stand-in calls OnOpenURLFromTab,
-// GetResourceRequestHandler, GetAuthCredentials and
+// GetResourceRequestHandler, GetAuthCredentials, OnCertificateError and
 // OnRenderProcessTerminated.
 #ifndef CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
 #define CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
@@ -7,9 +7,11 @@
 #include "include/cef_auth_callback.h"
 #include "include/cef_base.h"
 #include "include/cef_browser.h"
+#include "include/cef_callback.h"
 #include "include/cef_frame.h"
 #include "include/cef_request.h"
 #include "include/cef_resource_request_handler.h"
+#include "include/cef_ssl_info.h"
 
 class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
@@ -50,6 +52,17 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
                                   const CefString& realm,
                                   const CefString& scheme,
                                   CefRefPtr<CefAuthCallback> callback) {
+    return false;
+  }
+
+  // UI thread. A secure connection's certificate is bad: true, and the
+  // callback continues or cancels the request now or later; false cancels
+  // it.
+  virtual bool OnCertificateError(CefRefPtr<CefBrowser> browser,
+                                  cef_errorcode_t cert_error,
+                                  const CefString& request_url,
+                                  CefRefPtr<CefSSLInfo> ssl_info,
+                                  CefRefPtr<CefCallback> callback) {
     return false;
   }
 

@@ -34,6 +34,8 @@ struct DevToolsLink {
 
 class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient {
  public:
+  // UI thread: the answer to OnPageCertificateError.
+  void AnswerCertificateError(int event_id, bool allow);
   // UI thread: the answer to OnPageAuthRequired.
   void AnswerAuth(const std::string& request_id,
                   bool provide,
@@ -148,6 +150,11 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void OnPageDevToolsEvent(const std::string& method, const std::string& params) override;
   void OnPageRequest(PausedRequest request) override;
   void OnPageRendererGone(cef_termination_status_t status, int error_code) override;
+  void OnPageCertificateError(int event_id,
+                              cef_errorcode_t error,
+                              const std::string& url,
+                              const X509Name& subject,
+                              const X509Name& issuer) override;
   void OnPageAuthRequired(const std::string& request_id,
                           bool is_proxy,
                           const std::string& origin,

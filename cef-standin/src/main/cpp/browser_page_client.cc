@@ -110,7 +110,117 @@ class AuthCallback : public CefAuthCallback {
   IMPLEMENT_REFCOUNTING(AuthCallback);
 };
 
+// Continue or Cancel once; a callback let go unanswered refuses.
+class CertificateCallback : public CefCallback {
+ public:
+  CertificateCallback(CefRefPtr<BrowserImpl> browser, int event_id)
+      : browser_(std::move(browser)), event_id_(event_id) {}
+  ~CertificateCallback() override { Answer(false); }
+
+  // CefCallback methods:
+  void Continue() override { Answer(true); }
+  void Cancel() override { Answer(false); }
+
+ private:
+  void Answer(bool allow) {
+    if (answered_.exchange(true))
+      return;
+    Runtime::Get().PostUi([browser = browser_, id = event_id_, allow] {
+      browser->AnswerCertificateError(id, allow);
+    });
+  }
+
+  const CefRefPtr<BrowserImpl> browser_;
+  const int event_id_;
+  std::atomic<bool> answered_{false};
+
+  IMPLEMENT_REFCOUNTING(CertificateCallback);
+};
+
+class Principal : public CefX509CertPrincipal {
+ public:
+  explicit Principal(X509Name name) : name_(std::move(name)) {}
+
+  // CefX509CertPrincipal methods:
+  CefString GetDisplayName() override { return name_.DisplayName(); }
+  CefString GetCommonName() override { return name_.common_name; }
+  void GetOrganizationNames(std::vector<CefString>& names) override {
+    names.assign(name_.organizations.begin(), name_.organizations.end());
+  }
+
+ private:
+  const X509Name name_;
+
+  IMPLEMENT_REFCOUNTING(Principal);
+};
+
+class Certificate : public CefX509Certificate {
+ public:
+  Certificate(X509Name subject, X509Name issuer)
+      : subject_(new Principal(std::move(subject))), issuer_(new Principal(std::move(issuer))) {}
+
+  // CefX509Certificate methods:
+  CefRefPtr<CefX509CertPrincipal> GetSubject() override { return subject_; }
+  CefRefPtr<CefX509CertPrincipal> GetIssuer() override { return issuer_; }
+
+ private:
+  const CefRefPtr<CefX509CertPrincipal> subject_;
+  const CefRefPtr<CefX509CertPrincipal> issuer_;
+
+  IMPLEMENT_REFCOUNTING(Certificate);
+};
+
+class SSLInfo : public CefSSLInfo {
+ public:
+  SSLInfo(cef_cert_status_t status, CefRefPtr<CefX509Certificate> certificate)
+      : status_(status), certificate_(std::move(certificate)) {}
+
+  // CefSSLInfo methods:
+  cef_cert_status_t GetCertStatus() override { return status_; }
+  CefRefPtr<CefX509Certificate> GetX509Certificate() override { return certificate_; }
+
+ private:
+  const cef_cert_status_t status_;
+  const CefRefPtr<CefX509Certificate> certificate_;
+
+  IMPLEMENT_REFCOUNTING(SSLInfo);
+};
+
+// As Chromium maps a certificate error to its status bit.
+cef_cert_status_t CertStatusOf(cef_errorcode_t error) {
+  switch (error) {
+    case ERR_CERT_COMMON_NAME_INVALID:
+      return CERT_STATUS_COMMON_NAME_INVALID;
+    case ERR_CERT_DATE_INVALID:
+      return CERT_STATUS_DATE_INVALID;
+    case ERR_CERT_AUTHORITY_INVALID:
+      return CERT_STATUS_AUTHORITY_INVALID;
+    default:
+      return CERT_STATUS_INVALID;
+  }
+}
+
 }  // namespace
+
+void BrowserImpl::OnPageCertificateError(int event_id,
+                                         cef_errorcode_t error,
+                                         const std::string& url,
+                                         const X509Name& subject,
+                                         const X509Name& issuer) {
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+  CefRefPtr<CefCallback> callback = new CertificateCallback(this, event_id);
+  if (!handler)
+    return;  // The callback, let go, refuses.
+  CefRefPtr<CefSSLInfo> info = new SSLInfo(CertStatusOf(error), new Certificate(subject, issuer));
+  if (!handler->OnCertificateError(this, error, url, info, callback))
+    callback->Cancel();
+}
+
+void BrowserImpl::AnswerCertificateError(int event_id, bool allow) {
+  if (chromium_)
+    chromium_->AnswerCertificateError(event_id, allow);
+}
 
 void BrowserImpl::OnPageAuthRequired(const std::string& request_id,
                                      bool is_proxy,

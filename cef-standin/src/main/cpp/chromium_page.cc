@@ -11,9 +11,12 @@
 #include "base64.h"
 #include "chromium_keys.h"
 #include "net_errors.h"
+#include "page.h"
 #include "page_scripts.h"
 #include "runtime.h"
 #include "string_utf.h"
+#include "tls_certificate.h"
+#include "x509_names.h"
 
 namespace standin {
 namespace {
@@ -104,7 +107,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr int kSetupSteps = 9;
+constexpr int kSetupSteps = 11;
 constexpr int kCaptureRetries = 20;
 constexpr auto kCaptureRetryDelay = std::chrono::milliseconds(25);
 
@@ -290,6 +293,9 @@ void ChromiumPage::Attach() {
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kSelectScript}}},
                   {"Runtime.addBinding", {{"name", kPopupBinding}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPopupScript}}},
+                  // Every bad certificate is the client's to decide, as in CEF.
+                  {"Security.enable", Json::object()},
+                  {"Security.setOverrideCertificateErrors", {{"override", true}}},
               };
               for (const auto& [method, params] : setup) {
                 page.Send(method, params,
@@ -342,6 +348,42 @@ void ChromiumPage::InterceptRequests() {
   interception_ = Interception::kWanted;
   if (setup_done_ >= kSetupSteps)
     OnReady();
+}
+
+void ChromiumPage::OnCertificateError(int event_id,
+                                      const std::string& error,
+                                      const std::string& url) {
+  certificate_errors_[event_id] = {url, NetErrorByName(error)};
+  // Chromium shows DevTools no certificate until the request is decided:
+  // the stand-in reads it from a handshake of its own, off the UI thread.
+  const std::string host(HostOf(url));
+  const size_t authority = url.find("://") + 3;
+  const size_t colon = url.find(':', authority);
+  const size_t path = url.find('/', authority);
+  const int port =
+      colon != std::string::npos && colon < path ? std::atoi(url.c_str() + colon + 1) : 443;
+  std::weak_ptr<ChromiumPage> weak = weak_from_this();
+  Runtime::Get().PostIo([weak, event_id, error, url, host, port] {
+    X509Name subject;
+    X509Name issuer;
+    ReadX509Names(FetchServerCertificate(host, port), subject, issuer);
+    Runtime::Get().PostUi([weak, event_id, error, url, subject, issuer] {
+      if (auto page = weak.lock(); page && page->client_)
+        page->client_->OnPageCertificateError(event_id, NetErrorByName(error), url, subject,
+                                              issuer);
+    });
+  });
+}
+
+void ChromiumPage::AnswerCertificateError(int event_id, bool allow) {
+  const auto found = certificate_errors_.find(event_id);
+  if (found != certificate_errors_.end()) {
+    if (!allow)
+      refused_certificates_[found->second.first] = found->second.second;
+    certificate_errors_.erase(found);
+  }
+  Send("Security.handleCertificateError",
+       {{"eventId", event_id}, {"action", allow ? "continue" : "cancel"}});
 }
 
 void ChromiumPage::AnswerAuth(const std::string& request_id,
@@ -437,6 +479,17 @@ void ChromiumPage::Navigate(const std::string& url) {
                   if (NetErrorByName(text) == ERR_ABORTED)
                     page.client_->OnPageLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), reported);
                   return;
+                }
+                // A request refused for its certificate ends as aborted in
+                // Chromium, but fails with the certificate's error in CEF.
+                const auto refused = page.refused_certificates_.find(reported);
+                if (refused != page.refused_certificates_.end()) {
+                  const cef_errorcode_t code = refused->second;
+                  page.refused_certificates_.erase(refused);
+                  if (NetErrorByName(text) == ERR_ABORTED) {
+                    page.ReportFailure(NetErrorText(code), reported);
+                    return;
+                  }
                 }
                 if (!text.empty())
                   page.ReportFailure(text, reported);
@@ -990,6 +1043,9 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     http_status_ = params.value("response", Json::object()).value("status", 0);
   } else if (method == "Fetch.requestPaused") {
     OnRequestPaused(params);
+  } else if (method == "Security.certificateError") {
+    OnCertificateError(params.value("eventId", 0), params.value("errorType", std::string()),
+                       params.value("requestURL", std::string()));
   } else if (method == "Fetch.authRequired") {
     const Json challenge = params.value("authChallenge", Json::object());
     client_->OnPageAuthRequired(params.value("requestId", std::string()),

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "ordered_sender.h"
 #include "resource_request.h"
 #include "select_popup.h"
+#include "x509_names.h"
 
 namespace standin {
 
@@ -75,6 +77,13 @@ class PageClient {
   // A request waits for the client's outcome (ChromiumPage::AnswerRequest),
   // once InterceptRequests was asked for.
   virtual void OnPageRequest(PausedRequest request) = 0;
+  // A secure connection's certificate is bad: answered by
+  // ChromiumPage::AnswerCertificateError, the request waiting meanwhile.
+  virtual void OnPageCertificateError(int event_id,
+                                      cef_errorcode_t error,
+                                      const std::string& url,
+                                      const X509Name& subject,
+                                      const X509Name& issuer) = 0;
   // A request needs credentials for |origin| (a proxy's, or a server's):
   // answered by ChromiumPage::AnswerAuth.
   virtual void OnPageAuthRequired(const std::string& request_id,
@@ -142,6 +151,8 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // answer; navigations asked for meanwhile wait until that is in place.
   void InterceptRequests();
   void AnswerRequest(const std::string& request_id, const RequestOutcome& outcome);
+  // Goes on despite the certificate of OnPageCertificateError, or fails.
+  void AnswerCertificateError(int event_id, bool allow);
   // Credentials for a request of OnPageAuthRequired, or its cancellation.
   void AnswerAuth(const std::string& request_id,
                   bool provide,
@@ -182,6 +193,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void ShowHeldFrame();
   void OnBinding(const std::string& name, const std::string& payload);
   void OnConsole(const Json& params);
+  void OnCertificateError(int event_id, const std::string& error, const std::string& url);
   void OnRequestPaused(const Json& params);
   void ApplyGeometry();
   void RestartScreencast();
@@ -218,6 +230,10 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   ViewGeometry geometry_;
   double zoom_ = 1.0;
   std::string target_id_;
+  // Certificate errors told to the client, by event, and the URLs of those
+  // it refused: URL and error.
+  std::map<int, std::pair<std::string, cef_errorcode_t>> certificate_errors_;
+  std::map<std::string, cef_errorcode_t> refused_certificates_;
   std::string session_;
   // The embedder's session: attached on its first method; methods sent
   // before that wait for it, in order.

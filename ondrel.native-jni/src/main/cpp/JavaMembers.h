@@ -103,6 +103,9 @@ inline constexpr JavaMember kOnRenderProcessTerminated{
 inline constexpr JavaMember kOnAuthRequest{
     "tiberwick/cef/PageEvents", "onAuthRequest",
     "(JZLjava/lang/String;ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnCertificateError{
+    "tiberwick/cef/PageEvents", "onCertificateError",
+    "(JILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
 inline constexpr JavaMember kOnCookieResult{"tiberwick/cef/jni/JNICookies$Answer", "onCookieResult",
                                             "(ZLjava/lang/String;)V"};
 
@@ -141,6 +144,7 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnNewWindow,
                                  kOnRenderProcessTerminated,
                                  kOnAuthRequest,
+                                 kOnCertificateError,
                                  kOnCookieResult};
 
 }  // namespace java

@@ -257,6 +257,17 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_answerAuth(JNIEnv* env,
                                                                                 : JNI_FALSE;
 }
 
+JNIEXPORT jboolean JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_answerCertificate(JNIEnv* env,
+                                                              jclass,
+                                                              jobject browser,
+                                                              jlong certificateId,
+                                                              jboolean allow) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  return client && client->answerCertificate(certificateId, ondrel::isTrue(allow)) ? JNI_TRUE
+                                                                                   : JNI_FALSE;
+}
+
 JNIEXPORT jstring JNICALL
 Java_tiberwick_cef_jni_JNIBrowserExtensions_exposeFunction(JNIEnv* env,
                                                            jclass,

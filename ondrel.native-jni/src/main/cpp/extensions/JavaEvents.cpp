@@ -32,6 +32,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onNewWindowMID = method(java::kOnNewWindow);
   onRenderProcessTerminatedMID = method(java::kOnRenderProcessTerminated);
   onAuthRequestMID = method(java::kOnAuthRequest);
+  onCertificateErrorMID = method(java::kOnCertificateError);
 }
 
 JavaEvents::~JavaEvents() {
@@ -153,6 +154,15 @@ void JavaEvents::onRenderProcessTerminated(int status,
                                            const std::string& errorText) {
   call(onRenderProcessTerminatedMID, "onRenderProcessTerminated", static_cast<jint>(status),
        static_cast<jint>(errorCode), errorText);
+}
+
+void JavaEvents::onCertificateError(int64_t certificateId,
+                                    int error,
+                                    const std::string& url,
+                                    const std::string& subject,
+                                    const std::string& issuer) {
+  call(onCertificateErrorMID, "onCertificateError", static_cast<jlong>(certificateId),
+       static_cast<jint>(error), url, subject, issuer);
 }
 
 void JavaEvents::onAuthRequest(int64_t authId,

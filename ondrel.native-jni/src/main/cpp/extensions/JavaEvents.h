@@ -17,6 +17,8 @@
 //   void onRequestBodyWanted(long requestId)
 //   void onNewWindow(String url, String disposition, boolean userGesture)
 //   void onRenderProcessTerminated(int status, int errorCode, String errorText)
+//   void onCertificateError(long certificateId, int error, String url, String subject,
+//                           String issuer)
 //   void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
 //                      String realm, String originUrl)
 //
@@ -70,6 +72,12 @@ class JavaEvents : public BrowserEvents {
   // Java decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override;
+  // Java decides: it subscribed to certificates.
+  void onCertificateError(int64_t certificateId,
+                          int error,
+                          const std::string& url,
+                          const std::string& subject,
+                          const std::string& issuer) override;
   // Java answers: it subscribed to credentials.
   void onAuthRequest(int64_t authId,
                      bool isProxy,
@@ -101,6 +109,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onNewWindowMID;
   jmethodID onRenderProcessTerminatedMID;
   jmethodID onAuthRequestMID;
+  jmethodID onCertificateErrorMID;
 };
 
 }  // namespace ondrel

@@ -103,6 +103,17 @@ class BrowserEvents {
                              const std::string& /*scheme*/,
                              const std::string& /*realm*/,
                              const std::string& /*originUrl*/) {}
+  // Whether the embedder decides about bad certificates
+  // (onCertificateError); otherwise they are refused. Any thread.
+  virtual bool decidesCertificates() const { return false; }
+  // A secure connection to |url| has a bad certificate (|error|, one of
+  // CEF's ERR_CERT_ codes), of |subject| issued by |issuer|: its request
+  // waits for ExtendedBrowserClient::answerCertificate(certificateId, ...).
+  virtual void onCertificateError(int64_t /*certificateId*/,
+                                  int /*error*/,
+                                  const std::string& /*url*/,
+                                  const std::string& /*subject*/,
+                                  const std::string& /*issuer*/) {}
   // Whether the embedder hears of the renderer process ending. Any thread.
   virtual bool watchesRenderProcess() const { return false; }
   // The page's renderer process ended: |status| is CEF's

@@ -18,11 +18,12 @@ enum class EventGroup : unsigned {
   kCursor = 1 << 2,
   kConsole = 1 << 3,
   kDialog = 1 << 4,
-  kPopup = 1 << 5,    // Not events: popups drawn into the view's frame.
-  kWindow = 1 << 6,   // New windows: the embedder decides where they go.
-  kRequest = 1 << 7,  // Requests: the embedder answers them.
-  kProcess = 1 << 8,  // The renderer process ending.
-  kAuth = 1 << 9,     // Credentials: the embedder answers servers and proxies.
+  kPopup = 1 << 5,         // Not events: popups drawn into the view's frame.
+  kWindow = 1 << 6,        // New windows: the embedder decides where they go.
+  kRequest = 1 << 7,       // Requests: the embedder answers them.
+  kProcess = 1 << 8,       // The renderer process ending.
+  kAuth = 1 << 9,          // Credentials: the embedder answers servers and proxies.
+  kCertificate = 1 << 10,  // Bad certificates: the embedder decides.
 };
 
 struct NamedEventGroup {
@@ -30,7 +31,7 @@ struct NamedEventGroup {
   EventGroup group;
 };
 
-inline constexpr std::array<NamedEventGroup, 10> kEventGroups{{
+inline constexpr std::array<NamedEventGroup, 11> kEventGroups{{
     {"load", EventGroup::kLoad},
     {"nav", EventGroup::kNav},
     {"cursor", EventGroup::kCursor},
@@ -41,6 +42,7 @@ inline constexpr std::array<NamedEventGroup, 10> kEventGroups{{
     {"request", EventGroup::kRequest},
     {"process", EventGroup::kProcess},
     {"auth", EventGroup::kAuth},
+    {"certificate", EventGroup::kCertificate},
 }};
 
 // The group of |name|, or nothing for a name that is none.

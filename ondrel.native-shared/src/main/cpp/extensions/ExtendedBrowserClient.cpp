@@ -92,7 +92,7 @@ void ExtendedBrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
     pageEvents->browserClosed(closed);
     pageFunctions->browserClosed();
     pageRequests->asked().clear();
-    pageRequests->credentials().cancelAll();
+    pageRequests->cancelWaiting();
   }
 }
 
@@ -100,7 +100,11 @@ bool ExtendedBrowserClient::answerAuth(int64_t authId,
                                        bool ok,
                                        const CefString& username,
                                        const CefString& password) {
-  return pageRequests->credentials().answer(authId, ok, username, password);
+  return pageRequests->answerAuth(authId, ok, username, password);
+}
+
+bool ExtendedBrowserClient::answerCertificate(int64_t certificateId, bool allow) {
+  return pageRequests->answerCertificate(certificateId, allow);
 }
 
 void ExtendedBrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed,

@@ -113,9 +113,10 @@ class ExtendedBrowserClient : public BrowserClient {
   bool answerRequest(int64_t requestId, const RequestAnswer& answer);
   BodyPiece appendRequestBody(int64_t requestId, std::string_view bytes);
   bool endRequestBody(int64_t requestId, bool ok);
-  // Credentials the listener was asked for (onAuthRequest): see
-  // AskedCredentials.
+  // Credentials the listener was asked for (onAuthRequest) and bad
+  // certificates it decides (onCertificateError): see PageRequests.
   bool answerAuth(int64_t authId, bool ok, const CefString& username, const CefString& password);
+  bool answerCertificate(int64_t certificateId, bool allow);
 
  private:
   // Null while no listener is set.

@@ -8,6 +8,8 @@
 
 #include "FolderResource.h"
 #include "NewWindows.h"
+#include "include/cef_ssl_info.h"
+#include "include/cef_x509_certificate.h"
 #include "include/wrapper/cef_helpers.h"
 
 namespace ondrel {
@@ -90,8 +92,9 @@ bool PageRequests::wanted() const {
       return true;
   }
   auto listener = events->eventListener();
-  return listener && (listener->decidesNewWindows() || listener->asksRequests() ||
-                      listener->answersAuth() || listener->watchesRenderProcess());
+  return listener &&
+         (listener->decidesNewWindows() || listener->asksRequests() || listener->answersAuth() ||
+          listener->decidesCertificates() || listener->watchesRenderProcess());
 }
 
 bool PageRequests::GetAuthCredentials(CefRefPtr<CefBrowser>,
@@ -110,6 +113,61 @@ bool PageRequests::GetAuthCredentials(CefRefPtr<CefBrowser>,
   listener->onAuthRequest(authId, isProxy, host.ToString(), port, scheme.ToString(),
                           realm.ToString(), originUrl.ToString());
   return true;
+}
+
+bool PageRequests::OnCertificateError(CefRefPtr<CefBrowser>,
+                                      cef_errorcode_t certError,
+                                      const CefString& requestUrl,
+                                      CefRefPtr<CefSSLInfo> sslInfo,
+                                      CefRefPtr<CefCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
+  auto listener = events->eventListener();
+  if (!listener || !listener->decidesCertificates())
+    return false;  // Refused, as Chromium does.
+  std::string subject;
+  std::string issuer;
+  if (CefRefPtr<CefX509Certificate> certificate =
+          sslInfo ? sslInfo->GetX509Certificate() : nullptr) {
+    if (auto principal = certificate->GetSubject())
+      subject = principal->GetDisplayName().ToString();
+    if (auto principal = certificate->GetIssuer())
+      issuer = principal->GetDisplayName().ToString();
+  }
+  const int64_t certificateId = askedCertificates.keep(callback);
+  listener->onCertificateError(certificateId, certError, requestUrl.ToString(), subject, issuer);
+  return true;
+}
+
+bool PageRequests::answerAuth(int64_t authId,
+                              bool ok,
+                              const CefString& username,
+                              const CefString& password) {
+  CefRefPtr<CefAuthCallback> callback = askedCredentials.take(authId);
+  if (!callback)
+    return false;
+  if (ok)
+    callback->Continue(username, password);
+  else
+    callback->Cancel();
+  return true;
+}
+
+bool PageRequests::answerCertificate(int64_t certificateId, bool allow) {
+  CefRefPtr<CefCallback> callback = askedCertificates.take(certificateId);
+  if (!callback)
+    return false;
+  if (allow)
+    callback->Continue();
+  else
+    callback->Cancel();
+  return true;
+}
+
+void PageRequests::cancelWaiting() {
+  for (auto& [id, callback] : askedCredentials.takeAll())
+    callback->Cancel();
+  for (auto& [id, callback] : askedCertificates.takeAll())
+    callback->Cancel();
 }
 
 void PageRequests::OnRenderProcessTerminated(CefRefPtr<CefBrowser>,

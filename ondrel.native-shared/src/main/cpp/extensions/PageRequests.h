@@ -13,9 +13,11 @@
 #include <mutex>
 #include <string>
 
-#include "AskedCredentials.h"
 #include "AskedRequests.h"
 #include "PageEventHandlers.h"
+#include "WaitingCallbacks.h"
+#include "include/cef_auth_callback.h"
+#include "include/cef_callback.h"
 #include "include/cef_request_handler.h"
 
 namespace ondrel {
@@ -33,8 +35,14 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
   bool wanted() const;
   // See AskedRequests.
   AskedRequests& asked() { return *askedRequests; }
-  // Credentials the listener was asked for: see AskedCredentials.
-  AskedCredentials& credentials() { return askedCredentials; }
+  // Answers a request for credentials the listener was told of: continues
+  // it with them, or cancels it when not |ok|. False when none waits.
+  bool answerAuth(int64_t authId, bool ok, const CefString& username, const CefString& password);
+  // Answers a bad certificate the listener was told of: the request goes
+  // on, or fails. False when none waits.
+  bool answerCertificate(int64_t certificateId, bool allow);
+  // Cancels what still waits for the listener; the browser is closing.
+  void cancelWaiting();
 
   // CefRequestHandler methods:
   bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser,
@@ -50,6 +58,11 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
       bool isDownload,
       const CefString& requestInitiator,
       bool& disableDefaultHandling) override;
+  bool OnCertificateError(CefRefPtr<CefBrowser> browser,
+                          cef_errorcode_t certError,
+                          const CefString& requestUrl,
+                          CefRefPtr<CefSSLInfo> sslInfo,
+                          CefRefPtr<CefCallback> callback) override;
   bool GetAuthCredentials(CefRefPtr<CefBrowser> browser,
                           const CefString& originUrl,
                           bool isProxy,
@@ -76,7 +89,8 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
   mutable std::mutex lock;
   std::map<std::string, std::string> folders;  // By origin; guarded by |lock|.
   const std::shared_ptr<AskedRequests> askedRequests = AskedRequests::create();
-  AskedCredentials askedCredentials;
+  WaitingCallbacks<CefAuthCallback> askedCredentials;
+  WaitingCallbacks<CefCallback> askedCertificates;
 
   IMPLEMENT_REFCOUNTING(PageRequests);
 };

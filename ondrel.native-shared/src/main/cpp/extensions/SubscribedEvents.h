@@ -100,6 +100,14 @@ class SubscribedEvents : public BrowserEvents {
                      const std::string& originUrl) override {
     writer->onAuthRequest(authId, isProxy, host, port, scheme, realm, originUrl);
   }
+  bool decidesCertificates() const override { return groups->has(EventGroup::kCertificate); }
+  void onCertificateError(int64_t certificateId,
+                          int error,
+                          const std::string& url,
+                          const std::string& subject,
+                          const std::string& issuer) override {
+    writer->onCertificateError(certificateId, error, url, subject, issuer);
+  }
   bool watchesRenderProcess() const override { return groups->has(EventGroup::kProcess); }
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override {
     if (groups->has(EventGroup::kProcess))

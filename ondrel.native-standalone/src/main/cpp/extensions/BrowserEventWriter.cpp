@@ -112,6 +112,17 @@ bool BrowserEventWriter::onNewWindow(const std::string& url,
   return true;
 }
 
+void BrowserEventWriter::onCertificateError(int64_t certificateId,
+                                            int error,
+                                            const std::string& url,
+                                            const std::string& subject,
+                                            const std::string& issuer) {
+  std::string payload = std::to_string(certificateId) + "|" + std::to_string(error) + "|" +
+                        escapeFreeTextField(subject) + "|" + escapeFreeTextField(issuer) + "|";
+  appendFreeText(payload, url);
+  write("browser_onCertificateError_", payload);
+}
+
 void BrowserEventWriter::onAuthRequest(int64_t authId,
                                        bool isProxy,
                                        const std::string& host,

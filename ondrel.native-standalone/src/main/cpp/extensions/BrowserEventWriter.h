@@ -46,6 +46,11 @@ class BrowserEventWriter : public BrowserEvents {
   // The peer decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override;
+  void onCertificateError(int64_t certificateId,
+                          int error,
+                          const std::string& url,
+                          const std::string& subject,
+                          const std::string& issuer) override;
   void onAuthRequest(int64_t authId,
                      bool isProxy,
                      const std::string& host,

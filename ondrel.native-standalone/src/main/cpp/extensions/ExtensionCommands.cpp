@@ -129,6 +129,12 @@ void authReply(OpenBrowser& browser, const std::string& payload, std::string&) {
     throw std::out_of_range("no credentials " + std::to_string(reply.authId) + " waiting");
 }
 
+void certificateReply(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::CertificateReply reply = payloads::certificateReply(payload);
+  if (!browser.client->answerCertificate(reply.certificateId, reply.allow))
+    throw std::out_of_range("no certificate " + std::to_string(reply.certificateId) + " waiting");
+}
+
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
   EventGroups& groups = *browser.subscription.groups;
   const bool dialogs = groups.has(EventGroup::kDialog);
@@ -189,6 +195,7 @@ constexpr BrowserCommand kExtensionCommands[] = {
     {"browser_request-body_", requestBody},
     {"browser_request-end_", requestEnd},
     {"browser_auth-reply_", authReply},
+    {"browser_certificate-reply_", certificateReply},
 };
 
 }  // namespace

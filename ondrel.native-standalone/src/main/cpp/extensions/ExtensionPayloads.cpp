@@ -284,6 +284,13 @@ AuthReply authReply(const std::string& payload) {
   return reply;
 }
 
+CertificateReply certificateReply(const std::string& payload) {
+  const auto f = requireFields(payload, ',', 2, "certificateId,allow");
+  if (f.size() != 2)
+    throw std::invalid_argument("expected certificateId,allow: " + quoted(payload));
+  return {numberFrom1(f[0], "certificateId"), namedFlag(f[1], "allow")};
+}
+
 CallReply callReply(const std::string& payload) {
   const auto f = leadingFields(payload, '|', 1);
   if (f.size() < 2)

@@ -94,6 +94,13 @@ struct AuthReply {
 // authId,t|username|password or authId,f. No error quotes the password.
 AuthReply authReply(const std::string& payload);
 
+struct CertificateReply {
+  int64_t certificateId;
+  bool allow;
+};
+// certificateId,allow
+CertificateReply certificateReply(const std::string& payload);
+
 struct CallReply {
   int64_t callId;
   bool ok;

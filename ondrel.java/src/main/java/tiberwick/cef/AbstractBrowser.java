@@ -37,6 +37,7 @@ abstract class AbstractBrowser implements Browser {
     private boolean decidesWindows;  // Guarded by this.
     private boolean asksRequests;  // Guarded by this.
     private boolean answersAuth;  // Guarded by this.
+    private boolean decidesCertificates;  // Guarded by this.
 
     /**
      * A browser that shows the URL {@code wanted} names first, after
@@ -51,6 +52,7 @@ abstract class AbstractBrowser implements Browser {
         events.answerCallsWith(this::replyToCall);
         events.answerRequestsWith(this::answerRequest);
         events.answerAuthWith(this::sendAuthAnswer);
+        events.answerCertificatesWith(this::sendCertificateAnswer);
         events.loadNewWindowsWith(url -> {
             if (!closed) {
                 loadUrl(url);
@@ -122,7 +124,7 @@ abstract class AbstractBrowser implements Browser {
     /** Why {@code folder} cannot be served under {@code origin}, or null once it is. */
     abstract String sendServeFolder(String origin, String folder);
 
-    /** Subscribes to the default groups and {@code extraBits} (window, request, auth). */
+    /** Subscribes to the default groups and {@code extraBits} (window, request, auth, certificate). */
     abstract void sendSubscription(int extraBits);
 
     /** Answers request {@code requestId}; false when it no longer waits. */
@@ -493,11 +495,22 @@ abstract class AbstractBrowser implements Browser {
         sendSubscription(extraGroups());
     }
 
+    @Override
+    public synchronized void onCertificateError(CertificateErrorHandler handler) {
+        checkOpen();
+        decidesCertificates = events.handleCertificates(handler);
+        sendSubscription(extraGroups());
+    }
+
     private int extraGroups() {
         return (decidesWindows ? EventGroup.WINDOW.bit() : 0)
                 | (asksRequests ? EventGroup.REQUEST.bit() : 0)
-                | (answersAuth ? EventGroup.AUTH.bit() : 0);
+                | (answersAuth ? EventGroup.AUTH.bit() : 0)
+                | (decidesCertificates ? EventGroup.CERTIFICATE.bit() : 0);
     }
+
+    /** Sends the decision about a bad certificate; false when none waits. */
+    abstract boolean sendCertificateAnswer(long certificateId, boolean allow);
 
     /** Sends the answer to a request for credentials; false when none waits. */
     abstract boolean sendAuthAnswer(long authId, boolean ok, String username, String password);

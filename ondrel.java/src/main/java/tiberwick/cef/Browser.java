@@ -380,6 +380,18 @@ public interface Browser extends AutoCloseable {
     void onAuthRequest(AuthHandler handler);
 
     /**
+     * Lets {@code handler} decide about requests of this browser's pages
+     * whose secure connection has a certificate Chromium does not trust
+     * (self-signed, expired, of another name): allow one request, or
+     * refuse it. By default, and after {@code onCertificateError(null)},
+     * such a request is refused, as Chromium does.
+     *
+     * @param handler decides each, or null for none
+     * @throws IllegalStateException when the browser is closed
+     */
+    void onCertificateError(CertificateErrorHandler handler);
+
+    /**
      * The most frames a second, 1 to 240 (CEF's default 30).
      *
      * @param framesPerSecond the frame rate, 1 to 240

@@ -160,6 +160,18 @@ public final class BrowserBuilder {
     }
 
     /**
+     * {@link Browser#onCertificateError}, for the first page's requests already.
+     *
+     * @param handler decides about each bad certificate; not null
+     * @return this builder
+     */
+    public BrowserBuilder onCertificateError(CertificateErrorHandler handler) {
+        Objects.requireNonNull(handler, "handler");
+        setUp.add(browser -> browser.onCertificateError(handler));
+        return this;
+    }
+
+    /**
      * {@link Browser#onNewWindow}, from the first page on.
      *
      * @param handler decides each new window; not null

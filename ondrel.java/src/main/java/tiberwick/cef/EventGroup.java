@@ -23,7 +23,9 @@ enum EventGroup {
     /** The renderer process ending. */
     PROCESS(1 << 8, "process"),
     /** Credentials: the program answers servers and proxies. */
-    AUTH(1 << 9, "auth");
+    AUTH(1 << 9, "auth"),
+    /** Bad certificates: the program decides. */
+    CERTIFICATE(1 << 10, "certificate");
 
     private final int bit;
     private final String wireName;
@@ -43,12 +45,12 @@ enum EventGroup {
 
     /** What a browser hears until the program decides new windows. */
     static int defaultBits() {
-        return allBits() & ~WINDOW.bit & ~REQUEST.bit & ~AUTH.bit;
+        return allBits() & ~WINDOW.bit & ~REQUEST.bit & ~AUTH.bit & ~CERTIFICATE.bit;
     }
 
     /** The same, as "browser_subscribe_" takes them. */
     static String defaultNames() {
-        return Arrays.stream(values()).filter(g -> g != WINDOW && g != REQUEST && g != AUTH)
+        return Arrays.stream(values()).filter(g -> g != WINDOW && g != REQUEST && g != AUTH && g != CERTIFICATE)
                 .map(EventGroup::wireName)
                 .collect(Collectors.joining(","));
     }

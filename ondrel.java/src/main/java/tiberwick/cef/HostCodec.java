@@ -43,6 +43,9 @@ final class HostCodec {
 
         void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
                 String realm, String originUrl);
+
+        void onCertificateError(long certificateId, int error, String url, String subject,
+                String issuer);
     }
 
     private HostCodec() {
@@ -162,6 +165,12 @@ final class HostCodec {
                 case "browser_onNewWindow_" -> {
                     String[] f = payload.split("\\|", 3);
                     sink.onNewWindow(FreeText.unescape(f[2]), f[0], isTrue(f[1]));
+                }
+                case "browser_onCertificateError_" -> {
+                    String[] f = payload.split("\\|", 5);
+                    sink.onCertificateError(Long.parseLong(f[0]), Integer.parseInt(f[1]),
+                            FreeText.unescape(f[4]), FreeText.unescape(f[2]),
+                            FreeText.unescape(f[3]));
                 }
                 case "browser_onAuthRequest_" -> {
                     String[] f = payload.split("\\|", 7);

@@ -170,6 +170,12 @@ final class InProcessBrowser extends AbstractBrowser {
     }
 
     @Override
+    synchronized boolean sendCertificateAnswer(long certificateId, boolean allow) {
+        return browser.nativeBrowserHandle != 0
+                && JNIBrowserExtensions.answerCertificate(browser, certificateId, allow);
+    }
+
+    @Override
     synchronized boolean sendAuthAnswer(long authId, boolean ok, String username,
             String password) {
         return browser.nativeBrowserHandle != 0

@@ -328,6 +328,12 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     }
 
     @Override
+    boolean sendCertificateAnswer(long certificateId, boolean allow) {
+        return accepted(() -> call("browser_certificate-reply_",
+                certificateId + "," + HostCodec.flag(allow)));
+    }
+
+    @Override
     boolean sendAuthAnswer(long authId, boolean ok, String username, String password) {
         return accepted(() -> call("browser_auth-reply_",
                 HostCodec.authReply(authId, ok, username, password)));

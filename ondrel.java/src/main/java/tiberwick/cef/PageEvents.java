@@ -53,6 +53,8 @@ final class PageEvents implements HostCodec.EventSink {
     private volatile NewWindowHandler newWindows;  // Null: they load in this browser.
     private volatile RequestHandler requests;  // Null: they go to the network.
     private volatile AuthHandler authHandler;  // Null: asked credentials are cancelled.
+    private volatile CertificateErrorHandler certificates;  // Null: bad ones are refused.
+    private volatile CertificateError.Reply certificateReply = (id, allow) -> { };
     private volatile AuthRequest.Reply authReply = (authId, ok, username, password) -> { };
     private final Map<String, RequestHandler> servedOrigins = new ConcurrentHashMap<>();
     private volatile RequestReply requestReply = (requestId, response) -> { };
@@ -107,6 +109,37 @@ final class PageEvents implements HostCodec.EventSink {
 
     void answerAuthWith(AuthRequest.Reply reply) {
         this.authReply = reply;
+    }
+
+    void answerCertificatesWith(CertificateError.Reply reply) {
+        this.certificateReply = reply;
+    }
+
+    /** Sets the handler of bad certificates; true while there is one. */
+    boolean handleCertificates(CertificateErrorHandler handler) {
+        certificates = handler;
+        return handler != null;
+    }
+
+    @Override
+    public void onCertificateError(long certificateId, int error, String url, String subject,
+            String issuer) {
+        lane.execute(() -> {
+            CertificateError found = new CertificateError(certificateId, error, url, subject,
+                    issuer, certificateReply);
+            CertificateErrorHandler handler = certificates;
+            if (handler == null) {
+                found.refuseUnlessDecided();
+                return;
+            }
+            try {
+                handler.onCertificateError(found);
+            } catch (Throwable t) {
+                LOG.log(System.Logger.Level.WARNING, "certificate error handler failed on "
+                        + found + ": the request is refused", t);
+                found.refuseUnlessDecided();
+            }
+        });
     }
 
     /** Sets the handler of requests for credentials; true while there is one. */

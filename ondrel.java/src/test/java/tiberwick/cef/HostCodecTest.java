@@ -93,6 +93,13 @@ class HostCodecTest {
         }
 
         @Override
+        public void onCertificateError(long certificateId, int error, String url, String subject,
+                String issuer) {
+            told.add("certificate " + certificateId + " " + error + " " + url + " [" + subject
+                    + "] [" + issuer + "]");
+        }
+
+        @Override
         public void onAuthRequest(long authId, boolean isProxy, String host, int port,
                 String scheme, String realm, String originUrl) {
             told.add("auth " + authId + " " + isProxy + " " + host + ":" + port + " " + scheme
@@ -162,6 +169,8 @@ class HostCodecTest {
                         "terminated 1 9 killed\n|x"),
                 new Line("browser_onAuthRequest_", "7|t|proxy.test|3128|basic|a\\pb|c|http://proxy.test:3128/",
                         "auth 7 true proxy.test:3128 basic [a|b] c|http://proxy.test:3128/"),
+                new Line("browser_onCertificateError_", "3|-202|self\\pname|Issuer|https://a.test/|x",
+                        "certificate 3 -202 https://a.test/|x [self|name] [Issuer]"),
                 new Line("browser_onRenderProcessTerminated_", "whatever|-1|",
                         "terminated 0 -1 "))) {
             Recorded sink = new Recorded();

@@ -13,7 +13,7 @@ import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 
 /** A page whose renderer process dies, whichever way the runtime runs. */
-abstract class RenderProcessContract extends AuthContract {
+abstract class RenderProcessContract extends CertificateContract {
 
     /** The process CEF runs in. */
     abstract ProcessHandle nativeProcess();

@@ -285,4 +285,15 @@ public final class JNIBrowserExtensions {
      */
     public static native boolean answerAuth(JNIBrowser browser, long authId, boolean ok,
             String username, String password);
+
+    /**
+     * Decides about a bad certificate told by onCertificateError.
+     *
+     * @param browser the browser
+     * @param certificateId the certificate error's id
+     * @param allow whether its request goes on
+     * @return false when it is not waiting
+     */
+    public static native boolean answerCertificate(JNIBrowser browser, long certificateId,
+            boolean allow);
 }

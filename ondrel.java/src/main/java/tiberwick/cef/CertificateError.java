@@ -1,0 +1,100 @@
+package tiberwick.cef;
+
+/**
+ * A secure connection whose certificate Chromium does not trust: what the
+ * program decides about ({@link Browser#onCertificateError}). Decided
+ * once, from any thread, now or later: the request waits meanwhile.
+ */
+public final class CertificateError {
+    /** How a decision goes to the natives. */
+    interface Reply {
+        void reply(long certificateId, boolean allow);
+    }
+
+    private final long certificateId;
+    private final int errorCode;
+    private final String url;
+    private final String subject;
+    private final String issuer;
+    private final Reply reply;
+    private boolean decided;  // Guarded by this.
+
+    CertificateError(long certificateId, int errorCode, String url, String subject, String issuer,
+            Reply reply) {
+        this.certificateId = certificateId;
+        this.errorCode = errorCode;
+        this.url = url;
+        this.subject = subject;
+        this.issuer = issuer;
+        this.reply = reply;
+    }
+
+    /** @return the URL of the request */
+    public String url() {
+        return url;
+    }
+
+    /**
+     * @return Chromium's error: -202 for a certificate no trusted authority
+     *         issued (ERR_CERT_AUTHORITY_INVALID), -200 for one of another
+     *         name, -201 for one out of date, and so on
+     */
+    public int errorCode() {
+        return errorCode;
+    }
+
+    /** @return whom the certificate names (its common name, else its organization) */
+    public String subject() {
+        return subject;
+    }
+
+    /** @return who issued it, named the same way */
+    public String issuer() {
+        return issuer;
+    }
+
+    /**
+     * Lets this one request go on despite the certificate.
+     *
+     * @throws IllegalStateException when it was decided already
+     */
+    public void allow() {
+        decide(true);
+    }
+
+    /**
+     * Refuses it, as Chromium does: the request fails with the error.
+     *
+     * @throws IllegalStateException when it was decided already
+     */
+    public void refuse() {
+        decide(false);
+    }
+
+    /** Refuses unless decided; for a handler that failed. */
+    void refuseUnlessDecided() {
+        synchronized (this) {
+            if (decided) {
+                return;
+            }
+            decided = true;
+        }
+        reply.reply(certificateId, false);
+    }
+
+    private void decide(boolean allow) {
+        synchronized (this) {
+            if (decided) {
+                throw new IllegalStateException("the certificate error was decided already");
+            }
+            decided = true;
+        }
+        reply.reply(certificateId, allow);
+    }
+
+    @Override
+    public String toString() {
+        return "CertificateError[" + errorCode + " " + url + ", subject \"" + subject
+                + "\", issuer \"" + issuer + "\"]";
+    }
+}
