@@ -20,7 +20,9 @@ import tiberwick.cef.SizedView;
  * A program's start to its first frame, out of process, in a fresh JVM each
  * time: from the jar with natives with an empty cache (extraction included),
  * from it again (the cache reused), and from the build's output folder, the
- * three taken in turn so that each run sees the same moment of this machine.
+ * three taken in turn so that each run sees the same moment of this machine;
+ * then runtimes in one JVM with a profile kept on disk, against temporary
+ * ones.
  * Arguments: the output folder, the jar with natives, this benchmark's jar.
  */
 public final class StartBench {
@@ -82,10 +84,46 @@ public final class StartBench {
             System.out.println("|---|---|---|---|---|---|");
             row("first, extracting the natives", first, folder);
             row("later, the natives cached", later, folder);
+            profiles(out, caches.resolve("profile"));
         } finally {
             try (Stream<Path> paths = Files.walk(caches)) {
                 paths.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
             }
+        }
+    }
+
+    /**
+     * A runtime's start to its first frame in this JVM, with a profile
+     * folder kept from run to run against a temporary profile, in turn.
+     */
+    private static void profiles(Path out, Path profile) throws Exception {
+        firstFrame(CefRuntime.builder().nativeDir(out).profile(profile));  // Makes the profile.
+        double[] kept = new double[RUNS];
+        double[] temporary = new double[RUNS];
+        for (int run = 0; run < RUNS; run++) {
+            kept[run] = firstFrame(CefRuntime.builder().nativeDir(out).profile(profile));
+            temporary[run] = firstFrame(CefRuntime.builder().nativeDir(out));
+        }
+        System.out.println("\n### A profile kept on disk (start to the first frame of a page,"
+                + " out of process)\n");
+        System.out.printf("Each figure the median of %d starts of a runtime in one JVM, taken in"
+                + " turn; the limit is a runtime with a temporary profile (the default) in the"
+                + " same run. The kept profile holds what its earlier runs stored.%n%n", RUNS);
+        System.out.println("| start | median | min | max | temporary profile | ratio |");
+        System.out.println("|---|---|---|---|---|---|");
+        row("with a profile folder", kept, temporary);
+        System.out.println("\nTarget: ratio <= 1.5.");
+    }
+
+    /** Milliseconds from starting the runtime to the first frame of a page Chromium shows. */
+    private static double firstFrame(CefRuntime.Builder builder) throws Exception {
+        CountDownLatch painted = new CountDownLatch(1);
+        long start = System.nanoTime();
+        try (CefRuntime runtime = builder.start();
+             Browser browser = runtime.createBrowser("data:text/html,<p>start",
+                     new SizedView(200, 100), (pixels, width, height) -> painted.countDown())) {
+            painted.await();
+            return (System.nanoTime() - start) / 1e6;
         }
     }
 
