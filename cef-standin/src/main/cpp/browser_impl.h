@@ -34,6 +34,8 @@ struct DevToolsLink {
 
 class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient {
  public:
+  // UI thread: the answer to OnPagePermissionRequest.
+  void AnswerPermission(const PermissionRequest& request, bool granted);
   // UI thread: the answer to OnPageCertificateError.
   void AnswerCertificateError(int event_id, bool allow);
   // UI thread: the answer to OnPageAuthRequired.
@@ -150,6 +152,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void OnPageDevToolsEvent(const std::string& method, const std::string& params) override;
   void OnPageRequest(PausedRequest request) override;
   void OnPageRendererGone(cef_termination_status_t status, int error_code) override;
+  void OnPagePermissionRequest(const PermissionRequest& request) override;
   void OnPageCertificateError(int event_id,
                               cef_errorcode_t error,
                               const std::string& url,
@@ -256,6 +259,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   // The registrations of DevTools observers, while this browser lives.
   std::vector<std::shared_ptr<DevToolsLink>> devtools_links_;
   bool devtools_attached_ = false;  // A DevTools message was sent.
+
+  uint64_t next_prompt_id_ = 1;  // UI thread.
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -107,7 +107,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr int kSetupSteps = 11;
+constexpr int kSetupSteps = 13;
 constexpr int kCaptureRetries = 20;
 constexpr auto kCaptureRetryDelay = std::chrono::milliseconds(25);
 
@@ -293,6 +293,8 @@ void ChromiumPage::Attach() {
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kSelectScript}}},
                   {"Runtime.addBinding", {{"name", kPopupBinding}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPopupScript}}},
+                  {"Runtime.addBinding", {{"name", kPermissionBinding}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPermissionScript}}},
                   // Every bad certificate is the client's to decide, as in CEF.
                   {"Security.enable", Json::object()},
                   {"Security.setOverrideCertificateErrors", {{"override", true}}},
@@ -348,6 +350,52 @@ void ChromiumPage::InterceptRequests() {
   interception_ = Interception::kWanted;
   if (setup_done_ >= kSetupSteps)
     OnReady();
+}
+
+void ChromiumPage::OnPermissionAsked(int context_id, const std::string& payload) {
+  const Json asked = Json::parse(payload, nullptr, false);
+  const auto origin = context_origins_.find(context_id);
+  if (!asked.is_object() || !asked.contains("id") || !asked["id"].is_number_integer() ||
+      origin == context_origins_.end())
+    return;
+  PermissionRequest request;
+  request.context_id = context_id;
+  request.id = asked["id"].get<int64_t>();
+  request.kind = asked.value("kind", std::string());
+  request.audio = asked.value("audio", false);
+  request.video = asked.value("video", false);
+  request.origin = origin->second;
+  client_->OnPagePermissionRequest(request);
+}
+
+void ChromiumPage::AnswerPermission(const PermissionRequest& request, bool granted) {
+  std::weak_ptr<ChromiumPage> weak = weak_from_this();
+  auto answer = [weak, request, granted](const Json&, const std::string&) {
+    if (auto page = weak.lock())
+      page->Send("Runtime.evaluate", {{"expression", std::string("window.") + kPermissionAnswer +
+                                                         "(" + std::to_string(request.id) + ", " +
+                                                         (granted ? "true" : "false") + ")"},
+                                      {"contextId", request.context_id}});
+  };
+  Json permissions = Json::array();
+  if (request.kind == "media") {
+    if (request.audio)
+      permissions.push_back("audioCapture");
+    if (request.video)
+      permissions.push_back("videoCapture");
+  } else if (request.kind == "clipboard") {
+    permissions.push_back("clipboardReadWrite");
+  } else {
+    permissions.push_back(request.kind);
+  }
+  if (!granted || permissions.empty()) {
+    answer(Json(), "");
+    return;
+  }
+  // Granted as the embedder decided, so that Chromium lets the request through.
+  engine_.Send("Browser.grantPermissions",
+               {{"origin", request.origin}, {"permissions", std::move(permissions)}}, "",
+               std::move(answer));
 }
 
 void ChromiumPage::OnCertificateError(int event_id,
@@ -1008,8 +1056,19 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     RestartScreencast();
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
     client_->OnPageNavigatedInDocument(params.value("url", std::string()));
+  } else if (method == "Runtime.bindingCalled" &&
+             params.value("name", std::string()) == kPermissionBinding) {
+    OnPermissionAsked(params.value("executionContextId", 0),
+                      params.value("payload", std::string()));
   } else if (method == "Runtime.bindingCalled") {
     OnBinding(params.value("name", std::string()), params.value("payload", std::string()));
+  } else if (method == "Runtime.executionContextCreated") {
+    const Json context = params.value("context", Json::object());
+    context_origins_[context.value("id", 0)] = context.value("origin", std::string());
+  } else if (method == "Runtime.executionContextDestroyed") {
+    context_origins_.erase(params.value("executionContextId", 0));
+  } else if (method == "Runtime.executionContextsCleared") {
+    context_origins_.clear();
   } else if (method == "Page.frameStartedNavigating" && main_frame && shown_) {
     // A load is a new document. Loading within the document (a fragment,
     // history.pushState) starts no navigation here, or a same-document one,

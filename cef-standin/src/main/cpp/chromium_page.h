@@ -25,6 +25,18 @@ namespace standin {
 // What a page reports to its browser, in the order CEF tells it
 // (libcef/browser/browser_contents_delegate.cc): a Chromium page and a
 // simulated one alike.
+// A page asks permission: its kind ("geolocation", "notifications",
+// "clipboard", or "media" with audio and video) and the origin of the
+// context that asks.
+struct PermissionRequest {
+  int context_id = 0;
+  int64_t id = 0;
+  std::string kind;
+  bool audio = false;
+  bool video = false;
+  std::string origin;
+};
+
 class PageClient {
  public:
   // The main frame started or stopped loading a document.
@@ -77,6 +89,8 @@ class PageClient {
   // A request waits for the client's outcome (ChromiumPage::AnswerRequest),
   // once InterceptRequests was asked for.
   virtual void OnPageRequest(PausedRequest request) = 0;
+  // Answered by ChromiumPage::AnswerPermission.
+  virtual void OnPagePermissionRequest(const PermissionRequest& request) = 0;
   // A secure connection's certificate is bad: answered by
   // ChromiumPage::AnswerCertificateError, the request waiting meanwhile.
   virtual void OnPageCertificateError(int event_id,
@@ -151,6 +165,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // answer; navigations asked for meanwhile wait until that is in place.
   void InterceptRequests();
   void AnswerRequest(const std::string& request_id, const RequestOutcome& outcome);
+  // Lets the page's request of OnPagePermissionRequest through, granted,
+  // or refuses it.
+  void AnswerPermission(const PermissionRequest& request, bool granted);
   // Goes on despite the certificate of OnPageCertificateError, or fails.
   void AnswerCertificateError(int event_id, bool allow);
   // Credentials for a request of OnPageAuthRequired, or its cancellation.
@@ -194,6 +211,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void OnBinding(const std::string& name, const std::string& payload);
   void OnConsole(const Json& params);
   void OnCertificateError(int event_id, const std::string& error, const std::string& url);
+  void OnPermissionAsked(int context_id, const std::string& payload);
   void OnRequestPaused(const Json& params);
   void ApplyGeometry();
   void RestartScreencast();
@@ -234,6 +252,8 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // it refused: URL and error.
   std::map<int, std::pair<std::string, cef_errorcode_t>> certificate_errors_;
   std::map<std::string, cef_errorcode_t> refused_certificates_;
+  // The origin of each of the page's script contexts, as Chromium tells it.
+  std::map<int, std::string> context_origins_;
   std::string session_;
   // The embedder's session: attached on its first method; methods sent
   // before that wait for it, in order.

@@ -113,6 +113,60 @@ constexpr char kPopupScript[] = R"((() => {
   addEventListener('auxclick', byLink);
 })())";
 
+// Chromium tells DevTools of no permission a page asks for: the stand-in
+// asks the embedder before the page's request reaches Chromium, and lets it
+// through, granted, or answers it as Chromium does a refusal. The origin is
+// the calling context's, as Chromium tells it, never the page's claim.
+constexpr char kPermissionBinding[] = "__standinPermission";
+constexpr char kPermissionAnswer[] = "__standinPermissionAnswer";
+constexpr char kPermissionScript[] = R"((() => {
+  const pending = new Map();
+  let next = 1;
+  const ask = (kind, audio, video) => new Promise(resolve => {
+    const id = next++;
+    pending.set(id, resolve);
+    __standinPermission(JSON.stringify({id, kind, audio: !!audio, video: !!video}));
+  });
+  Object.defineProperty(window, '__standinPermissionAnswer', {value: (id, granted) => {
+    const resolve = pending.get(id);
+    pending.delete(id);
+    if (resolve) resolve(granted);
+  }});
+  const refused = () => new DOMException('Permission denied', 'NotAllowedError');
+  const geo = navigator.geolocation;
+  if (geo) {
+    const get = geo.getCurrentPosition.bind(geo);
+    geo.getCurrentPosition = (ok, error, options) => {
+      ask('geolocation').then(granted => granted ? get(ok, error, options)
+          : error && error({code: 1, message: 'User denied Geolocation',
+                            PERMISSION_DENIED: 1, POSITION_UNAVAILABLE: 2, TIMEOUT: 3}));
+    };
+  }
+  if (window.Notification) {
+    const request = Notification.requestPermission.bind(Notification);
+    Notification.requestPermission = callback => ask('notifications')
+        .then(granted => granted ? request() : 'denied')
+        .then(result => { if (callback) callback(result); return result; });
+  }
+  const media = navigator.mediaDevices;
+  if (media && media.getUserMedia) {
+    const getUserMedia = media.getUserMedia.bind(media);
+    media.getUserMedia = constraints => ask('media', constraints && constraints.audio,
+        constraints && constraints.video).then(granted => {
+      if (!granted) throw refused();
+      return getUserMedia(constraints);
+    });
+  }
+  const clipboard = navigator.clipboard;
+  for (const name of clipboard ? ['readText', 'read'] : []) {
+    const read = clipboard[name].bind(clipboard);
+    clipboard[name] = () => ask('clipboard').then(granted => {
+      if (!granted) throw refused();
+      return read();
+    });
+  }
+})())";
+
 // The cursor the element at (%d, %d) shows, with Chromium's defaults for
 // "auto": a hand over links, an I-beam over text fields.
 constexpr char kCursorScript[] = R"((() => {

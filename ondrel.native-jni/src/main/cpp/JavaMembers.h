@@ -106,6 +106,8 @@ inline constexpr JavaMember kOnAuthRequest{
 inline constexpr JavaMember kOnCertificateError{
     "tiberwick/cef/PageEvents", "onCertificateError",
     "(JILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnPermissionRequest{"tiberwick/cef/PageEvents", "onPermissionRequest",
+                                                 "(JLjava/lang/String;Ljava/lang/String;)V"};
 inline constexpr JavaMember kOnCookieResult{"tiberwick/cef/jni/JNICookies$Answer", "onCookieResult",
                                             "(ZLjava/lang/String;)V"};
 
@@ -145,6 +147,7 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnRenderProcessTerminated,
                                  kOnAuthRequest,
                                  kOnCertificateError,
+                                 kOnPermissionRequest,
                                  kOnCookieResult};
 
 }  // namespace java

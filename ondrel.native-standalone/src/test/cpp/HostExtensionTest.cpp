@@ -149,7 +149,7 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_js-dialog-reply_b", "7,t", "no dialog 7 waiting"},
       {"browser_subscribe_b", "load,sound",
        "unknown event group \"sound\" (load, nav, cursor, console, dialog, popup, window, "
-       "request, process, auth, certificate)"},
+       "request, process, auth, certificate, permission)"},
       {"browser_expose_b", "noorigins", "expected name|origins, with a name: \"noorigins\""},
       {"browser_expose_b", "|*", "expected name|origins, with a name: \"|*\""},
       {"browser_expose_b", "a.b|*",
@@ -223,6 +223,9 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_certificate-reply_b", "0,t", "certificateId must be a number from 1: \"0\""},
       {"browser_certificate-reply_b", "3,yes", "allow must be t or f: \"yes\""},
       {"browser_certificate-reply_b", "3,t", "no certificate 3 waiting"},
+      {"browser_permission-reply_b", "2",
+       "expected 2 fields (permissionId,allow) but got 1: \"2\""},
+      {"browser_permission-reply_b", "2,t", "no permission request 2 waiting"},
       {"cookies-get", "", "expected opId|url, with an opId: \"\""},
       {"cookies-get", "|https://a.test/", "expected opId|url, with an opId: \"|https://a.test/\""},
       {"cookies-set", "1|https://a.test/",

@@ -268,6 +268,17 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_answerCertificate(JNIEnv* env,
                                                                                    : JNI_FALSE;
 }
 
+JNIEXPORT jboolean JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_answerPermission(JNIEnv* env,
+                                                             jclass,
+                                                             jobject browser,
+                                                             jlong permissionId,
+                                                             jboolean allow) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  return client && client->answerPermission(permissionId, ondrel::isTrue(allow)) ? JNI_TRUE
+                                                                                 : JNI_FALSE;
+}
+
 JNIEXPORT jstring JNICALL
 Java_tiberwick_cef_jni_JNIBrowserExtensions_exposeFunction(JNIEnv* env,
                                                            jclass,

@@ -33,6 +33,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onRenderProcessTerminatedMID = method(java::kOnRenderProcessTerminated);
   onAuthRequestMID = method(java::kOnAuthRequest);
   onCertificateErrorMID = method(java::kOnCertificateError);
+  onPermissionRequestMID = method(java::kOnPermissionRequest);
 }
 
 JavaEvents::~JavaEvents() {
@@ -154,6 +155,13 @@ void JavaEvents::onRenderProcessTerminated(int status,
                                            const std::string& errorText) {
   call(onRenderProcessTerminatedMID, "onRenderProcessTerminated", static_cast<jint>(status),
        static_cast<jint>(errorCode), errorText);
+}
+
+void JavaEvents::onPermissionRequest(int64_t permissionId,
+                                     const std::string& origin,
+                                     const std::string& permissions) {
+  call(onPermissionRequestMID, "onPermissionRequest", static_cast<jlong>(permissionId), origin,
+       permissions);
 }
 
 void JavaEvents::onCertificateError(int64_t certificateId,

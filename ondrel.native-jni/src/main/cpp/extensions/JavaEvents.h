@@ -17,6 +17,7 @@
 //   void onRequestBodyWanted(long requestId)
 //   void onNewWindow(String url, String disposition, boolean userGesture)
 //   void onRenderProcessTerminated(int status, int errorCode, String errorText)
+//   void onPermissionRequest(long permissionId, String origin, String permissions)
 //   void onCertificateError(long certificateId, int error, String url, String subject,
 //                           String issuer)
 //   void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
@@ -72,6 +73,10 @@ class JavaEvents : public BrowserEvents {
   // Java decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override;
+  // Java decides: it subscribed to permissions.
+  void onPermissionRequest(int64_t permissionId,
+                           const std::string& origin,
+                           const std::string& permissions) override;
   // Java decides: it subscribed to certificates.
   void onCertificateError(int64_t certificateId,
                           int error,
@@ -110,6 +115,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onRenderProcessTerminatedMID;
   jmethodID onAuthRequestMID;
   jmethodID onCertificateErrorMID;
+  jmethodID onPermissionRequestMID;
 };
 
 }  // namespace ondrel

@@ -114,6 +114,15 @@ class BrowserEvents {
                                   const std::string& /*url*/,
                                   const std::string& /*subject*/,
                                   const std::string& /*issuer*/) {}
+  // Whether the embedder decides what the pages may use (onPermissionRequest);
+  // otherwise every request is denied. Any thread.
+  virtual bool decidesPermissions() const { return false; }
+  // A page of |origin| asks for |permissions| (permissionNames): the
+  // embedder grants or denies all of them, now or later, with
+  // ExtendedBrowserClient::answerPermission(permissionId, ...).
+  virtual void onPermissionRequest(int64_t /*permissionId*/,
+                                   const std::string& /*origin*/,
+                                   const std::string& /*permissions*/) {}
   // Whether the embedder hears of the renderer process ending. Any thread.
   virtual bool watchesRenderProcess() const { return false; }
   // The page's renderer process ended: |status| is CEF's

@@ -24,6 +24,7 @@ enum class EventGroup : unsigned {
   kProcess = 1 << 8,       // The renderer process ending.
   kAuth = 1 << 9,          // Credentials: the embedder answers servers and proxies.
   kCertificate = 1 << 10,  // Bad certificates: the embedder decides.
+  kPermission = 1 << 11,   // Permissions the pages ask for: the embedder decides.
 };
 
 struct NamedEventGroup {
@@ -31,7 +32,7 @@ struct NamedEventGroup {
   EventGroup group;
 };
 
-inline constexpr std::array<NamedEventGroup, 11> kEventGroups{{
+inline constexpr std::array<NamedEventGroup, 12> kEventGroups{{
     {"load", EventGroup::kLoad},
     {"nav", EventGroup::kNav},
     {"cursor", EventGroup::kCursor},
@@ -43,6 +44,7 @@ inline constexpr std::array<NamedEventGroup, 11> kEventGroups{{
     {"process", EventGroup::kProcess},
     {"auth", EventGroup::kAuth},
     {"certificate", EventGroup::kCertificate},
+    {"permission", EventGroup::kPermission},
 }};
 
 // The group of |name|, or nothing for a name that is none.

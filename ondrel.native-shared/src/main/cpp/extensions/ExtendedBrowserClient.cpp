@@ -93,6 +93,7 @@ void ExtendedBrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
     pageFunctions->browserClosed();
     pageRequests->asked().clear();
     pageRequests->cancelWaiting();
+    pagePermissions->denyWaiting();
   }
 }
 
@@ -105,6 +106,14 @@ bool ExtendedBrowserClient::answerAuth(int64_t authId,
 
 bool ExtendedBrowserClient::answerCertificate(int64_t certificateId, bool allow) {
   return pageRequests->answerCertificate(certificateId, allow);
+}
+
+bool ExtendedBrowserClient::answerPermission(int64_t permissionId, bool allow) {
+  return pagePermissions->answer(permissionId, allow);
+}
+
+CefRefPtr<CefPermissionHandler> ExtendedBrowserClient::GetPermissionHandler() {
+  return pagePermissions->wanted() ? pagePermissions : nullptr;
 }
 
 void ExtendedBrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed,

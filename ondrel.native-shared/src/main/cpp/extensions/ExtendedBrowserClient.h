@@ -14,6 +14,7 @@
 #include "BrowserEvents.h"
 #include "PageEventHandlers.h"
 #include "PageFunctions.h"
+#include "PagePermissions.h"
 #include "PageRequests.h"
 
 namespace ondrel {
@@ -27,6 +28,8 @@ class ExtendedBrowserClient : public BrowserClient {
   CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override;
   // Only while folders are served or new windows decided.
   CefRefPtr<CefRequestHandler> GetRequestHandler() override;
+  // Only while the listener decides permissions.
+  CefRefPtr<CefPermissionHandler> GetPermissionHandler() override;
 
   // CefLifeSpanHandler method: a popup is cancelled and told to the
   // listener when it decides new windows; else the core's.
@@ -117,6 +120,8 @@ class ExtendedBrowserClient : public BrowserClient {
   // certificates it decides (onCertificateError): see PageRequests.
   bool answerAuth(int64_t authId, bool ok, const CefString& username, const CefString& password);
   bool answerCertificate(int64_t certificateId, bool allow);
+  // Permissions the listener decides (onPermissionRequest): see PagePermissions.
+  bool answerPermission(int64_t permissionId, bool allow);
 
  private:
   // Null while no listener is set.
@@ -125,6 +130,7 @@ class ExtendedBrowserClient : public BrowserClient {
   const CefRefPtr<PageEventHandlers> pageEvents = new PageEventHandlers();
   const CefRefPtr<PageFunctions> pageFunctions = new PageFunctions(pageEvents);
   const CefRefPtr<PageRequests> pageRequests = new PageRequests(pageEvents);
+  const CefRefPtr<PagePermissions> pagePermissions = new PagePermissions(pageEvents);
 };
 
 }  // namespace ondrel

@@ -108,6 +108,12 @@ class SubscribedEvents : public BrowserEvents {
                           const std::string& issuer) override {
     writer->onCertificateError(certificateId, error, url, subject, issuer);
   }
+  bool decidesPermissions() const override { return groups->has(EventGroup::kPermission); }
+  void onPermissionRequest(int64_t permissionId,
+                           const std::string& origin,
+                           const std::string& permissions) override {
+    writer->onPermissionRequest(permissionId, origin, permissions);
+  }
   bool watchesRenderProcess() const override { return groups->has(EventGroup::kProcess); }
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override {
     if (groups->has(EventGroup::kProcess))

@@ -112,6 +112,14 @@ bool BrowserEventWriter::onNewWindow(const std::string& url,
   return true;
 }
 
+void BrowserEventWriter::onPermissionRequest(int64_t permissionId,
+                                             const std::string& origin,
+                                             const std::string& permissions) {
+  std::string payload = std::to_string(permissionId) + "|" + permissions + "|";
+  appendFreeText(payload, origin);
+  write("browser_onPermissionRequest_", payload);
+}
+
 void BrowserEventWriter::onCertificateError(int64_t certificateId,
                                             int error,
                                             const std::string& url,

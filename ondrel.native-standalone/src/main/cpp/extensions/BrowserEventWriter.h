@@ -46,6 +46,9 @@ class BrowserEventWriter : public BrowserEvents {
   // The peer decides: it subscribed to new windows.
   bool onNewWindow(const std::string& url, const char* disposition, bool userGesture) override;
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override;
+  void onPermissionRequest(int64_t permissionId,
+                           const std::string& origin,
+                           const std::string& permissions) override;
   void onCertificateError(int64_t certificateId,
                           int error,
                           const std::string& url,

@@ -130,9 +130,15 @@ void authReply(OpenBrowser& browser, const std::string& payload, std::string&) {
 }
 
 void certificateReply(OpenBrowser& browser, const std::string& payload, std::string&) {
-  const payloads::CertificateReply reply = payloads::certificateReply(payload);
-  if (!browser.client->answerCertificate(reply.certificateId, reply.allow))
-    throw std::out_of_range("no certificate " + std::to_string(reply.certificateId) + " waiting");
+  const payloads::Decision reply = payloads::decision(payload, "certificateId");
+  if (!browser.client->answerCertificate(reply.id, reply.allow))
+    throw std::out_of_range("no certificate " + std::to_string(reply.id) + " waiting");
+}
+
+void permissionReply(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::Decision reply = payloads::decision(payload, "permissionId");
+  if (!browser.client->answerPermission(reply.id, reply.allow))
+    throw std::out_of_range("no permission request " + std::to_string(reply.id) + " waiting");
 }
 
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
@@ -196,6 +202,7 @@ constexpr BrowserCommand kExtensionCommands[] = {
     {"browser_request-end_", requestEnd},
     {"browser_auth-reply_", authReply},
     {"browser_certificate-reply_", certificateReply},
+    {"browser_permission-reply_", permissionReply},
 };
 
 }  // namespace

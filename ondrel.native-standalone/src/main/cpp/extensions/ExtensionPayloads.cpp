@@ -284,11 +284,12 @@ AuthReply authReply(const std::string& payload) {
   return reply;
 }
 
-CertificateReply certificateReply(const std::string& payload) {
-  const auto f = requireFields(payload, ',', 2, "certificateId,allow");
+Decision decision(const std::string& payload, const char* idName) {
+  const std::string form = std::string(idName) + ",allow";
+  const auto f = requireFields(payload, ',', 2, form.c_str());
   if (f.size() != 2)
-    throw std::invalid_argument("expected certificateId,allow: " + quoted(payload));
-  return {numberFrom1(f[0], "certificateId"), namedFlag(f[1], "allow")};
+    throw std::invalid_argument("expected " + form + ": " + quoted(payload));
+  return {numberFrom1(f[0], idName), namedFlag(f[1], "allow")};
 }
 
 CallReply callReply(const std::string& payload) {

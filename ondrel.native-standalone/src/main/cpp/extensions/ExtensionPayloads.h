@@ -94,12 +94,13 @@ struct AuthReply {
 // authId,t|username|password or authId,f. No error quotes the password.
 AuthReply authReply(const std::string& payload);
 
-struct CertificateReply {
-  int64_t certificateId;
+// A decision about something waiting: a bad certificate, a permission.
+struct Decision {
+  int64_t id;
   bool allow;
 };
-// certificateId,allow
-CertificateReply certificateReply(const std::string& payload);
+// id,allow, the id named |idName| in errors.
+Decision decision(const std::string& payload, const char* idName);
 
 struct CallReply {
   int64_t callId;

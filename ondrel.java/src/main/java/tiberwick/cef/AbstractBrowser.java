@@ -38,6 +38,7 @@ abstract class AbstractBrowser implements Browser {
     private boolean asksRequests;  // Guarded by this.
     private boolean answersAuth;  // Guarded by this.
     private boolean decidesCertificates;  // Guarded by this.
+    private boolean decidesPermissions;  // Guarded by this.
 
     /**
      * A browser that shows the URL {@code wanted} names first, after
@@ -53,6 +54,7 @@ abstract class AbstractBrowser implements Browser {
         events.answerRequestsWith(this::answerRequest);
         events.answerAuthWith(this::sendAuthAnswer);
         events.answerCertificatesWith(this::sendCertificateAnswer);
+        events.answerPermissionsWith(this::sendPermissionAnswer);
         events.loadNewWindowsWith(url -> {
             if (!closed) {
                 loadUrl(url);
@@ -124,7 +126,7 @@ abstract class AbstractBrowser implements Browser {
     /** Why {@code folder} cannot be served under {@code origin}, or null once it is. */
     abstract String sendServeFolder(String origin, String folder);
 
-    /** Subscribes to the default groups and {@code extraBits} (window, request, auth, certificate). */
+    /** Subscribes to the default groups and {@code extraBits} (window, request, auth, certificate, permission). */
     abstract void sendSubscription(int extraBits);
 
     /** Answers request {@code requestId}; false when it no longer waits. */
@@ -502,12 +504,23 @@ abstract class AbstractBrowser implements Browser {
         sendSubscription(extraGroups());
     }
 
+    @Override
+    public synchronized void onPermissionRequest(PermissionHandler handler) {
+        checkOpen();
+        decidesPermissions = events.handlePermissions(handler);
+        sendSubscription(extraGroups());
+    }
+
     private int extraGroups() {
         return (decidesWindows ? EventGroup.WINDOW.bit() : 0)
                 | (asksRequests ? EventGroup.REQUEST.bit() : 0)
                 | (answersAuth ? EventGroup.AUTH.bit() : 0)
-                | (decidesCertificates ? EventGroup.CERTIFICATE.bit() : 0);
+                | (decidesCertificates ? EventGroup.CERTIFICATE.bit() : 0)
+                | (decidesPermissions ? EventGroup.PERMISSION.bit() : 0);
     }
+
+    /** Sends the decision about a permission request; false when none waits. */
+    abstract boolean sendPermissionAnswer(long permissionId, boolean grant);
 
     /** Sends the decision about a bad certificate; false when none waits. */
     abstract boolean sendCertificateAnswer(long certificateId, boolean allow);

@@ -392,6 +392,17 @@ public interface Browser extends AutoCloseable {
     void onCertificateError(CertificateErrorHandler handler);
 
     /**
+     * Lets {@code handler} decide what this browser's pages may use
+     * (cameras, microphones, location, notifications, clipboard reads). By
+     * default, and after {@code onPermissionRequest(null)}, every request is
+     * denied.
+     *
+     * @param handler decides each, or null for none
+     * @throws IllegalStateException when the browser is closed
+     */
+    void onPermissionRequest(PermissionHandler handler);
+
+    /**
      * The most frames a second, 1 to 240 (CEF's default 30).
      *
      * @param framesPerSecond the frame rate, 1 to 240

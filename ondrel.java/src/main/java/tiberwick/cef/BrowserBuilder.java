@@ -172,6 +172,18 @@ public final class BrowserBuilder {
     }
 
     /**
+     * {@link Browser#onPermissionRequest}, for the first page already.
+     *
+     * @param handler decides each permission request; not null
+     * @return this builder
+     */
+    public BrowserBuilder onPermissionRequest(PermissionHandler handler) {
+        Objects.requireNonNull(handler, "handler");
+        setUp.add(browser -> browser.onPermissionRequest(handler));
+        return this;
+    }
+
+    /**
      * {@link Browser#onNewWindow}, from the first page on.
      *
      * @param handler decides each new window; not null

@@ -25,7 +25,9 @@ enum EventGroup {
     /** Credentials: the program answers servers and proxies. */
     AUTH(1 << 9, "auth"),
     /** Bad certificates: the program decides. */
-    CERTIFICATE(1 << 10, "certificate");
+    CERTIFICATE(1 << 10, "certificate"),
+    /** Permissions the pages ask for: the program decides. */
+    PERMISSION(1 << 11, "permission");
 
     private final int bit;
     private final String wireName;
@@ -43,15 +45,21 @@ enum EventGroup {
         return wireName;
     }
 
+    /** Whether a browser hears it before the program asks for the group. */
+    private boolean isDefault() {
+        return this != WINDOW && this != REQUEST && this != AUTH && this != CERTIFICATE
+                && this != PERMISSION;
+    }
+
     /** What a browser hears until the program decides new windows. */
     static int defaultBits() {
-        return allBits() & ~WINDOW.bit & ~REQUEST.bit & ~AUTH.bit & ~CERTIFICATE.bit;
+        return Arrays.stream(values()).filter(EventGroup::isDefault).mapToInt(EventGroup::bit)
+                .reduce(0, (a, b) -> a | b);
     }
 
     /** The same, as "browser_subscribe_" takes them. */
     static String defaultNames() {
-        return Arrays.stream(values()).filter(g -> g != WINDOW && g != REQUEST && g != AUTH && g != CERTIFICATE)
-                .map(EventGroup::wireName)
+        return Arrays.stream(values()).filter(EventGroup::isDefault).map(EventGroup::wireName)
                 .collect(Collectors.joining(","));
     }
 

@@ -46,6 +46,8 @@ final class HostCodec {
 
         void onCertificateError(long certificateId, int error, String url, String subject,
                 String issuer);
+
+        void onPermissionRequest(long permissionId, String origin, String permissions);
     }
 
     private HostCodec() {
@@ -165,6 +167,10 @@ final class HostCodec {
                 case "browser_onNewWindow_" -> {
                     String[] f = payload.split("\\|", 3);
                     sink.onNewWindow(FreeText.unescape(f[2]), f[0], isTrue(f[1]));
+                }
+                case "browser_onPermissionRequest_" -> {
+                    String[] f = payload.split("\\|", 3);
+                    sink.onPermissionRequest(Long.parseLong(f[0]), FreeText.unescape(f[2]), f[1]);
                 }
                 case "browser_onCertificateError_" -> {
                     String[] f = payload.split("\\|", 5);

@@ -170,6 +170,12 @@ final class InProcessBrowser extends AbstractBrowser {
     }
 
     @Override
+    synchronized boolean sendPermissionAnswer(long permissionId, boolean grant) {
+        return browser.nativeBrowserHandle != 0
+                && JNIBrowserExtensions.answerPermission(browser, permissionId, grant);
+    }
+
+    @Override
     synchronized boolean sendCertificateAnswer(long certificateId, boolean allow) {
         return browser.nativeBrowserHandle != 0
                 && JNIBrowserExtensions.answerCertificate(browser, certificateId, allow);

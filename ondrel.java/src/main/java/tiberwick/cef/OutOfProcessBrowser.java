@@ -328,6 +328,12 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     }
 
     @Override
+    boolean sendPermissionAnswer(long permissionId, boolean grant) {
+        return accepted(() -> call("browser_permission-reply_",
+                permissionId + "," + HostCodec.flag(grant)));
+    }
+
+    @Override
     boolean sendCertificateAnswer(long certificateId, boolean allow) {
         return accepted(() -> call("browser_certificate-reply_",
                 certificateId + "," + HostCodec.flag(allow)));

@@ -54,6 +54,8 @@ final class PageEvents implements HostCodec.EventSink {
     private volatile RequestHandler requests;  // Null: they go to the network.
     private volatile AuthHandler authHandler;  // Null: asked credentials are cancelled.
     private volatile CertificateErrorHandler certificates;  // Null: bad ones are refused.
+    private volatile PermissionHandler permissions;  // Null: every request is denied.
+    private volatile PermissionRequest.Reply permissionReply = (id, grant) -> { };
     private volatile CertificateError.Reply certificateReply = (id, allow) -> { };
     private volatile AuthRequest.Reply authReply = (authId, ok, username, password) -> { };
     private final Map<String, RequestHandler> servedOrigins = new ConcurrentHashMap<>();
@@ -113,6 +115,36 @@ final class PageEvents implements HostCodec.EventSink {
 
     void answerCertificatesWith(CertificateError.Reply reply) {
         this.certificateReply = reply;
+    }
+
+    void answerPermissionsWith(PermissionRequest.Reply reply) {
+        this.permissionReply = reply;
+    }
+
+    /** Sets the handler of permission requests; true while there is one. */
+    boolean handlePermissions(PermissionHandler handler) {
+        permissions = handler;
+        return handler != null;
+    }
+
+    @Override
+    public void onPermissionRequest(long permissionId, String origin, String names) {
+        lane.execute(() -> {
+            PermissionRequest request = new PermissionRequest(permissionId, origin,
+                    PermissionRequest.permissionsNamed(names), permissionReply);
+            PermissionHandler handler = permissions;
+            if (handler == null) {
+                request.denyUnlessDecided();
+                return;
+            }
+            try {
+                handler.onPermissionRequest(request);
+            } catch (Throwable t) {
+                LOG.log(System.Logger.Level.WARNING, "permission handler failed on " + request
+                        + ": it is denied", t);
+                request.denyUnlessDecided();
+            }
+        });
     }
 
     /** Sets the handler of bad certificates; true while there is one. */

@@ -22,7 +22,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
 /** A server whose certificate nobody vouches for, whichever way the runtime runs. */
-abstract class CertificateContract extends AuthContract {
+abstract class CertificateContract extends PermissionContract {
     @TempDir
     Path keys;
 

@@ -93,6 +93,11 @@ class HostCodecTest {
         }
 
         @Override
+        public void onPermissionRequest(long permissionId, String origin, String permissions) {
+            told.add("permission " + permissionId + " " + origin + " " + permissions);
+        }
+
+        @Override
         public void onCertificateError(long certificateId, int error, String url, String subject,
                 String issuer) {
             told.add("certificate " + certificateId + " " + error + " " + url + " [" + subject
@@ -169,6 +174,8 @@ class HostCodecTest {
                         "terminated 1 9 killed\n|x"),
                 new Line("browser_onAuthRequest_", "7|t|proxy.test|3128|basic|a\\pb|c|http://proxy.test:3128/",
                         "auth 7 true proxy.test:3128 basic [a|b] c|http://proxy.test:3128/"),
+                new Line("browser_onPermissionRequest_", "4|camera,microphone|https://a.test",
+                        "permission 4 https://a.test camera,microphone"),
                 new Line("browser_onCertificateError_", "3|-202|self\\pname|Issuer|https://a.test/|x",
                         "certificate 3 -202 https://a.test/|x [self|name] [Issuer]"),
                 new Line("browser_onRenderProcessTerminated_", "whatever|-1|",

@@ -296,4 +296,15 @@ public final class JNIBrowserExtensions {
      */
     public static native boolean answerCertificate(JNIBrowser browser, long certificateId,
             boolean allow);
+
+    /**
+     * Decides a permission request told by onPermissionRequest.
+     *
+     * @param browser the browser
+     * @param permissionId the request's id
+     * @param grant whether the page may use all it asked for
+     * @return false when it is not waiting
+     */
+    public static native boolean answerPermission(JNIBrowser browser, long permissionId,
+            boolean grant);
 }

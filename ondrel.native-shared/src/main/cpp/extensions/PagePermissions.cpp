@@ -1,0 +1,119 @@
+#include "PagePermissions.h"
+
+#include <span>
+#include <utility>
+
+#include "include/wrapper/cef_helpers.h"
+
+namespace ondrel {
+namespace {
+
+struct NamedBit {
+  uint32_t bit;
+  const char* name;
+};
+
+constexpr NamedBit kMediaNames[] = {
+    {CEF_MEDIA_PERMISSION_DEVICE_AUDIO_CAPTURE, "microphone"},
+    {CEF_MEDIA_PERMISSION_DEVICE_VIDEO_CAPTURE, "camera"},
+    {CEF_MEDIA_PERMISSION_DESKTOP_AUDIO_CAPTURE, "screen"},
+    {CEF_MEDIA_PERMISSION_DESKTOP_VIDEO_CAPTURE, "screen"},
+};
+
+constexpr NamedBit kPromptNames[] = {
+    {CEF_PERMISSION_TYPE_CAMERA_STREAM, "camera"},
+    {CEF_PERMISSION_TYPE_MIC_STREAM, "microphone"},
+    {CEF_PERMISSION_TYPE_GEOLOCATION, "geolocation"},
+    {CEF_PERMISSION_TYPE_NOTIFICATIONS, "notifications"},
+    {CEF_PERMISSION_TYPE_CLIPBOARD, "clipboard-read"},
+};
+
+void add(std::string& names, const char* name) {
+  if ((',' + names + ',').find(std::string(",") + name + ",") != std::string::npos)
+    return;
+  if (!names.empty())
+    names += ',';
+  names += name;
+}
+
+}  // namespace
+
+std::string permissionNames(bool media, uint32_t requested) {
+  std::string names;
+  uint32_t named = 0;
+  const std::span<const NamedBit> table =
+      media ? std::span<const NamedBit>(kMediaNames) : std::span<const NamedBit>(kPromptNames);
+  for (const NamedBit& n : table) {
+    if (requested & n.bit) {
+      add(names, n.name);
+      named |= n.bit;
+    }
+  }
+  if (requested & ~named)
+    add(names, "other");
+  return names;
+}
+
+bool PagePermissions::wanted() const {
+  auto listener = events->eventListener();
+  return listener && listener->decidesPermissions();
+}
+
+void PagePermissions::Waiting::answer(bool allow) {
+  if (media) {
+    if (allow)
+      media->Continue(requested);
+    else
+      media->Cancel();
+  } else {
+    prompt->Continue(allow ? CEF_PERMISSION_RESULT_ACCEPT : CEF_PERMISSION_RESULT_DENY);
+  }
+}
+
+bool PagePermissions::answer(int64_t permissionId, bool allow) {
+  CefRefPtr<Waiting> asked = waiting.take(permissionId);
+  if (!asked)
+    return false;
+  asked->answer(allow);  // No lock held.
+  return true;
+}
+
+void PagePermissions::denyWaiting() {
+  for (auto& [id, asked] : waiting.takeAll())
+    asked->answer(false);
+}
+
+bool PagePermissions::tell(CefRefPtr<Waiting> asked,
+                           const CefString& origin,
+                           bool media,
+                           uint32_t requestedPermissions) {
+  auto listener = events->eventListener();
+  if (!listener || !listener->decidesPermissions())
+    return false;  // Denied, as CEF does without a handler.
+  const int64_t permissionId = waiting.keep(asked);
+  listener->onPermissionRequest(permissionId, origin.ToString(),
+                                permissionNames(media, requestedPermissions));
+  return true;
+}
+
+bool PagePermissions::OnRequestMediaAccessPermission(CefRefPtr<CefBrowser>,
+                                                     CefRefPtr<CefFrame>,
+                                                     const CefString& requestingOrigin,
+                                                     uint32_t requestedPermissions,
+                                                     CefRefPtr<CefMediaAccessCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
+  return tell(new Waiting(callback, nullptr, requestedPermissions), requestingOrigin, true,
+              requestedPermissions);
+}
+
+bool PagePermissions::OnShowPermissionPrompt(CefRefPtr<CefBrowser>,
+                                             uint64_t,
+                                             const CefString& requestingOrigin,
+                                             uint32_t requestedPermissions,
+                                             CefRefPtr<CefPermissionPromptCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
+  return tell(new Waiting(nullptr, callback, requestedPermissions), requestingOrigin, false,
+              requestedPermissions);
+}
+
+}  // namespace ondrel
