@@ -316,7 +316,10 @@ void BrowserImpl::OnPageAuthRequired(const std::string& request_id,
   CefRefPtr<CefClient> client = GetClient();
   CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
   CefRefPtr<CefAuthCallback> callback = new AuthCallback(this, request_id);
-  if (!handler)
+  // Without the switch CEF leaves the challenge to Chrome's own login
+  // prompt, which a windowless browser never shows: the handler is not asked.
+  CefRefPtr<CefCommandLine> command_line = Runtime::Get().GlobalCommandLine();
+  if (!handler || !command_line || !command_line->HasSwitch("disable-chrome-login-prompt"))
     return;  // The callback, let go, cancels.
   // "scheme://host:port", as Chromium writes the challenger.
   const size_t colon = origin.rfind(':');

@@ -364,7 +364,8 @@ void ChromiumPage::OnPermissionAsked(int context_id, const std::string& payload)
   request.kind = asked.value("kind", std::string());
   request.audio = asked.value("audio", false);
   request.video = asked.value("video", false);
-  request.origin = origin->second;
+  // As CEF hands it over: the origin's URL, ending in "/".
+  request.origin = origin->second + "/";
   client_->OnPagePermissionRequest(request);
 }
 
@@ -401,6 +402,11 @@ void ChromiumPage::AnswerPermission(const PermissionRequest& request, bool grant
 void ChromiumPage::OnCertificateError(int event_id,
                                       const std::string& error,
                                       const std::string& url) {
+  // CEF asks only about the main frame's document; the rest is refused.
+  if (CanonicalUrl(url) != CanonicalUrl(url_)) {
+    Send("Security.handleCertificateError", {{"eventId", event_id}, {"action", "cancel"}});
+    return;
+  }
   certificate_errors_[event_id] = {url, NetErrorByName(error)};
   // Chromium shows DevTools no certificate until the request is decided:
   // the stand-in reads it from a handshake of its own, off the UI thread.

@@ -34,20 +34,31 @@ struct Url {
   std::string path;
 };
 
-// Valid enough for a cookie: http(s) or ws(s) with a host.
+bool HasCookies(const Url& url) {
+  return url.scheme == "http" || url.scheme == "https" || url.scheme == "ws" || url.scheme == "wss";
+}
+
+bool IsSecure(const Url& url) {
+  return url.scheme == "https" || url.scheme == "wss" || url.host == "localhost" ||
+         url.host == "127.0.0.1" || url.host == "[::1]";
+}
+
+// As CEF takes a URL: any valid one (GURL); only those of HasCookies can
+// have cookies.
 bool ParseUrl(const std::string& text, Url& url) {
   const size_t colon = text.find("://");
-  if (colon == std::string::npos || colon == 0)
+  if (colon == std::string::npos || colon == 0 ||
+      !std::all_of(text.begin(), text.begin() + colon, [](unsigned char c) {
+        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+      }))
     return false;
   url.scheme = text.substr(0, colon);
   std::transform(url.scheme.begin(), url.scheme.end(), url.scheme.begin(),
                  [](unsigned char c) { return std::tolower(c); });
-  if (url.scheme != "http" && url.scheme != "https" && url.scheme != "ws" && url.scheme != "wss")
-    return false;
   url.host = std::string(HostOf(text));
   std::transform(url.host.begin(), url.host.end(), url.host.begin(),
                  [](unsigned char c) { return std::tolower(c); });
-  if (url.host.empty())
+  if (url.host.empty() && HasCookies(url))
     return false;
   const std::string rest = text.substr(colon + 3);
   const size_t slash = rest.find_first_of("/?#");
@@ -74,6 +85,8 @@ bool PathMatches(const std::string& cookie_path, const std::string& path) {
 
 // Which of Chromium's cookies a URL would be sent.
 bool SentTo(const Json& cookie, const Url& url, bool include_http_only) {
+  if (!HasCookies(url))
+    return false;
   if (!include_http_only && cookie.value("httpOnly", false))
     return false;
   if (cookie.value("secure", false) && url.scheme != "https" && url.scheme != "wss")
@@ -224,9 +237,11 @@ class CookieManager : public CefCookieManager {
                    [](unsigned char c) { return std::tolower(c); });
     if (!domain.empty() && domain.front() != '.')
       domain.insert(0, ".");
-    // As CEF's sanitizing: a domain cookie belongs to the URL's host or a
-    // domain above it; DevTools would take any.
-    const bool fits = domain.empty() || DomainMatches(domain, parsed.host);
+    // As Chromium's sanitizing in CEF: a cookie of an http(s) or ws(s) URL,
+    // secure only from a secure one, for the URL's host or a domain above
+    // it; DevTools would take any.
+    const bool fits = HasCookies(parsed) && (!cookie.secure || IsSecure(parsed)) &&
+                      (domain.empty() || DomainMatches(domain, parsed.host));
     if (!domain.empty())
       param["domain"] = domain;
     const std::string path = CefString(&cookie.path).ToString();
@@ -286,11 +301,10 @@ class CookieManager : public CefCookieManager {
         for (const auto& c : *all) {
           const std::string domain = c.value("domain", "");
           const bool host_cookie = domain.empty() || domain.front() != '.';
-          if (parsed && !DomainMatches(domain, parsed->host))
-            continue;
-          if (parsed && name.empty() && !host_cookie)
-            continue;  // A URL alone deletes host cookies only.
-          if (parsed && !name.empty() && c.value("name", "") != name)
+          if (parsed && name.empty() && (!host_cookie || !DomainMatches(domain, parsed->host)))
+            continue;  // A URL alone: its host's cookies of any path.
+          // A URL and a name: those of the name a request there would carry.
+          if (parsed && !name.empty() && (c.value("name", "") != name || !SentTo(c, *parsed, true)))
             continue;
           doomed.push_back(c);
         }

@@ -9,6 +9,7 @@
 
 #include "BrowserExtensions.h"
 #include "CefUtil.h"
+#include "Cookies.h"
 #include "JNIHelper.h"
 #include "JavaMembers.h"
 #include "JavaStrings.h"
@@ -100,6 +101,7 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_doMessageLoopWork(JNIEnv*, 
 }
 
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNICef_shutdownNative(JNIEnv*, jclass) {
+  ondrel::cookies::stopAnswering();
   ondrel::CefUtil::shutdown();
 }
 

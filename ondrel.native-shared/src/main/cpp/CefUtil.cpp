@@ -37,8 +37,11 @@ void applyAsked(const RuntimeSettings& asked, CefSettings& settings) {
 }
 
 // CEF has no setting for a proxy: Chromium takes it from its command line.
-ClientApp::Switches proxySwitches(const RuntimeSettings& asked) {
-  ClientApp::Switches switches;
+// Without the login switch Chrome's own prompt, which a windowless browser
+// never shows, would take servers' requests for credentials from
+// GetAuthCredentials.
+ClientApp::Switches askedSwitches(const RuntimeSettings& asked) {
+  ClientApp::Switches switches = {{"disable-chrome-login-prompt", ""}};
   if (!asked.proxyServer.empty())
     switches.emplace_back("proxy-server", asked.proxyServer);
   if (!asked.proxyBypassList.empty())
@@ -49,13 +52,19 @@ ClientApp::Switches proxySwitches(const RuntimeSettings& asked) {
 }  // namespace
 
 bool CefUtil::initialize(const std::string& extractionDir) {
-  return initialize(extractionDir, RuntimeSettings());
+  return start(extractionDir, RuntimeSettings(), {});
 }
 
 bool CefUtil::initialize(const std::string& extractionDir, const RuntimeSettings& asked) {
+  return start(extractionDir, asked, askedSwitches(asked));
+}
+
+bool CefUtil::start(const std::string& extractionDir,
+                    const RuntimeSettings& asked,
+                    ClientApp::Switches switches) {
   // The process's own arguments are not CEF's business.
   CefMainArgs mainArgs;
-  CefRefPtr<ClientApp> app = new ClientApp(proxySwitches(asked));
+  CefRefPtr<ClientApp> app = new ClientApp(std::move(switches));
 
   bool started;
   {

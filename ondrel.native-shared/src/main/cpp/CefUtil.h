@@ -8,6 +8,8 @@
 #define ONDREL_NATIVE_SHARED_CEFUTIL_H_
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ondrel {
 
@@ -20,7 +22,8 @@ class CefUtil {
   // |extractionDir| holds helper.sh, resources/ and resources/locales/; CEF
   // writes debug.log there. True when CEF started.
   static bool initialize(const std::string& extractionDir);
-  // The same, with what the program asked for on top of the defaults.
+  // The same, with what the program asked for on top of the defaults, and
+  // servers' requests for credentials going to GetAuthCredentials.
   static bool initialize(const std::string& extractionDir, const RuntimeSettings& asked);
   // Blocks until quitMessageLoop.
   static void runMessageLoop();
@@ -29,6 +32,11 @@ class CefUtil {
   static void doMessageLoopWork();
   // After the message loop has ended.
   static void shutdown();
+
+ private:
+  static bool start(const std::string& extractionDir,
+                    const RuntimeSettings& asked,
+                    std::vector<std::pair<std::string, std::string>> switches);
 };
 
 }  // namespace ondrel

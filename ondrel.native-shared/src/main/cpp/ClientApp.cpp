@@ -10,7 +10,11 @@ void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type,
   if (!command_line->HasSwitch("disable-seccomp-filter-sandbox"))
     command_line->AppendSwitch("disable-seccomp-filter-sandbox");
   for (const auto& [name, value] : switches_) {
-    if (!command_line->HasSwitch(name))
+    if (command_line->HasSwitch(name))
+      continue;
+    if (value.empty())
+      command_line->AppendSwitch(name);
+    else
       command_line->AppendSwitchWithValue(name, value);
   }
 }

@@ -12,7 +12,7 @@ namespace ondrel {
 
 class ClientApp : public CefApp {
  public:
-  // Name and value of a switch for the browser process.
+  // Name and value (empty for none) of a switch for the browser process.
   using Switches = std::vector<std::pair<std::string, std::string>>;
 
   ClientApp() = default;

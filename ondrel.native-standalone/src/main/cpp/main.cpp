@@ -15,6 +15,7 @@
 #include "BrowserManager.h"
 #include "CefUtil.h"
 #include "CookieCommands.h"
+#include "Cookies.h"
 #include "Diagnostics.h"
 #include "IPCHandler.h"
 #include "MainThreadQueue.h"
@@ -123,6 +124,7 @@ int main(int argc, char* argv[]) {
     runtimeStarted.set_value();
     whyNotStarted.set_value(notStarted);
     queue.runUntilExit();
+    ondrel::cookies::stopAnswering();
     ondrel::CefUtil::shutdown();
     reader.join();
   }

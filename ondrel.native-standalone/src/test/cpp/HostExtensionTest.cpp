@@ -232,7 +232,8 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
        "expected opId|url|value, with an opId: \"1|https://a.test/\""},
       {"cookies-set", "1|https://a.test/|{\\x}",
        "bad escape at 1 (\\\\, \\n, \\r or \\p) in \"{\\\\x}\""},
-      {"cookies-delete", "1\r|x|y", "opId must hold no line break: \"1\\r\""},
+      {"cookies-delete", "1\r|x|y", "opId must hold no line break and no \"|\": \"1\\r\""},
+      {"cookies-flush", "a|b", "opId must hold no line break and no \"|\": \"a|b\""},
       {"cookies-flush", "", "expected opId, with an opId: \"\""},
   };
   for (const Case& c : cases) {

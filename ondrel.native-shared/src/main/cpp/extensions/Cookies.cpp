@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <shared_mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -16,6 +17,14 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr char kNoStore[] = "the cookie store cannot be reached (CEF is not running)";
+constexpr char kStopped[] = "the runtime is shutting down";
+
+// Held shared while a question reaches CEF, exclusively to stop them.
+std::shared_mutex& gate() {
+  static std::shared_mutex mutex;
+  return mutex;
+}
+std::atomic<bool> stopped{false};
 // Seconds from base::Time's epoch, 1601-01-01, to 1970-01-01.
 constexpr int64_t kUnixEpochInBaseTime = 11644473600LL;
 constexpr const char* kSameSites[] = {"unspecified", "none", "lax", "strict"};
@@ -59,7 +68,10 @@ class CollectingVisitor : public CefCookieVisitor {
   explicit CollectingVisitor(std::shared_ptr<Once> once) : once_(std::move(once)) {}
   // Released after the last cookie, or at once when there is none.
   ~CollectingVisitor() override {
-    if (!refused_)
+    // A visit CEF dropped at its shutdown is let go as a finished one.
+    if (stopped)
+      once_->tell(false, kStopped);
+    else if (!refused_)
       once_->tell(true, cookies_.dump());
   }
 
@@ -184,6 +196,11 @@ CefCookie cookieOf(const std::string& text) {
 
 void visit(const std::string& url, Done done) {
   auto once = std::make_shared<Once>(std::move(done));
+  std::shared_lock<std::shared_mutex> asking(gate());
+  if (stopped) {
+    once->tell(false, kStopped);
+    return;
+  }
   CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(nullptr);
   if (!manager) {
     once->tell(false, kNoStore);
@@ -208,6 +225,11 @@ void set(const std::string& url, const std::string& cookieJson, Done done) {
     once->tell(false, e.what());
     return;
   }
+  std::shared_lock<std::shared_mutex> asking(gate());
+  if (stopped) {
+    once->tell(false, kStopped);
+    return;
+  }
   CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(nullptr);
   if (!manager) {
     once->tell(false, kNoStore);
@@ -220,6 +242,11 @@ void set(const std::string& url, const std::string& cookieJson, Done done) {
 
 void remove(const std::string& url, const std::string& name, Done done) {
   auto once = std::make_shared<Once>(std::move(done));
+  std::shared_lock<std::shared_mutex> asking(gate());
+  if (stopped) {
+    once->tell(false, kStopped);
+    return;
+  }
   CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(nullptr);
   if (!manager) {
     once->tell(false, kNoStore);
@@ -232,6 +259,11 @@ void remove(const std::string& url, const std::string& name, Done done) {
 
 void flush(Done done) {
   auto once = std::make_shared<Once>(std::move(done));
+  std::shared_lock<std::shared_mutex> asking(gate());
+  if (stopped) {
+    once->tell(false, kStopped);
+    return;
+  }
   CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(nullptr);
   if (!manager) {
     once->tell(false, kNoStore);
@@ -240,6 +272,11 @@ void flush(Done done) {
   CefRefPtr<CefCompletionCallback> callback = new FlushCallback(once);
   if (!manager->FlushStore(callback))
     once->tell(false, kNoStore);
+}
+
+void stopAnswering() {
+  std::unique_lock<std::shared_mutex> stopping(gate());
+  stopped = true;
 }
 
 }  // namespace ondrel::cookies

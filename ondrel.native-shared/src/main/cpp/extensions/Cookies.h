@@ -24,6 +24,11 @@ void remove(const std::string& url, const std::string& name, Done done);
 // Writes the store to the profile; an empty result.
 void flush(Done done);
 
+// CEF is about to shut down: from now on every question fails at once, and
+// one that CEF drops unanswered fails rather than reading as "no cookies".
+// Any thread; the questions being asked are let finish first.
+void stopAnswering();
+
 }  // namespace ondrel::cookies
 
 #endif  // ONDREL_NATIVE_SHARED_EXTENSIONS_COOKIES_H_

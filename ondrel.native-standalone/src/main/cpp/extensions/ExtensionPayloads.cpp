@@ -101,9 +101,10 @@ CookieJob cookieJob(const std::string& payload, int fields) {
                                                           : "expected opId|url|value") +
                                 ", with an opId: " + quoted(payload));
   CookieJob job{fields == 0 ? fieldText(f[0]) : f[0], {}, {}};
-  // It comes back in an event line, where a carriage return would end it.
-  if (job.opId.find_first_of("\r\n") != std::string::npos)
-    throw std::invalid_argument("opId must hold no line break: " + quoted(job.opId));
+  // It comes back first in an event line, where a line break would end it
+  // and a "|" move the fields after it.
+  if (job.opId.find_first_of("\r\n|") != std::string::npos)
+    throw std::invalid_argument("opId must hold no line break and no \"|\": " + quoted(job.opId));
   if (fields >= 1)
     job.url = unescapeFreeText(fields == 1 ? fieldText(f[1]) : f[1]);
   if (fields == 2)

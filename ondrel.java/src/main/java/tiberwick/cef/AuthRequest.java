@@ -21,7 +21,7 @@ public final class AuthRequest {
     private final String realm;
     private final String originUrl;
     private final Reply reply;
-    private boolean answered;  // Guarded by this.
+    private final OnceOnly answer = new OnceOnly("the request for credentials");
 
     AuthRequest(long authId, boolean proxy, String host, int port, String scheme, String realm,
             String originUrl, Reply reply) {
@@ -91,22 +91,13 @@ public final class AuthRequest {
 
     /** Cancels unless answered; for a handler that failed. */
     void cancelUnlessAnswered() {
-        synchronized (this) {
-            if (answered) {
-                return;
-            }
-            answered = true;
+        if (answer.first()) {
+            reply.reply(authId, false, "", "");
         }
-        reply.reply(authId, false, "", "");
     }
 
     private void answer(boolean ok, String username, String password) {
-        synchronized (this) {
-            if (answered) {
-                throw new IllegalStateException("the request for credentials was answered already");
-            }
-            answered = true;
-        }
+        answer.take();
         reply.reply(authId, ok, username, password);
     }
 

@@ -17,7 +17,7 @@ public final class CertificateError {
     private final String subject;
     private final String issuer;
     private final Reply reply;
-    private boolean decided;  // Guarded by this.
+    private final OnceOnly decision = new OnceOnly("the certificate error");
 
     CertificateError(long certificateId, int errorCode, String url, String subject, String issuer,
             Reply reply) {
@@ -56,7 +56,7 @@ public final class CertificateError {
     /**
      * Lets this one request go on despite the certificate.
      *
-     * @throws IllegalStateException when it was decided already
+     * @throws IllegalStateException when it was answered already
      */
     public void allow() {
         decide(true);
@@ -65,7 +65,7 @@ public final class CertificateError {
     /**
      * Refuses it, as Chromium does: the request fails with the error.
      *
-     * @throws IllegalStateException when it was decided already
+     * @throws IllegalStateException when it was answered already
      */
     public void refuse() {
         decide(false);
@@ -73,22 +73,13 @@ public final class CertificateError {
 
     /** Refuses unless decided; for a handler that failed. */
     void refuseUnlessDecided() {
-        synchronized (this) {
-            if (decided) {
-                return;
-            }
-            decided = true;
+        if (decision.first()) {
+            reply.reply(certificateId, false);
         }
-        reply.reply(certificateId, false);
     }
 
     private void decide(boolean allow) {
-        synchronized (this) {
-            if (decided) {
-                throw new IllegalStateException("the certificate error was decided already");
-            }
-            decided = true;
-        }
+        decision.take();
         reply.reply(certificateId, allow);
     }
 

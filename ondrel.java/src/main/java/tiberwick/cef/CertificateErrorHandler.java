@@ -5,7 +5,8 @@ package tiberwick.cef;
  * ({@link Browser#onCertificateError}). Called on the browser's event
  * thread; the request waits until {@link CertificateError#allow} or
  * {@link CertificateError#refuse}, which may come later from any thread. A
- * handler that throws before deciding refuses.
+ * handler that throws before deciding refuses; one that never decides
+ * leaves the request waiting until the browser closes.
  */
 @FunctionalInterface
 public interface CertificateErrorHandler {

@@ -14,8 +14,9 @@ import java.util.Optional;
  *
  * @param name the name; not empty
  * @param value the value
- * @param domain empty for a cookie of the URL's host alone; a domain
- *        (stored with a leading ".") for one its subdomains get too
+ * @param domain the host alone ({@code "app.example"}, read back) or empty
+ *        (when set) for a cookie of that host only; a domain with a leading
+ *        "." ({@code ".example.com"}) for one its subdomains get too
  * @param path the path it is sent for; empty means that of the URL
  * @param secure sent over secure connections only
  * @param httpOnly hidden from the page's scripts
@@ -82,6 +83,16 @@ public record Cookie(String name, String value, String domain, String path, bool
      * @return this cookie for that domain
      */
     public Cookie withDomain(String domain) {
+        return new Cookie(name, value, domain, path, secure, httpOnly, expires, sameSite);
+    }
+
+    /**
+     * The same cookie with another value.
+     *
+     * @param value the value
+     * @return this cookie with that value
+     */
+    public Cookie withValue(String value) {
         return new Cookie(name, value, domain, path, secure, httpOnly, expires, sameSite);
     }
 

@@ -9,7 +9,7 @@ import java.util.concurrent.CompletableFuture;
  * memory. Every call returns at once; its future completes on a thread of
  * the runtime, or fails with a {@link CefException} saying why (a URL that
  * cookies cannot belong to, a cookie Chromium refuses, a runtime that is
- * closed).
+ * closed). A URL that does not parse fails with "not a URL cookies belong to".
  */
 public interface CookieStore {
     /**
@@ -23,7 +23,7 @@ public interface CookieStore {
      * The cookies a request to {@code url} would carry, HTTP-only ones
      * included, longest path first.
      *
-     * @param url an http, https, ws or wss URL; not null
+     * @param url a URL; only http, https, ws and wss ones have cookies; not null
      * @return the cookies
      */
     CompletableFuture<List<Cookie>> get(String url);
@@ -38,8 +38,8 @@ public interface CookieStore {
     CompletableFuture<Void> set(String url, Cookie cookie);
 
     /**
-     * Deletes the cookies named {@code name} that {@code url}'s host and
-     * domains hold, of any path.
+     * Deletes the cookies named {@code name} that a request to {@code url}
+     * would carry.
      *
      * @param url the URL; not null
      * @param name the cookies' name; not null

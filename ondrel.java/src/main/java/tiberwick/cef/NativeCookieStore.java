@@ -38,7 +38,28 @@ final class NativeCookieStore implements CookieStore {
     @Override
     public CompletableFuture<Void> set(String url, Cookie cookie) {
         Objects.requireNonNull(cookie, "cookie");
-        return ask(new Question("set", requireUrl(url), CookieJson.write(cookie)), value -> null);
+        requireUrl(url);
+        // A host-only cookie as read back names its host: set again, it stays host-only.
+        Cookie asked = cookie.domain().equalsIgnoreCase(hostOf(url)) ? cookie.withDomain("")
+                : cookie;
+        return ask(new Question("set", url, CookieJson.write(asked)), value -> null);
+    }
+
+    /** The host of {@code url}, in lower case; empty when it has none. */
+    private static String hostOf(String url) {
+        int start = url.indexOf("://");
+        if (start < 0) {
+            return "";
+        }
+        String rest = url.substring(start + 3);
+        int end = 0;
+        while (end < rest.length() && "/?#".indexOf(rest.charAt(end)) < 0) {
+            end++;
+        }
+        String authority = rest.substring(rest.lastIndexOf('@', end - 1) + 1, end);
+        int colon = authority.startsWith("[") ? authority.indexOf(']') + 1 : authority.indexOf(':');
+        return (colon > 0 ? authority.substring(0, colon) : authority)
+                .toLowerCase(java.util.Locale.ROOT);
     }
 
     @Override

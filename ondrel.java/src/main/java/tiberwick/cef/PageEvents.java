@@ -129,22 +129,10 @@ final class PageEvents implements HostCodec.EventSink {
 
     @Override
     public void onPermissionRequest(long permissionId, String origin, String names) {
-        lane.execute(() -> {
-            PermissionRequest request = new PermissionRequest(permissionId, origin,
-                    PermissionRequest.permissionsNamed(names), permissionReply);
-            PermissionHandler handler = permissions;
-            if (handler == null) {
-                request.denyUnlessDecided();
-                return;
-            }
-            try {
-                handler.onPermissionRequest(request);
-            } catch (Throwable t) {
-                LOG.log(System.Logger.Level.WARNING, "permission handler failed on " + request
-                        + ": it is denied", t);
-                request.denyUnlessDecided();
-            }
-        });
+        PermissionRequest request = new PermissionRequest(permissionId, origin,
+                PermissionRequest.permissionsNamed(names), permissionReply);
+        decide("permission", request, permissions, PermissionHandler::onPermissionRequest,
+                request::denyUnlessDecided);
     }
 
     /** Sets the handler of bad certificates; true while there is one. */
@@ -156,22 +144,10 @@ final class PageEvents implements HostCodec.EventSink {
     @Override
     public void onCertificateError(long certificateId, int error, String url, String subject,
             String issuer) {
-        lane.execute(() -> {
-            CertificateError found = new CertificateError(certificateId, error, url, subject,
-                    issuer, certificateReply);
-            CertificateErrorHandler handler = certificates;
-            if (handler == null) {
-                found.refuseUnlessDecided();
-                return;
-            }
-            try {
-                handler.onCertificateError(found);
-            } catch (Throwable t) {
-                LOG.log(System.Logger.Level.WARNING, "certificate error handler failed on "
-                        + found + ": the request is refused", t);
-                found.refuseUnlessDecided();
-            }
-        });
+        CertificateError found = new CertificateError(certificateId, error, url, subject, issuer,
+                certificateReply);
+        decide("certificate error", found, certificates,
+                CertificateErrorHandler::onCertificateError, found::refuseUnlessDecided);
     }
 
     /** Sets the handler of requests for credentials; true while there is one. */
@@ -183,20 +159,29 @@ final class PageEvents implements HostCodec.EventSink {
     @Override
     public void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
             String realm, String originUrl) {
+        AuthRequest request = new AuthRequest(authId, isProxy, host, port, scheme, realm,
+                originUrl, authReply);
+        decide("auth", request, authHandler, AuthHandler::onAuthRequest,
+                request::cancelUnlessAnswered);
+    }
+
+    /**
+     * On the lane: {@code handler} decides {@code request}; without one, or
+     * when it throws before deciding, {@code refuse} answers no.
+     */
+    private <H, R> void decide(String what, R request, H handler,
+            java.util.function.BiConsumer<H, R> asked, Runnable refuse) {
         lane.execute(() -> {
-            AuthRequest request = new AuthRequest(authId, isProxy, host, port, scheme, realm,
-                    originUrl, authReply);
-            AuthHandler handler = authHandler;
             if (handler == null) {
-                request.cancelUnlessAnswered();
+                refuse.run();
                 return;
             }
             try {
-                handler.onAuthRequest(request);
+                asked.accept(handler, request);
             } catch (Throwable t) {
-                LOG.log(System.Logger.Level.WARNING, "auth handler failed on " + request
-                        + ": the request is cancelled", t);
-                request.cancelUnlessAnswered();
+                LOG.log(System.Logger.Level.WARNING, what + " handler failed on " + request
+                        + ": the answer is no", t);
+                refuse.run();
             }
         });
     }

@@ -6,7 +6,8 @@ package tiberwick.cef;
  * Called on the browser's event thread; the page waits until
  * {@link PermissionRequest#grant} or {@link PermissionRequest#deny}, which
  * may come later from any thread. A handler that throws before deciding
- * denies.
+ * denies; one that never decides leaves the page waiting until the browser
+ * closes.
  */
 @FunctionalInterface
 public interface PermissionHandler {

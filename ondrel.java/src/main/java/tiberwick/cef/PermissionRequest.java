@@ -17,7 +17,7 @@ public final class PermissionRequest {
     private final String origin;
     private final Set<Permission> permissions;
     private final Reply reply;
-    private boolean decided;  // Guarded by this.
+    private final OnceOnly decision = new OnceOnly("the permission request");
 
     PermissionRequest(long permissionId, String origin, Set<Permission> permissions, Reply reply) {
         this.permissionId = permissionId;
@@ -37,7 +37,7 @@ public final class PermissionRequest {
         return permissions;
     }
 
-    /** @return the origin of the page (or frame) that asks, as Chromium tells it */
+    /** @return the origin of the page (or frame) that asks, as Chromium tells it: "https://example.com/" */
     public String origin() {
         return origin;
     }
@@ -50,7 +50,7 @@ public final class PermissionRequest {
     /**
      * Lets the page use what it asked for.
      *
-     * @throws IllegalStateException when it was decided already
+     * @throws IllegalStateException when it was answered already
      */
     public void grant() {
         decide(true);
@@ -59,7 +59,7 @@ public final class PermissionRequest {
     /**
      * Refuses it: the page sees what a user's refusal gives it.
      *
-     * @throws IllegalStateException when it was decided already
+     * @throws IllegalStateException when it was answered already
      */
     public void deny() {
         decide(false);
@@ -67,22 +67,13 @@ public final class PermissionRequest {
 
     /** Denies unless decided; for a handler that failed. */
     void denyUnlessDecided() {
-        synchronized (this) {
-            if (decided) {
-                return;
-            }
-            decided = true;
+        if (decision.first()) {
+            reply.reply(permissionId, false);
         }
-        reply.reply(permissionId, false);
     }
 
     private void decide(boolean grant) {
-        synchronized (this) {
-            if (decided) {
-                throw new IllegalStateException("the permission request was decided already");
-            }
-            decided = true;
-        }
+        decision.take();
         reply.reply(permissionId, grant);
     }
 

@@ -48,8 +48,9 @@ abstract class CookiesContract extends RenderProcessContract {
         Files.writeString(site.resolve("index.html"),
                 "<script>document.cookie = 'fromPage=2; max-age=3600'</script>");
         try (Browser browser = runtime().newBrowser("about:blank").view(new SizedView(100, 100))
-                .serveFolder(SITE, site).open()) {
+                .open()) {
             browser.firstLoad().get(20, TimeUnit.SECONDS);
+            browser.serveFolder(SITE, site);
             browser.loadUrl(SITE + "/").get(20, TimeUnit.SECONDS);
             // Neither the HTTP-only cookie nor one of another path reaches the page's script.
             assertEquals("\"fromJava=1; fromPage=2\"", await(browser.evaluate("document.cookie")));
@@ -71,8 +72,16 @@ abstract class CookiesContract extends RenderProcessContract {
         assertTrue(byName(await(cookies.getAll())).keySet()
                 .containsAll(List.of("fromJava", "fromPage", "hidden", "elsewhere")));
 
+        // A URL and a name: only what a request there would carry.
+        assertEquals(0, await(cookies.delete(SITE + "/", "elsewhere")));
         assertEquals(1, await(cookies.delete(SITE + "/", "fromPage")));
         assertEquals(0, await(cookies.delete(SITE + "/", "fromPage")));
+        // A cookie read back is set again as it was: host-only stays host-only.
+        Cookie readBack = byName(await(cookies.get(SITE + "/"))).get("fromJava");
+        await(cookies.set(SITE + "/", readBack.withValue("2")));
+        assertEquals(List.of(Cookie.of("fromJava", "2").withDomain("cookies.test")),
+                await(cookies.get(SITE + "/")).stream()
+                        .filter(c -> c.name().equals("fromJava")).toList());
         assertFalse(byName(await(cookies.get(SITE + "/"))).containsKey("fromPage"));
         await(cookies.flush());
         assertTrue(await(cookies.deleteAll()) >= 3);
@@ -91,8 +100,12 @@ abstract class CookiesContract extends RenderProcessContract {
                 new Refused("the cookie was refused (a disallowed character, a domain or prefix"
                         + " that does not fit the URL)",
                         cookies.set(SITE + "/", Cookie.of("foreign", "x").withDomain("other.test"))),
-                new Refused("not a URL cookies belong to: file:///etc/passwd",
-                        cookies.get("file:///etc/passwd")),
+                new Refused("the cookie was refused (a disallowed character, a domain or prefix"
+                        + " that does not fit the URL)", cookies.set("http://plain.test/",
+                                Cookie.of("s", "v").withSecure(true))),
+                new Refused("the cookie was refused (a disallowed character, a domain or prefix"
+                        + " that does not fit the URL)",
+                        cookies.set("file:///tmp/x", Cookie.of("f", "v"))),
                 new Refused("not a URL cookies belong to: nonsense",
                         cookies.set("nonsense", Cookie.of("a", "b"))))) {
             ExecutionException failed = assertThrows(ExecutionException.class,
@@ -101,6 +114,8 @@ abstract class CookiesContract extends RenderProcessContract {
             assertEquals(refused.message(), failed.getCause().getMessage());
         }
         assertFalse(byName(await(cookies.getAll())).containsKey("foreign"));
+        // A URL of no cookie scheme has none.
+        assertEquals(List.of(), await(cookies.get("file:///etc/passwd")));
         assertThrows(IllegalArgumentException.class, () -> cookies.get(""));
         assertThrows(IllegalArgumentException.class, () -> cookies.get("https://a.test/\nb"));
         assertThrows(NullPointerException.class, () -> cookies.set(SITE, null));

@@ -30,7 +30,7 @@ abstract class PermissionContract extends AuthContract {
                 new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
         server.createContext("/", exchange -> send(exchange, 200, "<title>asks</title>"));
         server.start();
-        String origin = "http://127.0.0.1:" + server.getAddress().getPort();
+        String origin = "http://127.0.0.1:" + server.getAddress().getPort() + "/";
         List<String> asked = new ArrayList<>();
         try {
             for (String decision : List.of("none", "deny", "grant")) {
@@ -49,7 +49,7 @@ abstract class PermissionContract extends AuthContract {
                         .view(new SizedView(100, 100)).open()) {
                     browser.firstLoad().get(20, TimeUnit.SECONDS);
                     browser.onPermissionRequest(handler);
-                    browser.loadUrl(origin + "/").get(20, TimeUnit.SECONDS);
+                    browser.loadUrl(origin).get(20, TimeUnit.SECONDS);
                     List<String> results = new ArrayList<>();
                     for (String[] ask : ASKS) {
                         results.add(browser.evaluate(ask[1]).get(20, TimeUnit.SECONDS));
