@@ -192,24 +192,36 @@ CefCookie cookieOf(const std::string& text) {
   return cookie;
 }
 
+// A question reaching CEF: the gate held shared meanwhile, and the manager,
+// null when |once| was told why none can be asked.
+struct Asking {
+  std::shared_lock<std::shared_mutex> lock{gate()};
+  CefRefPtr<CefCookieManager> manager;
+};
+
+Asking askingFor(Once& once) {
+  Asking asking;
+  if (stopped) {
+    once.tell(false, kStopped);
+    return asking;
+  }
+  asking.manager = CefCookieManager::GetGlobalManager(nullptr);
+  if (!asking.manager)
+    once.tell(false, kNoStore);
+  return asking;
+}
+
 }  // namespace
 
 void visit(const std::string& url, Done done) {
   auto once = std::make_shared<Once>(std::move(done));
-  std::shared_lock<std::shared_mutex> asking(gate());
-  if (stopped) {
-    once->tell(false, kStopped);
+  const Asking asking = askingFor(*once);
+  if (!asking.manager)
     return;
-  }
-  CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(nullptr);
-  if (!manager) {
-    once->tell(false, kNoStore);
-    return;
-  }
   // Held until the answer is known: a refused visitor is released here.
   CefRefPtr<CollectingVisitor> visitor = new CollectingVisitor(once);
-  const bool asked = url.empty() ? manager->VisitAllCookies(visitor.get())
-                                 : manager->VisitUrlCookies(url, true, visitor.get());
+  const bool asked = url.empty() ? asking.manager->VisitAllCookies(visitor.get())
+                                 : asking.manager->VisitUrlCookies(url, true, visitor.get());
   if (!asked) {
     visitor->refused();
     once->tell(false, url.empty() ? kNoStore : "not a URL cookies belong to: " + url);
@@ -225,52 +237,31 @@ void set(const std::string& url, const std::string& cookieJson, Done done) {
     once->tell(false, e.what());
     return;
   }
-  std::shared_lock<std::shared_mutex> asking(gate());
-  if (stopped) {
-    once->tell(false, kStopped);
+  const Asking asking = askingFor(*once);
+  if (!asking.manager)
     return;
-  }
-  CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(nullptr);
-  if (!manager) {
-    once->tell(false, kNoStore);
-    return;
-  }
   CefRefPtr<CefSetCookieCallback> callback = new SetCallback(once);
-  if (!manager->SetCookie(url, cookie, callback))
+  if (!asking.manager->SetCookie(url, cookie, callback))
     once->tell(false, "not a URL cookies belong to: " + url);
 }
 
 void remove(const std::string& url, const std::string& name, Done done) {
   auto once = std::make_shared<Once>(std::move(done));
-  std::shared_lock<std::shared_mutex> asking(gate());
-  if (stopped) {
-    once->tell(false, kStopped);
+  const Asking asking = askingFor(*once);
+  if (!asking.manager)
     return;
-  }
-  CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(nullptr);
-  if (!manager) {
-    once->tell(false, kNoStore);
-    return;
-  }
   CefRefPtr<CefDeleteCookiesCallback> callback = new DeleteCallback(once);
-  if (!manager->DeleteCookies(url, name, callback))
+  if (!asking.manager->DeleteCookies(url, name, callback))
     once->tell(false, "not a URL cookies belong to: " + url);
 }
 
 void flush(Done done) {
   auto once = std::make_shared<Once>(std::move(done));
-  std::shared_lock<std::shared_mutex> asking(gate());
-  if (stopped) {
-    once->tell(false, kStopped);
+  const Asking asking = askingFor(*once);
+  if (!asking.manager)
     return;
-  }
-  CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(nullptr);
-  if (!manager) {
-    once->tell(false, kNoStore);
-    return;
-  }
   CefRefPtr<CefCompletionCallback> callback = new FlushCallback(once);
-  if (!manager->FlushStore(callback))
+  if (!asking.manager->FlushStore(callback))
     once->tell(false, kNoStore);
 }
 
