@@ -99,11 +99,18 @@ final class LoadTracker {
 
     synchronized Runnable onLoadError(int errorCode, String errorText, String failedUrl) {
         boolean names = pending != null && sameUrl(failedUrl, pending.url());
-        if (!unstarted.isEmpty() && !names) {
-            if (removeNamed(failedUrl)) {
+        boolean replacedAbort = errorCode == ERR_ABORTED && !stopped;
+        if (replacedAbort && startTakenBy != null && sameUrl(failedUrl, startTakenBy)) {
+            startTakenBy = null;  // The replaced load that started ends here.
+            return null;
+        }
+        if (!unstarted.isEmpty()) {
+            // A replaced load of the awaited one's URL is replaced by it: the
+            // abort is the replaced one's.
+            if ((!names || replacedAbort) && removeNamed(failedUrl)) {
                 return null;
             }
-            if (errorCode == ERR_ABORTED && !stopped) {
+            if (!names && replacedAbort) {
                 unstarted.poll();  // A replaced load, told where its redirects led.
                 return null;
             }

@@ -1,6 +1,7 @@
 package tiberwick.cef;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
@@ -179,6 +180,20 @@ class LoadTrackerTest {
         run(failing.onLoadError(ERR_NAME_NOT_RESOLVED, "ERR_NAME_NOT_RESOLVED",
                 "http://nowhere.invalid/"));
         assertTrue(failed.isCompletedExceptionally());
+    }
+
+    /** Opened blank, set up, then sent to about:blank again: the first blank load is replaced. */
+    @Test
+    void aReplacedLoadOfTheSameUrlIsNotTheAwaitedOnesEnd() {
+        CompletableFuture<LoadResult> blank = new CompletableFuture<>();
+        LoadTracker opened = new LoadTracker("about:blank", blank, "about:blank");
+        opened.onLoadStart();
+        assertNull(opened.onLoadError(LoadTracker.ERR_ABORTED, "ERR_ABORTED", "about:blank"));
+        assertFalse(blank.isDone());
+        opened.onLoadStart();
+        run(opened.onAddress("about:blank"));
+        run(opened.onLoadEnd(200));
+        assertEquals(200, blank.join().httpStatusCode());
     }
 
     @Test
