@@ -222,7 +222,10 @@ class BrowserPanelTest {
         panel.browser().firstLoad().get(20, java.util.concurrent.TimeUnit.SECONDS);
         panel.setOpenNewWindows(true);
         // A window the page opens by itself is not opened; the user's click is.
-        panel.browser().executeJavaScript("window.open('data:text/html,<title>unasked</title>')");
+        // Done before the click: after it, the click's activation would let it open.
+        assertEquals("true", panel.browser().evaluate(
+                "window.open('data:text/html,<title>unasked</title>') === null")
+                .get(20, java.util.concurrent.TimeUnit.SECONDS));
         Robot robot = new Robot();
         robot.mouseMove(X + 50, Y + 60);
         robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
