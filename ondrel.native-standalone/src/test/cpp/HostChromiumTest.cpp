@@ -254,8 +254,12 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   auto has = [&events](const std::string& event) {
     return std::find(events.begin(), events.end(), event) != events.end();
   };
-  // The load starts from the history before it; it ends with its entry.
-  EXPECT_TRUE(has("browser_onLoadingState_n t,f,f")) << ::testing::PrintToString(events);
+  // The load starts from the history before it; it ends with its entry. A
+  // first page still loading when the events were subscribed to told its
+  // start before that: the load asked for then only goes on loading.
+  const bool firstStillLoading = has("browser_onAddress_n about:blank");
+  EXPECT_TRUE(has("browser_onLoadingState_n t,f,f") || firstStillLoading)
+      << ::testing::PrintToString(events);
   EXPECT_TRUE(has("browser_onLoadStart_n 1"));
   EXPECT_TRUE(has("browser_onLoadEnd_n 200"));
   EXPECT_TRUE(has("browser_onLoadingState_n f,t,f"));
