@@ -13,6 +13,8 @@ packages=(
   chromium-headless-shell
   nlohmann-json3-dev
   libpng-dev
+  libxcb1-dev
+  poppler-utils
   clang
   clang-format
   libclang-rt-14-dev

@@ -25,11 +25,19 @@ class CefBrowser : public virtual CefBaseRefCounted {
   virtual int GetIdentifier() = 0;
   virtual bool IsSame(CefRefPtr<CefBrowser> that) = 0;
   virtual CefRefPtr<CefFrame> GetMainFrame() = 0;
+  // The frame with the keyboard's focus; the stand-in's pages have one.
+  virtual CefRefPtr<CefFrame> GetFocusedFrame() = 0;
   virtual bool CanGoBack() = 0;
   virtual void GoBack() = 0;
   virtual bool CanGoForward() = 0;
   virtual void GoForward() = 0;
   virtual void StopLoad() = 0;
+};
+
+// Called on the UI thread once a PDF is written, or failed (|ok| false).
+class CefPdfPrintCallback : public virtual CefBaseRefCounted {
+ public:
+  virtual void OnPdfPrintFinished(const CefString& path, bool ok) = 0;
 };
 
 class CefBrowserHost : public virtual CefBaseRefCounted {
@@ -79,6 +87,17 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual bool SendDevToolsMessage(const void* message, size_t message_size) = 0;
   virtual CefRefPtr<CefRegistration> AddDevToolsMessageObserver(
       CefRefPtr<CefDevToolsMessageObserver> observer) = 0;
+  // The page as a PDF file at |path|; |callback| hears when it is written.
+  virtual void PrintToPDF(const CefString& path,
+                          const CefPdfPrintSettings& settings,
+                          CefRefPtr<CefPdfPrintCallback> callback) = 0;
+  // Finds |searchText|, starting over unless |findNext| (and the text and
+  // case are the same); the client's find handler hears what was found.
+  virtual void Find(const CefString& searchText,
+                    bool forward,
+                    bool matchCase,
+                    bool findNext) = 0;
+  virtual void StopFinding(bool clearSelection) = 0;
 };
 
 #endif  // CEF_INCLUDE_CEF_BROWSER_H_

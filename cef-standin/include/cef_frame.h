@@ -9,6 +9,15 @@ class CefBrowser;
 class CefFrame : public virtual CefBaseRefCounted {
  public:
   virtual bool IsValid() = 0;
+  // Editing as the keyboard's shortcuts do it, where the frame's focus is.
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
+  virtual void Cut() = 0;
+  virtual void Copy() = 0;
+  virtual void Paste() = 0;
+  virtual void PasteAndMatchStyle() = 0;
+  virtual void Delete() = 0;
+  virtual void SelectAll() = 0;
   virtual void LoadURL(const CefString& url) = 0;
   virtual bool IsMain() = 0;
   virtual CefString GetURL() = 0;

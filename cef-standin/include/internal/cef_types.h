@@ -490,4 +490,140 @@ typedef enum {
   CEF_PERMISSION_RESULT_NUM_VALUES,
 } cef_permission_request_result_t;
 
+typedef enum {
+  FILE_DIALOG_OPEN,
+  FILE_DIALOG_OPEN_MULTIPLE,
+  FILE_DIALOG_OPEN_FOLDER,
+  FILE_DIALOG_SAVE,
+  FILE_DIALOG_NUM_VALUES,
+} cef_file_dialog_mode_t;
+
+// The reasons the stand-in's downloads are interrupted for; CEF has more.
+typedef enum {
+  CEF_DOWNLOAD_INTERRUPT_REASON_NONE = 0,
+  CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED = 1,
+  CEF_DOWNLOAD_INTERRUPT_REASON_FILE_ACCESS_DENIED = 2,
+  CEF_DOWNLOAD_INTERRUPT_REASON_FILE_NO_SPACE = 3,
+  CEF_DOWNLOAD_INTERRUPT_REASON_NETWORK_FAILED = 20,
+  CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_FAILED = 30,
+  CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_NO_RANGE = 31,
+  CEF_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED = 40,
+  CEF_DOWNLOAD_INTERRUPT_REASON_USER_SHUTDOWN = 41,
+} cef_download_interrupt_reason_t;
+
+typedef enum {
+  CM_TYPEFLAG_NONE = 0,
+  CM_TYPEFLAG_PAGE = 1 << 0,
+  CM_TYPEFLAG_FRAME = 1 << 1,
+  CM_TYPEFLAG_LINK = 1 << 2,
+  CM_TYPEFLAG_MEDIA = 1 << 3,
+  CM_TYPEFLAG_SELECTION = 1 << 4,
+  CM_TYPEFLAG_EDITABLE = 1 << 5,
+} cef_context_menu_type_flags_t;
+
+typedef enum {
+  CM_MEDIATYPE_NONE,
+  CM_MEDIATYPE_IMAGE,
+  CM_MEDIATYPE_VIDEO,
+  CM_MEDIATYPE_AUDIO,
+  CM_MEDIATYPE_CANVAS,
+  CM_MEDIATYPE_FILE,
+  CM_MEDIATYPE_PLUGIN,
+  CM_MEDIATYPE_NUM_VALUES,
+} cef_context_menu_media_type_t;
+
+// The states the stand-in tells; CEF has more.
+typedef enum {
+  CM_MEDIAFLAG_NONE = 0,
+  CM_MEDIAFLAG_IN_ERROR = 1 << 0,
+  CM_MEDIAFLAG_PAUSED = 1 << 1,
+  CM_MEDIAFLAG_MUTED = 1 << 2,
+  CM_MEDIAFLAG_LOOP = 1 << 3,
+  CM_MEDIAFLAG_CAN_SAVE = 1 << 4,
+  CM_MEDIAFLAG_HAS_AUDIO = 1 << 5,
+  CM_MEDIAFLAG_CONTROLS = 1 << 7,
+} cef_context_menu_media_state_flags_t;
+
+typedef enum {
+  CM_EDITFLAG_NONE = 0,
+  CM_EDITFLAG_CAN_UNDO = 1 << 0,
+  CM_EDITFLAG_CAN_REDO = 1 << 1,
+  CM_EDITFLAG_CAN_CUT = 1 << 2,
+  CM_EDITFLAG_CAN_COPY = 1 << 3,
+  CM_EDITFLAG_CAN_PASTE = 1 << 4,
+  CM_EDITFLAG_CAN_DELETE = 1 << 5,
+  CM_EDITFLAG_CAN_SELECT_ALL = 1 << 6,
+  CM_EDITFLAG_CAN_TRANSLATE = 1 << 7,
+  CM_EDITFLAG_CAN_EDIT_RICHLY = 1 << 8,
+} cef_context_menu_edit_state_flags_t;
+
+typedef enum {
+  QM_EDITFLAG_NONE = 0,
+  QM_EDITFLAG_CAN_ELLIPSIS = 1 << 0,
+  QM_EDITFLAG_CAN_CUT = 1 << 1,
+  QM_EDITFLAG_CAN_COPY = 1 << 2,
+  QM_EDITFLAG_CAN_PASTE = 1 << 3,
+} cef_quick_menu_edit_state_flags_t;
+
+typedef enum {
+  MENUITEMTYPE_NONE,
+  MENUITEMTYPE_COMMAND,
+  MENUITEMTYPE_CHECK,
+  MENUITEMTYPE_RADIO,
+  MENUITEMTYPE_SEPARATOR,
+  MENUITEMTYPE_SUBMENU,
+} cef_menu_item_type_t;
+
+// The commands of CEF's own menu items; the stand-in's spell checking has none.
+typedef enum {
+  MENU_ID_BACK = 100,
+  MENU_ID_FORWARD = 101,
+  MENU_ID_RELOAD = 102,
+  MENU_ID_RELOAD_NOCACHE = 103,
+  MENU_ID_STOPLOAD = 104,
+  MENU_ID_UNDO = 110,
+  MENU_ID_REDO = 111,
+  MENU_ID_CUT = 112,
+  MENU_ID_COPY = 113,
+  MENU_ID_PASTE = 114,
+  MENU_ID_PASTE_MATCH_STYLE = 115,
+  MENU_ID_DELETE = 116,
+  MENU_ID_SELECT_ALL = 117,
+  MENU_ID_FIND = 130,
+  MENU_ID_PRINT = 131,
+  MENU_ID_VIEW_SOURCE = 132,
+  MENU_ID_CUSTOM_FIRST = 220,
+  MENU_ID_CUSTOM_LAST = 250,
+  MENU_ID_USER_FIRST = 26500,
+  MENU_ID_USER_LAST = 28500,
+} cef_menu_id_t;
+
+typedef enum {
+  PDF_PRINT_MARGIN_DEFAULT,
+  PDF_PRINT_MARGIN_NONE,
+  PDF_PRINT_MARGIN_CUSTOM,
+} cef_pdf_print_margin_type_t;
+
+// Lengths in inches; 0 leaves Chromium's default.
+typedef struct _cef_pdf_print_settings_t {
+  size_t size;
+  int landscape;
+  int print_background;
+  double scale;
+  double paper_width;
+  double paper_height;
+  int prefer_css_page_size;
+  cef_pdf_print_margin_type_t margin_type;
+  double margin_top;
+  double margin_right;
+  double margin_bottom;
+  double margin_left;
+  cef_string_t page_ranges;
+  int display_header_footer;
+  cef_string_t header_template;
+  cef_string_t footer_template;
+  int generate_tagged_pdf;
+  int generate_document_outline;
+} cef_pdf_print_settings_t;
+
 #endif  // CEF_INCLUDE_INTERNAL_CEF_TYPES_H_

@@ -53,6 +53,11 @@ using CefBrowserSettings = CefOwningStruct<
 using CefCookie = CefOwningStruct<cef_cookie_t, &cef_cookie_t::name, &cef_cookie_t::value,
                                    &cef_cookie_t::domain, &cef_cookie_t::path>;
 
+using CefPdfPrintSettings =
+    CefOwningStruct<cef_pdf_print_settings_t, &cef_pdf_print_settings_t::page_ranges,
+                    &cef_pdf_print_settings_t::header_template,
+                    &cef_pdf_print_settings_t::footer_template>;
+
 using CefPopupFeatures = CefOwningStruct<cef_popup_features_t>;
 using CefTouchHandleState = CefOwningStruct<cef_touch_handle_state_t>;
 using CefAcceleratedPaintInfo = CefOwningStruct<cef_accelerated_paint_info_t>;

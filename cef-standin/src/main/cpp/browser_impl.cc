@@ -30,6 +30,14 @@ class MainFrame : public CefFrame {
   void ExecuteJavaScript(const CefString& code, const CefString&, int) override {
     browser_->ExecuteJavaScript(code.ToString());
   }
+  void Undo() override { browser_->Edit("undo"); }
+  void Redo() override { browser_->Edit("redo"); }
+  void Cut() override { browser_->Edit("cut"); }
+  void Copy() override { browser_->Edit("copy"); }
+  void Paste() override { browser_->Edit("paste"); }
+  void PasteAndMatchStyle() override { browser_->Edit("pasteAndMatchStyle"); }
+  void Delete() override { browser_->Edit("delete"); }
+  void SelectAll() override { browser_->Edit("selectAll"); }
 
  private:
   CefRefPtr<BrowserImpl> browser_;
@@ -474,6 +482,9 @@ void BrowserImpl::CloseNow(bool force) {
   // A dialog still open goes with the page, untold (CancelDialogs on Destroy).
   if (dialog_)
     dialog_->open = false;
+  if (menu_)
+    menu_->open = false;
+  Runtime::Get().Downloads().BrowserClosed(this);
   if (chromium_) {
     chromium_->Close();
     chromium_.reset();

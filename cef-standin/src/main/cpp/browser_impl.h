@@ -16,6 +16,7 @@
 #include "chromium_page.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "include/cef_context_menu_handler.h"
 #include "include/cef_devtools_message_observer.h"
 #include "include/cef_jsdialog_handler.h"
 #include "navigation_history.h"
@@ -62,6 +63,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   int GetIdentifier() override { return id_; }
   bool IsSame(CefRefPtr<CefBrowser> that) override;
   CefRefPtr<CefFrame> GetMainFrame() override;
+  CefRefPtr<CefFrame> GetFocusedFrame() override { return GetMainFrame(); }
   bool CanGoBack() override { return can_go_back_; }
   void GoBack() override;
   bool CanGoForward() override { return can_go_forward_; }
@@ -100,6 +102,14 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   bool SendDevToolsMessage(const void* message, size_t message_size) override;
   CefRefPtr<CefRegistration> AddDevToolsMessageObserver(
       CefRefPtr<CefDevToolsMessageObserver> observer) override;
+  void PrintToPDF(const CefString& path,
+                  const CefPdfPrintSettings& settings,
+                  CefRefPtr<CefPdfPrintCallback> callback) override;
+  void Find(const CefString& searchText, bool forward, bool matchCase, bool findNext) override;
+  void StopFinding(bool clearSelection) override;
+
+  // For the main frame's editing commands ("undo", "selectAll", ...); any thread.
+  void Edit(const std::string& command);
 
   // For the main frame; any thread.
   void LoadURL(const std::string& url);
@@ -163,6 +173,12 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
                           const std::string& origin,
                           const std::string& scheme,
                           const std::string& realm) override;
+  void OnPageFileChooser(const FileChooser& chooser) override;
+  void OnPageContextMenu(const ContextMenuInfo& menu) override;
+  void OnPageDownload(DownloadStart start) override;
+  // Carries out a context menu's command as CEF's menu manager does
+  // (ExecuteDefaultCommand).
+  void RunMenuCommand(int command_id);
   // Requests go to the client's request handler while it has one.
   void InterceptIfAsked();
 
@@ -261,6 +277,14 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   bool devtools_attached_ = false;  // A DevTools message was sent.
 
   uint64_t next_prompt_id_ = 1;  // UI thread.
+  int find_id_ = 0;              // UI thread: grows with every Find.
+  // The context menu the client shows, until it is answered.
+  struct OpenMenu {
+    bool open = true;
+    ContextMenuInfo info;
+    CefRefPtr<CefContextMenuHandler> handler;
+  };
+  std::shared_ptr<OpenMenu> menu_;  // UI thread.
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

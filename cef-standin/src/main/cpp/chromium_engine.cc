@@ -252,7 +252,8 @@ void ChromiumEngine::Post(const std::string& method,
     message["sessionId"] = session;
   if (pending.reply || pending.raw)
     pending_[id] = std::move(pending);
-  std::string text = message.dump();
+  // Text that is not UTF-8 (from another program's clipboard, say) goes as U+FFFD.
+  std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
   text.push_back('\0');
   if (!WriteAll(to_chromium_, text))
     OnGone("its pipe is closed");
@@ -266,16 +267,31 @@ void ChromiumEngine::Forget(const std::string& session) {
   sinks_.erase(session);
 }
 
-void ChromiumEngine::WatchTarget(const std::string& target_id, TargetGone gone) {
-  if (watched_targets_.empty()) {
-    // The browser's own session hears of renderers that end.
-    sinks_[""] = [this](const std::string& method, const Json& params) {
-      if (method != "Target.targetCrashed")
-        return;
+void ChromiumEngine::ListenToBrowser(EventSink sink) {
+  if (browser_sinks_.empty() && watched_targets_.empty())
+    ListenToBrowserSession();
+  browser_sinks_.push_back(std::move(sink));
+}
+
+void ChromiumEngine::ListenToBrowserSession() {
+  sinks_[""] = [this](const std::string& method, const Json& params) {
+    if (method == "Target.targetCrashed") {
       auto watched = watched_targets_.find(params.value("targetId", std::string()));
       if (watched != watched_targets_.end())
         watched->second(params.value("status", std::string()), params.value("errorCode", 0));
-    };
+      return;
+    }
+    // A copy: a sink may add another.
+    for (const EventSink& sink : std::vector(browser_sinks_))
+      sink(method, params);
+  };
+}
+
+void ChromiumEngine::WatchTarget(const std::string& target_id, TargetGone gone) {
+  if (watched_targets_.empty()) {
+    // The browser's own session hears of renderers that end.
+    if (browser_sinks_.empty())
+      ListenToBrowserSession();
     Send("Target.setDiscoverTargets", {{"discover", true}}, "");
   }
   watched_targets_[target_id] = std::move(gone);
@@ -428,6 +444,7 @@ void ChromiumEngine::Shutdown() {
   pending_.clear();
   sinks_.clear();
   watched_targets_.clear();
+  browser_sinks_.clear();
   if (temporary_profile_) {
     std::error_code ignored;
     std::filesystem::remove_all(profile_dir_, ignored);

@@ -64,7 +64,11 @@ class ChromiumEngine {
                         Json params,
                         const std::string& session,
                         RawReply reply);
+  // The folder Chromium keeps its profile in, once started.
+  const std::string& ProfileDir() const { return profile_dir_; }
   void Listen(const std::string& session, EventSink sink);
+  // Events of the browser's own session (no page's), for as long as it runs.
+  void ListenToBrowser(EventSink sink);
   void Forget(const std::string& session);
   // |gone| runs when target |target_id|'s renderer process ends, with
   // Chromium's status ("killed", "crashed", ...) and error code.
@@ -92,6 +96,7 @@ class ChromiumEngine {
   void Dispatch(std::string text);
   void DispatchParsed(const Json& message);
   void OnGone(const std::string& why);
+  void ListenToBrowserSession();
   void StopReader();
 
   State state_ = State::kNotStarted;
@@ -99,6 +104,7 @@ class ChromiumEngine {
   std::map<int, Pending> pending_;
   std::map<std::string, EventSink> sinks_;
   std::map<std::string, TargetGone> watched_targets_;
+  std::vector<EventSink> browser_sinks_;
   std::unique_ptr<ChildProcess> process_;
   std::string profile_dir_;
   bool temporary_profile_ = false;

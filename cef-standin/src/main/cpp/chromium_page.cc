@@ -107,7 +107,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr int kSetupSteps = 13;
+constexpr size_t kSetupSteps = 20;
 constexpr int kCaptureRetries = 20;
 constexpr auto kCaptureRetryDelay = std::chrono::milliseconds(25);
 
@@ -298,7 +298,16 @@ void ChromiumPage::Attach() {
                   // Every bad certificate is the client's to decide, as in CEF.
                   {"Security.enable", Json::object()},
                   {"Security.setOverrideCertificateErrors", {{"override", true}}},
+                  // File inputs are the client's dialog handler's to answer.
+                  {"Page.setInterceptFileChooserDialog", {{"enabled", true}}},
+                  {"Runtime.addBinding", {{"name", kContextMenuBinding}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kContextMenuScript}}},
+                  {"Runtime.addBinding", {{"name", kClipboardBinding}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kClipboardScript}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPickerScript}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kFindScript}}},
               };
+              static_assert(std::size(setup) == kSetupSteps);
               for (const auto& [method, params] : setup) {
                 page.Send(method, params,
                           page.Guarded([](ChromiumPage& page, const Json&, const std::string&) {
@@ -714,7 +723,12 @@ void ChromiumPage::Key(cef_key_event_type_t type,
     if (!key.empty())
       params["key"] = key;
   }
+  const bool pastes = UsesClipboard(type, windows_key_code, modifiers, true);
+  if (pastes)
+    SyncClipboard(true);
   SendInOrder(OrderedSender::Kind::kInput, true, "Input.dispatchKeyEvent", std::move(params));
+  if (UsesClipboard(type, windows_key_code, modifiers, false))
+    SyncClipboard(false);
 }
 
 void ChromiumPage::InsertText(const std::string& text) {
@@ -981,6 +995,10 @@ void ChromiumPage::OnBinding(const std::string& name, const std::string& payload
         request.value("url", std::string()), request.value("name", std::string()),
         static_cast<cef_window_open_disposition_t>(request.value("disposition", 0)),
         request.value("gesture", false), request.value("fromTab", false));
+  } else if (name == kContextMenuBinding) {
+    OnContextMenu(payload);
+  } else if (name == kClipboardBinding) {
+    Runtime::Get().Clipboard().Copied();
   } else if (name == kSelectBinding) {
     const Json info = Json::parse(payload, nullptr, false);
     if (info.is_discarded())
@@ -1086,7 +1104,14 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       BeginLoad();
     }
   } else if (method == "Network.requestWillBeSent" &&
+             params.value("type", std::string()) == "Document" && !main_frame) {
+    const Json request = params.value("request", Json::object());
+    SeenDocument(request.value("url", std::string())).method =
+        request.value("method", std::string("GET"));
+  } else if (method == "Network.requestWillBeSent" &&
              params.value("type", std::string()) == "Document" && main_frame) {
+    SeenDocument(params.value("request", Json::object()).value("url", std::string())).method =
+        params.value("request", Json::object()).value("method", std::string("GET"));
     document_request_ = params.value("requestId", std::string());
     document_url_ = params.value("request", Json::object()).value("url", std::string());
     if (params.contains("redirectResponse")) {
@@ -1103,9 +1128,22 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
              !params.value("canceled", false)) {
     // A load the page began itself fails here; one asked for, in its answer too.
     ReportFailure(params.value("errorText", std::string("net::ERR_FAILED")), document_url_);
-  } else if (method == "Network.responseReceived" && main_frame &&
+  } else if (method == "Network.responseReceived" &&
              params.value("type", std::string()) == "Document") {
-    http_status_ = params.value("response", Json::object()).value("status", 0);
+    const Json response = params.value("response", Json::object());
+    DocumentSeen& seen = SeenDocument(response.value("url", std::string()));
+    seen.mime_type = response.value("mimeType", std::string());
+    const Json headers = response.value("headers", Json::object());
+    for (const auto& [name, value] : headers.items()) {
+      if (value.is_string() && (name == "content-disposition" || name == "Content-Disposition"))
+        seen.content_disposition = value.get<std::string>();
+    }
+    if (main_frame)
+      http_status_ = response.value("status", 0);
+  } else if (method == "Page.fileChooserOpened") {
+    OnFileChooserOpened(params);
+  } else if (method == "Page.downloadWillBegin") {
+    OnDownloadWillBegin(params);
   } else if (method == "Fetch.requestPaused") {
     OnRequestPaused(params);
   } else if (method == "Security.certificateError") {

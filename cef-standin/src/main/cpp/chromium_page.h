@@ -12,9 +12,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "chromium_engine.h"
+#include "download_start.h"
 #include "include/internal/cef_types.h"
+#include "include/internal/cef_types_wrappers.h"
 #include "ordered_sender.h"
 #include "resource_request.h"
 #include "select_popup.h"
@@ -35,6 +38,42 @@ struct PermissionRequest {
   bool audio = false;
   bool video = false;
   std::string origin;
+};
+
+// A page's right click, as Chromium's ContextMenuParams hold it: where (in
+// view coordinates), on what, and what may be edited there.
+struct ContextMenuInfo {
+  int x = 0;
+  int y = 0;
+  std::string frame_url;  // Empty for the main frame.
+  std::string link_url;
+  std::string unfiltered_link_url;
+  std::string source_url;
+  int media_type = 0;  // cef_context_menu_media_type_t
+  int media_flags = 0;
+  bool has_image_contents = false;
+  std::string title_text;
+  std::string selection_text;
+  bool editable = false;
+  int edit_flags = 0;  // cef_context_menu_edit_state_flags_t
+  std::string frame_charset;
+  bool spellcheck = false;
+};
+
+// A page's file input asks for files, in one of CEF's dialog modes, with
+// what its accept attribute lists.
+struct FileChooser {
+  int backend_node_id = 0;
+  cef_file_dialog_mode_t mode = FILE_DIALOG_OPEN;
+  std::vector<std::string> accept;
+};
+
+// What finding found: matches, the active one (from 1), and its box in view
+// coordinates.
+struct FindResult {
+  int count = 0;
+  int active = 0;
+  CefRect rect;
 };
 
 class PageClient {
@@ -105,6 +144,11 @@ class PageClient {
                                   const std::string& origin,
                                   const std::string& scheme,
                                   const std::string& realm) = 0;
+  // Answered by ChromiumPage::AnswerFileChooser.
+  virtual void OnPageFileChooser(const FileChooser& chooser) = 0;
+  virtual void OnPageContextMenu(const ContextMenuInfo& menu) = 0;
+  // A page of this browser began a download.
+  virtual void OnPageDownload(DownloadStart start) = 0;
   // The page's renderer process ended, as CEF tells it.
   virtual void OnPageRendererGone(cef_termination_status_t status, int error_code) = 0;
 
@@ -175,6 +219,21 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
                   bool provide,
                   const std::string& username,
                   const std::string& password);
+  // Blink's editing command ("copy", "selectAll", ...) where the page's
+  // focus is, as a key binding runs it; the desktop's clipboard takes part.
+  void Edit(const std::string& command);
+  // Finds |text| in the main frame, as CefBrowserHost::Find does.
+  void Find(const std::string& text,
+            bool forward,
+            bool match_case,
+            bool find_next,
+            std::function<void(const FindResult&)> found);
+  void StopFinding(bool clear_selection);
+  // The page as a PDF (Page.printToPDF's |options|): its bytes, or empty
+  // with an error.
+  void PrintToPdf(Json options, std::function<void(std::string pdf, std::string error)> done);
+  // The files of OnPageFileChooser, or none to cancel.
+  void AnswerFileChooser(int backend_node_id, const std::vector<std::string>& files);
   // Paints the view again, whether or not it changed
   // (CefBrowserHost::Invalidate(PET_VIEW)); the select's list likewise.
   void Invalidate();
@@ -212,6 +271,16 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void OnConsole(const Json& params);
   void OnCertificateError(int event_id, const std::string& error, const std::string& url);
   void OnPermissionAsked(int context_id, const std::string& payload);
+  void OnFileChooserOpened(const Json& params);
+  void OnContextMenu(const std::string& payload);
+  void OnDownloadWillBegin(const Json& params);
+  // Input through the desktop's clipboard: synced before a paste, told after a copy.
+  void SyncClipboard(bool before_paste);
+  // Whether a key down is a shortcut that pastes (|before|) or copies.
+  static bool UsesClipboard(cef_key_event_type_t type,
+                            int windows_key_code,
+                            uint32_t modifiers,
+                            bool before);
   void OnRequestPaused(const Json& params);
   void ApplyGeometry();
   void RestartScreencast();
@@ -267,7 +336,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   };
   std::deque<EmbedderMethod> embedder_waiting_;
   std::deque<EmbedderMethod> early_methods_;  // Sent before the target was there.
-  int setup_done_ = 0;                        // Steps answered of the session's setup.
+  size_t setup_done_ = 0;                     // Steps answered of the session's setup.
   enum class Interception { kOff, kWanted, kEnabling, kOn };
   Interception interception_ = Interception::kOff;
   bool reload_waiting_ = false;  // With ignore_cache_waiting_, until interception is on.
@@ -303,6 +372,15 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   bool cursor_asked_ = false;
   std::optional<cef_cursor_type_t> cursor_;
   char16_t high_surrogate_ = 0;  // The first half of a character, when split.
+  // What the latest documents were asked and answered with, by URL: a
+  // download begun from one tells its method, type and disposition.
+  struct DocumentSeen {
+    std::string method;
+    std::string mime_type;
+    std::string content_disposition;
+  };
+  std::deque<std::pair<std::string, DocumentSeen>> documents_seen_;
+  DocumentSeen& SeenDocument(const std::string& url);
 };
 
 }  // namespace standin

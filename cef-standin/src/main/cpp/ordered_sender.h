@@ -17,7 +17,16 @@ namespace standin {
 
 class OrderedSender {
  public:
-  enum class Kind { kInput, kScript, kNavigation, kGeometry, kDevTools, kCapture, kCount };
+  enum class Kind {
+    kInput,
+    kScript,
+    kNavigation,
+    kGeometry,
+    kDevTools,
+    kCapture,
+    kClipboard,
+    kCount
+  };
   // Called once the command's answer has come.
   using Answered = std::function<void()>;
   // Sends one command and calls |answered| when its answer comes.

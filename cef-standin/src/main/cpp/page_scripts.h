@@ -181,6 +181,218 @@ constexpr char kCursorScript[] = R"((() => {
   return 'default';
 })())";
 
+// Headless Chromium shows no context menu and tells DevTools of none: a
+// right click's contextmenu event that no page listener prevented is
+// reported with what Chromium's ContextMenuParams would hold, from any of
+// the page's frames (coordinates in the top frame's, where it can reach it).
+constexpr char kContextMenuBinding[] = "__standinContextMenu";
+constexpr char kContextMenuScript[] = R"((() => {
+  const textTypes = ['text', 'search', 'url', 'tel', 'email', 'password', 'number'];
+  const editableOf = e => {
+    if (e instanceof HTMLTextAreaElement) return !e.disabled && !e.readOnly;
+    if (e instanceof HTMLInputElement) return textTypes.includes(e.type) && !e.disabled && !e.readOnly;
+    return !!(e && e.isContentEditable);
+  };
+  const fieldSelection = e => (e instanceof HTMLTextAreaElement || e instanceof HTMLInputElement)
+      && e.selectionStart !== null ? e.value.substring(e.selectionStart, e.selectionEnd) : null;
+  const topOffset = () => {
+    let x = 0, y = 0;
+    try {
+      for (let w = window; w !== w.top && w.frameElement; w = w.parent) {
+        const box = w.frameElement.getBoundingClientRect();
+        x += box.left + w.frameElement.clientLeft;
+        y += box.top + w.frameElement.clientTop;
+      }
+    } catch (crossOrigin) {}
+    return {x, y};
+  };
+  addEventListener('contextmenu', e => {
+    if (!e.isTrusted) return;
+    const target = e.target instanceof Element ? e.target : null;
+    // After every listener of the page: one that prevents it keeps the menu shut.
+    setTimeout(() => {
+      if (e.defaultPrevented || !target) return;
+      const link = target.closest('a[href], area[href]');
+      const media = target.closest('img, video, audio, canvas');
+      const editable = editableOf(target);
+      const inField = fieldSelection(target);
+      const selection = inField !== null ? inField : String(getSelection());
+      const password = target instanceof HTMLInputElement && target.type === 'password';
+      let edit = 1 << 6;
+      if (selection && !password) edit |= 1 << 3;
+      if (editable) {
+        edit |= 1 << 4;
+        if (selection) edit |= (password ? 0 : 1 << 2) | 1 << 5;
+        if (document.queryCommandEnabled('undo')) edit |= 1 << 0;
+        if (document.queryCommandEnabled('redo')) edit |= 1 << 1;
+        if (target.isContentEditable) edit |= 1 << 8;
+      }
+      let mediaType = 0, mediaFlags = 0, src = '', hasImage = false;
+      if (media instanceof HTMLImageElement) {
+        mediaType = 1;
+        src = media.currentSrc || media.src;
+        hasImage = media.complete && media.naturalWidth > 0;
+        if (src) mediaFlags |= 1 << 4;
+      } else if (media instanceof HTMLMediaElement) {
+        mediaType = media instanceof HTMLVideoElement ? 2 : 3;
+        src = media.currentSrc || media.src;
+        if (media.error) mediaFlags |= 1 << 0;
+        if (media.paused) mediaFlags |= 1 << 1;
+        if (media.muted) mediaFlags |= 1 << 2;
+        if (media.loop) mediaFlags |= 1 << 3;
+        if (src) mediaFlags |= 1 << 4;
+        if (media.controls) mediaFlags |= 1 << 7;
+      } else if (media instanceof HTMLCanvasElement) {
+        mediaType = 4;
+      }
+      const titled = target.closest('[title]');
+      const offset = topOffset();
+      __standinContextMenu(JSON.stringify({
+        x: e.clientX + offset.x, y: e.clientY + offset.y,
+        frameUrl: window === top ? '' : location.href,
+        link: link ? link.href : '', unfilteredLink: link ? link.getAttribute('href') : '',
+        src, mediaType, mediaFlags, hasImage,
+        title: media instanceof HTMLImageElement && media.alt ? media.alt : titled ? titled.title : '',
+        selection, editable, edit, charset: document.characterSet,
+        spellcheck: editable && target.spellcheck}));
+    });
+  });
+})())";
+
+// What headless Chromium's clipboard gets is the stand-in's to hand on to
+// the desktop's: a copy or cut that changes it is reported, once the
+// clipboard has it.
+constexpr char kClipboardBinding[] = "__standinCopied";
+constexpr char kClipboardScript[] = R"((() => {
+  const selected = () => {
+    const e = document.activeElement;
+    if ((e instanceof HTMLTextAreaElement || e instanceof HTMLInputElement) && e.selectionStart !== null)
+      return e.selectionStart !== e.selectionEnd;
+    return String(getSelection()) !== '';
+  };
+  const watch = e => {
+    if (!e.defaultPrevented && !selected()) return;
+    setTimeout(() => __standinCopied(e.type));
+  };
+  addEventListener('copy', watch);
+  addEventListener('cut', watch);
+  const clipboard = navigator.clipboard;
+  for (const name of clipboard ? ['writeText', 'write'] : []) {
+    const write = clipboard[name].bind(clipboard);
+    clipboard[name] = data => write(data).then(done => { __standinCopied(name); return done; });
+  }
+})())";
+
+// Headless Chromium never answers a file system picker: a page's pickers
+// are refused at once, as a user's cancel is, so that nothing waits on them.
+constexpr char kPickerScript[] = R"((() => {
+  for (const name of ['showOpenFilePicker', 'showSaveFilePicker', 'showDirectoryPicker']) {
+    if (window[name])
+      window[name] = () => Promise.reject(new DOMException('The user aborted a request.', 'AbortError'));
+  }
+})())";
+
+// Headless Chromium finds no text for a browser: the page is searched here,
+// its matches marked as Chromium marks them (all, and the active one), the
+// active one scrolled to. __standinFind answers with the count, the active
+// match (from 1) and its box; __standinStopFind ends the search, leaving the
+// active match selected when asked.
+constexpr char kFindScript[] = R"((() => {
+  let found = null;
+  let sheet = null;
+  const style = () => {
+    if (sheet || !window.CSS || !CSS.highlights) return;
+    sheet = new CSSStyleSheet();
+    sheet.replaceSync('::highlight(standin-find){background-color:#ffff00;color:#000}'
+        + '::highlight(standin-find-active){background-color:#ff9632;color:#000}');
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+  };
+  const shown = node => {
+    const parent = node.parentElement;
+    return parent && !parent.closest('script, style, noscript, template, title')
+        && (!parent.checkVisibility || parent.checkVisibility());
+  };
+  const ranges = (text, matchCase) => {
+    const nodes = [];
+    let all = '';
+    const walker = document.createTreeWalker(document.body || document.documentElement,
+        NodeFilter.SHOW_TEXT);
+    for (let node; (node = walker.nextNode());) {
+      if (!shown(node)) continue;
+      nodes.push([node, all.length]);
+      all += node.data;
+    }
+    let hay = all, needle = text;
+    if (!matchCase && all.toLowerCase().length === all.length
+        && text.toLowerCase().length === text.length) {
+      hay = all.toLowerCase();
+      needle = text.toLowerCase();
+    }
+    const at = offset => {
+      let low = 0, high = nodes.length - 1;
+      while (low < high) {
+        const middle = (low + high + 1) >> 1;
+        if (nodes[middle][1] <= offset) low = middle; else high = middle - 1;
+      }
+      return [nodes[low][0], offset - nodes[low][1]];
+    };
+    const found = [];
+    for (let start = hay.indexOf(needle); needle && start >= 0;
+         start = hay.indexOf(needle, start + needle.length)) {
+      const range = document.createRange();
+      range.setStart(...at(start));
+      const [node, end] = at(start + needle.length - 1);
+      range.setEnd(node, end + 1);
+      found.push(range);
+    }
+    return found;
+  };
+  const mark = () => {
+    if (!window.CSS || !CSS.highlights) return;
+    style();
+    const others = found.ranges.filter((r, i) => i !== found.active);
+    CSS.highlights.set('standin-find', new Highlight(...others));
+    if (found.active >= 0) CSS.highlights.set('standin-find-active', new Highlight(found.ranges[found.active]));
+    else CSS.highlights.delete('standin-find-active');
+  };
+  const unmark = () => {
+    if (!window.CSS || !CSS.highlights) return;
+    CSS.highlights.delete('standin-find');
+    CSS.highlights.delete('standin-find-active');
+  };
+  Object.defineProperty(window, '__standinFind', {value: (text, forward, matchCase, findNext) => {
+    const again = findNext && found && found.text === text && found.matchCase === matchCase;
+    const previous = again ? found.active : -1;
+    found = {text, matchCase, ranges: ranges(text, matchCase), active: -1};
+    const count = found.ranges.length;
+    if (count > 0) {
+      found.active = previous < 0 ? (forward ? 0 : count - 1)
+          : (Math.min(previous, count - 1) + (forward ? 1 : count - 1)) % count;
+    }
+    mark();
+    let box = {left: 0, top: 0, width: 0, height: 0};
+    if (found.active >= 0) {
+      const range = found.ranges[found.active];
+      let rect = range.getBoundingClientRect();
+      if (rect.top < 0 || rect.bottom > innerHeight || rect.left < 0 || rect.right > innerWidth) {
+        range.startContainer.parentElement.scrollIntoView({block: 'center', inline: 'nearest'});
+        rect = range.getBoundingClientRect();
+      }
+      box = rect;
+    }
+    return {count, active: found.active + 1, x: Math.round(box.left), y: Math.round(box.top),
+            width: Math.round(box.width), height: Math.round(box.height)};
+  }});
+  Object.defineProperty(window, '__standinStopFind', {value: keepSelection => {
+    unmark();
+    if (keepSelection && found && found.active >= 0) {
+      getSelection().removeAllRanges();
+      getSelection().addRange(found.ranges[found.active]);
+    }
+    found = null;
+  }});
+})())";
+
 }  // namespace standin
 
 #endif  // CEF_STANDIN_SRC_PAGE_SCRIPTS_H_

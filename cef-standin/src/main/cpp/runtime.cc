@@ -129,7 +129,11 @@ void Runtime::Shutdown() {
   for (auto& browser : open)
     browser->CloseNow(true);
   open.clear();
+  downloads_.Shutdown();
+  if (clipboard_)
+    clipboard_->Close();
   chromium_.Shutdown();
+  clipboard_.reset();
 
   state_ = State::kShutDown;
   // A client's task still waiting here was posted for a loop that will
@@ -251,7 +255,13 @@ bool Runtime::StartChromium() {
                        "=public");
   switches.insert(switches.end(), chromium_settings_.chromium_switches.begin(),
                   chromium_settings_.chromium_switches.end());
-  return chromium_.Start(helper_path_, switches, chromium_settings_.cache_path);
+  if (!chromium_.Start(helper_path_, switches, chromium_settings_.cache_path))
+    return false;
+  if (!clipboard_) {
+    clipboard_ = std::make_unique<DesktopClipboard>(chromium_);
+    downloads_.Start(chromium_.ProfileDir());
+  }
+  return true;
 }
 
 double Runtime::ZoomLevel(const std::string& key) const {

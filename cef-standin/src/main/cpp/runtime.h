@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "child_process.h"
+#include "chromium_downloads.h"
 #include "chromium_engine.h"
 #include "chromium_settings.h"
 #include "command_line.h"
+#include "desktop_clipboard.h"
 #include "include/cef_app.h"
 #include "task_queue.h"
 
@@ -54,6 +56,9 @@ class Runtime {
   // Starts Chromium on first use; false when it cannot serve pages.
   bool StartChromium();
   ChromiumEngine& Chromium() { return chromium_; }
+  // Chromium's downloads and its clipboard, once it has started.
+  ChromiumDownloads& Downloads() { return downloads_; }
+  DesktopClipboard& Clipboard() { return *clipboard_; }
   void AddBrowser(CefRefPtr<BrowserImpl> browser);
   void RemoveBrowser(BrowserImpl* browser);
   // Zoom levels belong to hosts, as in CEF (Chromium's HostZoomMap): the
@@ -90,6 +95,8 @@ class Runtime {
   std::string helper_path_;
   ChromiumSettings chromium_settings_;
   ChromiumEngine chromium_;
+  ChromiumDownloads downloads_{chromium_};
+  std::unique_ptr<DesktopClipboard> clipboard_;
   std::vector<CefRefPtr<BrowserImpl>> browsers_;
   std::map<std::string, double> zoom_levels_;
   int next_browser_id_ = 1;

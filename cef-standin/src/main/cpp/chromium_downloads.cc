@@ -1,0 +1,514 @@
+#include "chromium_downloads.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "browser_impl.h"
+#include "file_dialog_callback.h"
+#include "include/cef_dialog_handler.h"
+#include "include/cef_download_handler.h"
+#include "log.h"
+#include "runtime.h"
+
+namespace standin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How often a transfer of the stand-in's own tells its progress, as
+// Chromium's downloads do.
+constexpr auto kProgressInterval = std::chrono::milliseconds(500);
+
+class BeforeDownloadCallback : public CefBeforeDownloadCallback {
+ public:
+  explicit BeforeDownloadCallback(std::weak_ptr<Download> download)
+      : download_(std::move(download)) {}
+
+  bool Answered() const { return answered_; }
+
+  // CefBeforeDownloadCallback methods:
+  void Continue(const CefString& download_path, bool show_dialog) override {
+    if (answered_.exchange(true))
+      return;
+    auto go = [download = download_, path = download_path.ToString(), show_dialog] {
+      if (auto alive = download.lock())
+        alive->Continue(path, show_dialog);
+    };
+    if (Runtime::Get().CurrentlyOn(TID_UI))
+      go();
+    else
+      Runtime::Get().PostUi(go);
+  }
+
+ private:
+  const std::weak_ptr<Download> download_;
+  std::atomic<bool> answered_{false};
+
+  IMPLEMENT_REFCOUNTING(BeforeDownloadCallback);
+};
+
+// Any of a download's item callbacks acts on it, later, on the UI thread.
+class DownloadItemCallback : public CefDownloadItemCallback {
+ public:
+  explicit DownloadItemCallback(std::weak_ptr<Download> download)
+      : download_(std::move(download)) {}
+
+  // CefDownloadItemCallback methods:
+  void Cancel() override { Later(&Download::Cancel); }
+  void Pause() override { Later(&Download::Pause); }
+  void Resume() override { Later(&Download::Resume); }
+
+ private:
+  void Later(void (Download::*act)()) {
+    Runtime::Get().PostUi([download = download_, act] {
+      if (auto alive = download.lock())
+        (alive.get()->*act)();
+    });
+  }
+
+  const std::weak_ptr<Download> download_;
+
+  IMPLEMENT_REFCOUNTING(DownloadItemCallback);
+};
+
+std::string TemporaryFolder() {
+  const char* temp = std::getenv("TMPDIR");
+  return temp && *temp ? temp : "/tmp";
+}
+
+int64_t FileLength(const std::string& path) {
+  std::error_code error;
+  const auto length = fs::file_size(path, error);
+  return error ? 0 : static_cast<int64_t>(length);
+}
+
+// Moves |from| to |to|, across file systems too; false when it could not.
+bool MoveFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (!error)
+    return true;
+  if (error != std::errc::cross_device_link)
+    return false;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  if (error)
+    return false;
+  fs::remove(from, error);
+  return true;
+}
+
+}  // namespace
+
+Download::Download(ChromiumDownloads& owner,
+                   uint32_t id,
+                   CefRefPtr<BrowserImpl> browser,
+                   DownloadStart start)
+    : owner_(owner), id_(id), browser_(std::move(browser)), start_(std::move(start)) {}
+
+std::string Download::Partial() const {
+  return owner_.folder() + "/" + start_.guid + ".partial";
+}
+
+DownloadFacts Download::Facts() {
+  DownloadFacts facts;
+  facts.id = id_;
+  facts.url = start_.url;
+  facts.content_disposition = start_.content_disposition;
+  facts.mime_type = start_.mime_type;
+  facts.full_path = asked_ == Asked::kChosen ? target_ : std::string();
+  facts.in_progress = end_ == End::kNone;
+  facts.complete = end_ == End::kComplete;
+  facts.canceled = end_ == End::kCancelled;
+  facts.interrupted = end_ == End::kInterrupted;
+  facts.interrupt_reason = reason_;
+  const bool moving = data_ == Data::kChromium || data_ == Data::kResuming;
+  facts.speed = end_ == End::kNone && moving ? speed_ : 0;
+  facts.total_bytes = total_;
+  facts.received_bytes = received_;
+  return facts;
+}
+
+void Download::Tell() {
+  if (!browser_)
+    return;
+  CefRefPtr<CefClient> client = browser_->GetClient();
+  CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
+  if (!handler)
+    return;
+  told_at_ = std::chrono::steady_clock::now();
+  CefRefPtr<DownloadItem> item = new DownloadItem(Facts());
+  handler->OnDownloadUpdated(browser_.get(), item.get(),
+                             new DownloadItemCallback(weak_from_this()));
+  item->Detach();
+}
+
+void Download::Begin() {
+  CefRefPtr<CefClient> client = browser_->GetClient();
+  CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
+  // CEF asks whether a page may download at all, then where the file goes.
+  bool handled = handler && handler->CanDownload(browser_.get(), start_.url, start_.method);
+  if (handled) {
+    CefRefPtr<DownloadItem> item = new DownloadItem(Facts());
+    CefRefPtr<BeforeDownloadCallback> callback = new BeforeDownloadCallback(weak_from_this());
+    handled = handler->OnBeforeDownload(
+        browser_.get(), item.get(),
+        start_.suggested_name.empty() ? "download" : start_.suggested_name, callback.get());
+    item->Detach();
+    if (!handled && callback->Answered()) {
+      SLOG_ERROR << "Should return true from OnBeforeDownload when executing the callback";
+      handled = true;
+    }
+  }
+  if (!handled && end_ == End::kNone) {
+    // Windowless CEF cancels what no handler takes.
+    browser_ = nullptr;
+    Cancel();
+  }
+}
+
+void Download::OnChromium(const std::string& state,
+                          int64_t received,
+                          int64_t total,
+                          const std::string& file) {
+  if (state != "inProgress")
+    chromium_running_ = false;
+  if (end_ != End::kNone || data_ != Data::kChromium) {
+    if (state == "completed" && data_ == Data::kPaused && !transfer_ && end_ == End::kNone) {
+      // Whole before the pause took: there is nothing left to pause.
+      std::error_code ignored;
+      fs::remove(Partial(), ignored);
+      data_file_ = file.empty() ? owner_.folder() + "/" + start_.guid : file;
+      data_ = Data::kHere;
+      received_ = FileLength(data_file_);
+      Tell();
+      MoveIfReady();
+    }
+    return;
+  }
+  if (total > 0)
+    total_ = total;
+  received_ = received;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - speed_since_ >= std::chrono::milliseconds(250)) {
+    const double seconds = std::chrono::duration<double>(now - speed_since_).count();
+    speed_ = static_cast<int64_t>((received - speed_bytes_) / seconds);
+    speed_bytes_ = received;
+    speed_since_ = now;
+  }
+  if (state == "completed") {
+    data_file_ = file.empty() ? owner_.folder() + "/" + start_.guid : file;
+    data_ = Data::kHere;
+    Tell();
+    MoveIfReady();
+  } else if (state == "canceled") {
+    if (!std::exchange(stopping_chromium_, false))
+      Interrupt(CEF_DOWNLOAD_INTERRUPT_REASON_NETWORK_FAILED);
+  } else {
+    Tell();
+  }
+}
+
+void Download::Continue(std::string path, bool show_dialog) {
+  if (asked_ != Asked::kAsking || Ended())
+    return;
+  std::string chosen = path;
+  std::error_code error;
+  if (!chosen.empty()) {
+    // As CEF: the folder is made, or the temporary one stands in for it.
+    const fs::path folder = fs::path(chosen).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, error) &&
+        !fs::create_directories(folder, error))
+      chosen.clear();
+  }
+  if (chosen.empty())
+    chosen = TemporaryFolder() + "/" +
+             (start_.suggested_name.empty() ? "download" : start_.suggested_name);
+  if (show_dialog)
+    Choose(chosen);
+  else
+    Chosen(chosen);
+}
+
+void Download::Choose(const std::string& suggested) {
+  asked_ = Asked::kChoosing;
+  CefRefPtr<CefClient> client = browser_ ? browser_->GetClient() : nullptr;
+  CefRefPtr<CefDialogHandler> handler = client ? client->GetDialogHandler() : nullptr;
+  // As CEF's "Save as" (ChooseDownloadPath): the name's extension is the filter.
+  std::vector<CefString> filters;
+  const std::string extension = fs::path(suggested).extension().string();
+  if (!extension.empty())
+    filters.push_back(extension);
+  std::weak_ptr<Download> weak = weak_from_this();
+  CefRefPtr<FileDialogCallback> callback =
+      new FileDialogCallback([weak](std::vector<std::string> files) {
+        if (auto alive = weak.lock())
+          alive->Chosen(files.empty() ? std::string() : files.front());
+      });
+  if (!handler ||
+      !handler->OnFileDialog(browser_.get(), FILE_DIALOG_SAVE, CefString(), suggested, filters,
+                             filters, std::vector<CefString>(filters.size()), callback.get())) {
+    SLOG_ERROR << "Default dialog implementation is not available; canceling the file dialog";
+    callback->Cancel();
+  }
+}
+
+void Download::Chosen(const std::string& path) {
+  if (Ended())
+    return;
+  if (path.empty()) {
+    Cancel();  // No file, no download (ChooseDownloadPathCallback).
+    return;
+  }
+  target_ = path;
+  asked_ = Asked::kChosen;
+  Tell();
+  MoveIfReady();
+}
+
+void Download::MoveIfReady() {
+  if (asked_ != Asked::kChosen || data_ != Data::kHere || end_ != End::kNone)
+    return;
+  data_ = Data::kMoving;
+  std::weak_ptr<Download> weak = weak_from_this();
+  Runtime::Get().PostIo([weak, from = data_file_, to = target_] {
+    const bool moved = MoveFile(from, to);
+    Runtime::Get().PostUi([weak, moved, to] {
+      auto alive = weak.lock();
+      if (!alive)
+        return;
+      Download& download = *alive;
+      download.data_ = Data::kHere;
+      if (!moved) {
+        download.Interrupt(CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED);
+        return;
+      }
+      download.data_file_ = to;
+      download.received_ = FileLength(to);
+      download.total_ = download.received_;
+      download.end_ = End::kComplete;
+      download.Tell();
+      download.owner_.Forget(download.start_.guid);
+    });
+  });
+}
+
+void Download::Interrupt(cef_download_interrupt_reason_t reason) {
+  end_ = End::kInterrupted;
+  reason_ = reason;
+  if (transfer_) {
+    transfer_->Stop();
+    transfer_.reset();
+  }
+  if (data_ == Data::kResuming)
+    data_ = Data::kPaused;
+  Tell();
+}
+
+void Download::StopChromium() {
+  if (!chromium_running_)
+    return;
+  chromium_running_ = false;
+  stopping_chromium_ = true;
+  owner_.engine().Send("Browser.cancelDownload", {{"guid", start_.guid}}, "");
+}
+
+void Download::RemoveFiles() {
+  std::error_code ignored;
+  fs::remove(Partial(), ignored);
+  if (!data_file_.empty() && data_file_.rfind(owner_.folder(), 0) == 0)
+    fs::remove(data_file_, ignored);
+}
+
+void Download::Cancel() {
+  if (end_ == End::kComplete || end_ == End::kCancelled)
+    return;
+  if (data_ == Data::kMoving)
+    return;  // Whole and on its way: too late to cancel, as for CEF's.
+  StopChromium();
+  if (transfer_) {
+    transfer_->Stop();
+    transfer_.reset();
+  }
+  end_ = End::kCancelled;
+  reason_ = CEF_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED;
+  RemoveFiles();
+  Tell();
+  owner_.Forget(start_.guid);
+}
+
+void Download::Pause() {
+  if (end_ != End::kNone)
+    return;
+  if (data_ == Data::kResuming) {
+    transfer_->Hold();
+    data_ = Data::kPaused;
+    Tell();
+    return;
+  }
+  if (data_ != Data::kChromium || !chromium_running_)
+    return;
+  if (start_.method != "GET") {
+    SLOG_WARNING << "download " << id_ << " of a " << start_.method
+                 << " request cannot be paused: it could not be resumed";
+    return;
+  }
+  // Chromium can only cancel its download: the bytes it has are kept, and
+  // Resume asks the server for the rest.
+  const std::string writing = owner_.folder() + "/" + start_.guid + ".crdownload";
+  if (::link(writing.c_str(), Partial().c_str()) != 0) {
+    SLOG_WARNING << "download " << id_ << " cannot be paused: " << std::strerror(errno);
+    return;
+  }
+  StopChromium();
+  data_ = Data::kPaused;
+  received_ = FileLength(Partial());
+  Tell();
+}
+
+void Download::Resume() {
+  if (end_ == End::kInterrupted) {
+    end_ = End::kNone;
+    reason_ = CEF_DOWNLOAD_INTERRUPT_REASON_NONE;
+  } else if (end_ != End::kNone || data_ != Data::kPaused) {
+    return;
+  }
+  if (transfer_) {
+    transfer_->Go();
+    data_ = Data::kResuming;
+    Tell();
+    return;
+  }
+  StartTransfer();
+}
+
+void Download::StartTransfer() {
+  data_ = Data::kResuming;
+  speed_bytes_ = FileLength(Partial());
+  speed_since_ = std::chrono::steady_clock::now();
+  std::weak_ptr<Download> weak = weak_from_this();
+  transfer_ = RangeTransfer::Start(
+      owner_.engine(), start_.url, Partial(),
+      [weak](int64_t length) {
+        auto alive = weak.lock();
+        if (!alive)
+          return;
+        Download& download = *alive;
+        download.received_ = length;
+        if (download.total_ < length)
+          download.total_ = 0;  // The server's file grew: its length is unknown now.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - download.told_at_ < kProgressInterval)
+          return;
+        const double seconds = std::chrono::duration<double>(now - download.speed_since_).count();
+        download.speed_ =
+            seconds > 0 ? static_cast<int64_t>((length - download.speed_bytes_) / seconds) : 0;
+        download.speed_bytes_ = length;
+        download.speed_since_ = now;
+        download.Tell();
+      },
+      [weak](bool ok, cef_download_interrupt_reason_t reason) {
+        auto alive = weak.lock();
+        if (!alive)
+          return;
+        Download& download = *alive;
+        download.transfer_.reset();
+        if (!ok) {
+          download.Interrupt(reason);
+          return;
+        }
+        download.data_file_ = download.Partial();
+        download.data_ = Data::kHere;
+        download.received_ = FileLength(download.data_file_);
+        if (download.total_ == 0)
+          download.total_ = download.received_;
+        download.Tell();
+        download.MoveIfReady();
+      });
+  Tell();
+}
+
+void Download::BrowserGone() {
+  browser_ = nullptr;
+  // CEF lets a download whose file was chosen run on, untold; what waits
+  // for an answer no handler can give now is cancelled.
+  if (asked_ != Asked::kChosen || data_ == Data::kPaused || end_ == End::kInterrupted)
+    Cancel();
+}
+
+void ChromiumDownloads::Start(const std::string& profile_dir) {
+  folder_ = profile_dir + "/standin-downloads";
+  std::error_code error;
+  fs::remove_all(folder_, error);  // What a process before this one left.
+  fs::create_directories(folder_, error);
+  if (error)
+    SLOG_WARNING << "no folder for downloads at " << folder_ << ": " << error.message();
+  engine_.Send("Browser.setDownloadBehavior",
+               {{"behavior", "allowAndName"}, {"downloadPath", folder_}, {"eventsEnabled", true}},
+               "");
+  engine_.ListenToBrowser(
+      [this](const std::string& method, const Json& params) { OnBrowserEvent(method, params); });
+}
+
+void ChromiumDownloads::OnBrowserEvent(const std::string& method, const Json& params) {
+  const std::string guid = params.value("guid", std::string());
+  if (method == "Browser.downloadWillBegin") {
+    // A page tells its downloads first; one of no browser's page is refused,
+    // as CEF refuses a download with no browser.
+    if (!downloads_.count(guid))
+      engine_.Send("Browser.cancelDownload", {{"guid", guid}}, "");
+  } else if (method == "Browser.downloadProgress") {
+    auto found = downloads_.find(guid);
+    if (found == downloads_.end())
+      return;
+    std::shared_ptr<Download> download = found->second;
+    download->OnChromium(params.value("state", std::string()),
+                         static_cast<int64_t>(params.value("receivedBytes", 0.0)),
+                         static_cast<int64_t>(params.value("totalBytes", 0.0)),
+                         params.value("filePath", std::string()));
+  }
+}
+
+void ChromiumDownloads::Began(CefRefPtr<BrowserImpl> browser, DownloadStart start) {
+  const std::string guid = start.guid;
+  auto download =
+      std::make_shared<Download>(*this, next_id_++, std::move(browser), std::move(start));
+  downloads_[guid] = download;
+  download->Begin();
+}
+
+void ChromiumDownloads::Forget(const std::string& guid) {
+  downloads_.erase(guid);
+}
+
+void ChromiumDownloads::BrowserClosed(BrowserImpl* browser) {
+  std::vector<std::shared_ptr<Download>> its;
+  for (const auto& [guid, download] : downloads_) {
+    if (download->browser().get() == browser)
+      its.push_back(download);
+  }
+  for (const auto& download : its)
+    download->BrowserGone();
+}
+
+void ChromiumDownloads::Shutdown() {
+  std::vector<std::shared_ptr<Download>> all;
+  for (const auto& [guid, download] : downloads_)
+    all.push_back(download);
+  for (const auto& download : all) {
+    download->BrowserGone();
+    download->Cancel();
+  }
+  downloads_.clear();
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+}
+
+}  // namespace standin

@@ -1,0 +1,118 @@
+// The downloads of Chromium's pages, told to their browsers' download
+// handlers as CEF tells them (libcef/browser/download_manager_delegate_impl.cc):
+// CanDownload, OnBeforeDownload and its callback, then OnDownloadUpdated
+// with an item callback that cancels, pauses and resumes. Chromium downloads
+// into a folder of the stand-in's; a download whose handler chose its file
+// is moved there once whole. Without a handler a download is cancelled, as
+// windowless CEF does. UI thread only.
+#ifndef CEF_STANDIN_SRC_CHROMIUM_DOWNLOADS_H_
+#define CEF_STANDIN_SRC_CHROMIUM_DOWNLOADS_H_
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "chromium_engine.h"
+#include "download_item.h"
+#include "download_start.h"
+#include "include/cef_browser.h"
+#include "range_transfer.h"
+
+namespace standin {
+
+class BrowserImpl;
+
+class ChromiumDownloads;
+
+class Download : public std::enable_shared_from_this<Download> {
+ public:
+  Download(ChromiumDownloads& owner,
+           uint32_t id,
+           CefRefPtr<BrowserImpl> browser,
+           DownloadStart start);
+
+  void Begin();
+  // Chromium's progress: "inProgress", "completed" or "canceled".
+  void OnChromium(const std::string& state,
+                  int64_t received,
+                  int64_t total,
+                  const std::string& file);
+  // The callbacks' answers.
+  void Continue(std::string path, bool show_dialog);
+  void Cancel();
+  void Pause();
+  void Resume();
+  // No handler can be told any more: what cannot go on alone is cancelled.
+  void BrowserGone();
+  bool Ended() const { return end_ != End::kNone && end_ != End::kInterrupted; }
+  const CefRefPtr<BrowserImpl>& browser() const { return browser_; }
+
+ private:
+  enum class Asked { kAsking, kChoosing, kChosen };
+  enum class Data { kChromium, kPaused, kResuming, kHere, kMoving };
+  enum class End { kNone, kComplete, kCancelled, kInterrupted };
+
+  DownloadFacts Facts();
+  void Tell();
+  void Choose(const std::string& suggested);
+  void Chosen(const std::string& path);
+  void MoveIfReady();
+  void Interrupt(cef_download_interrupt_reason_t reason);
+  void StopChromium();
+  void StartTransfer();
+  void RemoveFiles();
+  std::string Partial() const;
+
+  ChromiumDownloads& owner_;
+  const uint32_t id_;
+  CefRefPtr<BrowserImpl> browser_;  // Null once it closed.
+  const DownloadStart start_;
+  Asked asked_ = Asked::kAsking;
+  Data data_ = Data::kChromium;
+  End end_ = End::kNone;
+  cef_download_interrupt_reason_t reason_ = CEF_DOWNLOAD_INTERRUPT_REASON_NONE;
+  bool chromium_running_ = true;
+  bool stopping_chromium_ = false;  // Its cancel is the stand-in's own.
+  std::string data_file_;           // Where the bytes are once whole.
+  std::string target_;
+  int64_t received_ = 0;
+  int64_t total_ = 0;
+  int64_t speed_ = 0;
+  int64_t speed_bytes_ = 0;
+  std::chrono::steady_clock::time_point speed_since_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point told_at_{};
+  std::shared_ptr<RangeTransfer> transfer_;
+};
+
+class ChromiumDownloads {
+ public:
+  explicit ChromiumDownloads(ChromiumEngine& engine) : engine_(engine) {}
+  ChromiumDownloads(const ChromiumDownloads&) = delete;
+  ChromiumDownloads& operator=(const ChromiumDownloads&) = delete;
+
+  // Once Chromium runs: its downloads go into a folder of its profile.
+  void Start(const std::string& profile_dir);
+  // A page of |browser| began a download.
+  void Began(CefRefPtr<BrowserImpl> browser, DownloadStart start);
+  void BrowserClosed(BrowserImpl* browser);
+  // Cancels what still runs and removes the folder.
+  void Shutdown();
+
+  ChromiumEngine& engine() { return engine_; }
+  const std::string& folder() const { return folder_; }
+  void Forget(const std::string& guid);
+
+ private:
+  void OnBrowserEvent(const std::string& method, const Json& params);
+
+  ChromiumEngine& engine_;
+  std::string folder_;
+  uint32_t next_id_ = 1;
+  std::map<std::string, std::shared_ptr<Download>> downloads_;
+};
+
+}  // namespace standin
+
+#endif  // CEF_STANDIN_SRC_CHROMIUM_DOWNLOADS_H_

@@ -1,0 +1,439 @@
+// What a Chromium page offers beside itself, as CEF hands it to its
+// handlers: editing, finding, PDF, file inputs, context menus, downloads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HttpTestServer.h"
+#include "RecordingRenderHandler.h"
+#include "TestSupport.h"
+#include "include/cef_app.h"
+#include "include/cef_client.h"
+
+namespace {
+
+using ondrel::testing::HttpTestServer;
+using ondrel::testing::pumpUntil;
+using ondrel::testing::readFile;
+using ondrel::testing::RecordingRenderHandler;
+using ondrel::testing::TempDir;
+
+class Client : public CefClient,
+               public CefLifeSpanHandler,
+               public CefLoadHandler,
+               public CefDialogHandler,
+               public CefContextMenuHandler,
+               public CefFindHandler,
+               public CefDownloadHandler,
+               public CefDisplayHandler {
+ public:
+  explicit Client(CefRefPtr<RecordingRenderHandler> render) : render(render) {}
+  CefRefPtr<RecordingRenderHandler> render;
+  CefRefPtr<CefBrowser> browser;
+  int loads = 0;
+  bool downloads = true;
+
+  // What each handler does, set by a test.
+  std::function<bool(FileDialogMode,
+                     const std::vector<CefString>&,
+                     const std::vector<CefString>&,
+                     const std::vector<CefString>&,
+                     const CefString&,
+                     CefRefPtr<CefFileDialogCallback>)>
+      onFileDialog;
+  std::function<bool(CefRefPtr<CefContextMenuParams>,
+                     CefRefPtr<CefMenuModel>,
+                     CefRefPtr<CefRunContextMenuCallback>)>
+      runContextMenu;
+  std::function<
+      bool(CefRefPtr<CefDownloadItem>, const CefString&, CefRefPtr<CefBeforeDownloadCallback>)>
+      onBeforeDownload;
+  std::function<void(CefRefPtr<CefDownloadItem>, CefRefPtr<CefDownloadItemCallback>)>
+      onDownloadUpdated;
+  std::vector<std::string> events;
+
+  // CefClient methods:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override { return render; }
+  CefRefPtr<CefDialogHandler> GetDialogHandler() override { return this; }
+  CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
+  CefRefPtr<CefFindHandler> GetFindHandler() override { return this; }
+  CefRefPtr<CefDownloadHandler> GetDownloadHandler() override { return downloads ? this : nullptr; }
+
+  // CefLifeSpanHandler methods:
+  void OnAfterCreated(CefRefPtr<CefBrowser> created) override { browser = created; }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override { browser = nullptr; }
+
+  // CefDisplayHandler methods:
+  void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& changed) override {
+    title = changed.ToString();
+  }
+  std::string title;
+
+  // CefLoadHandler methods:
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) override {
+    if (frame->IsMain())
+      ++loads;
+  }
+
+  // CefDialogHandler methods:
+  bool OnFileDialog(CefRefPtr<CefBrowser>,
+                    FileDialogMode mode,
+                    const CefString&,
+                    const CefString& default_file_path,
+                    const std::vector<CefString>& filters,
+                    const std::vector<CefString>& extensions,
+                    const std::vector<CefString>& descriptions,
+                    CefRefPtr<CefFileDialogCallback> callback) override {
+    events.push_back("OnFileDialog " + std::to_string(mode));
+    return onFileDialog &&
+           onFileDialog(mode, filters, extensions, descriptions, default_file_path, callback);
+  }
+
+  // CefContextMenuHandler methods:
+  bool RunContextMenu(CefRefPtr<CefBrowser>,
+                      CefRefPtr<CefFrame>,
+                      CefRefPtr<CefContextMenuParams> params,
+                      CefRefPtr<CefMenuModel> model,
+                      CefRefPtr<CefRunContextMenuCallback> callback) override {
+    events.push_back("RunContextMenu");
+    return runContextMenu && runContextMenu(params, model, callback);
+  }
+  bool OnContextMenuCommand(CefRefPtr<CefBrowser>,
+                            CefRefPtr<CefFrame>,
+                            CefRefPtr<CefContextMenuParams>,
+                            int command_id,
+                            EventFlags) override {
+    events.push_back("OnContextMenuCommand " + std::to_string(command_id));
+    return false;
+  }
+  void OnContextMenuDismissed(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>) override {
+    events.push_back("OnContextMenuDismissed");
+  }
+
+  // CefFindHandler methods:
+  void OnFindResult(CefRefPtr<CefBrowser>,
+                    int identifier,
+                    int count,
+                    const CefRect& rect,
+                    int active,
+                    bool final_update) override {
+    found.push_back({identifier, count, active, rect, final_update});
+  }
+  struct Found {
+    int identifier, count, active;
+    CefRect rect;
+    bool final_update;
+  };
+  std::vector<Found> found;
+
+  // CefDownloadHandler methods:
+  bool OnBeforeDownload(CefRefPtr<CefBrowser>,
+                        CefRefPtr<CefDownloadItem> item,
+                        const CefString& suggested_name,
+                        CefRefPtr<CefBeforeDownloadCallback> callback) override {
+    events.push_back("OnBeforeDownload " + suggested_name.ToString());
+    return onBeforeDownload && onBeforeDownload(item, suggested_name, callback);
+  }
+  void OnDownloadUpdated(CefRefPtr<CefBrowser>,
+                         CefRefPtr<CefDownloadItem> item,
+                         CefRefPtr<CefDownloadItemCallback> callback) override {
+    if (item->IsComplete())
+      events.push_back("complete " + item->GetFullPath().ToString());
+    else if (item->IsCanceled())
+      events.push_back("canceled");
+    else if (item->IsInterrupted())
+      events.push_back("interrupted " + std::to_string(item->GetInterruptReason()));
+    last_received = item->GetReceivedBytes();
+    if (onDownloadUpdated)
+      onDownloadUpdated(item, callback);
+  }
+  int64_t last_received = 0;
+
+  bool heard(const std::string& event) const {
+    return std::find(events.begin(), events.end(), event) != events.end();
+  }
+
+ private:
+  IMPLEMENT_REFCOUNTING(Client);
+};
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CefSettings settings;
+    settings.windowless_rendering_enabled = true;
+    CefString(&settings.log_file) = dir.file("debug.log");
+    CefString(&settings.browser_subprocess_path) = ONDREL_OUTPUT_DIR "/ondrel-subprocess";
+    ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+    client = new Client(new RecordingRenderHandler());
+    CefWindowInfo info;
+    info.SetAsWindowless(0);
+    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, "about:blank", CefBrowserSettings(),
+                                              nullptr, nullptr));
+    ASSERT_TRUE(pumpUntil([&] { return client->browser && client->loads > 0; }));
+  }
+  void TearDown() override {
+    if (client->browser)
+      client->browser->GetHost()->CloseBrowser(true);
+    pumpUntil([&] { return !client->browser; });
+    client = nullptr;
+    CefShutdown();
+  }
+
+  void load(const std::string& url) {
+    const int before = client->loads;
+    client->browser->GetMainFrame()->LoadURL(url);
+    ASSERT_TRUE(pumpUntil([&] { return client->loads > before; }));
+  }
+  void click(int x, int y, cef_mouse_button_type_t button = MBT_LEFT) {
+    CefMouseEvent event;
+    event.x = x;
+    event.y = y;
+    event.modifiers =
+        button == MBT_RIGHT ? EVENTFLAG_RIGHT_MOUSE_BUTTON : EVENTFLAG_LEFT_MOUSE_BUTTON;
+    client->browser->GetHost()->SendMouseClickEvent(event, button, false, 1);
+    client->browser->GetHost()->SendMouseClickEvent(event, button, true, 1);
+  }
+  // Whether the page comes to be titled |wanted|.
+  bool titled(const std::string& wanted) {
+    const bool came = pumpUntil([&] { return client->title == wanted; });
+    if (!came)
+      ADD_FAILURE() << "the title is \"" << client->title << "\", not \"" << wanted << "\"";
+    return came;
+  }
+
+  TempDir dir;
+  CefRefPtr<Client> client;
+};
+
+TEST_F(ToolsTest, FindCountsStepsAndWrapsThroughTheMatches) {
+  load("data:text/html,<p>one Fox</p><p>two fox</p><p>three FOX</p><p>four</p>");
+  CefRefPtr<CefBrowserHost> host = client->browser->GetHost();
+  host->Find("fox", true, false, false);
+  host->Find("fox", true, false, true);
+  host->Find("fox", true, false, true);
+  host->Find("fox", true, false, true);
+  host->Find("fox", false, true, false);
+  host->Find("nothing", true, false, false);
+  ASSERT_TRUE(pumpUntil([&] { return client->found.size() == 6; }));
+  const std::vector<std::pair<int, int>> wanted = {{3, 1}, {3, 2}, {3, 3}, {3, 1}, {1, 1}, {0, 0}};
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    EXPECT_EQ(client->found[i].count, wanted[i].first) << i;
+    EXPECT_EQ(client->found[i].active, wanted[i].second) << i;
+    EXPECT_EQ(client->found[i].identifier, static_cast<int>(i) + 1);
+    EXPECT_TRUE(client->found[i].final_update);
+  }
+  EXPECT_GT(client->found[0].rect.width, 0);
+  EXPECT_LT(client->found[0].rect.y, client->found[1].rect.y);  // Further down the page.
+}
+
+TEST_F(ToolsTest, EditingCommandsSelectCopyAndPasteThroughTheClipboard) {
+  load(
+      "data:text/html,<input id=a value=copied><textarea id=b></textarea>"
+      "<script>b.onpaste = e => document.title = 'pasted ' + e.clipboardData.getData('text')"
+      "</script>");
+  client->browser->GetHost()->SetFocus(true);
+  CefRefPtr<CefFrame> frame = client->browser->GetMainFrame();
+  frame->ExecuteJavaScript("a.focus()", "", 0);
+  frame->SelectAll();
+  frame->Copy();
+  frame->ExecuteJavaScript("b.focus()", "", 0);
+  frame->Paste();
+  EXPECT_TRUE(titled("pasted copied"));
+  frame->ExecuteJavaScript("document.title = b.value", "", 0);
+  EXPECT_TRUE(titled("copied"));
+  frame->Undo();
+  frame->ExecuteJavaScript("document.title = 'undone:' + b.value", "", 0);
+  EXPECT_TRUE(titled("undone:"));
+}
+
+TEST_F(ToolsTest, APageAsPdfIsWrittenAndTold) {
+  load("data:text/html,<h1>Printed</h1>");
+  struct Callback : CefPdfPrintCallback {
+    std::string path;
+    bool ok = false;
+    bool done = false;
+    void OnPdfPrintFinished(const CefString& p, bool o) override {
+      path = p.ToString();
+      ok = o;
+      done = true;
+    }
+    IMPLEMENT_REFCOUNTING(Callback);
+  };
+  CefRefPtr<Callback> printed = new Callback();
+  CefPdfPrintSettings settings;
+  settings.landscape = true;
+  client->browser->GetHost()->PrintToPDF(dir.file("page.pdf"), settings, printed);
+  ASSERT_TRUE(pumpUntil([&] { return printed->done; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(printed->ok);
+  EXPECT_EQ(printed->path, dir.file("page.pdf"));
+  EXPECT_EQ(readFile(dir.file("page.pdf")).substr(0, 5), "%PDF-");
+
+  // Pages that are not there fail, with no path, as CEF's do.
+  CefRefPtr<Callback> refused = new Callback();
+  CefString(&settings.page_ranges) = "5-9";
+  client->browser->GetHost()->PrintToPDF(dir.file("none.pdf"), settings, refused);
+  ASSERT_TRUE(pumpUntil([&] { return refused->done; }, std::chrono::seconds(20)));
+  EXPECT_FALSE(refused->ok);
+  EXPECT_EQ(refused->path, "");
+}
+
+TEST_F(ToolsTest, FileInputsAskTheDialogHandlerInTheirModeAndTheDocumentGetsTheFiles) {
+  ondrel::testing::writeFile(dir.file("a.txt"), "one");
+  ondrel::testing::writeFile(dir.file("b.txt"), "two");
+  load(
+      "data:text/html,<body style=margin:0>"
+      "<input id=one type=file accept='.txt,image/*' style='position:absolute;left:0;top:0'>"
+      "<input id=many type=file multiple style='position:absolute;left:0;top:40px'>"
+      "<script>for (const i of document.querySelectorAll('input')) {"
+      "i.onchange = () => document.title = i.id + ' ' + [...i.files].map(f => f.name).join();"
+      "i.oncancel = () => document.title = i.id + ' cancelled'; }</script>");
+  std::vector<std::string> filters, extensions, descriptions;
+  client->onFileDialog = [&](auto mode, const auto& f, const auto& e, const auto& d, const auto&,
+                             CefRefPtr<CefFileDialogCallback> callback) {
+    for (const CefString& text : f)
+      filters.push_back(text.ToString());
+    for (const CefString& text : e)
+      extensions.push_back(text.ToString());
+    for (const CefString& text : d)
+      descriptions.push_back(text.ToString());
+    if (mode == FILE_DIALOG_OPEN)
+      callback->Continue({dir.file("a.txt")});
+    else
+      callback->Continue({dir.file("a.txt"), dir.file("b.txt")});
+    return true;
+  };
+  click(10, 10);
+  ASSERT_TRUE(pumpUntil([&] { return client->heard("OnFileDialog 0"); }));
+  EXPECT_EQ(filters, (std::vector<std::string>{".txt", "image/*"}));
+  EXPECT_EQ(extensions[0], ".txt");
+  EXPECT_NE(extensions[1].find(".png"), std::string::npos);
+  EXPECT_EQ(descriptions[0], "");
+  EXPECT_FALSE(descriptions[1].empty());
+  EXPECT_TRUE(titled("one a.txt"));
+  click(10, 50);
+  ASSERT_TRUE(pumpUntil([&] { return client->heard("OnFileDialog 1"); }));
+  EXPECT_TRUE(titled("many a.txt,b.txt"));
+
+  // Cancelled, the input keeps its files and hears of it.
+  client->onFileDialog = [](auto, const auto&, const auto&, const auto&, const auto&,
+                            CefRefPtr<CefFileDialogCallback> callback) {
+    callback->Cancel();
+    return true;
+  };
+  click(10, 10);
+  EXPECT_TRUE(titled("one cancelled"));
+}
+
+TEST_F(ToolsTest, AContextMenuShowsCefsItemsAndCarriesOutTheChosenCommand) {
+  load(
+      "data:text/html,<body style=margin:0><a href='https://a.test/x' "
+      "style='position:absolute;left:0;top:0;width:100px;height:20px'>link</a>"
+      "<input id=f value=field style='position:absolute;left:0;top:40px'>"
+      "<div id=n oncontextmenu='event.preventDefault()' "
+      "style='position:absolute;left:0;top:80px;width:50px;height:20px'>no menu</div>");
+  client->browser->GetHost()->SetFocus(true);
+  std::string link;
+  std::vector<int> items;
+  int flags = 0;
+  int chosen = -1;
+  client->runContextMenu = [&](CefRefPtr<CefContextMenuParams> params,
+                               CefRefPtr<CefMenuModel> model,
+                               CefRefPtr<CefRunContextMenuCallback> callback) {
+    link = params->GetLinkUrl().ToString();
+    flags = params->GetTypeFlags();
+    items.clear();
+    for (size_t i = 0; i < model->GetCount(); ++i)
+      items.push_back(model->GetCommandIdAt(i));
+    if (chosen == -1)
+      callback->Cancel();
+    else
+      callback->Continue(chosen, EVENTFLAG_NONE);
+    return true;
+  };
+  click(10, 10, MBT_RIGHT);
+  ASSERT_TRUE(pumpUntil([&] { return client->heard("OnContextMenuDismissed"); }));
+  EXPECT_EQ(link, "https://a.test/x");
+  EXPECT_EQ(flags, CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK);
+  EXPECT_EQ(items, (std::vector<int>{MENU_ID_BACK, MENU_ID_FORWARD, -1, MENU_ID_PRINT,
+                                     MENU_ID_VIEW_SOURCE}));
+
+  EXPECT_FALSE(client->heard("OnContextMenuCommand -1"));
+  client->events.clear();
+  chosen = MENU_ID_SELECT_ALL;
+  click(10, 50, MBT_RIGHT);
+  ASSERT_TRUE(pumpUntil([&] { return client->heard("OnContextMenuDismissed"); }));
+  EXPECT_EQ(flags, CM_TYPEFLAG_PAGE | CM_TYPEFLAG_EDITABLE);
+  EXPECT_EQ(items.front(), MENU_ID_UNDO);
+  EXPECT_TRUE(client->heard("OnContextMenuCommand 117"));
+  client->browser->GetMainFrame()->ExecuteJavaScript(
+      "document.title = f.selectionStart + '-' + f.selectionEnd", "", 0);
+  EXPECT_TRUE(titled("0-5"));
+
+  // A page that prevents the menu gets none.
+  client->events.clear();
+  click(10, 90, MBT_RIGHT);
+  client->browser->GetMainFrame()->ExecuteJavaScript("document.title = 'after'", "", 0);
+  EXPECT_TRUE(titled("after"));
+  EXPECT_FALSE(client->heard("RunContextMenu"));
+}
+
+TEST_F(ToolsTest, ADownloadIsAskedForTellsItsProgressAndLandsWhereTheHandlerSaid) {
+  const std::string content(300 * 1024, 'd');
+  HttpTestServer server([&](const std::string& path) {
+    HttpTestServer::Response response;
+    if (path == "/page") {
+      response.headers = {{"Content-Type", "text/html"}};
+      response.body = "<title>page</title>";
+      return response;
+    }
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"data.bin\""}};
+    response.body = content;
+    response.ranges = path == "/paused";
+    response.gated_piece = path == "/paused" ? 64 * 1024 : 0;
+    return response;
+  });
+  const std::string saved = dir.file("sub/saved.bin");
+  client->onBeforeDownload = [&](CefRefPtr<CefDownloadItem>, const CefString&,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
+    callback->Continue(saved, false);
+    return true;
+  };
+  load(server.url("/page"));
+  client->browser->GetMainFrame()->LoadURL(server.url("/whole"));
+  ASSERT_TRUE(pumpUntil([&] { return client->heard("complete " + saved); }));
+  EXPECT_TRUE(client->heard("OnBeforeDownload data.bin"));
+  EXPECT_EQ(readFile(saved), content);
+
+  // Paused, no more comes; resumed, the rest is asked for from where it stopped.
+  std::filesystem::remove(saved);
+  client->events.clear();
+  CefRefPtr<CefDownloadItemCallback> control;
+  client->onDownloadUpdated = [&](CefRefPtr<CefDownloadItem>,
+                                  CefRefPtr<CefDownloadItemCallback> callback) {
+    control = callback;
+  };
+  client->browser->GetMainFrame()->LoadURL(server.url("/paused"));
+  ASSERT_TRUE(pumpUntil([&] { return control && client->last_received > 0; }));
+  control->Pause();
+  const int64_t paused_at = client->last_received;
+  server.release(100);
+  ASSERT_TRUE(pumpUntil([&] { return client->last_received >= paused_at; }));
+  control->Resume();
+  ASSERT_TRUE(
+      pumpUntil([&] { return client->heard("complete " + saved); }, std::chrono::seconds(20)));
+  EXPECT_EQ(readFile(saved), content);
+  const std::vector<std::string> ranges = server.rangesAsked("/paused");
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0], "");
+  EXPECT_EQ(ranges[1].rfind("bytes=", 0), 0u);
+}
+
+}  // namespace
