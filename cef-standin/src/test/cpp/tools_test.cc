@@ -238,9 +238,15 @@ TEST_F(ToolsTest, EditingCommandsSelectCopyAndPasteThroughTheClipboard) {
       "data:text/html,<input id=a value=copied><textarea id=b></textarea>"
       "<script>b.onpaste = e => document.title = 'pasted ' + e.clipboardData.getData('text')"
       "</script>");
+  // The browser's focus reaches the page on a way of its own: the field is
+  // focused once the page has it.
   client->browser->GetHost()->SetFocus(true);
   CefRefPtr<CefFrame> frame = client->browser->GetMainFrame();
-  frame->ExecuteJavaScript("a.focus()", "", 0);
+  frame->ExecuteJavaScript(
+      "const go = () => { a.focus(); document.title = 'focused'; };"
+      "document.hasFocus() ? go() : addEventListener('focus', go, {once: true})",
+      "", 0);
+  ASSERT_TRUE(titled("focused"));
   frame->SelectAll();
   frame->Copy();
   frame->ExecuteJavaScript("b.focus()", "", 0);

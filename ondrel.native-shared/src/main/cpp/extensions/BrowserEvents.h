@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ondrel {
 
@@ -26,6 +27,70 @@ inline const char* nameOf(JsDialogType type) {
   }
   return "alert";
 }
+
+// A download's state as events tell it.
+enum class DownloadState { kInProgress, kPaused, kComplete, kCancelled, kInterrupted };
+
+// As events name it: "in-progress", "paused", "complete", "cancelled" or "interrupted".
+inline const char* nameOf(DownloadState state) {
+  switch (state) {
+    case DownloadState::kPaused:
+      return "paused";
+    case DownloadState::kComplete:
+      return "complete";
+    case DownloadState::kCancelled:
+      return "cancelled";
+    case DownloadState::kInterrupted:
+      return "interrupted";
+    case DownloadState::kInProgress:
+      break;
+  }
+  return "in-progress";
+}
+
+struct DownloadProgress {
+  uint32_t downloadId = 0;
+  DownloadState state = DownloadState::kInProgress;
+  int64_t receivedBytes = 0;
+  int64_t totalBytes = 0;  // 0 while unknown.
+  int64_t bytesPerSecond = 0;
+  int percentComplete = -1;  // -1 while unknown.
+  int interruptReason = 0;   // cef_download_interrupt_reason_t
+  std::string fullPath;      // Empty until chosen.
+};
+
+// What a context menu was opened on, as CEF's params tell it.
+struct ContextMenuTarget {
+  int x = 0;
+  int y = 0;
+  int typeFlags = 0;   // cef_context_menu_type_flags_t
+  int mediaType = 0;   // cef_context_menu_media_type_t
+  int mediaFlags = 0;  // cef_context_menu_media_state_flags_t
+  int editFlags = 0;   // cef_context_menu_edit_state_flags_t
+  std::string linkUrl;
+  std::string sourceUrl;
+  std::string pageUrl;
+  std::string frameUrl;
+  std::string selectionText;
+  std::string titleText;
+};
+
+// One item of a context menu as CEF made it.
+struct ContextMenuItem {
+  int commandId = 0;
+  int type = 0;  // cef_menu_item_type_t
+  bool enabled = true;
+  bool checked = false;
+  std::string label;
+};
+
+// One type a file dialog accepts: CEF's filter ("image/*", ".txt"), its
+// extensions joined by ";", and a description, all possibly empty.
+struct AcceptedType {
+  std::string filter;
+  std::string extensions;
+  std::string description;
+};
 
 class BrowserEvents {
  public:
@@ -123,6 +188,53 @@ class BrowserEvents {
   virtual void onPermissionRequest(int64_t /*permissionId*/,
                                    const std::string& /*origin*/,
                                    const std::string& /*permissions*/) {}
+  // Whether the embedder decides where downloads go (onDownloadStart);
+  // otherwise they are cancelled, as windowless CEF does. Any thread.
+  virtual bool decidesDownloads() const { return false; }
+  // A download begins: the embedder answers, now or later, with
+  // ExtendedBrowserClient::answerDownload(downloadId, ...). |totalBytes| is 0
+  // while unknown.
+  virtual void onDownloadStart(uint32_t /*downloadId*/,
+                               const std::string& /*url*/,
+                               const std::string& /*suggestedName*/,
+                               const std::string& /*mimeType*/,
+                               int64_t /*totalBytes*/) {}
+  // A download's progress or end; ExtendedBrowserClient::controlDownload
+  // cancels, pauses and resumes it.
+  virtual void onDownloadUpdated(const DownloadProgress& /*progress*/) {}
+  // Whether the embedder answers file dialogs (onFileDialog); otherwise they
+  // are cancelled. Any thread.
+  virtual bool answersFileDialogs() const { return false; }
+  // A page's file input or a download's "Save as" asks for files in |mode|
+  // (cef_file_dialog_mode_t): the embedder answers, now or later, with
+  // ExtendedBrowserClient::answerFileDialog(dialogId, ...).
+  virtual void onFileDialog(int64_t /*dialogId*/,
+                            int /*mode*/,
+                            const std::string& /*title*/,
+                            const std::string& /*defaultPath*/,
+                            const std::vector<AcceptedType>& /*accepted*/) {}
+  // Whether the embedder shows context menus (onContextMenu); otherwise
+  // none is shown, as in windowless CEF. Any thread.
+  virtual bool showsContextMenus() const { return false; }
+  // The page's context menu, of CEF's items: the embedder answers, now or
+  // later, with ExtendedBrowserClient::answerContextMenu(menuId, ...).
+  virtual void onContextMenu(int64_t /*menuId*/,
+                             const ContextMenuTarget& /*target*/,
+                             const std::vector<ContextMenuItem>& /*items*/) {}
+  // What ExtendedBrowserClient::find found: |identifier| grows with each
+  // find; the active match counts from 1 and lies at x, y, width, height.
+  virtual void onFindResult(int /*identifier*/,
+                            int /*count*/,
+                            int /*activeOrdinal*/,
+                            int /*x*/,
+                            int /*y*/,
+                            int /*width*/,
+                            int /*height*/,
+                            bool /*finalUpdate*/) {}
+  // The PDF of ExtendedBrowserClient::printToPdf(pdfId, ...) is written at
+  // |path|, or failed.
+  virtual void onPdfResult(const std::string& /*pdfId*/, bool /*ok*/, const std::string& /*path*/) {
+  }
   // Whether the embedder hears of the renderer process ending. Any thread.
   virtual bool watchesRenderProcess() const { return false; }
   // The page's renderer process ended: |status| is CEF's

@@ -25,6 +25,9 @@ enum class EventGroup : unsigned {
   kAuth = 1 << 9,          // Credentials: the embedder answers servers and proxies.
   kCertificate = 1 << 10,  // Bad certificates: the embedder decides.
   kPermission = 1 << 11,   // Permissions the pages ask for: the embedder decides.
+  kDownload = 1 << 12,     // Downloads: the embedder says where they go.
+  kFileDialog = 1 << 13,   // File dialogs: the embedder answers them.
+  kContextMenu = 1 << 14,  // Context menus: the embedder shows them.
 };
 
 struct NamedEventGroup {
@@ -32,7 +35,7 @@ struct NamedEventGroup {
   EventGroup group;
 };
 
-inline constexpr std::array<NamedEventGroup, 12> kEventGroups{{
+inline constexpr std::array<NamedEventGroup, 15> kEventGroups{{
     {"load", EventGroup::kLoad},
     {"nav", EventGroup::kNav},
     {"cursor", EventGroup::kCursor},
@@ -45,6 +48,9 @@ inline constexpr std::array<NamedEventGroup, 12> kEventGroups{{
     {"auth", EventGroup::kAuth},
     {"certificate", EventGroup::kCertificate},
     {"permission", EventGroup::kPermission},
+    {"download", EventGroup::kDownload},
+    {"file-dialog", EventGroup::kFileDialog},
+    {"context-menu", EventGroup::kContextMenu},
 }};
 
 // The group of |name|, or nothing for a name that is none.

@@ -94,6 +94,10 @@ void ExtendedBrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
     pageRequests->asked().clear();
     pageRequests->cancelWaiting();
     pagePermissions->denyWaiting();
+    pageDownloads->cancelWaiting();
+    pageFileDialogs->cancelWaiting();
+    pageContextMenus->cancelWaiting();
+    pageFinding->failPrinting();
   }
 }
 
@@ -114,6 +118,95 @@ bool ExtendedBrowserClient::answerPermission(int64_t permissionId, bool allow) {
 
 CefRefPtr<CefPermissionHandler> ExtendedBrowserClient::GetPermissionHandler() {
   return pagePermissions->wanted() ? pagePermissions : nullptr;
+}
+
+CefRefPtr<CefDownloadHandler> ExtendedBrowserClient::GetDownloadHandler() {
+  return pageDownloads->wanted() ? pageDownloads : nullptr;
+}
+
+CefRefPtr<CefDialogHandler> ExtendedBrowserClient::GetDialogHandler() {
+  return pageFileDialogs->wanted() ? pageFileDialogs : nullptr;
+}
+
+CefRefPtr<CefContextMenuHandler> ExtendedBrowserClient::GetContextMenuHandler() {
+  return pageContextMenus->wanted() ? pageContextMenus : nullptr;
+}
+
+CefRefPtr<CefFindHandler> ExtendedBrowserClient::GetFindHandler() {
+  return listening() ? pageFinding : nullptr;
+}
+
+void ExtendedBrowserClient::edit(EditCommand command) {
+  CefRefPtr<CefBrowser> current = storedBrowser();
+  if (!current)
+    return;
+  CefRefPtr<CefFrame> frame = current->GetFocusedFrame();
+  if (!frame)
+    frame = current->GetMainFrame();
+  switch (command) {
+    case EditCommand::kUndo:
+      frame->Undo();
+      break;
+    case EditCommand::kRedo:
+      frame->Redo();
+      break;
+    case EditCommand::kCut:
+      frame->Cut();
+      break;
+    case EditCommand::kCopy:
+      frame->Copy();
+      break;
+    case EditCommand::kPaste:
+      frame->Paste();
+      break;
+    case EditCommand::kPasteAndMatchStyle:
+      frame->PasteAndMatchStyle();
+      break;
+    case EditCommand::kDelete:
+      frame->Delete();
+      break;
+    case EditCommand::kSelectAll:
+      frame->SelectAll();
+      break;
+  }
+}
+
+void ExtendedBrowserClient::find(const CefString& text,
+                                 bool forward,
+                                 bool matchCase,
+                                 bool findNext) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->Find(text, forward, matchCase, findNext);
+}
+
+void ExtendedBrowserClient::stopFinding(bool clearSelection) {
+  if (CefRefPtr<CefBrowser> current = storedBrowser())
+    current->GetHost()->StopFinding(clearSelection);
+}
+
+bool ExtendedBrowserClient::printToPdf(const std::string& pdfId,
+                                       const CefString& path,
+                                       const CefPdfPrintSettings& settings) {
+  return pageFinding->printToPdf(storedBrowser(), pdfId, path, settings);
+}
+
+bool ExtendedBrowserClient::answerDownload(uint32_t downloadId,
+                                           DownloadAnswer answer,
+                                           const CefString& path) {
+  return pageDownloads->answer(downloadId, answer, path);
+}
+
+bool ExtendedBrowserClient::controlDownload(uint32_t downloadId, DownloadControl control) {
+  return pageDownloads->control(downloadId, control);
+}
+
+std::string ExtendedBrowserClient::answerFileDialog(int64_t dialogId,
+                                                    const std::vector<CefString>& files) {
+  return pageFileDialogs->answer(dialogId, files);
+}
+
+bool ExtendedBrowserClient::answerContextMenu(int64_t menuId, int commandId, uint32_t eventFlags) {
+  return pageContextMenus->answer(menuId, commandId, eventFlags);
 }
 
 void ExtendedBrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed,

@@ -12,7 +12,12 @@
 
 #include "BrowserClient.h"
 #include "BrowserEvents.h"
+#include "EditCommands.h"
+#include "PageContextMenus.h"
+#include "PageDownloads.h"
 #include "PageEventHandlers.h"
+#include "PageFileDialogs.h"
+#include "PageFinding.h"
 #include "PageFunctions.h"
 #include "PagePermissions.h"
 #include "PageRequests.h"
@@ -30,6 +35,12 @@ class ExtendedBrowserClient : public BrowserClient {
   CefRefPtr<CefRequestHandler> GetRequestHandler() override;
   // Only while the listener decides permissions.
   CefRefPtr<CefPermissionHandler> GetPermissionHandler() override;
+  // Only while the listener decides downloads, answers file dialogs, shows
+  // context menus; results of finding while a listener is set.
+  CefRefPtr<CefDownloadHandler> GetDownloadHandler() override;
+  CefRefPtr<CefDialogHandler> GetDialogHandler() override;
+  CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override;
+  CefRefPtr<CefFindHandler> GetFindHandler() override;
 
   // CefLifeSpanHandler method: a popup is cancelled and told to the
   // listener when it decides new windows; else the core's.
@@ -122,6 +133,22 @@ class ExtendedBrowserClient : public BrowserClient {
   bool answerCertificate(int64_t certificateId, bool allow);
   // Permissions the listener decides (onPermissionRequest): see PagePermissions.
   bool answerPermission(int64_t permissionId, bool allow);
+  // Editing where the page's focus is.
+  void edit(EditCommand command);
+  // Finding in the page (the listener's onFindResult); an empty text stops.
+  void find(const CefString& text, bool forward, bool matchCase, bool findNext);
+  void stopFinding(bool clearSelection);
+  // The page as a PDF: see PageFinding.
+  bool printToPdf(const std::string& pdfId,
+                  const CefString& path,
+                  const CefPdfPrintSettings& settings);
+  // Downloads (onDownloadStart, onDownloadUpdated): see PageDownloads.
+  bool answerDownload(uint32_t downloadId, DownloadAnswer answer, const CefString& path);
+  bool controlDownload(uint32_t downloadId, DownloadControl control);
+  // File dialogs (onFileDialog): see PageFileDialogs.
+  std::string answerFileDialog(int64_t dialogId, const std::vector<CefString>& files);
+  // Context menus (onContextMenu): see PageContextMenus.
+  bool answerContextMenu(int64_t menuId, int commandId, uint32_t eventFlags);
 
  private:
   // Null while no listener is set.
@@ -131,6 +158,10 @@ class ExtendedBrowserClient : public BrowserClient {
   const CefRefPtr<PageFunctions> pageFunctions = new PageFunctions(pageEvents);
   const CefRefPtr<PageRequests> pageRequests = new PageRequests(pageEvents);
   const CefRefPtr<PagePermissions> pagePermissions = new PagePermissions(pageEvents);
+  const CefRefPtr<PageDownloads> pageDownloads = new PageDownloads(pageEvents);
+  const CefRefPtr<PageFileDialogs> pageFileDialogs = new PageFileDialogs(pageEvents);
+  const CefRefPtr<PageContextMenus> pageContextMenus = new PageContextMenus(pageEvents);
+  const CefRefPtr<PageFinding> pageFinding = new PageFinding(pageEvents);
 };
 
 }  // namespace ondrel

@@ -114,6 +114,46 @@ class SubscribedEvents : public BrowserEvents {
                            const std::string& permissions) override {
     writer->onPermissionRequest(permissionId, origin, permissions);
   }
+  bool decidesDownloads() const override { return groups->has(EventGroup::kDownload); }
+  void onDownloadStart(uint32_t downloadId,
+                       const std::string& url,
+                       const std::string& suggestedName,
+                       const std::string& mimeType,
+                       int64_t totalBytes) override {
+    writer->onDownloadStart(downloadId, url, suggestedName, mimeType, totalBytes);
+  }
+  // Told while the download runs, the group switched off or not: it began with it.
+  void onDownloadUpdated(const DownloadProgress& progress) override {
+    writer->onDownloadUpdated(progress);
+  }
+  bool answersFileDialogs() const override { return groups->has(EventGroup::kFileDialog); }
+  void onFileDialog(int64_t dialogId,
+                    int mode,
+                    const std::string& title,
+                    const std::string& defaultPath,
+                    const std::vector<AcceptedType>& accepted) override {
+    writer->onFileDialog(dialogId, mode, title, defaultPath, accepted);
+  }
+  bool showsContextMenus() const override { return groups->has(EventGroup::kContextMenu); }
+  void onContextMenu(int64_t menuId,
+                     const ContextMenuTarget& target,
+                     const std::vector<ContextMenuItem>& items) override {
+    writer->onContextMenu(menuId, target, items);
+  }
+  // Finding and printing asked for their results.
+  void onFindResult(int identifier,
+                    int count,
+                    int activeOrdinal,
+                    int x,
+                    int y,
+                    int width,
+                    int height,
+                    bool finalUpdate) override {
+    writer->onFindResult(identifier, count, activeOrdinal, x, y, width, height, finalUpdate);
+  }
+  void onPdfResult(const std::string& pdfId, bool ok, const std::string& path) override {
+    writer->onPdfResult(pdfId, ok, path);
+  }
   bool watchesRenderProcess() const override { return groups->has(EventGroup::kProcess); }
   void onRenderProcessTerminated(int status, int errorCode, const std::string& errorText) override {
     if (groups->has(EventGroup::kProcess))

@@ -36,6 +36,13 @@ class WaitingCallbacks {
     return callback;
   }
 
+  // The callback of |id|, kept on; null when it is not waiting.
+  CefRefPtr<Callback> find(int64_t id) const {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = waiting.find(id);
+    return found == waiting.end() ? nullptr : found->second;
+  }
+
   // Every callback still waiting, no longer kept.
   std::map<int64_t, CefRefPtr<Callback>> takeAll() {
     std::lock_guard<std::mutex> guard(lock);
@@ -43,7 +50,7 @@ class WaitingCallbacks {
   }
 
  private:
-  std::mutex lock;
+  mutable std::mutex lock;
   int64_t nextId = 1;                              // Guarded by |lock|.
   std::map<int64_t, CefRefPtr<Callback>> waiting;  // Guarded by |lock|.
 };

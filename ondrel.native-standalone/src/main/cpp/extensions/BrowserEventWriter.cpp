@@ -1,5 +1,6 @@
 #include "BrowserEventWriter.h"
 
+#include "EventLines.h"
 #include "FreeText.h"
 
 namespace ondrel {
@@ -154,6 +155,73 @@ void BrowserEventWriter::onRenderProcessTerminated(int status,
                         "|" + std::to_string(errorCode) + "|";
   appendFreeText(payload, errorText);
   write("browser_onRenderProcessTerminated_", payload);
+}
+
+void BrowserEventWriter::onDownloadStart(uint32_t downloadId,
+                                         const std::string& url,
+                                         const std::string& suggestedName,
+                                         const std::string& mimeType,
+                                         int64_t totalBytes) {
+  std::string payload = std::to_string(downloadId) + "|" + std::to_string(totalBytes) + "|" +
+                        escapeFreeTextField(mimeType) + "|" + escapeFreeTextField(suggestedName) +
+                        "|";
+  appendFreeText(payload, url);
+  write("browser_onDownloadStart_", payload);
+}
+
+void BrowserEventWriter::onDownloadUpdated(const DownloadProgress& progress) {
+  std::string payload =
+      std::to_string(progress.downloadId) + "|" + nameOf(progress.state) + "|" +
+      std::to_string(progress.receivedBytes) + "|" + std::to_string(progress.totalBytes) + "|" +
+      std::to_string(progress.bytesPerSecond) + "|" + std::to_string(progress.percentComplete) +
+      "|" + std::to_string(progress.interruptReason) + "|";
+  appendFreeText(payload, progress.fullPath);
+  write("browser_onDownloadUpdated_", payload);
+}
+
+void BrowserEventWriter::onFileDialog(int64_t dialogId,
+                                      int mode,
+                                      const std::string& title,
+                                      const std::string& defaultPath,
+                                      const std::vector<AcceptedType>& accepted) {
+  std::string payload = std::to_string(dialogId) + "|" + fileDialogModeName(mode) + "|" +
+                        escapeFreeTextField(title) + "|" + escapeFreeTextField(defaultPath) + "|";
+  appendFreeText(payload, acceptedTypeLines(accepted));
+  write("browser_onFileDialog_", payload);
+}
+
+void BrowserEventWriter::onContextMenu(int64_t menuId,
+                                       const ContextMenuTarget& target,
+                                       const std::vector<ContextMenuItem>& items) {
+  std::string payload = std::to_string(menuId) + "|" + std::to_string(target.x) + "," +
+                        std::to_string(target.y) + "|" + std::to_string(target.typeFlags) + "," +
+                        std::to_string(target.mediaType) + "," + std::to_string(target.mediaFlags) +
+                        "," + std::to_string(target.editFlags) + "|";
+  for (const std::string* text : {&target.linkUrl, &target.sourceUrl, &target.pageUrl,
+                                  &target.frameUrl, &target.titleText, &target.selectionText})
+    payload += escapeFreeTextField(*text) + "|";
+  appendFreeText(payload, menuItemLines(items));
+  write("browser_onContextMenu_", payload);
+}
+
+void BrowserEventWriter::onFindResult(int identifier,
+                                      int count,
+                                      int activeOrdinal,
+                                      int x,
+                                      int y,
+                                      int width,
+                                      int height,
+                                      bool finalUpdate) {
+  write("browser_onFindResult_", std::to_string(identifier) + "|" + std::to_string(count) + "|" +
+                                     std::to_string(activeOrdinal) + "|" + std::to_string(x) + "," +
+                                     std::to_string(y) + "," + std::to_string(width) + "," +
+                                     std::to_string(height) + "|" + flag(finalUpdate));
+}
+
+void BrowserEventWriter::onPdfResult(const std::string& pdfId, bool ok, const std::string& path) {
+  std::string payload = pdfId + "|" + flag(ok) + "|";
+  appendFreeText(payload, path);
+  write("browser_onPdfResult_", payload);
 }
 
 }  // namespace ondrel

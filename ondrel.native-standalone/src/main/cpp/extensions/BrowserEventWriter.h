@@ -61,6 +61,29 @@ class BrowserEventWriter : public BrowserEvents {
                      const std::string& scheme,
                      const std::string& realm,
                      const std::string& originUrl) override;
+  void onDownloadStart(uint32_t downloadId,
+                       const std::string& url,
+                       const std::string& suggestedName,
+                       const std::string& mimeType,
+                       int64_t totalBytes) override;
+  void onDownloadUpdated(const DownloadProgress& progress) override;
+  void onFileDialog(int64_t dialogId,
+                    int mode,
+                    const std::string& title,
+                    const std::string& defaultPath,
+                    const std::vector<AcceptedType>& accepted) override;
+  void onContextMenu(int64_t menuId,
+                     const ContextMenuTarget& target,
+                     const std::vector<ContextMenuItem>& items) override;
+  void onFindResult(int identifier,
+                    int count,
+                    int activeOrdinal,
+                    int x,
+                    int y,
+                    int width,
+                    int height,
+                    bool finalUpdate) override;
+  void onPdfResult(const std::string& pdfId, bool ok, const std::string& path) override;
 
  private:
   void write(const char* prefix, const std::string& payload);

@@ -8,6 +8,7 @@
 #include "ExtensionPayloads.h"
 #include "FreeText.h"
 #include "PayloadFields.h"
+#include "PdfSettings.h"
 
 namespace ondrel {
 namespace {
@@ -141,6 +142,55 @@ void permissionReply(OpenBrowser& browser, const std::string& payload, std::stri
     throw std::out_of_range("no permission request " + std::to_string(reply.id) + " waiting");
 }
 
+void edit(OpenBrowser& browser, const std::string& payload, std::string&) {
+  browser.client->edit(payloads::editCommand(payload));
+}
+
+void find(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::Find find = payloads::find(payload);
+  browser.subscription.listen(*browser.client);
+  browser.client->find(CefString(find.text), find.forward, find.matchCase, find.findNext);
+}
+
+void stopFinding(OpenBrowser& browser, const std::string& payload, std::string&) {
+  browser.client->stopFinding(namedFlag(payload, "clearSelection"));
+}
+
+void printPdf(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::PdfJob job = payloads::pdfJob(payload);
+  CefPdfPrintSettings settings;
+  if (const std::string why = readPdfSettings(job.settingsJson, settings); !why.empty())
+    throw std::invalid_argument(why);
+  browser.subscription.listen(*browser.client);
+  if (!browser.client->printToPdf(job.pdfId, CefString(job.path), settings))
+    throw std::invalid_argument("PDF " + quoted(job.pdfId) + " is printing already");
+}
+
+void downloadReply(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::DownloadReply reply = payloads::downloadReply(payload);
+  if (!browser.client->answerDownload(reply.downloadId, reply.answer, CefString(reply.path)))
+    throw std::out_of_range("no download " + std::to_string(reply.downloadId) + " waiting");
+}
+
+void downloadControl(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::DownloadAct act = payloads::downloadAct(payload);
+  if (!browser.client->controlDownload(act.downloadId, act.control))
+    throw std::out_of_range("no download " + std::to_string(act.downloadId) + " in progress");
+}
+
+void fileDialogReply(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::FileDialogReply reply = payloads::fileDialogReply(payload);
+  std::vector<CefString> files(reply.paths.begin(), reply.paths.end());
+  if (const std::string why = browser.client->answerFileDialog(reply.dialogId, files); !why.empty())
+    throw std::out_of_range(why);
+}
+
+void contextMenuReply(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::ContextMenuReply reply = payloads::contextMenuReply(payload);
+  if (!browser.client->answerContextMenu(reply.menuId, reply.commandId, reply.eventFlags))
+    throw std::out_of_range("no context menu " + std::to_string(reply.menuId) + " waiting");
+}
+
 void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
   EventGroups& groups = *browser.subscription.groups;
   const bool dialogs = groups.has(EventGroup::kDialog);
@@ -203,6 +253,14 @@ constexpr BrowserCommand kExtensionCommands[] = {
     {"browser_auth-reply_", authReply},
     {"browser_certificate-reply_", certificateReply},
     {"browser_permission-reply_", permissionReply},
+    {"browser_edit_", edit},
+    {"browser_find_", find},
+    {"browser_stop-finding_", stopFinding},
+    {"browser_print-pdf_", printPdf},
+    {"browser_download-reply_", downloadReply},
+    {"browser_download-control_", downloadControl},
+    {"browser_file-dialog-reply_", fileDialogReply},
+    {"browser_context-menu-reply_", contextMenuReply},
 };
 
 }  // namespace

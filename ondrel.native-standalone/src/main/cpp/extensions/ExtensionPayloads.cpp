@@ -310,6 +310,120 @@ PageMessage pageMessage(const std::string& payload) {
   return {unescapeFreeText(f[0]), unescapeFreeText(f[1])};
 }
 
+EditCommand editCommand(const std::string& payload) {
+  const std::string name = fieldText(payload);
+  if (const auto command = editCommandNamed(name))
+    return *command;
+  throw std::invalid_argument(
+      "command must be undo, redo, cut, copy, paste, paste-and-match-style, delete or "
+      "select-all: " +
+      quoted(name));
+}
+
+Find find(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  if (f.size() != 2)
+    throw std::invalid_argument("expected forward,matchCase,findNext|text: " + quoted(payload));
+  const auto flags = requireFields(f[0], ',', 3, "forward,matchCase,findNext");
+  if (flags.size() != 3)
+    throw std::invalid_argument("expected forward,matchCase,findNext|text: " + quoted(payload));
+  return {namedFlag(flags[0], "forward"), namedFlag(flags[1], "matchCase"),
+          namedFlag(flags[2], "findNext"), unescapeFreeText(fieldText(f[1]))};
+}
+
+namespace {
+
+// An absolute path a file can have: no NUL, no line break.
+std::string absolutePath(const std::string& path, const char* name) {
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos)
+    throw std::invalid_argument(std::string(name) + " must be an absolute path: " + quoted(path));
+  return path;
+}
+
+}  // namespace
+
+PdfJob pdfJob(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 2);
+  if (f.size() != 3 || f[0].empty())
+    throw std::invalid_argument("expected pdfId|path|settings, with a pdfId: " + quoted(payload));
+  // It comes back in an event line, where a line break would end it and a
+  // "|" move the fields after it.
+  if (f[0].find_first_of("\r\n|") != std::string::npos)
+    throw std::invalid_argument("pdfId must hold no line break: " + quoted(f[0]));
+  return {f[0], absolutePath(unescapeFreeText(f[1]), "path"), unescapeFreeText(fieldText(f[2]))};
+}
+
+DownloadReply downloadReply(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  const auto head = requireFields(f[0], ',', 2, "downloadId,answer");
+  if (head.size() != 2)
+    throw std::invalid_argument(
+        "expected downloadId,save|path or downloadId,ask|path or "
+        "downloadId,cancel: " +
+        quoted(payload));
+  const auto id = static_cast<uint32_t>(namedInt(head[0], "downloadId", 1, INT32_MAX));
+  const std::string answer = fieldText(head[1]);
+  if (answer == "cancel") {
+    if (f.size() != 1)
+      throw std::invalid_argument("expected downloadId,cancel: " + quoted(payload));
+    return {id, DownloadAnswer::kCancel, {}};
+  }
+  if ((answer != "save" && answer != "ask") || f.size() != 2)
+    throw std::invalid_argument(
+        "expected downloadId,save|path or downloadId,ask|path or "
+        "downloadId,cancel: " +
+        quoted(payload));
+  const std::string path = unescapeFreeText(fieldText(f[1]));
+  if (answer == "ask")
+    return {id, DownloadAnswer::kAsk, path.empty() ? path : absolutePath(path, "path")};
+  return {id, DownloadAnswer::kSave, absolutePath(path, "path")};
+}
+
+DownloadAct downloadAct(const std::string& payload) {
+  const auto f = requireFields(payload, ',', 2, "downloadId,action");
+  if (f.size() != 2)
+    throw std::invalid_argument("expected downloadId,action: " + quoted(payload));
+  const auto id = static_cast<uint32_t>(namedInt(f[0], "downloadId", 1, INT32_MAX));
+  const std::string action = fieldText(f[1]);
+  if (action == "cancel")
+    return {id, DownloadControl::kCancel};
+  if (action == "pause")
+    return {id, DownloadControl::kPause};
+  if (action == "resume")
+    return {id, DownloadControl::kResume};
+  throw std::invalid_argument("action must be cancel, pause or resume: " + quoted(action));
+}
+
+FileDialogReply fileDialogReply(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  if (f.size() != 2)
+    throw std::invalid_argument("expected dialogId|paths: " + quoted(payload));
+  FileDialogReply reply{numberFrom1(f[0], "dialogId"), {}};
+  const std::string paths = unescapeFreeText(fieldText(f[1]));
+  size_t start = 0;
+  while (start < paths.size()) {
+    const size_t end = std::min(paths.find('\n', start), paths.size());
+    reply.paths.push_back(absolutePath(paths.substr(start, end - start), "a file"));
+    start = end + 1;
+  }
+  return reply;
+}
+
+ContextMenuReply contextMenuReply(const std::string& payload) {
+  const auto f = requireFields(payload, ',', 2, "menuId,commandId");
+  const int64_t menuId = numberFrom1(f[0], "menuId");
+  if (fieldText(f[1]) == "cancel") {
+    if (f.size() != 2)
+      throw std::invalid_argument("expected menuId,cancel: " + quoted(payload));
+    return {menuId, -1, 0};
+  }
+  if (f.size() > 3)
+    throw std::invalid_argument("expected menuId,commandId[,eventFlags]: " + quoted(payload));
+  const int commandId = namedInt(f[1], "commandId", 0, INT32_MAX);
+  const uint32_t flags = f.size() == 3 ? namedModifiers(f[2]) : 0;
+  return {menuId, commandId, flags};
+}
+
 int frameRate(const std::string& payload) {
   return namedInt(payload, "frames per second", 1, 240);
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "AskedRequests.h"
+#include "DownloadCommands.h"
+#include "EditCommands.h"
 #include "include/internal/cef_types.h"
 
 namespace ondrel::payloads {
@@ -116,6 +118,56 @@ struct PageMessage {
 };
 // type|detail
 PageMessage pageMessage(const std::string& payload);
+
+// undo, redo, cut, copy, paste, paste-and-match-style, delete or select-all.
+EditCommand editCommand(const std::string& payload);
+
+struct Find {
+  bool forward;
+  bool matchCase;
+  bool findNext;
+  std::string text;  // Empty: stop finding.
+};
+// forward,matchCase,findNext|text
+Find find(const std::string& payload);
+
+struct PdfJob {
+  std::string pdfId;
+  std::string path;
+  std::string settingsJson;  // Read by readPdfSettings.
+};
+// pdfId|path|settings: path absolute, a free text with "|" as \p.
+PdfJob pdfJob(const std::string& payload);
+
+struct DownloadReply {
+  uint32_t downloadId;
+  DownloadAnswer answer;
+  std::string path;  // For kSave absolute; for kAsk absolute or empty.
+};
+// downloadId,save|path or downloadId,ask|path or downloadId,cancel
+DownloadReply downloadReply(const std::string& payload);
+
+struct DownloadAct {
+  uint32_t downloadId;
+  DownloadControl control;
+};
+// downloadId,cancel|pause|resume
+DownloadAct downloadAct(const std::string& payload);
+
+struct FileDialogReply {
+  int64_t dialogId;
+  std::vector<std::string> paths;  // Absolute; none cancels.
+};
+// dialogId|paths: one per line, each ended by a line feed.
+FileDialogReply fileDialogReply(const std::string& payload);
+
+struct ContextMenuReply {
+  int64_t menuId;
+  int commandId;  // -1: closed with none.
+  uint32_t eventFlags;
+};
+// menuId,commandId[,eventFlags] or menuId,cancel
+ContextMenuReply contextMenuReply(const std::string& payload);
 
 // 1 to 240.
 int frameRate(const std::string& payload);
