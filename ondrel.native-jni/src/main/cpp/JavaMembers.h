@@ -108,6 +108,22 @@ inline constexpr JavaMember kOnCertificateError{
     "(JILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
 inline constexpr JavaMember kOnPermissionRequest{"tiberwick/cef/PageEvents", "onPermissionRequest",
                                                  "(JLjava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnDownloadStart{
+    "tiberwick/cef/PageEvents", "onDownloadStart",
+    "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V"};
+inline constexpr JavaMember kOnDownloadUpdated{"tiberwick/cef/PageEvents", "onDownloadUpdated",
+                                               "(JLjava/lang/String;JJJIILjava/lang/String;)V"};
+inline constexpr JavaMember kOnFileDialog{
+    "tiberwick/cef/PageEvents", "onFileDialog",
+    "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnContextMenu{
+    "tiberwick/cef/PageEvents", "onContextMenu",
+    "(JIIIIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+    "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnFindResult{"tiberwick/cef/PageEvents", "onFindResult",
+                                          "(IIIIIIIZ)V"};
+inline constexpr JavaMember kOnPdfResult{"tiberwick/cef/PageEvents", "onPdfResult",
+                                         "(Ljava/lang/String;ZLjava/lang/String;)V"};
 inline constexpr JavaMember kOnCookieResult{"tiberwick/cef/jni/JNICookies$Answer", "onCookieResult",
                                             "(ZLjava/lang/String;)V"};
 
@@ -148,6 +164,12 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnAuthRequest,
                                  kOnCertificateError,
                                  kOnPermissionRequest,
+                                 kOnDownloadStart,
+                                 kOnDownloadUpdated,
+                                 kOnFileDialog,
+                                 kOnContextMenu,
+                                 kOnFindResult,
+                                 kOnPdfResult,
                                  kOnCookieResult};
 
 }  // namespace java

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CefUtil.h"
+#include "EditCommands.h"
 #include "EventGroups.h"
 #include "JNIHelper.h"
 #include "JavaMembers.h"
@@ -215,6 +216,10 @@ TEST_F(JvmTest, JavaEnumsCarryTheNativeCodes) {
   for (const ondrel::NamedEventGroup& named : ondrel::kEventGroups)
     groups.emplace_back(named.name, static_cast<int>(named.group));
   EXPECT_EQ(constants("tiberwick/cef/EventGroup", "bit", "wireName"), groups);
+  std::vector<std::pair<std::string, int>> edits;
+  for (const ondrel::NamedEditCommand& named : ondrel::kEditCommands)
+    edits.emplace_back(named.name, static_cast<int>(named.command));
+  EXPECT_EQ(constants("tiberwick/cef/EditCommand", "code", "wireName"), edits);
   EXPECT_EQ(constants("tiberwick/cef/MouseButton", "cefCode", "wireName"),
             (std::vector<std::pair<std::string, int>>{
                 {"l", MBT_LEFT}, {"m", MBT_MIDDLE}, {"r", MBT_RIGHT}}));

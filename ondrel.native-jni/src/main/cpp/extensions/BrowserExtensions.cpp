@@ -13,6 +13,7 @@
 #include "Browser.h"
 #include "JavaEvents.h"
 #include "JavaStrings.h"
+#include "PdfSettings.h"
 #include "PopupCompositingRenderHandler.h"
 #include "SubscribedEvents.h"
 #include "include/base/cef_logging.h"
@@ -398,6 +399,126 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_postToPage(JNIEnv* env,
   const std::string why = client->postToPage(ondrel::cefStringOf(env, type).ToString(),
                                              ondrel::cefStringOf(env, detailJson).ToString());
   return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
+}
+
+JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_edit(JNIEnv* env,
+                                                                            jclass,
+                                                                            jobject browser,
+                                                                            jstring command) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  const auto named = ondrel::editCommandNamed(ondrel::cefStringOf(env, command).ToString());
+  if (!client || !named)
+    return JNI_FALSE;
+  client->edit(*named);
+  return JNI_TRUE;
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_find(JNIEnv* env,
+                                                                        jclass,
+                                                                        jobject browser,
+                                                                        jstring text,
+                                                                        jboolean forward,
+                                                                        jboolean matchCase,
+                                                                        jboolean findNext) {
+  const CefString searched = ondrel::cefStringOf(env, text);
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
+    client->find(searched, ondrel::isTrue(forward), ondrel::isTrue(matchCase),
+                 ondrel::isTrue(findNext));
+}
+
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_stopFinding(
+    JNIEnv* env,
+    jclass,
+    jobject browser,
+    jboolean clearSelection) {
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
+    client->stopFinding(ondrel::isTrue(clearSelection));
+}
+
+JNIEXPORT jstring JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_printToPdf(JNIEnv* env,
+                                                       jclass,
+                                                       jobject browser,
+                                                       jstring pdfId,
+                                                       jstring path,
+                                                       jstring settingsJson) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client)
+    return nullptr;
+  CefPdfPrintSettings settings;
+  std::string why =
+      ondrel::readPdfSettings(ondrel::cefStringOf(env, settingsJson).ToString(), settings);
+  const std::string id = ondrel::cefStringOf(env, pdfId).ToString();
+  if (why.empty() && !client->printToPdf(id, ondrel::cefStringOf(env, path), settings))
+    why = "PDF " + id + " is printing already";
+  return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
+}
+
+JNIEXPORT jboolean JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_answerDownload(JNIEnv* env,
+                                                           jclass,
+                                                           jobject browser,
+                                                           jlong downloadId,
+                                                           jint answer,
+                                                           jstring path) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client || answer < 0 || answer > 2 || downloadId < 1 || downloadId > UINT32_MAX)
+    return JNI_FALSE;
+  return client->answerDownload(static_cast<uint32_t>(downloadId),
+                                static_cast<ondrel::DownloadAnswer>(answer),
+                                ondrel::cefStringOf(env, path))
+             ? JNI_TRUE
+             : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_controlDownload(JNIEnv* env,
+                                                            jclass,
+                                                            jobject browser,
+                                                            jlong downloadId,
+                                                            jint control) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client || control < 0 || control > 2 || downloadId < 1 || downloadId > UINT32_MAX)
+    return JNI_FALSE;
+  return client->controlDownload(static_cast<uint32_t>(downloadId),
+                                 static_cast<ondrel::DownloadControl>(control))
+             ? JNI_TRUE
+             : JNI_FALSE;
+}
+
+JNIEXPORT jstring JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_answerFileDialog(JNIEnv* env,
+                                                             jclass,
+                                                             jobject browser,
+                                                             jlong dialogId,
+                                                             jobjectArray paths) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client)
+    return nullptr;
+  std::vector<CefString> files;
+  const jsize count = paths ? env->GetArrayLength(paths) : 0;
+  for (jsize i = 0; i < count; ++i) {
+    auto path = static_cast<jstring>(env->GetObjectArrayElement(paths, i));
+    if (!path)
+      return ondrel::javaStringOf(env, std::string("paths must not hold null"));
+    files.push_back(ondrel::cefStringOf(env, path));
+    env->DeleteLocalRef(path);
+  }
+  const std::string why = client->answerFileDialog(dialogId, files);
+  return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
+}
+
+JNIEXPORT jboolean JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_answerContextMenu(JNIEnv* env,
+                                                              jclass,
+                                                              jobject browser,
+                                                              jlong menuId,
+                                                              jint commandId,
+                                                              jint eventFlags) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  return client && client->answerContextMenu(menuId, commandId, static_cast<uint32_t>(eventFlags))
+             ? JNI_TRUE
+             : JNI_FALSE;
 }
 
 }  // extern "C"

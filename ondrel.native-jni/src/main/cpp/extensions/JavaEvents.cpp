@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "EventLines.h"
 #include "JNIHelper.h"
 #include "JavaCalls.h"
 #include "JavaMembers.h"
@@ -34,6 +35,12 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onAuthRequestMID = method(java::kOnAuthRequest);
   onCertificateErrorMID = method(java::kOnCertificateError);
   onPermissionRequestMID = method(java::kOnPermissionRequest);
+  onDownloadStartMID = method(java::kOnDownloadStart);
+  onDownloadUpdatedMID = method(java::kOnDownloadUpdated);
+  onFileDialogMID = method(java::kOnFileDialog);
+  onContextMenuMID = method(java::kOnContextMenu);
+  onFindResultMID = method(java::kOnFindResult);
+  onPdfResultMID = method(java::kOnPdfResult);
 }
 
 JavaEvents::~JavaEvents() {
@@ -182,6 +189,59 @@ void JavaEvents::onAuthRequest(int64_t authId,
                                const std::string& originUrl) {
   call(onAuthRequestMID, "onAuthRequest", static_cast<jlong>(authId),
        static_cast<jboolean>(isProxy), host, static_cast<jint>(port), scheme, realm, originUrl);
+}
+
+void JavaEvents::onDownloadStart(uint32_t downloadId,
+                                 const std::string& url,
+                                 const std::string& suggestedName,
+                                 const std::string& mimeType,
+                                 int64_t totalBytes) {
+  call(onDownloadStartMID, "onDownloadStart", static_cast<jlong>(downloadId), url, suggestedName,
+       mimeType, static_cast<jlong>(totalBytes));
+}
+
+void JavaEvents::onDownloadUpdated(const DownloadProgress& progress) {
+  call(onDownloadUpdatedMID, "onDownloadUpdated", static_cast<jlong>(progress.downloadId),
+       std::string(nameOf(progress.state)), static_cast<jlong>(progress.receivedBytes),
+       static_cast<jlong>(progress.totalBytes), static_cast<jlong>(progress.bytesPerSecond),
+       static_cast<jint>(progress.percentComplete), static_cast<jint>(progress.interruptReason),
+       progress.fullPath);
+}
+
+void JavaEvents::onFileDialog(int64_t dialogId,
+                              int mode,
+                              const std::string& title,
+                              const std::string& defaultPath,
+                              const std::vector<AcceptedType>& accepted) {
+  call(onFileDialogMID, "onFileDialog", static_cast<jlong>(dialogId),
+       std::string(fileDialogModeName(mode)), title, defaultPath, acceptedTypeLines(accepted));
+}
+
+void JavaEvents::onContextMenu(int64_t menuId,
+                               const ContextMenuTarget& target,
+                               const std::vector<ContextMenuItem>& items) {
+  call(onContextMenuMID, "onContextMenu", static_cast<jlong>(menuId), static_cast<jint>(target.x),
+       static_cast<jint>(target.y), static_cast<jint>(target.typeFlags),
+       static_cast<jint>(target.mediaType), static_cast<jint>(target.mediaFlags),
+       static_cast<jint>(target.editFlags), target.linkUrl, target.sourceUrl, target.pageUrl,
+       target.frameUrl, target.titleText, target.selectionText, menuItemLines(items));
+}
+
+void JavaEvents::onFindResult(int identifier,
+                              int count,
+                              int activeOrdinal,
+                              int x,
+                              int y,
+                              int width,
+                              int height,
+                              bool finalUpdate) {
+  call(onFindResultMID, "onFindResult", static_cast<jint>(identifier), static_cast<jint>(count),
+       static_cast<jint>(activeOrdinal), static_cast<jint>(x), static_cast<jint>(y),
+       static_cast<jint>(width), static_cast<jint>(height), static_cast<jboolean>(finalUpdate));
+}
+
+void JavaEvents::onPdfResult(const std::string& pdfId, bool ok, const std::string& path) {
+  call(onPdfResultMID, "onPdfResult", pdfId, static_cast<jboolean>(ok), path);
 }
 
 }  // namespace ondrel

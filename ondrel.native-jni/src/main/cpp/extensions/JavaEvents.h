@@ -22,6 +22,23 @@
 //                           String issuer)
 //   void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
 //                      String realm, String originUrl)
+//   void onDownloadStart(long downloadId, String url, String suggestedName, String mimeType,
+//                        long totalBytes)
+//   void onDownloadUpdated(long downloadId, String state, long receivedBytes, long totalBytes,
+//                          long bytesPerSecond, int percent, int interruptReason,
+//                          String fullPath)
+//   void onFileDialog(long dialogId, String mode, String title, String defaultPath,
+//                     String acceptedLines)
+//   void onContextMenu(long menuId, int x, int y, int typeFlags, int mediaType,
+//                      int mediaFlags, int editFlags, String linkUrl, String sourceUrl,
+//                      String pageUrl, String frameUrl, String titleText,
+//                      String selectionText, String itemLines)
+//   void onFindResult(int identifier, int count, int activeOrdinal, int x, int y, int width,
+//                     int height, boolean finalUpdate)
+//   void onPdfResult(String pdfId, boolean ok, String path)
+//
+// The lines of a file dialog's types and of a menu's items are those the
+// line protocol carries (EventLines.h).
 //
 // Called on CEF's UI thread; an exception a method throws is logged and
 // cleared.
@@ -91,6 +108,32 @@ class JavaEvents : public BrowserEvents {
                      const std::string& scheme,
                      const std::string& realm,
                      const std::string& originUrl) override;
+  // Java decides: it subscribed to downloads.
+  void onDownloadStart(uint32_t downloadId,
+                       const std::string& url,
+                       const std::string& suggestedName,
+                       const std::string& mimeType,
+                       int64_t totalBytes) override;
+  void onDownloadUpdated(const DownloadProgress& progress) override;
+  // Java answers: it subscribed to file dialogs.
+  void onFileDialog(int64_t dialogId,
+                    int mode,
+                    const std::string& title,
+                    const std::string& defaultPath,
+                    const std::vector<AcceptedType>& accepted) override;
+  // Java shows it: it subscribed to context menus.
+  void onContextMenu(int64_t menuId,
+                     const ContextMenuTarget& target,
+                     const std::vector<ContextMenuItem>& items) override;
+  void onFindResult(int identifier,
+                    int count,
+                    int activeOrdinal,
+                    int x,
+                    int y,
+                    int width,
+                    int height,
+                    bool finalUpdate) override;
+  void onPdfResult(const std::string& pdfId, bool ok, const std::string& path) override;
 
  private:
   template <class... Args>
@@ -116,6 +159,12 @@ class JavaEvents : public BrowserEvents {
   jmethodID onAuthRequestMID;
   jmethodID onCertificateErrorMID;
   jmethodID onPermissionRequestMID;
+  jmethodID onDownloadStartMID;
+  jmethodID onDownloadUpdatedMID;
+  jmethodID onFileDialogMID;
+  jmethodID onContextMenuMID;
+  jmethodID onFindResultMID;
+  jmethodID onPdfResultMID;
 };
 
 }  // namespace ondrel

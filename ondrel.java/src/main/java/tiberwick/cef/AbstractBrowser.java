@@ -39,6 +39,9 @@ abstract class AbstractBrowser implements Browser {
     private boolean answersAuth;  // Guarded by this.
     private boolean decidesCertificates;  // Guarded by this.
     private boolean decidesPermissions;  // Guarded by this.
+    private boolean decidesDownloads;  // Guarded by this.
+    private boolean answersFileDialogs;  // Guarded by this.
+    private boolean showsContextMenus;  // Guarded by this.
 
     /**
      * A browser that shows the URL {@code wanted} names first, after
@@ -55,6 +58,10 @@ abstract class AbstractBrowser implements Browser {
         events.answerAuthWith(this::sendAuthAnswer);
         events.answerCertificatesWith(this::sendCertificateAnswer);
         events.answerPermissionsWith(this::sendPermissionAnswer);
+        events.makeFuturesWith(this::newFuture);
+        events.answerDownloadsWith(this::answerDownload, this::controlDownload);
+        events.answerFileDialogsWith(this::answerFileDialog);
+        events.answerContextMenusWith(this::answerContextMenu);
         events.loadNewWindowsWith(url -> {
             if (!closed) {
                 loadUrl(url);
@@ -119,6 +126,28 @@ abstract class AbstractBrowser implements Browser {
 
     /** Why the message cannot go, or null. */
     abstract String sendPostMessage(String type, String detailJson);
+
+    /** Carries out the editing command; false when the natives know no such command. */
+    abstract boolean sendEdit(EditCommand command);
+
+    abstract void sendFind(String text, boolean forward, boolean matchCase, boolean findNext);
+
+    abstract void sendStopFinding(boolean clearSelection);
+
+    /** Prints to PDF; why it cannot, or null. */
+    abstract String sendPrintToPdf(String pdfId, String path, String settingsJson);
+
+    /** 0 save, 1 ask, 2 cancel; false when the download does not wait. */
+    abstract boolean sendDownloadAnswer(long downloadId, int answer, String path);
+
+    /** 0 cancel, 1 pause, 2 resume; false when the download does not run. */
+    abstract boolean sendDownloadControl(long downloadId, int action);
+
+    /** Why the dialog cannot take the files, or null once answered. */
+    abstract String sendFileDialogAnswer(long dialogId, String[] paths);
+
+    /** False when the menu does not wait. */
+    abstract boolean sendContextMenuAnswer(long menuId, int commandId);
 
     /** Closes the browser in CEF; called once. */
     abstract void sendClose();
@@ -511,8 +540,104 @@ abstract class AbstractBrowser implements Browser {
         sendSubscription(extraGroups());
     }
 
+    @Override
+    public synchronized void onDownload(DownloadHandler handler) {
+        checkOpen();
+        decidesDownloads = events.handleDownloads(handler);
+        sendSubscription(extraGroups());
+    }
+
+    @Override
+    public synchronized void onFileDialog(FileDialogHandler handler) {
+        checkOpen();
+        answersFileDialogs = events.handleFileDialogs(handler);
+        sendSubscription(extraGroups());
+    }
+
+    @Override
+    public synchronized void onContextMenu(ContextMenuHandler handler) {
+        checkOpen();
+        showsContextMenus = events.handleContextMenus(handler);
+        sendSubscription(extraGroups());
+    }
+
+    @Override
+    public void edit(EditCommand command) {
+        Objects.requireNonNull(command, "command");
+        whenReady(() -> sendEdit(command));
+    }
+
+    @Override
+    public CompletableFuture<FindResult> find(String text, boolean forward, boolean matchCase,
+            boolean findNext) {
+        Objects.requireNonNull(text, "text");
+        if (text.isEmpty()) {
+            throw new IllegalArgumentException("text must not be empty: stopFinding() ends a find");
+        }
+        checkOpen();
+        CompletableFuture<FindResult> found = newFuture();
+        whenReady(() -> {
+            events.expectFind(found);
+            sendFind(text, forward, matchCase, findNext);
+        });
+        return found;
+    }
+
+    @Override
+    public void stopFinding(boolean clearSelection) {
+        whenReady(() -> sendStopFinding(clearSelection));
+    }
+
+    @Override
+    public CompletableFuture<java.nio.file.Path> printToPdf(java.nio.file.Path file,
+            PdfSettings settings) {
+        Objects.requireNonNull(file, "file");
+        Objects.requireNonNull(settings, "settings");
+        String path = DownloadRequest.pathOf(file);
+        checkOpen();
+        CompletableFuture<java.nio.file.Path> printed = newFuture();
+        String pdfId = events.expectPdf(printed);
+        whenReady(() -> {
+            String why;
+            try {
+                why = sendPrintToPdf(pdfId, path, settings.toJson());
+            } catch (RuntimeException e) {
+                events.forgetPdf(pdfId, e);
+                throw e;
+            }
+            if (why != null) {
+                events.forgetPdf(pdfId, new IllegalArgumentException(why));
+            }
+        });
+        return printed;
+    }
+
+    @Override
+    public CompletableFuture<java.nio.file.Path> printToPdf(java.nio.file.Path file) {
+        return printToPdf(file, PdfSettings.defaults());
+    }
+
+    private boolean answerDownload(long downloadId, int answer, String path) {
+        return !closed && sendDownloadAnswer(downloadId, answer, path);
+    }
+
+    private boolean controlDownload(long downloadId, int action) {
+        return !closed && sendDownloadControl(downloadId, action);
+    }
+
+    private String answerFileDialog(long dialogId, String[] paths) {
+        return closed ? null : sendFileDialogAnswer(dialogId, paths);
+    }
+
+    private boolean answerContextMenu(long menuId, int commandId) {
+        return !closed && sendContextMenuAnswer(menuId, commandId);
+    }
+
     private int extraGroups() {
-        return (decidesWindows ? EventGroup.WINDOW.bit() : 0)
+        return (decidesDownloads ? EventGroup.DOWNLOAD.bit() : 0)
+                | (answersFileDialogs ? EventGroup.FILE_DIALOG.bit() : 0)
+                | (showsContextMenus ? EventGroup.CONTEXT_MENU.bit() : 0)
+                | (decidesWindows ? EventGroup.WINDOW.bit() : 0)
                 | (asksRequests ? EventGroup.REQUEST.bit() : 0)
                 | (answersAuth ? EventGroup.AUTH.bit() : 0)
                 | (decidesCertificates ? EventGroup.CERTIFICATE.bit() : 0)

@@ -403,6 +403,91 @@ public interface Browser extends AutoCloseable {
     void onPermissionRequest(PermissionHandler handler);
 
     /**
+     * Lets {@code handler} decide where this browser's downloads go and hear
+     * how they do. By default, and after {@code onDownload(null)}, every
+     * download is cancelled and nothing is written.
+     *
+     * @param handler decides each download, or null for none
+     * @throws IllegalStateException when the browser is closed
+     */
+    void onDownload(DownloadHandler handler);
+
+    /**
+     * Lets {@code handler} answer the file dialogs of this browser: a page's
+     * file input, a download's "Save as". By default, and after
+     * {@code onFileDialog(null)}, every dialog is cancelled.
+     *
+     * @param handler answers each dialog, or null for none
+     * @throws IllegalStateException when the browser is closed
+     */
+    void onFileDialog(FileDialogHandler handler);
+
+    /**
+     * Lets {@code handler} show this browser's context menus. By default,
+     * and after {@code onContextMenu(null)}, none shows.
+     *
+     * @param handler shows each menu, or null for none
+     * @throws IllegalStateException when the browser is closed
+     */
+    void onContextMenu(ContextMenuHandler handler);
+
+    /**
+     * Edits where the page's focus is, as the command's keyboard shortcut
+     * does; cut, copy and paste use the desktop's clipboard.
+     *
+     * @param command what to do
+     * @throws IllegalStateException when the browser is closed
+     */
+    void edit(EditCommand command);
+
+    /**
+     * Finds {@code text} in the page, marking every match and scrolling to
+     * the active one: a new find from the start, or with {@code findNext}
+     * the next match (the same text and case). The listener hears each
+     * result ({@link BrowserListener#onFindResult}).
+     *
+     * @param text what to find; not empty
+     * @param forward down the page, or up
+     * @param matchCase whether case must match
+     * @param findNext false for a new find, true for the next match of the last one
+     * @return completes with the last result of this find, or of a later one made before it ended
+     * @throws IllegalArgumentException when the text is empty
+     * @throws IllegalStateException when the browser is closed
+     */
+    CompletableFuture<FindResult> find(String text, boolean forward, boolean matchCase,
+            boolean findNext);
+
+    /**
+     * Ends finding: the marks go.
+     *
+     * @param clearSelection true to leave nothing selected, false to leave
+     *        the active match selected
+     * @throws IllegalStateException when the browser is closed
+     */
+    void stopFinding(boolean clearSelection);
+
+    /**
+     * Prints the page to a PDF file, written over when it exists.
+     *
+     * @param file where it goes; made absolute
+     * @param settings the paper, margins and the like
+     * @return completes with the file once it is written; fails with a
+     *         {@link CefException} when the page could not be printed (pages
+     *         asked for that it does not have, say)
+     * @throws IllegalStateException when the browser is closed
+     */
+    CompletableFuture<java.nio.file.Path> printToPdf(java.nio.file.Path file, PdfSettings settings);
+
+    /**
+     * {@link #printToPdf(java.nio.file.Path, PdfSettings)} with {@link PdfSettings#defaults()}.
+     *
+     * @param file where it goes
+     * @return completes with the file once it is written
+     * @throws IllegalStateException when the browser is closed
+     */
+    CompletableFuture<java.nio.file.Path> printToPdf(java.nio.file.Path file);
+
+    /**
      * The most frames a second, 1 to 240 (CEF's default 30).
      *
      * @param framesPerSecond the frame rate, 1 to 240

@@ -184,6 +184,42 @@ public final class BrowserBuilder {
     }
 
     /**
+     * {@link Browser#onDownload}, for the first page already.
+     *
+     * @param handler decides each download; not null
+     * @return this builder
+     */
+    public BrowserBuilder onDownload(DownloadHandler handler) {
+        Objects.requireNonNull(handler, "handler");
+        setUp.add(browser -> browser.onDownload(handler));
+        return this;
+    }
+
+    /**
+     * {@link Browser#onFileDialog}, for the first page already.
+     *
+     * @param handler answers each file dialog; not null
+     * @return this builder
+     */
+    public BrowserBuilder onFileDialog(FileDialogHandler handler) {
+        Objects.requireNonNull(handler, "handler");
+        setUp.add(browser -> browser.onFileDialog(handler));
+        return this;
+    }
+
+    /**
+     * {@link Browser#onContextMenu}, for the first page already.
+     *
+     * @param handler shows each context menu; not null
+     * @return this builder
+     */
+    public BrowserBuilder onContextMenu(ContextMenuHandler handler) {
+        Objects.requireNonNull(handler, "handler");
+        setUp.add(browser -> browser.onContextMenu(handler));
+        return this;
+    }
+
+    /**
      * {@link Browser#onNewWindow}, from the first page on.
      *
      * @param handler decides each new window; not null

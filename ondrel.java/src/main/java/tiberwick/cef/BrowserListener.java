@@ -101,4 +101,12 @@ public interface BrowserListener {
      */
     default void onRuntimeGone(String reason) {
     }
+
+    /**
+     * What {@link Browser#find} found; a find may tell several, the last final.
+     *
+     * @param result the matches and the active one
+     */
+    default void onFindResult(FindResult result) {
+    }
 }

@@ -15,35 +15,20 @@ final class CookieJson {
 
     static String write(Cookie cookie) {
         StringBuilder json = new StringBuilder("{");
-        member(json, "name", quote(cookie.name()));
-        member(json, ",\"value", quote(cookie.value()));
-        member(json, ",\"domain", quote(cookie.domain()));
-        member(json, ",\"path", quote(cookie.path()));
+        member(json, "name", JsonText.string(cookie.name()));
+        member(json, ",\"value", JsonText.string(cookie.value()));
+        member(json, ",\"domain", JsonText.string(cookie.domain()));
+        member(json, ",\"path", JsonText.string(cookie.path()));
         member(json, ",\"secure", Boolean.toString(cookie.secure()));
         member(json, ",\"httpOnly", Boolean.toString(cookie.httpOnly()));
         cookie.expires().ifPresent(at -> member(json, ",\"expires",
                 Double.toString(at.getEpochSecond() + at.getNano() / 1e9)));
-        member(json, ",\"sameSite", quote(cookie.sameSite().name().toLowerCase(Locale.ROOT)));
+        member(json, ",\"sameSite", JsonText.string(cookie.sameSite().name().toLowerCase(Locale.ROOT)));
         return json.append('}').toString();
     }
 
     private static void member(StringBuilder json, String name, String value) {
         json.append(name.startsWith(",") ? "" : "\"").append(name).append("\":").append(value);
-    }
-
-    private static String quote(String text) {
-        StringBuilder quoted = new StringBuilder("\"");
-        for (int i = 0; i < text.length(); i++) {
-            char c = text.charAt(i);
-            if (c == '"' || c == '\\') {
-                quoted.append('\\').append(c);
-            } else if (c < 0x20) {
-                quoted.append(String.format("\\u%04x", (int) c));
-            } else {
-                quoted.append(c);
-            }
-        }
-        return quoted.append('"').toString();
     }
 
     /** The natives' array of cookies; throws IllegalArgumentException on anything else. */

@@ -27,7 +27,13 @@ enum EventGroup {
     /** Bad certificates: the program decides. */
     CERTIFICATE(1 << 10, "certificate"),
     /** Permissions the pages ask for: the program decides. */
-    PERMISSION(1 << 11, "permission");
+    PERMISSION(1 << 11, "permission"),
+    /** Downloads: the program says where they go. */
+    DOWNLOAD(1 << 12, "download"),
+    /** File dialogs: the program answers them. */
+    FILE_DIALOG(1 << 13, "file-dialog"),
+    /** Context menus: the program shows them. */
+    CONTEXT_MENU(1 << 14, "context-menu");
 
     private final int bit;
     private final String wireName;
@@ -48,7 +54,8 @@ enum EventGroup {
     /** Whether a browser hears it before the program asks for the group. */
     private boolean isDefault() {
         return this != WINDOW && this != REQUEST && this != AUTH && this != CERTIFICATE
-                && this != PERMISSION;
+                && this != PERMISSION && this != DOWNLOAD && this != FILE_DIALOG
+                && this != CONTEXT_MENU;
     }
 
     /** What a browser hears until the program decides new windows. */

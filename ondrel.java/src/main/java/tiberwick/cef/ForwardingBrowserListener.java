@@ -67,4 +67,9 @@ public class ForwardingBrowserListener implements BrowserListener {
     public void onRuntimeGone(String reason) {
         delegate.onRuntimeGone(reason);
     }
+
+    @Override
+    public void onFindResult(FindResult result) {
+        delegate.onFindResult(result);
+    }
 }

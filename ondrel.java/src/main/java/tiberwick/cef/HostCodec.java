@@ -48,6 +48,24 @@ final class HostCodec {
                 String issuer);
 
         void onPermissionRequest(long permissionId, String origin, String permissions);
+
+        void onDownloadStart(long downloadId, String url, String suggestedName, String mimeType,
+                long totalBytes);
+
+        void onDownloadUpdated(long downloadId, String state, long receivedBytes, long totalBytes,
+                long bytesPerSecond, int percent, int interruptReason, String fullPath);
+
+        void onFileDialog(long dialogId, String mode, String title, String defaultPath,
+                String acceptedLines);
+
+        void onContextMenu(long menuId, int x, int y, int typeFlags, int mediaType,
+                int mediaFlags, int editFlags, String linkUrl, String sourceUrl, String pageUrl,
+                String frameUrl, String titleText, String selectionText, String itemLines);
+
+        void onFindResult(int identifier, int count, int activeOrdinal, int x, int y, int width,
+                int height, boolean finalUpdate);
+
+        void onPdfResult(String pdfId, boolean ok, String path);
     }
 
     private HostCodec() {
@@ -88,6 +106,41 @@ final class HostCodec {
                 : authId + ",f";
     }
 
+    static String find(String text, boolean forward, boolean matchCase, boolean findNext) {
+        return flag(forward) + "," + flag(matchCase) + "," + flag(findNext) + "|"
+                + FreeText.escape(text);
+    }
+
+    static String printToPdf(String pdfId, String path, String settingsJson) {
+        return pdfId + "|" + FreeText.escapeField(path) + "|" + FreeText.escape(settingsJson);
+    }
+
+    /** 0 save, 1 ask, 2 cancel. */
+    static String downloadReply(long downloadId, int answer, String path) {
+        return switch (answer) {
+            case 0 -> downloadId + ",save|" + FreeText.escape(path);
+            case 1 -> downloadId + ",ask|" + FreeText.escape(path);
+            default -> downloadId + ",cancel";
+        };
+    }
+
+    /** 0 cancel, 1 pause, 2 resume. */
+    static String downloadControl(long downloadId, int action) {
+        return downloadId + "," + (action == 0 ? "cancel" : action == 1 ? "pause" : "resume");
+    }
+
+    static String fileDialogReply(long dialogId, String[] paths) {
+        StringBuilder lines = new StringBuilder();
+        for (String path : paths) {
+            lines.append(path).append('\n');
+        }
+        return dialogId + "|" + FreeText.escape(lines.toString());
+    }
+
+    static String contextMenuReply(long menuId, int commandId) {
+        return menuId + "," + (commandId < 0 ? "cancel" : Integer.toString(commandId));
+    }
+
     static String dialogReply(int dialogId, boolean accept, String text) {
         return dialogId + "," + flag(accept) + "," + FreeText.escape(text);
     }
@@ -108,6 +161,16 @@ final class HostCodec {
     /** A point answer: "x,y", or "null". */
     static String point(Point point) {
         return point == null ? "null" : point.x + "," + point.y;
+    }
+
+    /** The comma-separated numbers of a field. */
+    private static int[] numbers(String field) {
+        String[] f = field.split(",");
+        int[] numbers = new int[f.length];
+        for (int i = 0; i < f.length; i++) {
+            numbers[i] = Integer.parseInt(f[i]);
+        }
+        return numbers;
     }
 
     /** The two numbers of a request's "x,y" or "width,height". */
@@ -189,6 +252,43 @@ final class HostCodec {
                     String[] f = payload.split("\\|", 3);
                     sink.onRenderProcessTerminated(TerminationStatus.named(f[0]).ordinal(),
                             Integer.parseInt(f[1]), FreeText.unescape(f[2]));
+                }
+                case "browser_onDownloadStart_" -> {
+                    String[] f = payload.split("\\|", 5);
+                    sink.onDownloadStart(Long.parseLong(f[0]), FreeText.unescape(f[4]),
+                            FreeText.unescape(f[3]), FreeText.unescape(f[2]),
+                            Long.parseLong(f[1]));
+                }
+                case "browser_onDownloadUpdated_" -> {
+                    String[] f = payload.split("\\|", 8);
+                    sink.onDownloadUpdated(Long.parseLong(f[0]), f[1], Long.parseLong(f[2]),
+                            Long.parseLong(f[3]), Long.parseLong(f[4]), Integer.parseInt(f[5]),
+                            Integer.parseInt(f[6]), FreeText.unescape(f[7]));
+                }
+                case "browser_onFileDialog_" -> {
+                    String[] f = payload.split("\\|", 5);
+                    sink.onFileDialog(Long.parseLong(f[0]), f[1], FreeText.unescape(f[2]),
+                            FreeText.unescape(f[3]), FreeText.unescape(f[4]));
+                }
+                case "browser_onContextMenu_" -> {
+                    String[] f = payload.split("\\|", 10);
+                    int[] at = numbers(f[1]);
+                    int[] flags = numbers(f[2]);
+                    sink.onContextMenu(Long.parseLong(f[0]), at[0], at[1], flags[0], flags[1],
+                            flags[2], flags[3], FreeText.unescape(f[3]), FreeText.unescape(f[4]),
+                            FreeText.unescape(f[5]), FreeText.unescape(f[6]),
+                            FreeText.unescape(f[7]), FreeText.unescape(f[8]),
+                            FreeText.unescape(f[9]));
+                }
+                case "browser_onFindResult_" -> {
+                    String[] f = payload.split("\\|", 5);
+                    int[] box = numbers(f[3]);
+                    sink.onFindResult(Integer.parseInt(f[0]), Integer.parseInt(f[1]),
+                            Integer.parseInt(f[2]), box[0], box[1], box[2], box[3], isTrue(f[4]));
+                }
+                case "browser_onPdfResult_" -> {
+                    String[] f = payload.split("\\|", 3);
+                    sink.onPdfResult(f[0], isTrue(f[1]), FreeText.unescape(f[2]));
                 }
                 default -> {
                     return false;

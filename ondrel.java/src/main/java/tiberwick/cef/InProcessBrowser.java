@@ -170,6 +170,51 @@ final class InProcessBrowser extends AbstractBrowser {
     }
 
     @Override
+    synchronized boolean sendEdit(EditCommand command) {
+        return JNIBrowserExtensions.edit(natives(), command.wireName());
+    }
+
+    @Override
+    synchronized void sendFind(String text, boolean forward, boolean matchCase,
+            boolean findNext) {
+        JNIBrowserExtensions.find(natives(), text, forward, matchCase, findNext);
+    }
+
+    @Override
+    synchronized void sendStopFinding(boolean clearSelection) {
+        JNIBrowserExtensions.stopFinding(natives(), clearSelection);
+    }
+
+    @Override
+    synchronized String sendPrintToPdf(String pdfId, String path, String settingsJson) {
+        return JNIBrowserExtensions.printToPdf(natives(), pdfId, path, settingsJson);
+    }
+
+    @Override
+    synchronized boolean sendDownloadAnswer(long downloadId, int answer, String path) {
+        return browser.nativeBrowserHandle != 0
+                && JNIBrowserExtensions.answerDownload(browser, downloadId, answer, path);
+    }
+
+    @Override
+    synchronized boolean sendDownloadControl(long downloadId, int action) {
+        return browser.nativeBrowserHandle != 0
+                && JNIBrowserExtensions.controlDownload(browser, downloadId, action);
+    }
+
+    @Override
+    synchronized String sendFileDialogAnswer(long dialogId, String[] paths) {
+        return browser.nativeBrowserHandle == 0 ? null
+                : JNIBrowserExtensions.answerFileDialog(browser, dialogId, paths);
+    }
+
+    @Override
+    synchronized boolean sendContextMenuAnswer(long menuId, int commandId) {
+        return browser.nativeBrowserHandle != 0
+                && JNIBrowserExtensions.answerContextMenu(browser, menuId, commandId, 0);
+    }
+
+    @Override
     synchronized boolean sendPermissionAnswer(long permissionId, boolean grant) {
         return browser.nativeBrowserHandle != 0
                 && JNIBrowserExtensions.answerPermission(browser, permissionId, grant);

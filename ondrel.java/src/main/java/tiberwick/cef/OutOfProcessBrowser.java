@@ -381,6 +381,56 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     }
 
     /** Whether the host took {@code command}: a request gone, or the host, is no error here. */
+    @Override
+    boolean sendEdit(EditCommand command) {
+        call("browser_edit_", command.wireName());
+        return true;
+    }
+
+    @Override
+    void sendFind(String text, boolean forward, boolean matchCase, boolean findNext) {
+        call("browser_find_", HostCodec.find(text, forward, matchCase, findNext));
+    }
+
+    @Override
+    void sendStopFinding(boolean clearSelection) {
+        call("browser_stop-finding_", HostCodec.flag(clearSelection));
+    }
+
+    @Override
+    String sendPrintToPdf(String pdfId, String path, String settingsJson) {
+        return refusalOf(() -> call("browser_print-pdf_",
+                HostCodec.printToPdf(pdfId, path, settingsJson)));
+    }
+
+    @Override
+    boolean sendDownloadAnswer(long downloadId, int answer, String path) {
+        return accepted(() -> call("browser_download-reply_",
+                HostCodec.downloadReply(downloadId, answer, path)));
+    }
+
+    @Override
+    boolean sendDownloadControl(long downloadId, int action) {
+        return accepted(() -> call("browser_download-control_",
+                HostCodec.downloadControl(downloadId, action)));
+    }
+
+    @Override
+    String sendFileDialogAnswer(long dialogId, String[] paths) {
+        try {
+            return refusalOf(() -> call("browser_file-dialog-reply_",
+                    HostCodec.fileDialogReply(dialogId, paths)));
+        } catch (IllegalStateException closed) {
+            return null;  // Nobody waits for it now.
+        }
+    }
+
+    @Override
+    boolean sendContextMenuAnswer(long menuId, int commandId) {
+        return accepted(() -> call("browser_context-menu-reply_",
+                HostCodec.contextMenuReply(menuId, commandId)));
+    }
+
     private static boolean accepted(Runnable command) {
         try {
             command.run();

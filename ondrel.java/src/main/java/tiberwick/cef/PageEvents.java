@@ -37,6 +37,11 @@ final class PageEvents implements HostCodec.EventSink {
         void reply(int dialogId, boolean accept, String text);
     }
 
+    /** Makes the browser's futures. */
+    interface Futures {
+        <T> CompletableFuture<T> make();
+    }
+
     private static final System.Logger LOG = System.getLogger("tiberwick.cef");
 
     private final BrowserListener listener;
@@ -56,6 +61,22 @@ final class PageEvents implements HostCodec.EventSink {
     private volatile CertificateErrorHandler certificates;  // Null: bad ones are refused.
     private volatile PermissionHandler permissions;  // Null: every request is denied.
     private volatile PermissionRequest.Reply permissionReply = (id, grant) -> { };
+    private volatile DownloadHandler downloads;  // Null: downloads are cancelled.
+    private volatile DownloadRequest.Reply downloadReply = (id, answer, path) -> false;
+    private volatile Download.Control downloadControl = (id, action) -> false;
+    private final Map<Long, DownloadRequest> downloadsRunning = new ConcurrentHashMap<>();
+    private final Map<Long, CompletableFuture<java.nio.file.Path>> downloadsFinished =
+            new ConcurrentHashMap<>();
+    private volatile FileDialogHandler fileDialogs;  // Null: file dialogs are cancelled.
+    private volatile FileDialog.Reply fileDialogReply = (id, paths) -> null;
+    private volatile ContextMenuHandler contextMenus;  // Null: no menu shows.
+    private volatile ContextMenu.Reply contextMenuReply = (id, command) -> false;
+    private final java.util.Queue<CompletableFuture<FindResult>> finds =
+            new java.util.concurrent.ConcurrentLinkedQueue<>();
+    private final Map<String, CompletableFuture<java.nio.file.Path>> pdfs =
+            new ConcurrentHashMap<>();
+    private final AtomicLong nextPdf = new AtomicLong(1);
+    private volatile Futures futures = CompletableFuture::new;
     private volatile CertificateError.Reply certificateReply = (id, allow) -> { };
     private volatile AuthRequest.Reply authReply = (authId, ok, username, password) -> { };
     private final Map<String, RequestHandler> servedOrigins = new ConcurrentHashMap<>();
@@ -119,6 +140,179 @@ final class PageEvents implements HostCodec.EventSink {
 
     void answerPermissionsWith(PermissionRequest.Reply reply) {
         this.permissionReply = reply;
+    }
+
+    void makeFuturesWith(Futures futures) {
+        this.futures = futures;
+    }
+
+    void answerDownloadsWith(DownloadRequest.Reply reply, Download.Control control) {
+        this.downloadReply = reply;
+        this.downloadControl = control;
+    }
+
+    void answerFileDialogsWith(FileDialog.Reply reply) {
+        this.fileDialogReply = reply;
+    }
+
+    void answerContextMenusWith(ContextMenu.Reply reply) {
+        this.contextMenuReply = reply;
+    }
+
+    /** Sets the handler of downloads; true while there is one. */
+    boolean handleDownloads(DownloadHandler handler) {
+        downloads = handler;
+        return handler != null;
+    }
+
+    /** Sets the handler of file dialogs; true while there is one. */
+    boolean handleFileDialogs(FileDialogHandler handler) {
+        fileDialogs = handler;
+        return handler != null;
+    }
+
+    /** Sets the handler of context menus; true while there is one. */
+    boolean handleContextMenus(ContextMenuHandler handler) {
+        contextMenus = handler;
+        return handler != null;
+    }
+
+    @Override
+    public void onDownloadStart(long downloadId, String url, String suggestedName,
+            String mimeType, long totalBytes) {
+        CompletableFuture<java.nio.file.Path> finished = futures.make();
+        DownloadRequest request = new DownloadRequest(downloadId, url, suggestedName, mimeType,
+                totalBytes, downloadReply, finished);
+        downloadsRunning.put(downloadId, request);
+        downloadsFinished.put(downloadId, finished);
+        RuntimeException why = ended;
+        if (why != null && downloadsFinished.remove(downloadId) != null) {
+            finished.completeExceptionally(why);
+        }
+        DownloadHandler handler = downloads;
+        decide("download", request, handler, DownloadHandler::onDownload,
+                request::cancelUnlessAnswered);
+    }
+
+    @Override
+    public void onDownloadUpdated(long downloadId, String state, long receivedBytes,
+            long totalBytes, long bytesPerSecond, int percent, int interruptReason,
+            String fullPath) {
+        DownloadState told = DownloadState.named(state);
+        DownloadRequest request = downloadsRunning.get(downloadId);
+        Download download = new Download(downloadId, request == null ? "" : request.url(), told,
+                receivedBytes, totalBytes, bytesPerSecond, percent, interruptReason, fullPath,
+                downloadControl);
+        DownloadHandler handler = downloads;
+        tell("onDownloadUpdated", () -> {
+            if (handler != null) {
+                handler.onDownloadUpdated(download);
+            }
+        }, () -> () -> finishDownload(download));
+    }
+
+    /** The future of a download's file ends with it. */
+    private void finishDownload(Download download) {
+        DownloadState state = download.state();
+        if (state.isEnded()) {
+            downloadsRunning.remove(download.id());
+        }
+        CompletableFuture<java.nio.file.Path> finished = state.isEnded()
+                || state == DownloadState.INTERRUPTED ? downloadsFinished.remove(download.id())
+                : null;
+        if (finished == null) {
+            return;
+        }
+        if (state == DownloadState.COMPLETE && download.file().isPresent()) {
+            finished.complete(download.file().get());
+        } else {
+            finished.completeExceptionally(new CefException("the download of " + download.url()
+                    + (state == DownloadState.INTERRUPTED
+                            ? " was interrupted (reason " + download.interruptReason() + ")"
+                            : " was cancelled")));
+        }
+    }
+
+    @Override
+    public void onFileDialog(long dialogId, String mode, String title, String defaultPath,
+            String acceptedLines) {
+        FileDialog dialog = new FileDialog(dialogId, FileDialog.Mode.named(mode), title,
+                defaultPath, FileDialog.typesOf(acceptedLines), fileDialogReply);
+        decide("file dialog", dialog, fileDialogs, FileDialogHandler::onFileDialog,
+                dialog::cancelUnlessAnswered);
+    }
+
+    @Override
+    public void onContextMenu(long menuId, int x, int y, int typeFlags, int mediaType,
+            int mediaFlags, int editFlags, String linkUrl, String sourceUrl, String pageUrl,
+            String frameUrl, String titleText, String selectionText, String itemLines) {
+        ContextMenu menu = new ContextMenu(menuId, x, y, typeFlags, mediaType, editFlags, linkUrl,
+                sourceUrl, pageUrl, frameUrl, titleText, selectionText,
+                ContextMenu.itemsOf(itemLines), contextMenuReply);
+        decide("context menu", menu, contextMenus, ContextMenuHandler::onContextMenu,
+                menu::cancelUnlessAnswered);
+    }
+
+    /** The future of the next find's last result. */
+    void expectFind(CompletableFuture<FindResult> found) {
+        finds.add(found);
+        RuntimeException why = ended;
+        if (why != null && finds.remove(found)) {
+            found.completeExceptionally(why);
+        }
+    }
+
+    @Override
+    public void onFindResult(int identifier, int count, int activeOrdinal, int x, int y,
+            int width, int height, boolean finalUpdate) {
+        FindResult result = new FindResult(identifier, count, activeOrdinal,
+                new Rectangle(x, y, width, height), finalUpdate);
+        tell("onFindResult", () -> listener.onFindResult(result), () -> {
+            if (!finalUpdate) {
+                return null;
+            }
+            return () -> {
+                // A later find may have overtaken an earlier one: both have their answer.
+                for (CompletableFuture<FindResult> found; (found = finds.poll()) != null;) {
+                    found.complete(result);
+                }
+            };
+        });
+    }
+
+    /** An id for a PDF, and the future its file completes. */
+    String expectPdf(CompletableFuture<java.nio.file.Path> printed) {
+        String id = "p" + nextPdf.getAndIncrement();
+        pdfs.put(id, printed);
+        RuntimeException why = ended;
+        if (why != null && pdfs.remove(id) != null) {
+            printed.completeExceptionally(why);
+        }
+        return id;
+    }
+
+    /** The PDF {@code pdfId} will not come: its future fails with {@code why}. */
+    void forgetPdf(String pdfId, RuntimeException why) {
+        CompletableFuture<java.nio.file.Path> printed = pdfs.remove(pdfId);
+        if (printed != null) {
+            printed.completeExceptionally(why);
+        }
+    }
+
+    @Override
+    public void onPdfResult(String pdfId, boolean ok, String path) {
+        lane.execute(() -> {
+            CompletableFuture<java.nio.file.Path> printed = pdfs.remove(pdfId);
+            if (printed == null) {
+                return;
+            }
+            if (ok) {
+                printed.complete(java.nio.file.Path.of(path));
+            } else {
+                printed.completeExceptionally(new CefException("the page could not be printed to a PDF"
+                        + (path.isEmpty() ? "" : " at " + path)));
+            }
+        });
     }
 
     /** Sets the handler of permission requests; true while there is one. */
@@ -238,6 +432,18 @@ final class PageEvents implements HostCodec.EventSink {
             CompletableFuture<String> future = evaluations.remove(id);
             if (future != null) {
                 future.completeExceptionally(why);
+            }
+        }
+        for (CompletableFuture<FindResult> found; (found = finds.poll()) != null;) {
+            found.completeExceptionally(why);
+        }
+        for (String id : pdfs.keySet()) {
+            forgetPdf(id, why);
+        }
+        for (Long id : downloadsFinished.keySet()) {
+            CompletableFuture<java.nio.file.Path> finished = downloadsFinished.remove(id);
+            if (finished != null) {
+                finished.completeExceptionally(why);
             }
         }
     }

@@ -115,6 +115,51 @@ class HostCodecTest {
         public void onRenderProcessTerminated(int status, int errorCode, String errorText) {
             told.add("terminated " + status + " " + errorCode + " " + errorText);
         }
+
+        @Override
+        public void onDownloadStart(long downloadId, String url, String suggestedName,
+                String mimeType, long totalBytes) {
+            told.add("download " + downloadId + " " + totalBytes + " [" + mimeType + "] ["
+                    + suggestedName + "] " + url);
+        }
+
+        @Override
+        public void onDownloadUpdated(long downloadId, String state, long receivedBytes,
+                long totalBytes, long bytesPerSecond, int percent, int interruptReason,
+                String fullPath) {
+            told.add("updated " + downloadId + " " + state + " " + receivedBytes + "/"
+                    + totalBytes + " " + bytesPerSecond + " " + percent + "% " + interruptReason
+                    + " [" + fullPath + "]");
+        }
+
+        @Override
+        public void onFileDialog(long dialogId, String mode, String title, String defaultPath,
+                String acceptedLines) {
+            told.add("file dialog " + dialogId + " " + mode + " [" + title + "] [" + defaultPath
+                    + "] [" + acceptedLines + "]");
+        }
+
+        @Override
+        public void onContextMenu(long menuId, int x, int y, int typeFlags, int mediaType,
+                int mediaFlags, int editFlags, String linkUrl, String sourceUrl, String pageUrl,
+                String frameUrl, String titleText, String selectionText, String itemLines) {
+            told.add("menu " + menuId + " " + x + "," + y + " " + typeFlags + " " + mediaType
+                    + " " + mediaFlags + " " + editFlags + " [" + linkUrl + "] [" + sourceUrl
+                    + "] [" + pageUrl + "] [" + frameUrl + "] [" + titleText + "] ["
+                    + selectionText + "] [" + itemLines + "]");
+        }
+
+        @Override
+        public void onFindResult(int identifier, int count, int activeOrdinal, int x, int y,
+                int width, int height, boolean finalUpdate) {
+            told.add("found " + identifier + " " + activeOrdinal + "/" + count + " " + x + ","
+                    + y + "," + width + "," + height + " " + finalUpdate);
+        }
+
+        @Override
+        public void onPdfResult(String pdfId, boolean ok, String path) {
+            told.add("pdf " + pdfId + " " + ok + " [" + path + "]");
+        }
     }
 
     @Test
@@ -127,6 +172,17 @@ class HostCodecTest {
         assertEquals("down,0,13,0", HostCodec.key(KeyEventType.DOWN, 13, '\0', 0));
         assertEquals("v7|a\\\\b|c\\nd", HostCodec.evaluation("v7", "a\\b|c\nd"));
         assertEquals("3,t,x,y|z\\r", HostCodec.dialogReply(3, true, "x,y|z\r"));
+        assertEquals("f,t,t|a|b\\n", HostCodec.find("a|b\n", false, true, true));
+        assertEquals("p1|/tmp/a\\pb.pdf|{\"x\":\"|\"}",
+                HostCodec.printToPdf("p1", "/tmp/a|b.pdf", "{\"x\":\"|\"}"));
+        assertEquals("4,save|/tmp/a|b", HostCodec.downloadReply(4, 0, "/tmp/a|b"));
+        assertEquals("4,ask|", HostCodec.downloadReply(4, 1, ""));
+        assertEquals("4,cancel", HostCodec.downloadReply(4, 2, ""));
+        assertEquals("4,pause", HostCodec.downloadControl(4, 1));
+        assertEquals("2|/a\\n/b|c\\n", HostCodec.fileDialogReply(2, new String[] {"/a", "/b|c"}));
+        assertEquals("2|", HostCodec.fileDialogReply(2, new String[0]));
+        assertEquals("9,113", HostCodec.contextMenuReply(9, 113));
+        assertEquals("9,cancel", HostCodec.contextMenuReply(9, -1));
     }
 
     @Test
@@ -179,7 +235,21 @@ class HostCodecTest {
                 new Line("browser_onCertificateError_", "3|-202|self\\pname|Issuer|https://a.test/|x",
                         "certificate 3 -202 https://a.test/|x [self|name] [Issuer]"),
                 new Line("browser_onRenderProcessTerminated_", "whatever|-1|",
-                        "terminated 0 -1 "))) {
+                        "terminated 0 -1 "),
+                new Line("browser_onDownloadStart_", "5|0|text/plain|a\\pb.txt|https://x.test/?a|b",
+                        "download 5 0 [text/plain] [a|b.txt] https://x.test/?a|b"),
+                new Line("browser_onDownloadUpdated_", "5|paused|10|20|3|50|0|/tmp/a|b",
+                        "updated 5 paused 10/20 3 50% 0 [/tmp/a|b]"),
+                new Line("browser_onFileDialog_", "2|save|T\\pt|/tmp/a.txt|.txt\t.txt\t\\n",
+                        "file dialog 2 save [T|t] [/tmp/a.txt] [.txt\t.txt\t\n]"),
+                new Line("browser_onContextMenu_",
+                        "3|10,20|5,1,16,64|https://a.test/\\pl|https://a.test/i.png|"
+                                + "https://a.test/||t|s\\pel|113,command,t,f,&Copy\\n",
+                        "menu 3 10,20 5 1 16 64 [https://a.test/|l] [https://a.test/i.png] "
+                                + "[https://a.test/] [] [t] [s|el] [113,command,t,f,&Copy\n]"),
+                new Line("browser_onFindResult_", "7|3|2|10,20,30,40|t",
+                        "found 7 2/3 10,20,30,40 true"),
+                new Line("browser_onPdfResult_", "p1|f|/tmp/a|b.pdf", "pdf p1 false [/tmp/a|b.pdf]"))) {
             Recorded sink = new Recorded();
             assertTrue(HostCodec.decodeEvent(line.prefix(), line.payload(), sink), line.prefix());
             assertEquals(List.of(line.told()), sink.told, line.prefix());

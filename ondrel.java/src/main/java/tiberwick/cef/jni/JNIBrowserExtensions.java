@@ -307,4 +307,93 @@ public final class JNIBrowserExtensions {
      */
     public static native boolean answerPermission(JNIBrowser browser, long permissionId,
             boolean grant);
+
+    /**
+     * An editing command on the focused frame.
+     *
+     * @param browser the browser
+     * @param command undo, redo, cut, copy, paste, paste-and-match-style, delete or select-all
+     * @return false for a command of another name
+     */
+    public static native boolean edit(JNIBrowser browser, String command);
+
+    /**
+     * Finds {@code text}; the listener's {@code onFindResult} tells what was
+     * found. An empty text stops finding.
+     *
+     * @param browser the browser
+     * @param text what to find
+     * @param forward down the page, or up
+     * @param matchCase whether case must match
+     * @param findNext false for a new find, true for the next match of the last
+     */
+    public static native void find(JNIBrowser browser, String text, boolean forward,
+            boolean matchCase, boolean findNext);
+
+    /**
+     * Ends finding.
+     *
+     * @param browser the browser
+     * @param clearSelection true to leave nothing selected
+     */
+    public static native void stopFinding(JNIBrowser browser, boolean clearSelection);
+
+    /**
+     * Prints the page to {@code path}; the listener's {@code onPdfResult}
+     * tells {@code pdfId}'s end.
+     *
+     * @param browser the browser
+     * @param pdfId names the PDF in its result; not printing already
+     * @param path the file's absolute path
+     * @param settingsJson the settings, as the host's "browser_print-pdf_" takes them
+     * @return null once asked for; else why not
+     */
+    public static native String printToPdf(JNIBrowser browser, String pdfId, String path,
+            String settingsJson);
+
+    /**
+     * Answers a download told by the listener's {@code onDownloadStart}.
+     *
+     * @param browser the browser
+     * @param downloadId the download
+     * @param answer 0 saved at {@code path}, 1 asked of the user with {@code path} as the
+     *        "Save as" dialog's default (may be empty), 2 cancelled
+     * @param path an absolute path, or empty
+     * @return false when it does not wait for an answer
+     */
+    public static native boolean answerDownload(JNIBrowser browser, long downloadId, int answer,
+            String path);
+
+    /**
+     * Acts on a download told by the listener's {@code onDownloadUpdated}.
+     *
+     * @param browser the browser
+     * @param downloadId the download
+     * @param action 0 cancel, 1 pause, 2 resume
+     * @return false when it is not running
+     */
+    public static native boolean controlDownload(JNIBrowser browser, long downloadId, int action);
+
+    /**
+     * Answers a file dialog told by the listener's {@code onFileDialog}.
+     *
+     * @param browser the browser
+     * @param dialogId the dialog
+     * @param paths absolute paths; none cancels
+     * @return null once answered; else why not (it does not wait, or takes one file)
+     */
+    public static native String answerFileDialog(JNIBrowser browser, long dialogId,
+            String[] paths);
+
+    /**
+     * Closes a context menu told by the listener's {@code onContextMenu}.
+     *
+     * @param browser the browser
+     * @param menuId the menu
+     * @param commandId CEF's command to carry out; below 0 for none
+     * @param eventFlags CEF's event flags of the choice
+     * @return false when it does not wait
+     */
+    public static native boolean answerContextMenu(JNIBrowser browser, long menuId,
+            int commandId, int eventFlags);
 }
