@@ -178,6 +178,16 @@ void Download::OnChromium(const std::string& state,
                           const std::string& file) {
   if (state != "inProgress")
     chromium_running_ = false;
+  if (!begun_) {
+    // Chromium tells the size with its first progress, which CEF knows as
+    // the download begins.
+    begun_ = true;
+    if (total > 0)
+      total_ = total;
+    Begin();
+    if (end_ != End::kNone)
+      return;
+  }
   if (end_ != End::kNone || data_ != Data::kChromium) {
     if (state == "completed" && data_ == Data::kPaused && !transfer_ && end_ == End::kNone) {
       // Whole before the pause took: there is nothing left to pause.
@@ -479,7 +489,6 @@ void ChromiumDownloads::Began(CefRefPtr<BrowserImpl> browser, DownloadStart star
   auto download =
       std::make_shared<Download>(*this, next_id_++, std::move(browser), std::move(start));
   downloads_[guid] = download;
-  download->Begin();
 }
 
 void ChromiumDownloads::Forget(const std::string& guid) {

@@ -33,7 +33,6 @@ class Download : public std::enable_shared_from_this<Download> {
            CefRefPtr<BrowserImpl> browser,
            DownloadStart start);
 
-  void Begin();
   // Chromium's progress: "inProgress", "completed" or "canceled".
   void OnChromium(const std::string& state,
                   int64_t received,
@@ -54,6 +53,8 @@ class Download : public std::enable_shared_from_this<Download> {
   enum class Data { kChromium, kPaused, kResuming, kHere, kMoving };
   enum class End { kNone, kComplete, kCancelled, kInterrupted };
 
+  // Asks the handler: may it download, and to where.
+  void Begin();
   DownloadFacts Facts();
   void Tell();
   void Choose(const std::string& suggested);
@@ -69,6 +70,7 @@ class Download : public std::enable_shared_from_this<Download> {
   const uint32_t id_;
   CefRefPtr<BrowserImpl> browser_;  // Null once it closed.
   const DownloadStart start_;
+  bool begun_ = false;  // The handler was asked.
   Asked asked_ = Asked::kAsking;
   Data data_ = Data::kChromium;
   End end_ = End::kNone;

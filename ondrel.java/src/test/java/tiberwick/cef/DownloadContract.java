@@ -1,0 +1,317 @@
+package tiberwick.cef;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertInstanceOf;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.sun.net.httpserver.HttpExchange;
+import com.sun.net.httpserver.HttpServer;
+import java.io.IOException;
+import java.io.OutputStream;
+import java.net.InetAddress;
+import java.net.InetSocketAddress;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.List;
+import java.util.Random;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.Semaphore;
+import java.util.concurrent.TimeUnit;
+import java.util.function.Predicate;
+import org.junit.jupiter.api.Test;
+
+/** A page's downloads, decided by the program or cancelled, whichever way the runtime runs. */
+abstract class DownloadContract extends FileDialogContract {
+    static final int PIECE = 64 * 1024;
+
+    /**
+     * A server of downloads: "/file" whole at once, "/slow" in pieces that
+     * each wait for {@code pieces}, "/broken" cut off halfway. Every answer
+     * is an attachment named "data.bin" and honours "Range: bytes=N-".
+     */
+    static HttpServer downloadServer(byte[] content, Semaphore pieces, BlockingQueue<String> ranges)
+            throws IOException {
+        HttpServer server = HttpServer.create(
+                new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+        server.setExecutor(java.util.concurrent.Executors.newCachedThreadPool());
+        server.createContext("/page", exchange -> AuthContract.send(exchange, 200, "<title>page</title>"));
+        server.createContext("/", exchange -> serve(exchange, content, pieces, ranges));
+        server.start();
+        return server;
+    }
+
+    private static void serve(HttpExchange exchange, byte[] content, Semaphore pieces,
+            BlockingQueue<String> ranges) throws IOException {
+        String path = exchange.getRequestURI().getPath();
+        if (!List.of("/file", "/slow", "/broken").contains(path)) {
+            AuthContract.send(exchange, 404, "no such file");
+            return;
+        }
+        String range = exchange.getRequestHeaders().getFirst("Range");
+        ranges.add(path + " " + range);
+        int from = range != null && range.startsWith("bytes=")
+                ? Integer.parseInt(range.substring(6, range.indexOf('-'))) : 0;
+        exchange.getResponseHeaders().set("Content-Type", "application/octet-stream");
+        exchange.getResponseHeaders().set("Content-Disposition", "attachment; filename=\"data.bin\"");
+        exchange.getResponseHeaders().set("Accept-Ranges", "bytes");
+        if (from > 0) {
+            exchange.getResponseHeaders().set("Content-Range",
+                    "bytes " + from + "-" + (content.length - 1) + "/" + content.length);
+        }
+        exchange.sendResponseHeaders(from > 0 ? 206 : 200, content.length - from);
+        try (OutputStream body = exchange.getResponseBody()) {
+            for (int at = from; at < content.length; at += PIECE) {
+                if (path.equals("/broken") && at >= content.length / 2) {
+                    exchange.close();  // Cut off: the client sees the connection end early.
+                    return;
+                }
+                if (path.equals("/slow") && at > from) {
+                    pieces.acquire();
+                }
+                body.write(content, at, Math.min(PIECE, content.length - at));
+                body.flush();
+            }
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        } catch (IOException gone) {
+            // The browser stopped reading: paused or cancelled.
+        }
+    }
+
+    static byte[] randomBytes(int length) {
+        byte[] bytes = new byte[length];
+        new Random(length).nextBytes(bytes);
+        return bytes;
+    }
+
+    /** A handler that records every update and answers each download with {@code answer}. */
+    static final class Downloads implements DownloadHandler {
+        final BlockingQueue<DownloadRequest> requests = new LinkedBlockingQueue<>();
+        final BlockingQueue<Download> updates = new LinkedBlockingQueue<>();
+        final List<Download> all = new CopyOnWriteArrayList<>();
+        volatile java.util.function.Consumer<DownloadRequest> answer = request -> { };
+
+        @Override
+        public void onDownload(DownloadRequest request) {
+            try {
+                answer.accept(request);
+            } finally {
+                requests.add(request);
+            }
+        }
+
+        @Override
+        public void onDownloadUpdated(Download download) {
+            all.add(download);
+            updates.add(download);
+        }
+
+        /** The next update that matches, within 20 seconds. */
+        Download next(Predicate<Download> match) throws InterruptedException {
+            long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(20);
+            for (;;) {
+                Download download = updates.poll(Math.max(0, deadline - System.nanoTime()),
+                        TimeUnit.NANOSECONDS);
+                if (download == null) {
+                    throw new AssertionError("no such update within 20 s: " + all);
+                }
+                if (match.test(download)) {
+                    return download;
+                }
+            }
+        }
+    }
+
+    private static Throwable causeOf(CompletableFuture<?> future) {
+        ExecutionException failed = assertThrows(ExecutionException.class,
+                () -> future.get(20, TimeUnit.SECONDS));
+        return failed.getCause();
+    }
+
+    @Test
+    void aDownloadGoesWhereTheProgramSaysWhole() throws Exception {
+        byte[] content = randomBytes(1024 * 1024 + 17);
+        Path folder = Files.createTempDirectory("downloads");
+        HttpServer server = downloadServer(content, new Semaphore(0), new LinkedBlockingQueue<>());
+        String base = "http://127.0.0.1:" + server.getAddress().getPort();
+        Downloads downloads = new Downloads();
+        CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
+        downloads.answer = request -> saving.complete(request.saveTo(folder.resolve("sub/saved.bin")));
+        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
+                .onDownload(downloads).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            // The page stays: a load that becomes a download ends aborted, as in CEF.
+            LoadException aborted = assertInstanceOf(LoadException.class,
+                    causeOf(browser.loadUrl(base + "/file")));
+            assertEquals(-3, aborted.errorCode());
+            DownloadRequest request = downloads.requests.poll(20, TimeUnit.SECONDS);
+            assertEquals(List.of("data.bin", base + "/file", (long) content.length),
+                    List.of(request.suggestedName(), request.url(), request.totalBytes()));
+            Path saved = saving.get(20, TimeUnit.SECONDS).get(20, TimeUnit.SECONDS);
+            assertEquals(folder.resolve("sub/saved.bin"), saved);
+            assertArrayEquals(content, Files.readAllBytes(saved));
+            Download complete = downloads.next(d -> d.state() == DownloadState.COMPLETE);
+            assertEquals(List.of(saved, (long) content.length, 100),
+                    List.of(complete.file().get(), complete.receivedBytes(),
+                            complete.percentComplete()));
+            assertEquals(request.id(), complete.id());
+            assertThrows(IllegalStateException.class, () -> request.saveTo(folder.resolve("again")));
+            assertThrows(IllegalStateException.class, complete::pause);
+            assertEquals("\"page\"", browser.evaluate("document.title").get(20, TimeUnit.SECONDS));
+        } finally {
+            server.stop(0);
+        }
+    }
+
+    @Test
+    void aCancelledOrUnansweredDownloadWritesNothing() throws Exception {
+        byte[] content = randomBytes(8 * PIECE);
+        Path folder = Files.createTempDirectory("downloads");
+        Semaphore pieces = new Semaphore(0);
+        BlockingQueue<String> asked = new LinkedBlockingQueue<>();
+        HttpServer server = downloadServer(content, pieces, asked);
+        String base = "http://127.0.0.1:" + server.getAddress().getPort();
+        Downloads downloads = new Downloads();
+        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
+                .open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            // A handler that fails cancels, as does one that cancels.
+            for (java.util.function.Consumer<DownloadRequest> answer : List.of(
+                    (java.util.function.Consumer<DownloadRequest>) request -> {
+                        throw new IllegalStateException("no answer here");
+                    }, DownloadRequest::cancel)) {
+                downloads.answer = answer;
+                browser.onDownload(downloads);
+                browser.executeJavaScript("location = '/slow'");
+                DownloadRequest request = downloads.requests.poll(20, TimeUnit.SECONDS);
+                downloads.next(d -> d.id() == request.id() && d.state() == DownloadState.CANCELLED);
+                assertThrows(IllegalStateException.class, () -> request.saveTo(folder.resolve("x")));
+            }
+
+            // Cancelled once saving: its file goes, and its future fails.
+            CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
+            downloads.answer = request -> saving.complete(request.saveTo(folder.resolve("slow.bin")));
+            browser.executeJavaScript("location = '/slow'");
+            Download running = downloads.next(d -> d.receivedBytes() > 0 && d.file().isPresent());
+            assertEquals(running.id(), downloads.requests.poll(20, TimeUnit.SECONDS).id());
+            running.cancel();
+            downloads.next(d -> d.id() == running.id() && d.state() == DownloadState.CANCELLED);
+            assertInstanceOf(CefException.class, causeOf(saving.get(20, TimeUnit.SECONDS)));
+
+            // Without a handler nobody is asked: it is cancelled.
+            browser.onDownload(null);
+            asked.clear();
+            LoadException aborted = assertInstanceOf(LoadException.class,
+                    causeOf(browser.loadUrl(base + "/file")));
+            assertEquals(-3, aborted.errorCode());
+            assertEquals("/file null", asked.poll(20, TimeUnit.SECONDS));
+            assertTrue(downloads.requests.isEmpty());
+        } finally {
+            pieces.release(1000);
+            server.stop(0);
+        }
+        try (var left = Files.list(folder)) {
+            assertEquals(List.of(), left.toList());
+        }
+    }
+
+    @Test
+    void aPausedDownloadResumesWhereItStopped() throws Exception {
+        byte[] content = randomBytes(16 * PIECE + 5);
+        Path folder = Files.createTempDirectory("downloads");
+        Semaphore pieces = new Semaphore(0);
+        BlockingQueue<String> asked = new LinkedBlockingQueue<>();
+        HttpServer server = downloadServer(content, pieces, asked);
+        String base = "http://127.0.0.1:" + server.getAddress().getPort();
+        Downloads downloads = new Downloads();
+        CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
+        downloads.answer = request -> saving.complete(request.saveTo(folder.resolve("paused.bin")));
+        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
+                .onDownload(downloads).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            browser.executeJavaScript("location = '/slow'");
+            pieces.release(2);
+            Download running = downloads.next(d -> d.receivedBytes() >= PIECE);
+            running.pause();
+            Download paused = downloads.next(d -> d.state() == DownloadState.PAUSED);
+            assertEquals(0, paused.bytesPerSecond());
+            assertTrue(paused.receivedBytes() >= PIECE, paused.toString());
+            pieces.release(1000);
+            paused.resume();
+            Path saved = saving.get(20, TimeUnit.SECONDS).get(20, TimeUnit.SECONDS);
+            assertArrayEquals(content, Files.readAllBytes(saved));
+            // The server was asked for the rest only.
+            List<String> ranges = List.copyOf(asked);
+            assertEquals(2, ranges.size(), ranges.toString());
+            assertEquals("/slow null", ranges.get(0));
+            assertTrue(ranges.get(1).matches("/slow bytes=[1-9]\\d*-"), ranges.toString());
+        } finally {
+            pieces.release(1000);
+            server.stop(0);
+        }
+    }
+
+    @Test
+    void aDownloadCutOffIsInterruptedAndItsFutureFails() throws Exception {
+        byte[] content = randomBytes(32 * PIECE);
+        Path folder = Files.createTempDirectory("downloads");
+        HttpServer server = downloadServer(content, new Semaphore(0), new LinkedBlockingQueue<>());
+        String base = "http://127.0.0.1:" + server.getAddress().getPort();
+        Downloads downloads = new Downloads();
+        CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
+        downloads.answer = request -> saving.complete(request.saveTo(folder.resolve("cut.bin")));
+        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
+                .onDownload(downloads).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            browser.executeJavaScript("location = '/broken'");
+            Download interrupted = downloads.next(d -> d.state() == DownloadState.INTERRUPTED);
+            assertTrue(interrupted.interruptReason() > 0);
+            CefException why = assertInstanceOf(CefException.class,
+                    causeOf(saving.get(20, TimeUnit.SECONDS)));
+            assertTrue(why.getMessage().contains("interrupted"), why.getMessage());
+        } finally {
+            server.stop(0);
+        }
+    }
+
+    @Test
+    void aDownloadAskedOfTheUserGoesThroughTheSaveDialog() throws Exception {
+        byte[] content = randomBytes(3 * PIECE);
+        Path folder = Files.createTempDirectory("downloads");
+        HttpServer server = downloadServer(content, new Semaphore(0), new LinkedBlockingQueue<>());
+        String base = "http://127.0.0.1:" + server.getAddress().getPort();
+        Downloads downloads = new Downloads();
+        BlockingQueue<CompletableFuture<Path>> saving = new LinkedBlockingQueue<>();
+        downloads.answer = request -> saving.add(request.askUser(folder.resolve(request.suggestedName())));
+        BlockingQueue<FileDialog> dialogs = new LinkedBlockingQueue<>();
+        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
+                .onDownload(downloads).onFileDialog(dialogs::add).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            browser.executeJavaScript("location = '/file'");
+            FileDialog dialog = dialogs.poll(20, TimeUnit.SECONDS);
+            assertEquals(FileDialog.Mode.SAVE, dialog.mode());
+            assertEquals(folder.resolve("data.bin"), dialog.defaultPath().get());
+            assertEquals(List.of(new FileDialog.AcceptedType(".bin", List.of(".bin"), "")),
+                    dialog.acceptedTypes());
+            dialog.select(folder.resolve("chosen.bin"));
+            assertArrayEquals(content, Files.readAllBytes(saving.poll(20, TimeUnit.SECONDS)
+                    .get(20, TimeUnit.SECONDS)));
+
+            // The dialog cancelled, the download is too.
+            browser.executeJavaScript("location = '/file?again'");
+            dialogs.poll(20, TimeUnit.SECONDS).cancel();
+            assertInstanceOf(CefException.class, causeOf(saving.poll(20, TimeUnit.SECONDS)));
+        } finally {
+            server.stop(0);
+        }
+        try (var left = Files.list(folder)) {
+            assertEquals(List.of(folder.resolve("chosen.bin")), left.toList());
+        }
+    }
+}
