@@ -278,6 +278,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
 
   uint64_t next_prompt_id_ = 1;  // UI thread.
   int find_id_ = 0;              // UI thread: grows with every Find.
+  bool find_stopped_ = false;    // UI thread: StopFinding came after the last Find.
   // The context menu the client shows, until it is answered.
   struct OpenMenu {
     bool open = true;

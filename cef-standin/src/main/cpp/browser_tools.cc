@@ -154,16 +154,21 @@ void BrowserImpl::Find(const CefString& searchText, bool forward, bool matchCase
         [this, text, forward, matchCase, findNext] {
           if (text.empty()) {
             // An empty search stops the one before (CefBrowserHost::Find).
+            find_stopped_ = true;
             if (showing_chromium_)
               chromium_->StopFinding(true);
             return;
           }
           const int identifier = ++find_id_;
+          find_stopped_ = false;
           if (!showing_chromium_)
             return;
           CefRefPtr<BrowserImpl> self(this);
           chromium_->Find(
               text, forward, matchCase, findNext, [self, identifier](const FindResult& found) {
+                // As Chromium's find helper: only the latest find, not stopped, is told.
+                if (identifier != self->find_id_ || self->find_stopped_)
+                  return;
                 CefRefPtr<CefClient> client = self->GetClient();
                 CefRefPtr<CefFindHandler> handler = client ? client->GetFindHandler() : nullptr;
                 if (handler && self->valid_)
@@ -175,6 +180,7 @@ void BrowserImpl::Find(const CefString& searchText, bool forward, bool matchCase
 
 void BrowserImpl::StopFinding(bool clearSelection) {
   Queue("StopFinding clearSelection=" + std::to_string(clearSelection), [this, clearSelection] {
+    find_stopped_ = true;
     if (showing_chromium_)
       chromium_->StopFinding(clearSelection);
   });

@@ -215,22 +215,38 @@ class ToolsTest : public ::testing::Test {
 TEST_F(ToolsTest, FindCountsStepsAndWrapsThroughTheMatches) {
   load("data:text/html,<p>one Fox</p><p>two fox</p><p>three FOX</p><p>four</p>");
   CefRefPtr<CefBrowserHost> host = client->browser->GetHost();
-  host->Find("fox", true, false, false);
-  host->Find("fox", true, false, true);
-  host->Find("fox", true, false, true);
-  host->Find("fox", true, false, true);
-  host->Find("fox", false, true, false);
-  host->Find("nothing", true, false, false);
-  ASSERT_TRUE(pumpUntil([&] { return client->found.size() == 6; }));
-  const std::vector<std::pair<int, int>> wanted = {{3, 1}, {3, 2}, {3, 3}, {3, 1}, {1, 1}, {0, 0}};
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    EXPECT_EQ(client->found[i].count, wanted[i].first) << i;
-    EXPECT_EQ(client->found[i].active, wanted[i].second) << i;
-    EXPECT_EQ(client->found[i].identifier, static_cast<int>(i) + 1);
-    EXPECT_TRUE(client->found[i].final_update);
+  struct Step {
+    const char* text;
+    bool forward, match_case, find_next;
+    int count, active;
+  };
+  const Step steps[] = {{"fox", true, false, false, 3, 1}, {"fox", true, false, true, 3, 2},
+                        {"fox", true, false, true, 3, 3},  {"fox", true, false, true, 3, 1},
+                        {"fox", false, true, false, 1, 1}, {"nothing", true, false, false, 0, 0}};
+  for (const Step& step : steps) {
+    const size_t before = client->found.size();
+    host->Find(step.text, step.forward, step.match_case, step.find_next);
+    ASSERT_TRUE(pumpUntil([&] { return client->found.size() == before + 1; })) << step.text;
+    EXPECT_EQ(client->found.back().count, step.count) << before;
+    EXPECT_EQ(client->found.back().active, step.active) << before;
+    EXPECT_EQ(client->found.back().identifier, static_cast<int>(before) + 1);
+    EXPECT_TRUE(client->found.back().final_update);
   }
   EXPECT_GT(client->found[0].rect.width, 0);
   EXPECT_LT(client->found[0].rect.y, client->found[1].rect.y);  // Further down the page.
+
+  // As Chromium: a find overtaken by the next is not told; after a stop,
+  // the next find is.
+  host->Find("one", true, false, false);
+  host->Find("two", true, false, false);
+  ASSERT_TRUE(pumpUntil([&] { return client->found.size() == 7; }));
+  EXPECT_EQ(client->found.back().identifier, 8);
+  host->Find("three", true, false, false);
+  host->StopFinding(false);
+  host->Find("four", true, false, false);
+  ASSERT_TRUE(pumpUntil([&] { return client->found.size() == 8; }));
+  EXPECT_EQ(client->found.back().identifier, 10);
+  EXPECT_EQ(client->found.back().count, 1);
 }
 
 TEST_F(ToolsTest, EditingCommandsSelectCopyAndPasteThroughTheClipboard) {

@@ -121,7 +121,7 @@ inline constexpr JavaMember kOnContextMenu{
     "(JIIIIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
     "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
 inline constexpr JavaMember kOnFindResult{"tiberwick/cef/PageEvents", "onFindResult",
-                                          "(IIIIIIIZ)V"};
+                                          "(IIIIIIIZI)V"};
 inline constexpr JavaMember kOnPdfResult{"tiberwick/cef/PageEvents", "onPdfResult",
                                          "(Ljava/lang/String;ZLjava/lang/String;)V"};
 inline constexpr JavaMember kOnCookieResult{"tiberwick/cef/jni/JNICookies$Answer", "onCookieResult",

@@ -241,17 +241,24 @@ TEST_F(HostToolsTest, EditingFindingAndPrintingWork) {
   peer.command("browser_exec-js_e", "document.title = 'pasted ' + b.value");
   titled("e", "pasted copied");
 
-  peer.command("browser_find_e", "t,f,f|fox");
-  peer.command("browser_find_e", "t,f,t|fox");
+  // Each find is answered with its number, which its result tells.
+  EXPECT_EQ(peer.command("browser_find_e", "t,f,f|fox").payload, "1");
   auto found = event("browser_onFindResult_e");
   ASSERT_TRUE(found);
-  EXPECT_EQ(fieldsOf(found->payload, 5)[1], "2");
-  EXPECT_EQ(fieldsOf(found->payload, 5)[2], "1");
+  auto fields = fieldsOf(found->payload, 6);
+  EXPECT_EQ(fields[1], "2");
+  EXPECT_EQ(fields[2], "1");
+  EXPECT_EQ(fields[5], "1");
+  EXPECT_EQ(peer.command("browser_find_e", "t,f,t|fox").payload, "2");
   found = event("browser_onFindResult_e");
   ASSERT_TRUE(found);
-  EXPECT_EQ(fieldsOf(found->payload, 5)[2], "2");
-  EXPECT_EQ(fieldsOf(found->payload, 5)[4], "t");
-  EXPECT_FALSE(peer.command("browser_stop-finding_e", "f").error);
+  fields = fieldsOf(found->payload, 6);
+  EXPECT_EQ(fields[2], "2");
+  EXPECT_EQ(fields[4], "t");
+  EXPECT_EQ(fields[5], "2");
+  // A stop tells the last find it stops; an empty text stops and is no find.
+  EXPECT_EQ(peer.command("browser_stop-finding_e", "f").payload, "2");
+  EXPECT_EQ(peer.command("browser_find_e", "t,f,f|").payload, "");
 
   const std::string pdf = files.file("page.pdf");
   peer.command("browser_print-pdf_e", "p1|" + pdf + "|{\"landscape\":true,\"margins\":\"none\"}");

@@ -413,7 +413,7 @@ JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_edit(JNIE
   return JNI_TRUE;
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_find(JNIEnv* env,
+JNIEXPORT jint JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_find(JNIEnv* env,
                                                                         jclass,
                                                                         jobject browser,
                                                                         jstring text,
@@ -421,18 +421,20 @@ JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_find(JNIEnv* 
                                                                         jboolean matchCase,
                                                                         jboolean findNext) {
   const CefString searched = ondrel::cefStringOf(env, text);
-  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
-    client->find(searched, ondrel::isTrue(forward), ondrel::isTrue(matchCase),
-                 ondrel::isTrue(findNext));
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  if (!client)
+    return 0;
+  return client->find(searched, ondrel::isTrue(forward), ondrel::isTrue(matchCase),
+                      ondrel::isTrue(findNext));
 }
 
-JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_stopFinding(
-    JNIEnv* env,
-    jclass,
-    jobject browser,
-    jboolean clearSelection) {
-  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
-    client->stopFinding(ondrel::isTrue(clearSelection));
+JNIEXPORT jint JNICALL
+Java_tiberwick_cef_jni_JNIBrowserExtensions_stopFinding(JNIEnv* env,
+                                                        jclass,
+                                                        jobject browser,
+                                                        jboolean clearSelection) {
+  ExtendedBrowserClient* client = extendedClientFromHandle(env, browser);
+  return client ? client->stopFinding(ondrel::isTrue(clearSelection)) : 0;
 }
 
 JNIEXPORT jstring JNICALL

@@ -234,10 +234,12 @@ void JavaEvents::onFindResult(int identifier,
                               int y,
                               int width,
                               int height,
-                              bool finalUpdate) {
+                              bool finalUpdate,
+                              int find) {
   call(onFindResultMID, "onFindResult", static_cast<jint>(identifier), static_cast<jint>(count),
        static_cast<jint>(activeOrdinal), static_cast<jint>(x), static_cast<jint>(y),
-       static_cast<jint>(width), static_cast<jint>(height), static_cast<jboolean>(finalUpdate));
+       static_cast<jint>(width), static_cast<jint>(height), static_cast<jboolean>(finalUpdate),
+       static_cast<jint>(find));
 }
 
 void JavaEvents::onPdfResult(const std::string& pdfId, bool ok, const std::string& path) {

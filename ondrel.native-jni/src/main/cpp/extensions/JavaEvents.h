@@ -34,7 +34,7 @@
 //                      String pageUrl, String frameUrl, String titleText,
 //                      String selectionText, String itemLines)
 //   void onFindResult(int identifier, int count, int activeOrdinal, int x, int y, int width,
-//                     int height, boolean finalUpdate)
+//                     int height, boolean finalUpdate, int find)
 //   void onPdfResult(String pdfId, boolean ok, String path)
 //
 // The lines of a file dialog's types and of a menu's items are those the
@@ -132,7 +132,8 @@ class JavaEvents : public BrowserEvents {
                     int y,
                     int width,
                     int height,
-                    bool finalUpdate) override;
+                    bool finalUpdate,
+                    int find) override;
   void onPdfResult(const std::string& pdfId, bool ok, const std::string& path) override;
 
  private:

@@ -221,8 +221,10 @@ class BrowserEvents {
   virtual void onContextMenu(int64_t /*menuId*/,
                              const ContextMenuTarget& /*target*/,
                              const std::vector<ContextMenuItem>& /*items*/) {}
-  // What ExtendedBrowserClient::find found: |identifier| grows with each
-  // find; the active match counts from 1 and lies at x, y, width, height.
+  // What ExtendedBrowserClient::find found: |identifier| is CEF's; the
+  // active match counts from 1 and lies at x, y, width, height; |find| is
+  // the number find returned for the find this answers (one overtaken by a
+  // later find before its result gets none).
   virtual void onFindResult(int /*identifier*/,
                             int /*count*/,
                             int /*activeOrdinal*/,
@@ -230,7 +232,8 @@ class BrowserEvents {
                             int /*y*/,
                             int /*width*/,
                             int /*height*/,
-                            bool /*finalUpdate*/) {}
+                            bool /*finalUpdate*/,
+                            int /*find*/) {}
   // The PDF of ExtendedBrowserClient::printToPdf(pdfId, ...) is written at
   // |path|, or failed.
   virtual void onPdfResult(const std::string& /*pdfId*/, bool /*ok*/, const std::string& /*path*/) {

@@ -171,17 +171,15 @@ void ExtendedBrowserClient::edit(EditCommand command) {
   }
 }
 
-void ExtendedBrowserClient::find(const CefString& text,
-                                 bool forward,
-                                 bool matchCase,
-                                 bool findNext) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->Find(text, forward, matchCase, findNext);
+int ExtendedBrowserClient::find(const CefString& text,
+                                bool forward,
+                                bool matchCase,
+                                bool findNext) {
+  return pageFinding->find(storedBrowser(), text, forward, matchCase, findNext);
 }
 
-void ExtendedBrowserClient::stopFinding(bool clearSelection) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetHost()->StopFinding(clearSelection);
+int ExtendedBrowserClient::stopFinding(bool clearSelection) {
+  return pageFinding->stopFinding(storedBrowser(), clearSelection);
 }
 
 bool ExtendedBrowserClient::printToPdf(const std::string& pdfId,

@@ -135,9 +135,11 @@ class ExtendedBrowserClient : public BrowserClient {
   bool answerPermission(int64_t permissionId, bool allow);
   // Editing where the page's focus is.
   void edit(EditCommand command);
-  // Finding in the page (the listener's onFindResult); an empty text stops.
-  void find(const CefString& text, bool forward, bool matchCase, bool findNext);
-  void stopFinding(bool clearSelection);
+  // Finding in the page (the listener's onFindResult): the find's number,
+  // or 0 for an empty text, which stops.
+  int find(const CefString& text, bool forward, bool matchCase, bool findNext);
+  // The number of the last find it stops (PageFinding::stopFinding).
+  int stopFinding(bool clearSelection);
   // The page as a PDF: see PageFinding.
   bool printToPdf(const std::string& pdfId,
                   const CefString& path,

@@ -1,5 +1,8 @@
 #include "PageFinding.h"
 
+#include "include/base/cef_callback.h"
+#include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_helpers.h"
 
 namespace ondrel {
@@ -61,6 +64,46 @@ void PageFinding::failPrinting() {
   }
 }
 
+int PageFinding::find(CefRefPtr<CefBrowser> browser,
+                      const CefString& text,
+                      bool forward,
+                      bool matchCase,
+                      bool findNext) {
+  if (text.empty()) {
+    stopFinding(browser, true);  // As CEF's Find of an empty text.
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(findLock);
+  const int number = ++findsAsked;
+  CefPostTask(TID_UI, base::BindOnce(&PageFinding::startFind, CefRefPtr<PageFinding>(this), browser,
+                                     number, text, forward, matchCase, findNext));
+  return number;
+}
+
+int PageFinding::stopFinding(CefRefPtr<CefBrowser> browser, bool clearSelection) {
+  std::lock_guard<std::mutex> guard(findLock);
+  if (browser) {
+    CefPostTask(TID_UI, base::BindOnce(
+                            [](CefRefPtr<CefBrowser> browser, bool clearSelection) {
+                              browser->GetHost()->StopFinding(clearSelection);
+                            },
+                            browser, clearSelection));
+  }
+  return findsAsked;
+}
+
+void PageFinding::startFind(CefRefPtr<CefBrowser> browser,
+                            int number,
+                            const CefString& text,
+                            bool forward,
+                            bool matchCase,
+                            bool findNext) {
+  CEF_REQUIRE_UI_THREAD();
+  findsStarted = number;
+  if (browser)
+    browser->GetHost()->Find(text, forward, matchCase, findNext);
+}
+
 void PageFinding::OnFindResult(CefRefPtr<CefBrowser>,
                                int identifier,
                                int count,
@@ -70,7 +113,7 @@ void PageFinding::OnFindResult(CefRefPtr<CefBrowser>,
   CEF_REQUIRE_UI_THREAD();
   if (auto listener = events->eventListener())
     listener->onFindResult(identifier, count, activeMatchOrdinal, selectionRect.x, selectionRect.y,
-                           selectionRect.width, selectionRect.height, finalUpdate);
+                           selectionRect.width, selectionRect.height, finalUpdate, findsStarted);
 }
 
 }  // namespace ondrel

@@ -18,6 +18,19 @@ class PageFinding : public CefFindHandler {
  public:
   explicit PageFinding(CefRefPtr<PageEventHandlers> events) : events(std::move(events)) {}
 
+  // Finds |text| in |browser|'s page: the number of this find, from 1, that
+  // the listener's onFindResult tells it answers. An empty text stops
+  // finding, and is no find: 0.
+  int find(CefRefPtr<CefBrowser> browser,
+           const CefString& text,
+           bool forward,
+           bool matchCase,
+           bool findNext);
+  // Stops finding: the number of the last find it stops, 0 for none. A
+  // result of that find or one before may still come, told before the stop
+  // reached CEF; none comes after.
+  int stopFinding(CefRefPtr<CefBrowser> browser, bool clearSelection);
+
   // Prints |browser|'s page to |path|; the listener's onPdfResult tells
   // |pdfId|'s end. A null |browser| fails it at once: it does not exist yet.
   // False, and nothing printed, while another PDF of that id is printing.
@@ -38,12 +51,24 @@ class PageFinding : public CefFindHandler {
 
  private:
   class Printed;
+  // On the UI thread, where CEF starts finding: CEF tells only the latest
+  // find's results, so each result it tells answers the find started last.
+  void startFind(CefRefPtr<CefBrowser> browser,
+                 int number,
+                 const CefString& text,
+                 bool forward,
+                 bool matchCase,
+                 bool findNext);
   // Tells |pdfId|'s end once.
   void printed(const std::string& pdfId, bool ok, const std::string& path);
 
   const CefRefPtr<PageEventHandlers> events;
   std::mutex lock;
   std::map<std::string, bool> printing;  // Guarded by |lock|: the PDFs not told yet.
+  // Numbered and posted under |findLock|, finds start in their numbers' order.
+  std::mutex findLock;
+  int findsAsked = 0;    // Guarded by |findLock|.
+  int findsStarted = 0;  // The UI thread's.
 
   IMPLEMENT_REFCOUNTING(PageFinding);
 };

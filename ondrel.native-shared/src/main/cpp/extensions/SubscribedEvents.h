@@ -148,8 +148,9 @@ class SubscribedEvents : public BrowserEvents {
                     int y,
                     int width,
                     int height,
-                    bool finalUpdate) override {
-    writer->onFindResult(identifier, count, activeOrdinal, x, y, width, height, finalUpdate);
+                    bool finalUpdate,
+                    int find) override {
+    writer->onFindResult(identifier, count, activeOrdinal, x, y, width, height, finalUpdate, find);
   }
   void onPdfResult(const std::string& pdfId, bool ok, const std::string& path) override {
     writer->onPdfResult(pdfId, ok, path);

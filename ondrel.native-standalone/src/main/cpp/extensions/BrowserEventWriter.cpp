@@ -211,11 +211,13 @@ void BrowserEventWriter::onFindResult(int identifier,
                                       int y,
                                       int width,
                                       int height,
-                                      bool finalUpdate) {
+                                      bool finalUpdate,
+                                      int find) {
   write("browser_onFindResult_", std::to_string(identifier) + "|" + std::to_string(count) + "|" +
                                      std::to_string(activeOrdinal) + "|" + std::to_string(x) + "," +
                                      std::to_string(y) + "," + std::to_string(width) + "," +
-                                     std::to_string(height) + "|" + flag(finalUpdate));
+                                     std::to_string(height) + "|" + flag(finalUpdate) + "|" +
+                                     std::to_string(find));
 }
 
 void BrowserEventWriter::onPdfResult(const std::string& pdfId, bool ok, const std::string& path) {

@@ -82,7 +82,8 @@ class BrowserEventWriter : public BrowserEvents {
                     int y,
                     int width,
                     int height,
-                    bool finalUpdate) override;
+                    bool finalUpdate,
+                    int find) override;
   void onPdfResult(const std::string& pdfId, bool ok, const std::string& path) override;
 
  private:

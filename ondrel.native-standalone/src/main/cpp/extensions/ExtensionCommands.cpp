@@ -146,14 +146,17 @@ void edit(OpenBrowser& browser, const std::string& payload, std::string&) {
   browser.client->edit(payloads::editCommand(payload));
 }
 
-void find(OpenBrowser& browser, const std::string& payload, std::string&) {
+void find(OpenBrowser& browser, const std::string& payload, std::string& answer) {
   const payloads::Find find = payloads::find(payload);
   browser.subscription.listen(*browser.client);
-  browser.client->find(CefString(find.text), find.forward, find.matchCase, find.findNext);
+  const int number =
+      browser.client->find(CefString(find.text), find.forward, find.matchCase, find.findNext);
+  if (number > 0)
+    answer = std::to_string(number);
 }
 
-void stopFinding(OpenBrowser& browser, const std::string& payload, std::string&) {
-  browser.client->stopFinding(namedFlag(payload, "clearSelection"));
+void stopFinding(OpenBrowser& browser, const std::string& payload, std::string& answer) {
+  answer = std::to_string(browser.client->stopFinding(namedFlag(payload, "clearSelection")));
 }
 
 void printPdf(OpenBrowser& browser, const std::string& payload, std::string&) {

@@ -130,9 +130,11 @@ abstract class AbstractBrowser implements Browser {
     /** Carries out the editing command; false when the natives know no such command. */
     abstract boolean sendEdit(EditCommand command);
 
-    abstract void sendFind(String text, boolean forward, boolean matchCase, boolean findNext);
+    /** @return the find's number, which its results tell */
+    abstract int sendFind(String text, boolean forward, boolean matchCase, boolean findNext);
 
-    abstract void sendStopFinding(boolean clearSelection);
+    /** @return the number of the last find it stops, 0 for none */
+    abstract int sendStopFinding(boolean clearSelection);
 
     /** Prints to PDF; why it cannot, or null. */
     abstract String sendPrintToPdf(String pdfId, String path, String settingsJson);
@@ -576,16 +578,13 @@ abstract class AbstractBrowser implements Browser {
         }
         checkOpen();
         CompletableFuture<FindResult> found = newFuture();
-        whenReady(() -> {
-            events.expectFind(found);
-            sendFind(text, forward, matchCase, findNext);
-        });
+        whenReady(() -> events.expectFind(sendFind(text, forward, matchCase, findNext), found));
         return found;
     }
 
     @Override
     public void stopFinding(boolean clearSelection) {
-        whenReady(() -> sendStopFinding(clearSelection));
+        whenReady(() -> events.stoppedFinding(sendStopFinding(clearSelection)));
     }
 
     @Override

@@ -80,6 +80,49 @@ public final class ContextMenu {
         }
     }
 
+    /**
+     * What a browser's own menu offers, as the views show it: CEF's commands
+     * and two of the view's own for links.
+     */
+    public enum Choice {
+        /** The page before. */
+        BACK("Back", MenuCommand.BACK),
+        /** The page after. */
+        FORWARD("Forward", MenuCommand.FORWARD),
+        /** The page again. */
+        RELOAD("Reload", MenuCommand.RELOAD),
+        /** The selection to the clipboard, out of the field. */
+        CUT("Cut", MenuCommand.CUT),
+        /** The selection to the clipboard. */
+        COPY("Copy", MenuCommand.COPY),
+        /** The clipboard into the field. */
+        PASTE("Paste", MenuCommand.PASTE),
+        /** All of the field selected. */
+        SELECT_ALL("Select all", MenuCommand.SELECT_ALL),
+        /** The link's page in this browser: the view's own, with {@link ContextMenu#cancel()}. */
+        OPEN_LINK("Open link", null),
+        /** The link's address to the clipboard: the view's own, with {@link ContextMenu#cancel()}. */
+        COPY_LINK_ADDRESS("Copy link address", null);
+
+        private final String label;
+        private final MenuCommand command;
+
+        Choice(String label, MenuCommand command) {
+            this.label = label;
+            this.command = command;
+        }
+
+        /** @return its text, in English */
+        public String label() {
+            return label;
+        }
+
+        /** @return the command of CEF's that carries it out; empty for the view's own */
+        public Optional<MenuCommand> command() {
+            return Optional.ofNullable(command);
+        }
+    }
+
     /** How the answer goes to the natives: a command, -1 for none. */
     interface Reply {
         boolean reply(long menuId, int commandId);
@@ -240,6 +283,47 @@ public final class ContextMenu {
     /** @return whether {@link MenuCommand#SELECT_ALL} may select */
     public boolean canSelectAll() {
         return (editFlags & CAN_SELECT_ALL) != 0;
+    }
+
+    /**
+     * What a browser's own menu shows for it, in groups to keep apart with
+     * separators: for a link, Open link and Copy link address; in a field,
+     * Cut, Copy, Paste, then Select all; for a selection, Copy; else Back,
+     * Forward and Reload.
+     *
+     * @return the groups, in order
+     */
+    public List<List<Choice>> choices() {
+        List<List<Choice>> groups = new ArrayList<>();
+        if (isLink()) {
+            groups.add(List.of(Choice.OPEN_LINK, Choice.COPY_LINK_ADDRESS));
+        }
+        if (isEditable()) {
+            groups.add(List.of(Choice.CUT, Choice.COPY, Choice.PASTE));
+            groups.add(List.of(Choice.SELECT_ALL));
+        } else if (hasSelection()) {
+            groups.add(List.of(Choice.COPY));
+        } else if (!isLink()) {
+            groups.add(List.of(Choice.BACK, Choice.FORWARD, Choice.RELOAD));
+        }
+        return groups;
+    }
+
+    /**
+     * @param choice one of {@link #choices()}
+     * @return whether it may be chosen now
+     */
+    public boolean isEnabled(Choice choice) {
+        return switch (choice) {
+            case BACK, FORWARD -> items.stream().anyMatch(
+                    item -> item.commandId() == choice.command().get().id() && item.enabled());
+            case CUT -> canCut();
+            case COPY -> canCopy();
+            case PASTE -> canPaste();
+            case SELECT_ALL -> canSelectAll();
+            case RELOAD -> true;
+            case OPEN_LINK, COPY_LINK_ADDRESS -> isLink();
+        };
     }
 
     /** @return CEF's items for it, in order */

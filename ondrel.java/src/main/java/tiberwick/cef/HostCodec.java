@@ -63,7 +63,7 @@ final class HostCodec {
                 String frameUrl, String titleText, String selectionText, String itemLines);
 
         void onFindResult(int identifier, int count, int activeOrdinal, int x, int y, int width,
-                int height, boolean finalUpdate);
+                int height, boolean finalUpdate, int find);
 
         void onPdfResult(String pdfId, boolean ok, String path);
     }
@@ -73,6 +73,11 @@ final class HostCodec {
 
     static String flag(boolean value) {
         return value ? "t" : "f";
+    }
+
+    /** A host's answer that is a number; an empty one is 0. */
+    static int number(String answer) {
+        return answer.isEmpty() ? 0 : Integer.parseInt(answer.strip());
     }
 
     private static boolean isTrue(String field) {
@@ -281,10 +286,11 @@ final class HostCodec {
                             FreeText.unescape(f[9]));
                 }
                 case "browser_onFindResult_" -> {
-                    String[] f = payload.split("\\|", 5);
+                    String[] f = payload.split("\\|", 6);
                     int[] box = numbers(f[3]);
                     sink.onFindResult(Integer.parseInt(f[0]), Integer.parseInt(f[1]),
-                            Integer.parseInt(f[2]), box[0], box[1], box[2], box[3], isTrue(f[4]));
+                            Integer.parseInt(f[2]), box[0], box[1], box[2], box[3], isTrue(f[4]),
+                            Integer.parseInt(f[5]));
                 }
                 case "browser_onPdfResult_" -> {
                     String[] f = payload.split("\\|", 3);

@@ -175,14 +175,14 @@ final class InProcessBrowser extends AbstractBrowser {
     }
 
     @Override
-    synchronized void sendFind(String text, boolean forward, boolean matchCase,
+    synchronized int sendFind(String text, boolean forward, boolean matchCase,
             boolean findNext) {
-        JNIBrowserExtensions.find(natives(), text, forward, matchCase, findNext);
+        return JNIBrowserExtensions.find(natives(), text, forward, matchCase, findNext);
     }
 
     @Override
-    synchronized void sendStopFinding(boolean clearSelection) {
-        JNIBrowserExtensions.stopFinding(natives(), clearSelection);
+    synchronized int sendStopFinding(boolean clearSelection) {
+        return JNIBrowserExtensions.stopFinding(natives(), clearSelection);
     }
 
     @Override

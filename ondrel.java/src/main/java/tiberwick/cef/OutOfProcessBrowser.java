@@ -388,13 +388,14 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     }
 
     @Override
-    void sendFind(String text, boolean forward, boolean matchCase, boolean findNext) {
-        call("browser_find_", HostCodec.find(text, forward, matchCase, findNext));
+    int sendFind(String text, boolean forward, boolean matchCase, boolean findNext) {
+        return HostCodec.number(call("browser_find_",
+                HostCodec.find(text, forward, matchCase, findNext)));
     }
 
     @Override
-    void sendStopFinding(boolean clearSelection) {
-        call("browser_stop-finding_", HostCodec.flag(clearSelection));
+    int sendStopFinding(boolean clearSelection) {
+        return HostCodec.number(call("browser_stop-finding_", HostCodec.flag(clearSelection)));
     }
 
     @Override

@@ -1,5 +1,7 @@
 package tiberwick.cef;
 
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
@@ -71,8 +73,15 @@ final class PageEvents implements HostCodec.EventSink {
     private volatile FileDialog.Reply fileDialogReply = (id, paths) -> null;
     private volatile ContextMenuHandler contextMenus;  // Null: no menu shows.
     private volatile ContextMenu.Reply contextMenuReply = (id, command) -> false;
-    private final java.util.Queue<CompletableFuture<FindResult>> finds =
-            new java.util.concurrent.ConcurrentLinkedQueue<>();
+    // Finds waiting for their last result, by number. A result answers the
+    // find of its number and those it overtook; it may come before the call
+    // that asked for it has its number back, so the last is kept.
+    private final Object findLock = new Object();
+    private final java.util.TreeMap<Integer, CompletableFuture<FindResult>> finds =
+            new java.util.TreeMap<>();  // Guarded by findLock.
+    private int lastFound;              // Guarded by findLock: the number of lastResult's find.
+    private FindResult lastResult;      // Guarded by findLock.
+    private int lastStopped;            // Guarded by findLock: finds up to it get no result now.
     private final Map<String, CompletableFuture<java.nio.file.Path>> pdfs =
             new ConcurrentHashMap<>();
     private final AtomicLong nextPdf = new AtomicLong(1);
@@ -253,18 +262,46 @@ final class PageEvents implements HostCodec.EventSink {
                 menu::cancelUnlessAnswered);
     }
 
-    /** The future of the next find's last result. */
-    void expectFind(CompletableFuture<FindResult> found) {
-        finds.add(found);
-        RuntimeException why = ended;
-        if (why != null && finds.remove(found)) {
+    /** The future of find {@code number}'s last result. */
+    void expectFind(int number, CompletableFuture<FindResult> found) {
+        FindResult answered = null;
+        boolean stopped = false;
+        RuntimeException why;
+        synchronized (findLock) {
+            why = ended;
+            if (number <= lastFound) {
+                answered = lastResult;
+            } else if (number <= lastStopped) {
+                stopped = true;
+            } else if (why == null) {
+                finds.put(number, found);
+                return;
+            }
+        }
+        if (answered != null) {
+            found.complete(answered);
+        } else if (stopped) {
+            found.cancel(false);
+        } else {
             found.completeExceptionally(why);
         }
     }
 
+    /** Finding stopped after find {@code number}: those still waiting get no result. */
+    void stoppedFinding(int number) {
+        List<CompletableFuture<FindResult>> waiting;
+        synchronized (findLock) {
+            lastStopped = Math.max(lastStopped, number);
+            var stopped = finds.headMap(number, true);
+            waiting = new ArrayList<>(stopped.values());
+            stopped.clear();
+        }
+        waiting.forEach(found -> found.cancel(false));
+    }
+
     @Override
     public void onFindResult(int identifier, int count, int activeOrdinal, int x, int y,
-            int width, int height, boolean finalUpdate) {
+            int width, int height, boolean finalUpdate, int find) {
         FindResult result = new FindResult(identifier, count, activeOrdinal,
                 new Rectangle(x, y, width, height), finalUpdate);
         tell("onFindResult", () -> listener.onFindResult(result), () -> {
@@ -272,10 +309,17 @@ final class PageEvents implements HostCodec.EventSink {
                 return null;
             }
             return () -> {
-                // A later find may have overtaken an earlier one: both have their answer.
-                for (CompletableFuture<FindResult> found; (found = finds.poll()) != null;) {
-                    found.complete(result);
+                List<CompletableFuture<FindResult>> answered;
+                synchronized (findLock) {
+                    if (find > lastFound) {
+                        lastFound = find;
+                        lastResult = result;
+                    }
+                    var overtaken = finds.headMap(find, true);
+                    answered = new ArrayList<>(overtaken.values());
+                    overtaken.clear();
                 }
+                answered.forEach(found -> found.complete(result));
             };
         });
     }
@@ -434,9 +478,12 @@ final class PageEvents implements HostCodec.EventSink {
                 future.completeExceptionally(why);
             }
         }
-        for (CompletableFuture<FindResult> found; (found = finds.poll()) != null;) {
-            found.completeExceptionally(why);
+        List<CompletableFuture<FindResult>> waiting;
+        synchronized (findLock) {
+            waiting = new ArrayList<>(finds.values());
+            finds.clear();
         }
+        waiting.forEach(found -> found.completeExceptionally(why));
         for (String id : pdfs.keySet()) {
             forgetPdf(id, why);
         }

@@ -151,9 +151,9 @@ class HostCodecTest {
 
         @Override
         public void onFindResult(int identifier, int count, int activeOrdinal, int x, int y,
-                int width, int height, boolean finalUpdate) {
+                int width, int height, boolean finalUpdate, int find) {
             told.add("found " + identifier + " " + activeOrdinal + "/" + count + " " + x + ","
-                    + y + "," + width + "," + height + " " + finalUpdate);
+                    + y + "," + width + "," + height + " " + finalUpdate + " of " + find);
         }
 
         @Override
@@ -247,8 +247,8 @@ class HostCodecTest {
                                 + "https://a.test/||t|s\\pel|113,command,t,f,&Copy\\n",
                         "menu 3 10,20 5 1 16 64 [https://a.test/|l] [https://a.test/i.png] "
                                 + "[https://a.test/] [] [t] [s|el] [113,command,t,f,&Copy\n]"),
-                new Line("browser_onFindResult_", "7|3|2|10,20,30,40|t",
-                        "found 7 2/3 10,20,30,40 true"),
+                new Line("browser_onFindResult_", "7|3|2|10,20,30,40|t|4",
+                        "found 7 2/3 10,20,30,40 true of 4"),
                 new Line("browser_onPdfResult_", "p1|f|/tmp/a|b.pdf", "pdf p1 false [/tmp/a|b.pdf]"))) {
             Recorded sink = new Recorded();
             assertTrue(HostCodec.decodeEvent(line.prefix(), line.payload(), sink), line.prefix());

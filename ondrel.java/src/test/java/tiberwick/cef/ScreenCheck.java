@@ -41,6 +41,75 @@ public final class ScreenCheck {
             + "</select><script>s.onchange = () => document.body.style.background = '#0000ff';"
             + "</script></body>";
 
+    /** What the tools page's download link serves, as "data.txt". */
+    public static final String DOWNLOADED = "the downloaded text\n";
+
+    /**
+     * A server on the loopback of "/tools", a page for the views' browser
+     * tools (400 x 300): a text area "t" at (10, 10), 150 x 40, holding
+     * "from the page"; a text field "i" at (10, 70), 150 x 24; a link to
+     * "/next" at (200, 10), 150 x 30; a download link to "/data.txt" at
+     * (200, 60), 150 x 30; a file input "f" for many ".txt" files at
+     * (10, 110), 200 x 30; "fox" three times at (10, 160); nothing from
+     * (250, 200) down. Ctrl+F in the page sets its title to "ctrl-f".
+     * "/next" is a page titled "next", "/data.txt" an attachment.
+     */
+    public static com.sun.net.httpserver.HttpServer toolsServer() throws java.io.IOException {
+        String page = "<title>tools</title><body style=\"margin:0;font:16px sans-serif\">"
+                + "<textarea id=t style=\"position:absolute;left:10px;top:10px;width:150px;"
+                + "height:40px\">from the page</textarea>"
+                + "<input id=i style=\"position:absolute;left:10px;top:70px;width:150px;height:24px\">"
+                + "<a id=a href=\"/next\" style=\"position:absolute;left:200px;top:10px;width:150px;"
+                + "height:30px;display:block\">the next page</a>"
+                + "<a id=d href=\"/data.txt\" style=\"position:absolute;left:200px;top:60px;"
+                + "width:150px;height:30px;display:block\">download</a>"
+                + "<input id=f type=file multiple accept=\".txt\" style=\"position:absolute;"
+                + "left:10px;top:110px;width:200px;height:30px\">"
+                + "<p style=\"position:absolute;left:10px;top:160px;margin:0\">fox fox fox</p>"
+                + "<script>addEventListener('keydown', e => { if (e.ctrlKey && e.key === 'f')"
+                + " document.title = 'ctrl-f'; });</script></body>";
+        com.sun.net.httpserver.HttpServer server = com.sun.net.httpserver.HttpServer.create(
+                new java.net.InetSocketAddress(java.net.InetAddress.getLoopbackAddress(), 0), 0);
+        server.createContext("/", exchange -> {
+            String path = exchange.getRequestURI().getPath();
+            String body = switch (path) {
+                case "/tools" -> page;
+                case "/next" -> "<title>next</title><body style=\"margin:0\">next</body>";
+                case "/data.txt" -> DOWNLOADED;
+                default -> null;
+            };
+            if (path.equals("/data.txt")) {
+                exchange.getResponseHeaders().set("Content-Type", "text/plain");
+                exchange.getResponseHeaders().set("Content-Disposition",
+                        "attachment; filename=\"data.txt\"");
+            } else {
+                exchange.getResponseHeaders().set("Content-Type", "text/html; charset=utf-8");
+            }
+            byte[] bytes = (body == null ? "no such page" : body)
+                    .getBytes(java.nio.charset.StandardCharsets.UTF_8);
+            exchange.sendResponseHeaders(body == null ? 404 : 200, bytes.length);
+            try (java.io.OutputStream out = exchange.getResponseBody()) {
+                out.write(bytes);
+            }
+        });
+        server.start();
+        return server;
+    }
+
+    /** The address of {@code path} on {@code server}. */
+    public static String url(com.sun.net.httpserver.HttpServer server, String path) {
+        return "http://127.0.0.1:" + server.getAddress().getPort() + path;
+    }
+
+    /** The value of {@code expression} in the page, or "" while it cannot tell. */
+    public static String evaluate(Browser browser, String expression) {
+        try {
+            return browser.evaluate(expression).get(5, java.util.concurrent.TimeUnit.SECONDS);
+        } catch (Exception e) {
+            return "";
+        }
+    }
+
     /** The scale factor the test runs at: 2 in the HiDPI runs. */
     public static double expectedScale() {
         return Double.parseDouble(System.getProperty("ondrel.expectScale", "1"));

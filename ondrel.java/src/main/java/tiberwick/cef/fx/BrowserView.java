@@ -8,7 +8,10 @@ import javafx.geometry.Point2D;
 import javafx.scene.image.ImageView;
 import javafx.scene.image.PixelFormat;
 import javafx.scene.image.WritableImage;
+import javafx.event.Event;
+import javafx.scene.Node;
 import javafx.scene.input.InputMethodRequests;
+import javafx.scene.input.KeyCode;
 import javafx.scene.input.KeyEvent;
 import javafx.scene.input.MouseEvent;
 import javafx.scene.input.ScrollEvent;
@@ -20,6 +23,7 @@ import tiberwick.cef.BrowserInput;
 import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CefRuntime;
 import tiberwick.cef.CursorType;
+import tiberwick.cef.DownloadHandler;
 import tiberwick.cef.ForwardingBrowserListener;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.JsDialog;
@@ -70,6 +74,10 @@ public final class BrowserView extends Region implements AutoCloseable {
     private WritableImage shown;      // Guarded by frameLock.
     private WritableImage spare;      // Guarded by frameLock.
     private WritableImage toShow;     // Guarded by frameLock; null when none waits.
+    private final FxFindBar findBar;
+    final FxFileDialogs fileDialogs;
+    private boolean findBarEnabled = true;  // The application thread's.
+    private boolean findKeyHeld;  // Ctrl+F went to the bar: its release does not reach the page.
 
     /**
      * A node of 800 x 600 until laid out, showing {@code url}.
@@ -123,17 +131,33 @@ public final class BrowserView extends Region implements AutoCloseable {
         browser = runtime.newBrowser(url).view(view).frames(pageListener).listener(pageListener)
                 .dialogs(dialogs != null ? dialogs : this::showDialog).open();
         input = new BrowserInput(browser);
+        // What a browser does, unless the program gives handlers of its own.
+        fileDialogs = new FxFileDialogs(this, input);
+        browser.onFileDialog(fileDialogs);
+        browser.onContextMenu(new FxContextMenus(this, input));
+        browser.onDownload(DownloadHandler.askingTheUser());
+        findBar = new FxFindBar(input, this::requestFocus);
+        getChildren().add(findBar);
 
         addEventHandler(MouseEvent.MOUSE_PRESSED, e -> {
-            requestFocus();
-            button(e, false);
+            if (!inFindBar(e)) {
+                requestFocus();
+                button(e, false);
+            }
         });
-        addEventHandler(MouseEvent.MOUSE_RELEASED, e -> button(e, true));
+        addEventHandler(MouseEvent.MOUSE_RELEASED, e -> {
+            if (!inFindBar(e)) {
+                button(e, true);
+            }
+        });
         addEventHandler(MouseEvent.MOUSE_MOVED, e -> move(e, false));
         addEventHandler(MouseEvent.MOUSE_DRAGGED, e -> move(e, false));
         addEventHandler(MouseEvent.MOUSE_ENTERED, e -> move(e, false));
         addEventHandler(MouseEvent.MOUSE_EXITED, e -> move(e, true));
         addEventHandler(ScrollEvent.SCROLL, e -> {
+            if (inFindBar(e)) {
+                return;
+            }
             int x = (int) e.getX();
             int y = (int) e.getY();
             int deltaX = notches(e.getDeltaX(), e.getMultiplierX());
@@ -143,10 +167,38 @@ public final class BrowserView extends Region implements AutoCloseable {
             input.send(b -> b.wheel(x, y, deltaX, deltaY, modifiers));
         });
         // Filters: Tab and the arrows belong to the page, not to focus traversal.
-        addEventFilter(KeyEvent.KEY_PRESSED, e -> key(KeyEventType.DOWN, e));
-        addEventFilter(KeyEvent.KEY_RELEASED, e -> key(KeyEventType.UP, e));
+        addEventFilter(KeyEvent.KEY_PRESSED, e -> {
+            if (inFindBar(e)) {
+                return;
+            }
+            if (findBarEnabled && e.getCode() == KeyCode.F && e.isShortcutDown()
+                    && !e.isAltDown()) {
+                e.consume();
+                findKeyHeld = true;
+                showFindBar();
+                return;
+            }
+            key(KeyEventType.DOWN, e);
+        });
+        addEventFilter(KeyEvent.KEY_RELEASED, e -> {
+            if (inFindBar(e)) {
+                return;
+            }
+            if (findKeyHeld && e.getCode() == KeyCode.F) {
+                e.consume();
+                findKeyHeld = false;
+                return;
+            }
+            key(KeyEventType.UP, e);
+        });
         addEventFilter(KeyEvent.KEY_TYPED, e -> {
+            if (inFindBar(e)) {
+                return;
+            }
             e.consume();
+            if (findKeyHeld) {
+                return;
+            }
             String typed = e.getCharacter();
             if (typed.isEmpty() || typed.equals(KeyEvent.CHAR_UNDEFINED)) {
                 return;
@@ -262,6 +314,9 @@ public final class BrowserView extends Region implements AutoCloseable {
     }
 
     private void move(MouseEvent e, boolean leave) {
+        if (inFindBar(e)) {
+            return;
+        }
         int x = (int) e.getX();
         int y = (int) e.getY();
         int modifiers = modifiersOf(e);
@@ -279,6 +334,46 @@ public final class BrowserView extends Region implements AutoCloseable {
         image.setFitWidth(getWidth());
         image.setFitHeight(getHeight());
         image.relocate(0, 0);
+        double width = Math.min(findBar.prefWidth(-1), getWidth());
+        double height = findBar.prefHeight(width);
+        findBar.resizeRelocate(Math.max(0, getWidth() - width), 0, width, height);
+    }
+
+    FxFindBar findBar() {
+        return findBar;
+    }
+
+    /** Whether {@code e} is meant for the find bar rather than the page. */
+    private boolean inFindBar(Event e) {
+        for (Object at = e.getTarget(); at instanceof Node node; at = node.getParent()) {
+            if (node == findBar) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /**
+     * Shows the find bar at the view's top right, ready to type; Ctrl+F in
+     * the view does the same while it is enabled. Call it on the
+     * application thread.
+     */
+    public void showFindBar() {
+        findBar.open();
+        requestLayout();
+    }
+
+    /**
+     * Whether Ctrl+F opens the find bar (the default) or reaches the page,
+     * for a program that finds in its own way. Call it on the application thread.
+     *
+     * @param enabled true for the find bar
+     */
+    public void setFindBarEnabled(boolean enabled) {
+        findBarEnabled = enabled;
+        if (!enabled) {
+            findBar.close();
+        }
     }
 
     /** The toolkit's own dialog, on its thread. */

@@ -326,8 +326,10 @@ public final class JNIBrowserExtensions {
      * @param forward down the page, or up
      * @param matchCase whether case must match
      * @param findNext false for a new find, true for the next match of the last
+     * @return the find's number, from 1, which its results tell; 0 for an
+     *         empty text or a browser that does not exist
      */
-    public static native void find(JNIBrowser browser, String text, boolean forward,
+    public static native int find(JNIBrowser browser, String text, boolean forward,
             boolean matchCase, boolean findNext);
 
     /**
@@ -335,8 +337,9 @@ public final class JNIBrowserExtensions {
      *
      * @param browser the browser
      * @param clearSelection true to leave nothing selected
+     * @return the number of the last find it stops, 0 for none
      */
-    public static native void stopFinding(JNIBrowser browser, boolean clearSelection);
+    public static native int stopFinding(JNIBrowser browser, boolean clearSelection);
 
     /**
      * Prints the page to {@code path}; the listener's {@code onPdfResult}

@@ -31,6 +31,7 @@ import tiberwick.cef.BrowserInput;
 import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CefRuntime;
 import tiberwick.cef.CursorType;
+import tiberwick.cef.DownloadHandler;
 import tiberwick.cef.ForwardingBrowserListener;
 import tiberwick.cef.FrameListener;
 import tiberwick.cef.JsDialog;
@@ -87,6 +88,10 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
                 return thread;
             });
     private final transient AtomicBoolean drawAsked = new AtomicBoolean();
+    private final transient SwingFindBar findBar;
+    private transient boolean findBarEnabled = true;  // The event thread's.
+    // Ctrl+F went to the bar: its release does not reach the page.
+    private transient boolean findKeyHeld;
     /** When the panel last drew a frame, in {@link System#nanoTime()}'s terms. */
     private volatile long lastDrawNanos;
 
@@ -142,6 +147,12 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         browser = runtime.newBrowser(url).view(view).frames(pageListener).listener(pageListener)
                 .dialogs(dialogs != null ? dialogs : this::showDialog).open();
         input = new BrowserInput(browser);
+        // What a browser does, unless the program gives handlers of its own.
+        browser.onFileDialog(new SwingFileDialogs(this, input));
+        browser.onContextMenu(new SwingContextMenus(this, input));
+        browser.onDownload(DownloadHandler.askingTheUser());
+        findBar = new SwingFindBar(input, this::requestFocusInWindow);
+        add(findBar);
 
         MouseAdapter mouse = new MouseAdapter() {
             @Override
@@ -192,11 +203,22 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         addKeyListener(new KeyAdapter() {
             @Override
             public void keyPressed(KeyEvent e) {
+                if (findBarEnabled && e.getKeyCode() == KeyEvent.VK_F
+                        && (e.getModifiersEx() & ~InputEvent.SHIFT_DOWN_MASK)
+                                == InputEvent.CTRL_DOWN_MASK) {
+                    findKeyHeld = true;
+                    showFindBar();
+                    return;
+                }
                 key(KeyEventType.DOWN, e);
             }
 
             @Override
             public void keyReleased(KeyEvent e) {
+                if (findKeyHeld && e.getKeyCode() == KeyEvent.VK_F) {
+                    findKeyHeld = false;
+                    return;
+                }
                 key(KeyEventType.UP, e);
             }
 
@@ -309,6 +331,38 @@ public final class BrowserPanel extends JComponent implements AutoCloseable {
         // Non-null: the input method then hands over committed text as
         // InputMethodEvents instead of typing it key by key.
         return new CommittedTextOnly(this);
+    }
+
+    /**
+     * Shows the find bar at the panel's top right, ready to type; Ctrl+F in
+     * the panel does the same while it is enabled. Call it on the event thread.
+     */
+    public void showFindBar() {
+        findBar.open();
+    }
+
+    /**
+     * Whether Ctrl+F opens the find bar (the default) or reaches the page,
+     * for a program that finds in its own way. Call it on the event thread.
+     *
+     * @param enabled true for the find bar
+     */
+    public void setFindBarEnabled(boolean enabled) {
+        findBarEnabled = enabled;
+        if (!enabled) {
+            findBar.close();
+        }
+    }
+
+    SwingFindBar findBar() {
+        return findBar;
+    }
+
+    @Override
+    public void doLayout() {
+        java.awt.Dimension size = findBar.getPreferredSize();
+        findBar.setBounds(Math.max(0, getWidth() - size.width), 0, Math.min(size.width, getWidth()),
+                size.height);
     }
 
     /**

@@ -1,0 +1,92 @@
+package tiberwick.cef.fx;
+
+import javafx.application.Platform;
+import javafx.geometry.Insets;
+import javafx.geometry.Pos;
+import javafx.scene.control.Button;
+import javafx.scene.control.CheckBox;
+import javafx.scene.control.Label;
+import javafx.scene.control.TextField;
+import javafx.scene.input.KeyCode;
+import javafx.scene.layout.HBox;
+import tiberwick.cef.BrowserInput;
+import tiberwick.cef.FindResult;
+
+/**
+ * The view's find bar: what it types is found in the page as it types;
+ * Enter finds the next match, Shift+Enter the one before, Escape closes it.
+ * Its calls leave the application thread on the view's input.
+ */
+final class FxFindBar extends HBox {
+    private final BrowserInput input;
+    private final Runnable closed;
+    final TextField text = new TextField();
+    final CheckBox matchCase = new CheckBox("Match case");
+    final Label status = new Label();
+
+    /** {@code closed} runs on the application thread once the bar is closed. */
+    FxFindBar(BrowserInput input, Runnable closed) {
+        super(4);
+        this.input = input;
+        this.closed = closed;
+        setAlignment(Pos.CENTER_LEFT);
+        setPadding(new Insets(2, 4, 2, 4));
+        setStyle("-fx-background-color: -fx-background; -fx-border-color: -fx-box-border;");
+        Button previous = new Button("Previous");
+        Button next = new Button("Next");
+        Button close = new Button("Close");
+        text.setPrefColumnCount(16);
+        getChildren().addAll(text, previous, next, matchCase, status, close);
+        setVisible(false);
+        setManaged(false);
+        text.textProperty().addListener((o, was, now) -> find(true, false));
+        text.setOnKeyPressed(e -> {
+            if (e.getCode() == KeyCode.ENTER) {
+                find(!e.isShiftDown(), true);
+            } else if (e.getCode() == KeyCode.ESCAPE) {
+                close();
+            }
+        });
+        previous.setOnAction(e -> find(false, true));
+        next.setOnAction(e -> find(true, true));
+        matchCase.setOnAction(e -> find(true, false));
+        close.setOnAction(e -> close());
+    }
+
+    /** Shows the bar with its text selected, ready to type. */
+    void open() {
+        setVisible(true);
+        text.selectAll();
+        text.requestFocus();
+    }
+
+    void close() {
+        if (!isVisible()) {
+            return;
+        }
+        setVisible(false);
+        status.setText("");
+        // As a browser's find bar: the active match stays selected.
+        input.send(b -> b.stopFinding(false));
+        closed.run();
+    }
+
+    private void find(boolean forward, boolean findNext) {
+        String searched = text.getText();
+        boolean exact = matchCase.isSelected();
+        if (searched.isEmpty()) {
+            status.setText("");
+            input.send(b -> b.stopFinding(true));
+            return;
+        }
+        input.send(b -> b.find(searched, forward, exact, findNext)
+                .thenAccept(found -> Platform.runLater(() -> show(searched, found))));
+    }
+
+    private void show(String searched, FindResult found) {
+        if (searched.equals(text.getText())) {
+            status.setText(found.count() == 0 ? "No matches"
+                    : found.activeMatch() + " of " + found.count());
+        }
+    }
+}
