@@ -450,7 +450,9 @@ public interface Browser extends AutoCloseable {
      * @param forward down the page, or up
      * @param matchCase whether case must match
      * @param findNext false for a new find, true for the next match of the last one
-     * @return completes with the last result of this find, or of a later one made before it ended
+     * @return completes with the last result of this find; a find that a later one overtakes
+     *         before CEF tells its result completes with the later one's (as CEF tells only
+     *         the latest find's results); one stopped first is cancelled
      * @throws IllegalArgumentException when the text is empty
      * @throws IllegalStateException when the browser is closed
      */
@@ -458,7 +460,8 @@ public interface Browser extends AutoCloseable {
             boolean findNext);
 
     /**
-     * Ends finding: the marks go.
+     * Ends finding: the marks go, and a find still waiting for its result is
+     * cancelled.
      *
      * @param clearSelection true to leave nothing selected, false to leave
      *        the active match selected

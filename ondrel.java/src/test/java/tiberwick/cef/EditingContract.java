@@ -97,6 +97,34 @@ abstract class EditingContract {
         }
     }
 
+    @Test
+    void findsAskedQuicklyEachHaveAnAnswerAndTheLastItsOwn() throws Exception {
+        try (Browser browser = runtime().newBrowser("data:text/html,<p>one</p><p>ones, two</p>"
+                + "<p>gone</p><p>on</p>").view(new SizedView(300, 200)).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            // As a find bar sends them while the user types.
+            List<java.util.concurrent.CompletableFuture<FindResult>> typed = new ArrayList<>();
+            for (String text : List.of("o", "on", "one")) {
+                typed.add(browser.find(text, true, false, false));
+            }
+            for (var found : typed) {
+                found.get(20, TimeUnit.SECONDS);
+            }
+            assertEquals(3, typed.get(2).get().count(), "the last find's own result");
+
+            // Stopped before its result, a find is answered or cancelled: it never hangs.
+            var stopped = browser.find("two", true, false, false);
+            browser.stopFinding(true);
+            try {
+                assertEquals(1, stopped.get(20, TimeUnit.SECONDS).count());
+            } catch (java.util.concurrent.CancellationException cancelled) {
+                // Stopped before CEF found it.
+            }
+            assertEquals(1, browser.find("two", true, false, false).get(20, TimeUnit.SECONDS)
+                    .count());
+        }
+    }
+
     /** The pages of {@code pdf} as pictures, at 20 pixels an inch. */
     static List<BufferedImage> pagesOf(Path pdf) throws Exception {
         Path folder = Files.createTempDirectory("pages");
