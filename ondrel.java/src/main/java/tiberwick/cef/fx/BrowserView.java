@@ -45,7 +45,15 @@ import tiberwick.cef.View;
  * (Tab included) and typed characters, text an input method commits, and its
  * focus. It shows the cursor the page asks for and answers the page's
  * dialogs with JavaFX's own, unless the program gives a
- * {@link JsDialogHandler} of its own. Removing it from its scene closes the
+ * {@link JsDialogHandler} of its own. As a browser does, it shows a
+ * context menu on a right click (Back, Forward, Reload; Cut, Copy, Paste
+ * and Select all in fields; Copy for a selection; Open link and Copy link
+ * address on links), JavaFX's file and folder choosers for a page's file
+ * inputs, a "Save as" chooser for each download, and a find bar on Ctrl+F
+ * (see {@link #setFindBarEnabled}); Ctrl+C, Ctrl+X and Ctrl+V go through
+ * the desktop's clipboard. Its browser's {@link Browser#onContextMenu},
+ * {@link Browser#onFileDialog} and {@link Browser#onDownload} replace
+ * these with the program's own. Removing it from its scene closes the
  * browser, unless it is in a scene again once the event that removed it is
  * handled (moving it to another parent keeps its browser); {@link #close()}
  * closes it at once. Create it on the JavaFX application
