@@ -28,5 +28,7 @@ cmake --build "$build" -j"$(nproc)" > /dev/null
     "$build/bench/ondrel_start_bench.jar" 2>/dev/null
   java -cp "$build/out/ondrel.jar:$build/bench/ondrel_bridge_bench.jar" \
     tiberwick.cef.bench.BridgeBench "$build/out" 2>/dev/null
+  java -cp "$build/out/ondrel.jar:$build/bench/ondrel_download_bench.jar" \
+    tiberwick.cef.bench.DownloadBench "$build/out" 2>/dev/null
   cat "$root/bench/findings.md"
 } | tee "$root/BENCHMARKS.md"

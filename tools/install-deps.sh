@@ -15,6 +15,7 @@ packages=(
   libpng-dev
   libxcb1-dev
   poppler-utils
+  curl
   clang
   clang-format
   libclang-rt-14-dev
