@@ -461,10 +461,17 @@ void BrowserImpl::OnCreated(const std::string& url) {
   CefRefPtr<CefClient> client = GetClient();
   if (CefRefPtr<CefLifeSpanHandler> life_span = client->GetLifeSpanHandler())
     life_span->OnAfterCreated(this);
+  // CEF starts loading the first address in this task, so that a LoadURL
+  // posted from another thread once the browser is told replaces it. Here
+  // it loads in the next, after what OnAfterCreated asked: such a LoadURL
+  // may come first, and the first address must not then win.
+  initial_url_ = url;
   CefRefPtr<BrowserImpl> self(this);
-  Runtime::Get().PostUi([self, url] {
-    if (self->valid_)
-      self->Navigate(url);
+  Runtime::Get().PostUi([self] {
+    if (!self->valid_ || !self->initial_url_)
+      return;
+    const std::string url = *std::exchange(self->initial_url_, std::nullopt);
+    self->Navigate(url);
   });
 }
 
@@ -521,6 +528,7 @@ CefRefPtr<CefRenderHandler> BrowserImpl::RenderHandler() {
 }
 
 void BrowserImpl::Navigate(const std::string& url) {
+  initial_url_.reset();
   history_.ExpectNew();
   Show(url.empty() ? "about:blank" : url);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   uint64_t generation_ = 0;                 // Bumped by navigation and close.
   std::shared_ptr<ChromiumPage> chromium_;  // Opened on the first Chromium URL.
   bool shown_any_ = false;                  // A first page was asked for.
+  std::optional<std::string> initial_url_;  // The address created with, until it loads.
   struct EarlyDevToolsMethod {
     int id;
     std::string method;

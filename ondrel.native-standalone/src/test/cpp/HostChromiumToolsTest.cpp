@@ -44,6 +44,20 @@ class HostToolsTest : public HostChromiumTest {
              return titles;
            }();
   }
+  // A browser on about:blank with |subscriptions|, once CEF has made it.
+  void blank(const std::string& id, const std::string& subscriptions) {
+    create(id, "about:blank");
+    ASSERT_TRUE(peer.waitForPaint(id));  // Commands before the browser exists are dropped.
+    peer.command("browser_subscribe_" + id, subscriptions);
+  }
+  // A browser showing |html| with |subscriptions| and titles, once the
+  // page's scripts have run.
+  void open(const std::string& id, const std::string& html, const std::string& subscriptions) {
+    blank(id, subscriptions.empty() ? "nav" : "nav," + subscriptions);
+    peer.command("browser_load-url_" + id,
+                 "data:text/html," + html + "<script>document.title = 'ready'</script>");
+    titled(id, "ready");
+  }
   std::optional<Request> event(const std::string& name, std::chrono::milliseconds timeout = 30s) {
     return peer.waitFor([&](const Request& r) { return r.name == name; }, timeout);
   }
@@ -121,8 +135,7 @@ TEST_F(HostToolsTest, ADownloadAskedOfTheUserGoesThroughTheSaveDialog) {
     response.body = "saved through the dialog";
     return response;
   });
-  create("d", "about:blank");
-  peer.command("browser_subscribe_d", "download,file-dialog");
+  blank("d", "download,file-dialog");
   peer.command("browser_load-url_d", server.url("/notes"));
   const auto start = event("browser_onDownloadStart_d");
   ASSERT_TRUE(start);
@@ -148,15 +161,14 @@ TEST_F(HostToolsTest, ADownloadAskedOfTheUserGoesThroughTheSaveDialog) {
 TEST_F(HostToolsTest, AFileInputAsksWithItsModeAndTypesAndThePageSeesTheAnswer) {
   writeFile(files.file("a.txt"), "one");
   writeFile(files.file("b.txt"), "two");
-  create("f",
-         "data:text/html,<body style=margin:0>"
-         "<input id=one type=file accept='.txt,image/*' style='position:absolute;top:0'>"
-         "<input id=many type=file multiple style='position:absolute;top:40px'>"
-         "<script>for (const i of document.querySelectorAll('input')) {"
-         "i.onchange = () => document.title = i.id + ':' + [...i.files].map(f => f.name);"
-         "i.oncancel = () => document.title = i.id + ':cancelled'; }</script>");
-  peer.command("browser_subscribe_f", "nav,file-dialog");
-  frameWith("f", 300, 190, bgra(0xFF, 0xFF, 0xFF, 0xFF));
+  open("f",
+       "<body style=margin:0>"
+       "<input id=one type=file accept='.txt,image/*' style='position:absolute;top:0'>"
+       "<input id=many type=file multiple style='position:absolute;top:40px'>"
+       "<script>for (const i of document.querySelectorAll('input')) {"
+       "i.onchange = () => document.title = i.id + ':' + [...i.files].map(f => f.name);"
+       "i.oncancel = () => document.title = i.id + ':cancelled'; }</script>",
+       "file-dialog");
 
   click("f", 10, 10);
   auto dialog = event("browser_onFileDialog_f");
@@ -189,12 +201,11 @@ TEST_F(HostToolsTest, AFileInputAsksWithItsModeAndTypesAndThePageSeesTheAnswer) 
 }
 
 TEST_F(HostToolsTest, AContextMenuTellsWhatWasClickedAndRunsTheCommandChosen) {
-  create("m",
-         "data:text/html,<body style=margin:0><a href='https://a.test/page' "
-         "style='position:absolute;left:0;top:0;width:100px;height:20px'>link</a>"
-         "<input id=f value=field style='position:absolute;left:0;top:40px'>");
-  peer.command("browser_subscribe_m", "nav,context-menu");
-  frameWith("m", 300, 190, bgra(0xFF, 0xFF, 0xFF, 0xFF));
+  open("m",
+       "<body style=margin:0><a href='https://a.test/page' "
+       "style='position:absolute;left:0;top:0;width:100px;height:20px'>link</a>"
+       "<input id=f value=field style='position:absolute;left:0;top:40px'>",
+       "context-menu");
   peer.command("browser_focus_m", "t");
 
   rightClick("m", 10, 10);
@@ -205,8 +216,9 @@ TEST_F(HostToolsTest, AContextMenuTellsWhatWasClickedAndRunsTheCommandChosen) {
   EXPECT_EQ(f[1], "10,10");
   EXPECT_EQ(f[2].substr(0, f[2].find(',')), "5");  // Page and link.
   EXPECT_EQ(f[3], "https://a.test/page");
+  // Back to about:blank.
   EXPECT_EQ(f[9],
-            "100,command,f,f,&Back\\n101,command,f,f,&Forward\\n-1,separator,t,f,\\n"
+            "100,command,t,f,&Back\\n101,command,f,f,&Forward\\n-1,separator,t,f,\\n"
             "131,command,t,f,&Print...\\n132,command,t,f,View page &source\\n");
   EXPECT_FALSE(peer.command("browser_context-menu-reply_m", f[0] + ",cancel").error);
   EXPECT_TRUE(peer.command("browser_context-menu-reply_m", f[0] + ",cancel").error);
@@ -222,11 +234,7 @@ TEST_F(HostToolsTest, AContextMenuTellsWhatWasClickedAndRunsTheCommandChosen) {
 }
 
 TEST_F(HostToolsTest, EditingFindingAndPrintingWork) {
-  create("e",
-         "data:text/html,<p>one fox</p><p>two fox</p><input id=a value=copied>"
-         "<textarea id=b></textarea>");
-  peer.command("browser_subscribe_e", "nav");
-  frameWith("e", 300, 190, bgra(0xFF, 0xFF, 0xFF, 0xFF));
+  open("e", "<p>one fox</p><p>two fox</p><input id=a value=copied><textarea id=b></textarea>", "");
   // The browser's focus reaches the page on a way of its own: the field is
   // focused once the page has it.
   peer.command("browser_focus_e", "t");
