@@ -87,8 +87,10 @@ function(ondrel_add_junit name)
   set(launcher -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors
     --fail-if-no-tests --details=tree --class-path "${class_path}")
   # No session bus: GTK would fork to launch one while other threads run,
-  # and under a sanitizer's runtime such a child can hang its parent.
-  set(display xvfb-run -a -s "-screen 0 1600x1200x24" env DBUS_SESSION_BUS_ADDRESS=disabled:)
+  # and under a sanitizer's runtime such a child can hang its parent. No
+  # key repeat: on a busy machine a robot's key held past the repeat delay
+  # would type twice.
+  set(display xvfb-run -a -s "-screen 0 1600x1200x24 -r" env DBUS_SESSION_BUS_ADDRESS=disabled:)
   set(hidpi -Dsun.java2d.uiScale=2 -Dglass.gtk.uiScale=2 -Dondrel.expectScale=2)
   foreach(class ${ARG_CLASSES} ${ARG_WINDOW_CLASSES} ${ARG_HIDPI_CLASSES})
     set(prefix "")
