@@ -41,8 +41,10 @@ void DesktopClipboard::Copied(std::function<void()> done) {
   Enqueue(
       [this](std::function<void()> next) {
         ReadChromium([this, next](std::optional<std::string> text) {
-          // A copy of nothing leaves what the desktop holds.
-          if (text && !text->empty() && text != agreed_ && x11_) {
+          // A copy of nothing leaves what the desktop holds. Another
+          // program may have taken the clipboard since the two agreed: a
+          // copy takes it back, whatever it holds.
+          if (text && !text->empty() && x11_) {
             agreed_ = text;
             x11_->Own(*text);
           }

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "include/cef_app.h"
 #include "include/cef_client.h"
+#include "windowless_cef.h"
 
 namespace {
 
@@ -81,17 +82,9 @@ class Observer : public CefDevToolsMessageObserver {
 class DevToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CefSettings settings;
-    settings.windowless_rendering_enabled = true;
-    CefString(&settings.log_file) = dir.file("debug.log");
-    // Chromium's processes start as the project's own subprocess.
-    CefString(&settings.browser_subprocess_path) = ONDREL_OUTPUT_DIR "/ondrel-subprocess";
-    ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+    ASSERT_TRUE(standin_test::StartWindowlessCef(dir));
     client = new Client(new RecordingRenderHandler());
-    CefWindowInfo info;
-    info.SetAsWindowless(0);
-    ASSERT_TRUE(
-        CefBrowserHost::CreateBrowser(info, client, kPage, CefBrowserSettings(), nullptr, nullptr));
+    ASSERT_TRUE(standin_test::OpenWindowless(client, kPage));
     ASSERT_TRUE(pumpUntil([&] { return !client->render->paints.empty(); }));
     registration = client->browser->GetHost()->AddDevToolsMessageObserver(observer);
   }

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "include/cef_app.h"
 #include "include/cef_client.h"
+#include "windowless_cef.h"
 
 namespace {
 
@@ -166,16 +167,9 @@ class Client : public CefClient,
 class ToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CefSettings settings;
-    settings.windowless_rendering_enabled = true;
-    CefString(&settings.log_file) = dir.file("debug.log");
-    CefString(&settings.browser_subprocess_path) = ONDREL_OUTPUT_DIR "/ondrel-subprocess";
-    ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+    ASSERT_TRUE(standin_test::StartWindowlessCef(dir));
     client = new Client(new RecordingRenderHandler());
-    CefWindowInfo info;
-    info.SetAsWindowless(0);
-    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, "about:blank", CefBrowserSettings(),
-                                              nullptr, nullptr));
+    ASSERT_TRUE(standin_test::OpenWindowless(client, "about:blank"));
     ASSERT_TRUE(pumpUntil([&] { return client->browser && client->loads > 0; }));
   }
   void TearDown() override {

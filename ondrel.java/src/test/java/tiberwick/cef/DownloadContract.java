@@ -128,6 +128,37 @@ abstract class DownloadContract extends FileDialogContract {
         }
     }
 
+    /**
+     * A download server of {@code content}, a folder for what is saved, and
+     * a recording handler; closing it stops the server.
+     */
+    static final class Site implements AutoCloseable {
+        final byte[] content;
+        final Path folder = Files.createTempDirectory("downloads");
+        final Semaphore pieces = new Semaphore(0);
+        final BlockingQueue<String> asked = new LinkedBlockingQueue<>();
+        final HttpServer server;
+        final String base;
+        final Downloads downloads = new Downloads();
+
+        Site(int length) throws IOException {
+            content = randomBytes(length);
+            server = downloadServer(content, pieces, asked);
+            base = "http://127.0.0.1:" + server.getAddress().getPort();
+        }
+
+        /** A small browser on the site's page. */
+        BrowserBuilder page(CefRuntime runtime) {
+            return runtime.newBrowser(base + "/page").view(new SizedView(200, 100));
+        }
+
+        @Override
+        public void close() {
+            pieces.release(1000);
+            server.stop(0);
+        }
+    }
+
     private static Throwable causeOf(CompletableFuture<?> future) {
         ExecutionException failed = assertThrows(ExecutionException.class,
                 () -> future.get(20, TimeUnit.SECONDS));
@@ -136,15 +167,14 @@ abstract class DownloadContract extends FileDialogContract {
 
     @Test
     void aDownloadGoesWhereTheProgramSaysWhole() throws Exception {
-        byte[] content = randomBytes(1024 * 1024 + 17);
-        Path folder = Files.createTempDirectory("downloads");
-        HttpServer server = downloadServer(content, new Semaphore(0), new LinkedBlockingQueue<>());
-        String base = "http://127.0.0.1:" + server.getAddress().getPort();
-        Downloads downloads = new Downloads();
+        Site site = new Site(1024 * 1024 + 17);
+        byte[] content = site.content;
+        Path folder = site.folder;
+        String base = site.base;
+        Downloads downloads = site.downloads;
         CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
         downloads.answer = request -> saving.complete(request.saveTo(folder.resolve("sub/saved.bin")));
-        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
-                .onDownload(downloads).open()) {
+        try (site; Browser browser = site.page(runtime()).onDownload(downloads).open()) {
             browser.firstLoad().get(20, TimeUnit.SECONDS);
             // The page stays: a load that becomes a download ends aborted, as in CEF.
             LoadException aborted = assertInstanceOf(LoadException.class,
@@ -164,22 +194,17 @@ abstract class DownloadContract extends FileDialogContract {
             assertThrows(IllegalStateException.class, () -> request.saveTo(folder.resolve("again")));
             assertThrows(IllegalStateException.class, complete::pause);
             assertEquals("\"page\"", browser.evaluate("document.title").get(20, TimeUnit.SECONDS));
-        } finally {
-            server.stop(0);
         }
     }
 
     @Test
     void aCancelledOrUnansweredDownloadWritesNothing() throws Exception {
-        byte[] content = randomBytes(8 * PIECE);
-        Path folder = Files.createTempDirectory("downloads");
-        Semaphore pieces = new Semaphore(0);
-        BlockingQueue<String> asked = new LinkedBlockingQueue<>();
-        HttpServer server = downloadServer(content, pieces, asked);
-        String base = "http://127.0.0.1:" + server.getAddress().getPort();
-        Downloads downloads = new Downloads();
-        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
-                .open()) {
+        Site site = new Site(8 * PIECE);
+        Path folder = site.folder;
+        BlockingQueue<String> asked = site.asked;
+        String base = site.base;
+        Downloads downloads = site.downloads;
+        try (site; Browser browser = site.page(runtime()).open()) {
             browser.firstLoad().get(20, TimeUnit.SECONDS);
             // A handler that fails cancels, as does one that cancels.
             for (java.util.function.Consumer<DownloadRequest> answer : List.of(
@@ -212,9 +237,6 @@ abstract class DownloadContract extends FileDialogContract {
             assertEquals(-3, aborted.errorCode());
             assertEquals("/file null", asked.poll(20, TimeUnit.SECONDS));
             assertTrue(downloads.requests.isEmpty());
-        } finally {
-            pieces.release(1000);
-            server.stop(0);
         }
         try (var left = Files.list(folder)) {
             assertEquals(List.of(), left.toList());
@@ -223,17 +245,13 @@ abstract class DownloadContract extends FileDialogContract {
 
     @Test
     void aPausedDownloadResumesWhereItStopped() throws Exception {
-        byte[] content = randomBytes(16 * PIECE + 5);
-        Path folder = Files.createTempDirectory("downloads");
-        Semaphore pieces = new Semaphore(0);
-        BlockingQueue<String> asked = new LinkedBlockingQueue<>();
-        HttpServer server = downloadServer(content, pieces, asked);
-        String base = "http://127.0.0.1:" + server.getAddress().getPort();
-        Downloads downloads = new Downloads();
+        Site site = new Site(16 * PIECE + 5);
+        Semaphore pieces = site.pieces;
+        Downloads downloads = site.downloads;
         CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
-        downloads.answer = request -> saving.complete(request.saveTo(folder.resolve("paused.bin")));
-        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
-                .onDownload(downloads).open()) {
+        downloads.answer = request -> saving.complete(
+                request.saveTo(site.folder.resolve("paused.bin")));
+        try (site; Browser browser = site.page(runtime()).onDownload(downloads).open()) {
             browser.firstLoad().get(20, TimeUnit.SECONDS);
             browser.executeJavaScript("location = '/slow'");
             pieces.release(2);
@@ -245,29 +263,22 @@ abstract class DownloadContract extends FileDialogContract {
             pieces.release(1000);
             paused.resume();
             Path saved = saving.get(20, TimeUnit.SECONDS).get(20, TimeUnit.SECONDS);
-            assertArrayEquals(content, Files.readAllBytes(saved));
+            assertArrayEquals(site.content, Files.readAllBytes(saved));
             // The server was asked for the rest only.
-            List<String> ranges = List.copyOf(asked);
+            List<String> ranges = List.copyOf(site.asked);
             assertEquals(2, ranges.size(), ranges.toString());
             assertEquals("/slow null", ranges.get(0));
             assertTrue(ranges.get(1).matches("/slow bytes=[1-9]\\d*-"), ranges.toString());
-        } finally {
-            pieces.release(1000);
-            server.stop(0);
         }
     }
 
     @Test
     void aDownloadCutOffIsInterruptedAndItsFutureFails() throws Exception {
-        byte[] content = randomBytes(32 * PIECE);
-        Path folder = Files.createTempDirectory("downloads");
-        HttpServer server = downloadServer(content, new Semaphore(0), new LinkedBlockingQueue<>());
-        String base = "http://127.0.0.1:" + server.getAddress().getPort();
-        Downloads downloads = new Downloads();
+        Site site = new Site(32 * PIECE);
+        Downloads downloads = site.downloads;
         CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
-        downloads.answer = request -> saving.complete(request.saveTo(folder.resolve("cut.bin")));
-        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
-                .onDownload(downloads).open()) {
+        downloads.answer = request -> saving.complete(request.saveTo(site.folder.resolve("cut.bin")));
+        try (site; Browser browser = site.page(runtime()).onDownload(downloads).open()) {
             browser.firstLoad().get(20, TimeUnit.SECONDS);
             browser.executeJavaScript("location = '/broken'");
             Download interrupted = downloads.next(d -> d.state() == DownloadState.INTERRUPTED);
@@ -275,23 +286,19 @@ abstract class DownloadContract extends FileDialogContract {
             CefException why = assertInstanceOf(CefException.class,
                     causeOf(saving.get(20, TimeUnit.SECONDS)));
             assertTrue(why.getMessage().contains("interrupted"), why.getMessage());
-        } finally {
-            server.stop(0);
         }
     }
 
     @Test
     void aDownloadAskedOfTheUserGoesThroughTheSaveDialog() throws Exception {
-        byte[] content = randomBytes(3 * PIECE);
-        Path folder = Files.createTempDirectory("downloads");
-        HttpServer server = downloadServer(content, new Semaphore(0), new LinkedBlockingQueue<>());
-        String base = "http://127.0.0.1:" + server.getAddress().getPort();
-        Downloads downloads = new Downloads();
+        Site site = new Site(3 * PIECE);
+        Path folder = site.folder;
+        Downloads downloads = site.downloads;
         BlockingQueue<CompletableFuture<Path>> saving = new LinkedBlockingQueue<>();
         downloads.answer = request -> saving.add(request.askUser(folder.resolve(request.suggestedName())));
         BlockingQueue<FileDialog> dialogs = new LinkedBlockingQueue<>();
-        try (Browser browser = runtime().newBrowser(base + "/page").view(new SizedView(200, 100))
-                .onDownload(downloads).onFileDialog(dialogs::add).open()) {
+        try (site; Browser browser = site.page(runtime()).onDownload(downloads)
+                .onFileDialog(dialogs::add).open()) {
             browser.firstLoad().get(20, TimeUnit.SECONDS);
             browser.executeJavaScript("location = '/file'");
             FileDialog dialog = dialogs.poll(20, TimeUnit.SECONDS);
@@ -300,15 +307,13 @@ abstract class DownloadContract extends FileDialogContract {
             assertEquals(List.of(new FileDialog.AcceptedType(".bin", List.of(".bin"), "")),
                     dialog.acceptedTypes());
             dialog.select(folder.resolve("chosen.bin"));
-            assertArrayEquals(content, Files.readAllBytes(saving.poll(20, TimeUnit.SECONDS)
+            assertArrayEquals(site.content, Files.readAllBytes(saving.poll(20, TimeUnit.SECONDS)
                     .get(20, TimeUnit.SECONDS)));
 
             // The dialog cancelled, the download is too.
             browser.executeJavaScript("location = '/file?again'");
             dialogs.poll(20, TimeUnit.SECONDS).cancel();
             assertInstanceOf(CefException.class, causeOf(saving.poll(20, TimeUnit.SECONDS)));
-        } finally {
-            server.stop(0);
         }
         try (var left = Files.list(folder)) {
             assertEquals(List.of(folder.resolve("chosen.bin")), left.toList());

@@ -10,7 +10,7 @@ import javafx.scene.control.TextField;
 import javafx.scene.input.KeyCode;
 import javafx.scene.layout.HBox;
 import tiberwick.cef.BrowserInput;
-import tiberwick.cef.FindResult;
+import tiberwick.cef.FindBarSearch;
 
 /**
  * The view's find bar: what it types is found in the page as it types;
@@ -18,7 +18,7 @@ import tiberwick.cef.FindResult;
  * Its calls leave the application thread on the view's input.
  */
 final class FxFindBar extends HBox {
-    private final BrowserInput input;
+    private final FindBarSearch search;
     private final Runnable closed;
     final TextField text = new TextField();
     final CheckBox matchCase = new CheckBox("Match case");
@@ -27,7 +27,7 @@ final class FxFindBar extends HBox {
     /** {@code closed} runs on the application thread once the bar is closed. */
     FxFindBar(BrowserInput input, Runnable closed) {
         super(4);
-        this.input = input;
+        this.search = new FindBarSearch(input, Platform::runLater, status::setText);
         this.closed = closed;
         setAlignment(Pos.CENTER_LEFT);
         setPadding(new Insets(2, 4, 2, 4));
@@ -65,28 +65,11 @@ final class FxFindBar extends HBox {
             return;
         }
         setVisible(false);
-        status.setText("");
-        // As a browser's find bar: the active match stays selected.
-        input.send(b -> b.stopFinding(false));
+        search.stop();
         closed.run();
     }
 
     private void find(boolean forward, boolean findNext) {
-        String searched = text.getText();
-        boolean exact = matchCase.isSelected();
-        if (searched.isEmpty()) {
-            status.setText("");
-            input.send(b -> b.stopFinding(true));
-            return;
-        }
-        input.send(b -> b.find(searched, forward, exact, findNext)
-                .thenAccept(found -> Platform.runLater(() -> show(searched, found))));
-    }
-
-    private void show(String searched, FindResult found) {
-        if (searched.equals(text.getText())) {
-            status.setText(found.count() == 0 ? "No matches"
-                    : found.activeMatch() + " of " + found.count());
-        }
+        search.find(text.getText(), matchCase.isSelected(), forward, findNext);
     }
 }

@@ -13,7 +13,7 @@ import javax.swing.SwingUtilities;
 import javax.swing.event.DocumentEvent;
 import javax.swing.event.DocumentListener;
 import tiberwick.cef.BrowserInput;
-import tiberwick.cef.FindResult;
+import tiberwick.cef.FindBarSearch;
 
 /**
  * The panel's find bar: what it types is found in the page as it types;
@@ -23,7 +23,7 @@ import tiberwick.cef.FindResult;
 final class SwingFindBar extends JPanel {
     private static final long serialVersionUID = 1L;
 
-    private final transient BrowserInput input;
+    private final transient FindBarSearch search;
     private final transient Runnable closed;
     final JTextField text = new JTextField(16);
     final JCheckBox matchCase = new JCheckBox("Match case");
@@ -32,7 +32,9 @@ final class SwingFindBar extends JPanel {
     /** {@code closed} runs on the event thread once the bar is closed. */
     SwingFindBar(BrowserInput input, Runnable closed) {
         super(new FlowLayout(FlowLayout.LEFT, 4, 2));
-        this.input = input;
+        // A label never empty keeps the bar's height.
+        this.search = new FindBarSearch(input, SwingUtilities::invokeLater,
+                shown -> status.setText(shown.isEmpty() ? " " : shown));
         this.closed = closed;
         setBorder(BorderFactory.createEtchedBorder());
         JButton previous = new JButton("Previous");
@@ -89,29 +91,11 @@ final class SwingFindBar extends JPanel {
             return;
         }
         setVisible(false);
-        status.setText(" ");
-        // As a browser's find bar: the active match stays selected.
-        input.send(b -> b.stopFinding(false));
+        search.stop();
         closed.run();
     }
 
     private void find(boolean forward, boolean findNext) {
-        String searched = text.getText();
-        boolean exact = matchCase.isSelected();
-        if (searched.isEmpty()) {
-            status.setText(" ");
-            input.send(b -> b.stopFinding(true));
-            return;
-        }
-        input.send(b -> b.find(searched, forward, exact, findNext)
-                .thenAccept(found -> SwingUtilities.invokeLater(() -> show(searched, found))));
-    }
-
-    private void show(String searched, FindResult found) {
-        if (!searched.equals(text.getText())) {
-            return;  // A later find tells its own.
-        }
-        status.setText(found.count() == 0 ? "No matches"
-                : found.activeMatch() + " of " + found.count());
+        search.find(text.getText(), matchCase.isSelected(), forward, findNext);
     }
 }

@@ -2,10 +2,10 @@ package tiberwick.cef.fx;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static tiberwick.cef.fx.FxThread.onFx;
 
 import java.nio.file.Files;
 import java.util.concurrent.CompletableFuture;
-import java.util.concurrent.Callable;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
 import javafx.application.Platform;
@@ -43,18 +43,6 @@ class BrowserViewTest {
         Platform.exit();
     }
 
-    private static <T> T onFx(Callable<T> work) throws Exception {
-        CompletableFuture<T> result = new CompletableFuture<>();
-        Platform.runLater(() -> {
-            try {
-                result.complete(work.call());
-            } catch (Exception | Error e) {
-                result.completeExceptionally(e);
-            }
-        });
-        return result.get(30, TimeUnit.SECONDS);
-    }
-
     private static boolean is(Color color, int rgb) {
         int seen = ((int) Math.round(color.getRed() * 255) << 16)
                 | ((int) Math.round(color.getGreen() * 255) << 8)
@@ -63,11 +51,7 @@ class BrowserViewTest {
     }
 
     private static boolean pixelIs(Robot robot, double x, double y, int rgb) {
-        try {
-            return onFx(() -> is(robot.getPixelColor(x, y), rgb));
-        } catch (Exception e) {
-            throw new AssertionError(e);
-        }
+        return onFx(() -> is(robot.getPixelColor(x, y), rgb));
     }
 
     /** A 400 x 300 window at (X, Y) showing {@code url}, kept in {@code window}. */
@@ -171,7 +155,7 @@ class BrowserViewTest {
             return null;
         });
         ScreenCheck.await("the hand cursor",
-                () -> onFxQuietly(() -> view.getCursor() == javafx.scene.Cursor.HAND));
+                () -> onFx(() -> view.getCursor() == javafx.scene.Cursor.HAND));
 
         onFx(() -> {
             robot.mouseMove(X + 50, Y + 170);
@@ -179,7 +163,7 @@ class BrowserViewTest {
             return null;
         });
         AtomicReference<javafx.scene.control.Button> ok = new AtomicReference<>();
-        ScreenCheck.await("JavaFX's dialog", () -> onFxQuietly(() -> {
+        ScreenCheck.await("JavaFX's dialog", () -> onFx(() -> {
             for (javafx.stage.Window w : javafx.stage.Window.getWindows()) {
                 if (w != window.get() && w.isShowing()
                         && w.getScene().getRoot() instanceof javafx.scene.control.DialogPane pane) {
@@ -243,17 +227,9 @@ class BrowserViewTest {
 
     /** Whether a dialog of JavaFX's other than {@code main} shows. */
     private static boolean dialogShowing(Stage main) {
-        return onFxQuietly(() -> javafx.stage.Window.getWindows().stream().anyMatch(w -> w != main
+        return onFx(() -> javafx.stage.Window.getWindows().stream().anyMatch(w -> w != main
                 && w.isShowing()
                 && w.getScene().getRoot() instanceof javafx.scene.control.DialogPane));
-    }
-
-    private static boolean onFxQuietly(Callable<Boolean> check) {
-        try {
-            return onFx(check);
-        } catch (Exception e) {
-            throw new AssertionError(e);
-        }
     }
 
     @Test

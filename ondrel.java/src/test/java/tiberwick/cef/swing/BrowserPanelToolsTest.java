@@ -1,7 +1,6 @@
 package tiberwick.cef.swing;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.sun.net.httpserver.HttpServer;
@@ -27,17 +26,15 @@ import javax.swing.MenuSelectionManager;
 import javax.swing.SwingUtilities;
 import javax.swing.filechooser.FileNameExtensionFilter;
 import org.junit.jupiter.api.AfterAll;
-import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
-import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
+import tiberwick.cef.Browser;
 import tiberwick.cef.CefRuntime;
 import tiberwick.cef.ScreenCheck;
+import tiberwick.cef.ViewToolsContract;
 
-/** What the panel does as a browser does: clipboard, menus, file choosers, finding, downloads. */
-class BrowserPanelToolsTest {
-    private static final int X = 100;
-    private static final int Y = 80;
+/** The panel as a browser: its clipboard, menus and find bar, Swing's file choosers; out of process. */
+class BrowserPanelToolsTest extends ViewToolsContract {
     private static CefRuntime runtime;
     private static HttpServer server;
     private JFrame window;
@@ -56,12 +53,17 @@ class BrowserPanelToolsTest {
         server.stop(0);
     }
 
-    @BeforeEach
-    void showTheToolsPage() throws Exception {
+    @Override
+    protected HttpServer server() {
+        return server;
+    }
+
+    @Override
+    protected Browser show(String url) throws Exception {
         SwingUtilities.invokeAndWait(() -> {
             window = new JFrame("BrowserPanelToolsTest");
             window.setUndecorated(true);
-            panel = new BrowserPanel(runtime, ScreenCheck.url(server, "/tools"));
+            panel = new BrowserPanel(runtime, url);
             panel.setPreferredSize(new java.awt.Dimension(400, 300));
             window.add(panel);
             window.pack();
@@ -70,40 +72,44 @@ class BrowserPanelToolsTest {
         });
         robot = new Robot();
         robot.setAutoDelay(20);
-        ScreenCheck.await("the page", () -> ScreenCheck.evaluate(panel.browser(),
-                "document.title").equals("\"tools\""));
-        // The page paints its text area at (10, 10): white among white, so wait for its frame.
-        ScreenCheck.await("the page on screen", () -> ScreenCheck.rgb(
-                robot.getPixelColor(X + 390, Y + 290)) == 0xFFFFFF);
+        return panel.browser();
     }
 
-    @AfterEach
-    void closeTheWindow() throws Exception {
+    @Override
+    protected void closeWindow() throws Exception {
         SwingUtilities.invokeAndWait(() -> window.dispose());
     }
 
-    private void click(int x, int y, int button) {
+    @Override
+    protected int pixel(int x, int y) {
+        return ScreenCheck.rgb(robot.getPixelColor(X + x, Y + y));
+    }
+
+    @Override
+    protected void click(int x, int y, boolean right) {
+        int button = right ? InputEvent.BUTTON3_DOWN_MASK : InputEvent.BUTTON1_DOWN_MASK;
         robot.mouseMove(X + x, Y + y);
         robot.mousePress(button);
         robot.mouseRelease(button);
     }
 
-    private void withControl(int key) {
-        robot.keyPress(KeyEvent.VK_CONTROL);
-        robot.keyPress(key);
-        robot.keyRelease(key);
-        robot.keyRelease(KeyEvent.VK_CONTROL);
-    }
-
-    private void type(int... keys) {
-        for (int key : keys) {
-            robot.keyPress(key);
-            robot.keyRelease(key);
+    @Override
+    protected void key(String name, boolean control, boolean shift) {
+        int code;
+        try {
+            code = KeyEvent.class.getField("VK_" + name).getInt(null);
+        } catch (ReflectiveOperationException e) {
+            throw new IllegalArgumentException(name, e);
         }
-    }
-
-    private String page(String expression) {
-        return ScreenCheck.evaluate(panel.browser(), expression);
+        int held = control ? KeyEvent.VK_CONTROL : shift ? KeyEvent.VK_SHIFT : 0;
+        if (held != 0) {
+            robot.keyPress(held);
+        }
+        robot.keyPress(code);
+        robot.keyRelease(code);
+        if (held != 0) {
+            robot.keyRelease(held);
+        }
     }
 
     private static <T> T onEdt(Callable<T> work) {
@@ -122,7 +128,8 @@ class BrowserPanelToolsTest {
         return result.get();
     }
 
-    private static String desktopText() {
+    @Override
+    protected String desktopText() {
         return onEdt(() -> {
             try {
                 return (String) Toolkit.getDefaultToolkit().getSystemClipboard()
@@ -133,31 +140,13 @@ class BrowserPanelToolsTest {
         });
     }
 
-    @Test
-    void textCopiedInThePagePastesOnTheDesktopAndBack() throws Exception {
-        click(60, 30, InputEvent.BUTTON1_DOWN_MASK);
-        ScreenCheck.await("the text area focused",
-                () -> page("document.activeElement === t && document.hasFocus()").equals("true"));
-        withControl(KeyEvent.VK_A);
-        withControl(KeyEvent.VK_C);
-        ScreenCheck.await("the page's text on the desktop",
-                () -> desktopText().equals("from the page"));
-
+    @Override
+    protected void setDesktopText(String text) {
         onEdt(() -> {
             Toolkit.getDefaultToolkit().getSystemClipboard()
-                    .setContents(new StringSelection("from the desktop"), null);
+                    .setContents(new StringSelection(text), null);
             return null;
         });
-        click(60, 80, InputEvent.BUTTON1_DOWN_MASK);
-        ScreenCheck.await("the field focused", () -> page("document.activeElement === i").equals("true"));
-        withControl(KeyEvent.VK_V);
-        ScreenCheck.await("the desktop's text in the page",
-                () -> page("i.value").equals("\"from the desktop\""));
-        // Cut takes it out of the page and onto the desktop.
-        withControl(KeyEvent.VK_A);
-        withControl(KeyEvent.VK_X);
-        ScreenCheck.await("the cut text on the desktop", () -> page("i.value").equals("\"\"")
-                && desktopText().equals("from the desktop"));
     }
 
     /** The popup menu showing, or null. */
@@ -169,8 +158,14 @@ class BrowserPanelToolsTest {
         });
     }
 
-    /** The popup's items, as "label" or "label (disabled)", separators as "-". */
-    private static List<String> itemsOf(JPopupMenu menu) {
+    @Override
+    protected boolean menuShowing() {
+        return popup() != null;
+    }
+
+    @Override
+    protected List<String> menuItems() {
+        JPopupMenu menu = popup();
         return onEdt(() -> {
             List<String> items = new ArrayList<>();
             for (java.awt.Component c : menu.getComponents()) {
@@ -181,12 +176,10 @@ class BrowserPanelToolsTest {
         });
     }
 
-    /** Right-clicks at (x, y), waits for the panel's menu, then chooses {@code label}. */
-    private List<String> chooseFromMenu(int x, int y, String label) throws Exception {
-        click(x, y, InputEvent.BUTTON3_DOWN_MASK);
-        ScreenCheck.await("the context menu", () -> popup() != null);
+    @Override
+    protected void chooseMenuItem(String label) {
         JPopupMenu menu = popup();
-        List<String> items = itemsOf(menu);
+        // The robot clicks the item where it shows.
         java.awt.Point at = onEdt(() -> {
             for (java.awt.Component c : menu.getComponents()) {
                 if (c instanceof JMenuItem item && item.getText().equals(label)) {
@@ -195,46 +188,44 @@ class BrowserPanelToolsTest {
                             corner.y + item.getHeight() / 2);
                 }
             }
-            throw new AssertionError(label + " not in " + items);
+            throw new AssertionError("no " + label + " in the menu");
         });
         robot.mouseMove(at.x, at.y);
         robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
         robot.mouseRelease(InputEvent.BUTTON1_DOWN_MASK);
-        ScreenCheck.await("the menu closed", () -> popup() == null);
-        return items;
     }
 
-    @Test
-    void aRightClickShowsWhatABrowserOffersAndItsChoicesAct() throws Exception {
-        String next = ScreenCheck.url(server, "/next");
-        assertEquals(List.of("Open link", "Copy link address"),
-                chooseFromMenu(250, 25, "Copy link address"));
-        ScreenCheck.await("the link's address on the desktop", () -> desktopText().equals(next));
+    @Override
+    protected void dismissMenu() {
+        key("ESCAPE", false, false);
+    }
 
-        // In a field with text: the field's commands, Select all carried out.
-        assertEquals(List.of("Cut (disabled)", "Copy (disabled)", "Paste", "-", "Select all"),
-                chooseFromMenu(40, 20, "Select all"));
-        ScreenCheck.await("the text area selected", () -> page(
-                "t.selectionStart === 0 && t.selectionEnd === t.value.length").equals("true"));
-        assertEquals(List.of("Cut", "Copy", "Paste", "-", "Select all"),
-                chooseFromMenu(40, 20, "Copy"));
-        ScreenCheck.await("the copied text on the desktop",
-                () -> desktopText().equals("from the page"));
+    @Override
+    protected boolean findBarReady() {
+        return onEdt(() -> panel.findBar().isShowing() && panel.findBar().text.isFocusOwner());
+    }
 
-        chooseFromMenu(250, 25, "Open link");
-        ScreenCheck.await("the link's page", () -> page("document.title").equals("\"next\""));
-        assertEquals(List.of("Back", "Forward (disabled)", "Reload"),
-                chooseFromMenu(300, 250, "Back"));
-        ScreenCheck.await("the page before", () -> page("document.title").equals("\"tools\""));
+    @Override
+    protected String findBarStatus() {
+        return onEdt(() -> panel.findBar().status.getText());
+    }
 
-        // Closed without a choice, the menu lets the page go on.
-        click(300, 250, InputEvent.BUTTON3_DOWN_MASK);
-        ScreenCheck.await("the context menu", () -> popup() != null);
-        type(KeyEvent.VK_ESCAPE);
-        ScreenCheck.await("the menu closed", () -> popup() == null);
-        click(60, 80, InputEvent.BUTTON1_DOWN_MASK);
-        type(KeyEvent.VK_O, KeyEvent.VK_K);
-        ScreenCheck.await("typing after the menu", () -> page("i.value").equals("\"ok\""));
+    @Override
+    protected boolean findBarShowing() {
+        return onEdt(() -> panel.findBar().isShowing());
+    }
+
+    @Override
+    protected boolean viewFocused() {
+        return onEdt(() -> panel.isFocusOwner());
+    }
+
+    @Override
+    protected void setFindBarEnabled(boolean enabled) {
+        onEdt(() -> {
+            panel.setFindBarEnabled(enabled);
+            return null;
+        });
     }
 
     /** The file chooser showing, or null. */
@@ -256,7 +247,7 @@ class BrowserPanelToolsTest {
         Path folder = Files.createTempDirectory("chosen");
         File one = Files.writeString(folder.resolve("one.txt"), "1").toFile();
         File two = Files.writeString(folder.resolve("two.txt"), "22").toFile();
-        click(60, 125, InputEvent.BUTTON1_DOWN_MASK);
+        click(60, 125, false);
         ScreenCheck.await("Swing's file chooser", () -> chooser() != null);
         JFileChooser chooser = chooser();
         onEdt(() -> {
@@ -273,7 +264,7 @@ class BrowserPanelToolsTest {
 
         // Cancelled, the input keeps what it had.
         page("window.cancelled = false; f.oncancel = () => cancelled = true");
-        click(60, 125, InputEvent.BUTTON1_DOWN_MASK);
+        click(60, 125, false);
         ScreenCheck.await("Swing's file chooser", () -> chooser() != null);
         JFileChooser again = chooser();
         onEdt(() -> {
@@ -287,7 +278,7 @@ class BrowserPanelToolsTest {
     @Test
     void aDownloadAsksWhereToSaveWithSwingsChooser() throws Exception {
         Path saved = Files.createTempDirectory("saved").resolve("kept.txt");
-        click(250, 75, InputEvent.BUTTON1_DOWN_MASK);
+        click(250, 75, false);
         ScreenCheck.await("Swing's save dialog", () -> chooser() != null);
         JFileChooser chooser = chooser();
         onEdt(() -> {
@@ -305,39 +296,5 @@ class BrowserPanelToolsTest {
             }
         });
         assertEquals("\"tools\"", page("document.title"));
-    }
-
-    @Test
-    void ctrlFOpensTheFindBarUnlessTheProgramLeavesItToThePage() throws Exception {
-        click(300, 250, InputEvent.BUTTON1_DOWN_MASK);
-        withControl(KeyEvent.VK_F);
-        ScreenCheck.await("the find bar, ready to type",
-                () -> onEdt(() -> panel.findBar().isShowing() && panel.findBar().text.isFocusOwner()));
-        type(KeyEvent.VK_F, KeyEvent.VK_O, KeyEvent.VK_X);
-        ScreenCheck.await("the first of three",
-                () -> onEdt(() -> panel.findBar().status.getText()).equals("1 of 3"));
-        type(KeyEvent.VK_ENTER);
-        ScreenCheck.await("the second", () -> onEdt(() -> panel.findBar().status.getText())
-                .equals("2 of 3"));
-        robot.keyPress(KeyEvent.VK_SHIFT);
-        type(KeyEvent.VK_ENTER, KeyEvent.VK_ENTER);
-        robot.keyRelease(KeyEvent.VK_SHIFT);
-        ScreenCheck.await("back past the first", () -> onEdt(() -> panel.findBar().status.getText())
-                .equals("3 of 3"));
-        type(KeyEvent.VK_ESCAPE);
-        ScreenCheck.await("the bar closed, the page with the keys",
-                () -> onEdt(() -> !panel.findBar().isShowing() && panel.isFocusOwner()));
-        // The bar's stop leaves the active match selected, as a browser's does.
-        ScreenCheck.await("the match selected",
-                () -> page("String(getSelection())").equals("\"fox\""));
-        assertEquals("\"tools\"", page("document.title"), "the page saw none of it");
-
-        onEdt(() -> {
-            panel.setFindBarEnabled(false);
-            return null;
-        });
-        withControl(KeyEvent.VK_F);
-        ScreenCheck.await("Ctrl+F in the page", () -> page("document.title").equals("\"ctrl-f\""));
-        assertFalse(onEdt(() -> panel.findBar().isShowing()));
     }
 }
