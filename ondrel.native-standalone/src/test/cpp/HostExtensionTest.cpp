@@ -334,38 +334,46 @@ TEST_F(HostExtensionTest, SubscribedGroupsTellLoadsAddressTitleAndHistory) {
   create("b", "standin:color/ff0000");
   paint("b");
   EXPECT_FALSE(peer.command("browser_subscribe_b", "load,nav").error);
+  const auto titled = [this](const std::string& title) {
+    peer.waitFor(
+        [&](const Request& r) { return r.name == "browser_onTitle_b" && r.payload == title; });
+  };
   peer.command("browser_load-url_b", "standin:color/00ff00");
-  peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_b"; });
+  titled("standin:color/00ff00");
   peer.command("browser_load-url_b", "standin:error/ERR_NAME_NOT_RESOLVED");
-  peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_b"; });
+  titled("standin:error/ERR_NAME_NOT_RESOLVED");
   peer.command("browser_go-back_b", "");
-  peer.waitFor([](const Request& r) { return r.name == "browser_onTitle_b"; });
+  titled("standin:color/00ff00");
   peer.command("browser_subscribe_b", "");  // Nothing from here on.
   peer.command("browser_go-forward_b", "");
   paint("b");
   sync();
+  // The first page goes on once its paint is answered, and may tell the
+  // rest of its load after the subscription: that load is not one of these.
+  std::vector<std::string> told = events();
+  told.erase(told.begin(), std::find(told.begin(), told.end(), "browser_onLoadingState_b t,f,f"));
   // CEF's order: the loading state with the history the load starts from,
   // the start, the address, the end, the history with the new entry. A load
   // that fails tells its error only (browser_contents_delegate.cc).
-  EXPECT_EQ(events(), (std::vector<std::string>{
-                          "browser_onLoadingState_b t,f,f",
-                          "browser_onLoadStart_b 1",
-                          "browser_onAddress_b standin:color/00ff00",
-                          "browser_onLoadEnd_b 200",
-                          "browser_onLoadingState_b f,t,f",
-                          "browser_onTitle_b standin:color/00ff00",
-                          "browser_onLoadingState_b t,t,f",
-                          "browser_onLoadError_b -105|ERR_NAME_NOT_RESOLVED|"
-                          "standin:error/ERR_NAME_NOT_RESOLVED",
-                          "browser_onLoadingState_b f,t,f",
-                          "browser_onTitle_b standin:error/ERR_NAME_NOT_RESOLVED",
-                          "browser_onLoadingState_b t,t,f",
-                          "browser_onLoadStart_b 1",
-                          "browser_onAddress_b standin:color/00ff00",
-                          "browser_onLoadEnd_b 200",
-                          "browser_onLoadingState_b f,t,t",
-                          "browser_onTitle_b standin:color/00ff00",
-                      }));
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "browser_onLoadingState_b t,f,f",
+                      "browser_onLoadStart_b 1",
+                      "browser_onAddress_b standin:color/00ff00",
+                      "browser_onLoadEnd_b 200",
+                      "browser_onLoadingState_b f,t,f",
+                      "browser_onTitle_b standin:color/00ff00",
+                      "browser_onLoadingState_b t,t,f",
+                      "browser_onLoadError_b -105|ERR_NAME_NOT_RESOLVED|"
+                      "standin:error/ERR_NAME_NOT_RESOLVED",
+                      "browser_onLoadingState_b f,t,f",
+                      "browser_onTitle_b standin:error/ERR_NAME_NOT_RESOLVED",
+                      "browser_onLoadingState_b t,t,f",
+                      "browser_onLoadStart_b 1",
+                      "browser_onAddress_b standin:color/00ff00",
+                      "browser_onLoadEnd_b 200",
+                      "browser_onLoadingState_b f,t,t",
+                      "browser_onTitle_b standin:color/00ff00",
+                  }));
 }
 
 TEST_F(HostExtensionTest, APeerThatNeverAnswersEventsStillGetsItsFrames) {
