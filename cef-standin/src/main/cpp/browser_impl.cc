@@ -119,6 +119,18 @@ void BrowserImpl::Queue(const std::string& call, std::function<void()> work) {
   });
 }
 
+void BrowserImpl::RunOrQueue(const std::string& call, std::function<void()> work) {
+  if (!Runtime::Get().CurrentlyOn(TID_UI)) {
+    Queue(call, std::move(work));
+    return;
+  }
+  if (!Runtime::Get().CheckNotShutDown(call.substr(0, call.find(' ')).c_str()))
+    return;
+  probe::RecordCall(id_, call);
+  if (valid_)
+    work();
+}
+
 void BrowserImpl::Reload() {
   Queue("Reload", [this] { ReloadPage(false); });
 }

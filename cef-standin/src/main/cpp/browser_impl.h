@@ -129,6 +129,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
 
   // Records |call| and runs |work| on the UI thread while the browser lives.
   void Queue(const std::string& call, std::function<void()> work);
+  // The same, but at once when called on the UI thread, as CEF runs the
+  // methods whose effect a later callback depends on.
+  void RunOrQueue(const std::string& call, std::function<void()> work);
 
   // PageClient methods (UI thread); the simulated pages report
   // their loads through them too:

@@ -149,41 +149,45 @@ void BrowserImpl::Edit(const std::string& command) {
 
 void BrowserImpl::Find(const CefString& searchText, bool forward, bool matchCase, bool findNext) {
   const std::string text = searchText.ToString();
-  Queue("Find text=" + text + " forward=" + std::to_string(forward) +
-            " matchCase=" + std::to_string(matchCase) + " findNext=" + std::to_string(findNext),
-        [this, text, forward, matchCase, findNext] {
-          if (text.empty()) {
-            // An empty search stops the one before (CefBrowserHost::Find).
-            find_stopped_ = true;
-            if (showing_chromium_)
-              chromium_->StopFinding(true);
-            return;
-          }
-          const int identifier = ++find_id_;
-          find_stopped_ = false;
-          if (!showing_chromium_)
-            return;
-          CefRefPtr<BrowserImpl> self(this);
-          chromium_->Find(
-              text, forward, matchCase, findNext, [self, identifier](const FindResult& found) {
-                // As Chromium's find helper: only the latest find, not stopped, is told.
-                if (identifier != self->find_id_ || self->find_stopped_)
-                  return;
-                CefRefPtr<CefClient> client = self->GetClient();
-                CefRefPtr<CefFindHandler> handler = client ? client->GetFindHandler() : nullptr;
-                if (handler && self->valid_)
-                  handler->OnFindResult(self, identifier, found.count, found.rect, found.active,
-                                        true);
-              });
-        });
+  // At once on the UI thread, as in CEF: a result of an earlier find that
+  // comes after this call is stale, and not told.
+  RunOrQueue(
+      "Find text=" + text + " forward=" + std::to_string(forward) +
+          " matchCase=" + std::to_string(matchCase) + " findNext=" + std::to_string(findNext),
+      [this, text, forward, matchCase, findNext] {
+        if (text.empty()) {
+          // An empty search stops the one before (CefBrowserHost::Find).
+          find_stopped_ = true;
+          if (showing_chromium_)
+            chromium_->StopFinding(true);
+          return;
+        }
+        const int identifier = ++find_id_;
+        find_stopped_ = false;
+        if (!showing_chromium_)
+          return;
+        CefRefPtr<BrowserImpl> self(this);
+        chromium_->Find(
+            text, forward, matchCase, findNext, [self, identifier](const FindResult& found) {
+              // As Chromium's find helper: only the latest find, not stopped, is told.
+              if (identifier != self->find_id_ || self->find_stopped_)
+                return;
+              CefRefPtr<CefClient> client = self->GetClient();
+              CefRefPtr<CefFindHandler> handler = client ? client->GetFindHandler() : nullptr;
+              if (handler && self->valid_)
+                handler->OnFindResult(self, identifier, found.count, found.rect, found.active,
+                                      true);
+            });
+      });
 }
 
 void BrowserImpl::StopFinding(bool clearSelection) {
-  Queue("StopFinding clearSelection=" + std::to_string(clearSelection), [this, clearSelection] {
-    find_stopped_ = true;
-    if (showing_chromium_)
-      chromium_->StopFinding(clearSelection);
-  });
+  RunOrQueue("StopFinding clearSelection=" + std::to_string(clearSelection),
+             [this, clearSelection] {
+               find_stopped_ = true;
+               if (showing_chromium_)
+                 chromium_->StopFinding(clearSelection);
+             });
 }
 
 void BrowserImpl::PrintToPDF(const CefString& path,
