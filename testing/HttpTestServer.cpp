@@ -128,12 +128,16 @@ void HttpTestServer::serve(int connection) {
     body = from < body.size() ? body.substr(from) : std::string();
     response.status = 206;
   }
+  const size_t promised = body.size();
+  if (response.status == 206 && response.cut_range_after > 0 &&
+      response.cut_range_after < body.size())
+    body.resize(response.cut_range_after);
   if (response.ranges)
     head += "Accept-Ranges: bytes\r\n";
   for (const auto& [name, value] : response.headers)
     head += name + ": " + value + "\r\n";
   head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) + "\r\n" +
-         head + "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+         head + "Content-Length: " + std::to_string(promised) + "\r\nConnection: close\r\n\r\n";
   if (!writeAll(connection, head))
     return;
   const size_t piece = response.gated_piece > 0 ? response.gated_piece : body.size();

@@ -27,6 +27,9 @@ class HttpTestServer {
     // Above 0: the body goes in pieces of this size, the first at once and
     // each further one only once release() let it.
     size_t gated_piece = 0;
+    // Above 0: a 206 ends after this many bytes of its range, though its
+    // headers promise the rest, as a connection cut short does.
+    size_t cut_range_after = 0;
   };
   using Handler = std::function<Response(const std::string& path)>;
 

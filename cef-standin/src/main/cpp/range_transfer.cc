@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "base64.h"
 #include "log.h"
@@ -12,21 +14,41 @@ namespace {
 // What one read of the body brings at most.
 constexpr int kReadSize = 1 << 20;
 
-// The first byte of a 206's "Content-Range: bytes first-last/length".
-int64_t RangeStart(const Json& headers) {
+// A response header's value, or nothing.
+std::optional<std::string> HeaderValue(const Json& headers, const std::string& wanted) {
   for (const Json& header : headers) {
     std::string name = header.value("name", std::string());
     for (char& c : name)
       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name != "content-range")
-      continue;
-    const std::string value = header.value("value", std::string());
-    const size_t bytes = value.find("bytes ");
-    if (bytes == std::string::npos)
-      return -1;
-    return std::strtoll(value.c_str() + bytes + 6, nullptr, 10);
+    if (name == wanted)
+      return header.value("value", std::string());
   }
-  return -1;
+  return std::nullopt;
+}
+
+// The first byte of a 206's "Content-Range: bytes first-last/length".
+int64_t RangeStart(const Json& headers) {
+  const std::optional<std::string> value = HeaderValue(headers, "content-range");
+  const size_t bytes = value ? value->find("bytes ") : std::string::npos;
+  if (bytes == std::string::npos)
+    return -1;
+  return std::strtoll(value->c_str() + bytes + 6, nullptr, 10);
+}
+
+// How long the file is once the response's body is whole: the range's last
+// byte and one, or the start and the body's length; -1 when not told.
+int64_t WholeLength(int status, const Json& headers, int64_t start) {
+  if (status == 206) {
+    const std::optional<std::string> range = HeaderValue(headers, "content-range");
+    const size_t dash = range ? range->find('-') : std::string::npos;
+    if (dash == std::string::npos)
+      return -1;
+    return std::strtoll(range->c_str() + dash + 1, nullptr, 10) + 1;
+  }
+  const std::optional<std::string> length = HeaderValue(headers, "content-length");
+  if (!length || length->empty() || length->find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  return start + std::strtoll(length->c_str(), nullptr, 10);
 }
 
 }  // namespace
@@ -173,6 +195,7 @@ void RangeTransfer::OnResponse(const Json& params) {
                                 : CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_FAILED);
     return;
   }
+  whole_length_ = WholeLength(status, headers, length_);
   Send("Fetch.takeResponseBodyAsStream", {{"requestId", id}},
        [this](const Json& result, const std::string& error) {
          stream_ = result.value("stream", std::string());
@@ -215,7 +238,10 @@ void RangeTransfer::ReadNext() {
          if (ended_)
            return;  // Stopped by whoever heard of the progress.
          if (result.value("eof", false)) {
-           Finish(true, CEF_DOWNLOAD_INTERRUPT_REASON_NONE);
+           // A body cut short ends as Chromium's would: interrupted, never whole.
+           const bool whole = whole_length_ < 0 || length_ == whole_length_;
+           Finish(whole, whole ? CEF_DOWNLOAD_INTERRUPT_REASON_NONE
+                               : CEF_DOWNLOAD_INTERRUPT_REASON_NETWORK_FAILED);
            return;
          }
          ReadNext();

@@ -60,6 +60,7 @@ class RangeTransfer : public std::enable_shared_from_this<RangeTransfer> {
   };
   std::unique_ptr<std::FILE, Closer> out_;
   int64_t length_ = 0;
+  int64_t whole_length_ = -1;  // What the response says the file comes to; -1 unknown.
   std::string target_;
   std::string session_;
   std::string request_;  // The document's request, once paused.

@@ -450,6 +450,36 @@ TEST_F(ToolsTest, ADownloadIsAskedForTellsItsProgressAndLandsWhereTheHandlerSaid
   ASSERT_EQ(ranges.size(), 2u);
   EXPECT_EQ(ranges[0], "");
   EXPECT_EQ(ranges[1].rfind("bytes=", 0), 0u);
+
+  // The rest cut short on its way is an interruption, never a whole file.
+  // A server of its own: no piece let go above is left to let this one go.
+  HttpTestServer cutting([&](const std::string&) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"data.bin\""}};
+    response.body = content;
+    response.ranges = true;
+    response.gated_piece = 64 * 1024;
+    response.cut_range_after = 1000;
+    return response;
+  });
+  std::filesystem::remove(saved);
+  client->events.clear();
+  control = nullptr;
+  client->browser->GetMainFrame()->LoadURL(cutting.url("/cut"));
+  ASSERT_TRUE(pumpUntil([&] { return control && client->last_received > 0; }));
+  control->Pause();
+  control->Resume();
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return client->heard("interrupted " +
+                             std::to_string(CEF_DOWNLOAD_INTERRUPT_REASON_NETWORK_FAILED));
+      },
+      std::chrono::seconds(20)))
+      << ::testing::PrintToString(client->events);
+  EXPECT_EQ(cutting.rangesAsked("/cut").size(), 2u);
+  EXPECT_FALSE(client->heard("complete " + saved));
+  EXPECT_FALSE(std::filesystem::exists(saved));
 }
 
 }  // namespace
