@@ -282,8 +282,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   bool devtools_attached_ = false;  // A DevTools message was sent.
 
   uint64_t next_prompt_id_ = 1;  // UI thread.
-  int find_id_ = 0;              // UI thread: grows with every Find.
+  int find_id_ = 0;              // UI thread: the last Find's request id.
   bool find_stopped_ = false;    // UI thread: StopFinding came after the last Find.
+  std::string find_text_;        // UI thread: what the last Find searched for.
+  bool find_match_case_ = false;
   // The context menu the client shows, until it is answered.
   struct OpenMenu {
     bool open = true;

@@ -158,11 +158,21 @@ void BrowserImpl::Find(const CefString& searchText, bool forward, bool matchCase
         if (text.empty()) {
           // An empty search stops the one before (CefBrowserHost::Find).
           find_stopped_ = true;
+          find_text_.clear();
           if (showing_chromium_)
             chromium_->StopFinding(true);
           return;
         }
-        const int identifier = ++find_id_;
+        // As Chromium's find helper: the same search again, not for the next
+        // match, would find what it found, and is not made.
+        if (!findNext && !find_stopped_ && text == find_text_ && matchCase == find_match_case_)
+          return;
+        // Request ids are the process's, as Chromium's.
+        static int last_request_id = 0;
+        const int identifier = ++last_request_id;
+        find_id_ = identifier;
+        find_text_ = text;
+        find_match_case_ = matchCase;
         find_stopped_ = false;
         if (!showing_chromium_)
           return;
@@ -185,6 +195,7 @@ void BrowserImpl::StopFinding(bool clearSelection) {
   RunOrQueue("StopFinding clearSelection=" + std::to_string(clearSelection),
              [this, clearSelection] {
                find_stopped_ = true;
+               find_text_.clear();
                if (showing_chromium_)
                  chromium_->StopFinding(clearSelection);
              });

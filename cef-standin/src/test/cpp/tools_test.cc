@@ -241,6 +241,13 @@ TEST_F(ToolsTest, FindCountsStepsAndWrapsThroughTheMatches) {
   ASSERT_TRUE(pumpUntil([&] { return client->found.size() == 8; }));
   EXPECT_EQ(client->found.back().identifier, 10);
   EXPECT_EQ(client->found.back().count, 1);
+
+  // The same search again finds nothing new, and no find is made of it: the
+  // next match is the next request.
+  host->Find("four", true, false, false);
+  host->Find("four", true, false, true);
+  ASSERT_TRUE(pumpUntil([&] { return client->found.size() == 9; }));
+  EXPECT_EQ(client->found.back().identifier, 11);
 }
 
 TEST_F(ToolsTest, EditingCommandsSelectCopyAndPasteThroughTheClipboard) {
@@ -428,7 +435,9 @@ TEST_F(ToolsTest, ADownloadIsAskedForTellsItsProgressAndLandsWhereTheHandlerSaid
   EXPECT_TRUE(client->heard("OnBeforeDownload data.bin"));
   EXPECT_EQ(readFile(saved), content);
 
-  // Paused, no more comes; resumed, the rest is asked for from where it stopped.
+  // Paused and resumed, the rest is asked for from where it stopped. The
+  // server lets the rest go only then: before, Chromium could have it all
+  // before the pause reached it.
   std::filesystem::remove(saved);
   client->events.clear();
   CefRefPtr<CefDownloadItemCallback> control;
@@ -439,10 +448,8 @@ TEST_F(ToolsTest, ADownloadIsAskedForTellsItsProgressAndLandsWhereTheHandlerSaid
   client->browser->GetMainFrame()->LoadURL(server.url("/paused"));
   ASSERT_TRUE(pumpUntil([&] { return control && client->last_received > 0; }));
   control->Pause();
-  const int64_t paused_at = client->last_received;
-  server.release(100);
-  ASSERT_TRUE(pumpUntil([&] { return client->last_received >= paused_at; }));
   control->Resume();
+  server.release(100);
   ASSERT_TRUE(
       pumpUntil([&] { return client->heard("complete " + saved); }, std::chrono::seconds(20)));
   EXPECT_EQ(readFile(saved), content);

@@ -83,13 +83,17 @@ int PageFinding::find(CefRefPtr<CefBrowser> browser,
 int PageFinding::stopFinding(CefRefPtr<CefBrowser> browser, bool clearSelection) {
   std::lock_guard<std::mutex> guard(findLock);
   if (browser) {
-    CefPostTask(TID_UI, base::BindOnce(
-                            [](CefRefPtr<CefBrowser> browser, bool clearSelection) {
-                              browser->GetHost()->StopFinding(clearSelection);
-                            },
-                            browser, clearSelection));
+    CefPostTask(TID_UI, base::BindOnce(&PageFinding::stopOnUi, CefRefPtr<PageFinding>(this),
+                                       browser, clearSelection));
   }
   return findsAsked;
+}
+
+void PageFinding::stopOnUi(CefRefPtr<CefBrowser> browser, bool clearSelection) {
+  CEF_REQUIRE_UI_THREAD();
+  searching = false;
+  lastResult.reset();
+  browser->GetHost()->StopFinding(clearSelection);
 }
 
 void PageFinding::startFind(CefRefPtr<CefBrowser> browser,
@@ -100,8 +104,22 @@ void PageFinding::startFind(CefRefPtr<CefBrowser> browser,
                             bool findNext) {
   CEF_REQUIRE_UI_THREAD();
   findsStarted = number;
-  if (browser)
-    browser->GetHost()->Find(text, forward, matchCase, findNext);
+  if (!browser)
+    return;
+  if (searching && !findNext && text == searched && matchCase == searchedMatchCase) {
+    // A result still to come answers this find too; one told already is told again.
+    if (auto listener = events->eventListener(); listener && lastResult) {
+      const Result& r = *lastResult;
+      listener->onFindResult(r.identifier, r.count, r.activeMatchOrdinal, r.rect.x, r.rect.y,
+                             r.rect.width, r.rect.height, true, number);
+    }
+    return;
+  }
+  searched = text;
+  searchedMatchCase = matchCase;
+  searching = true;
+  lastResult.reset();
+  browser->GetHost()->Find(text, forward, matchCase, findNext);
 }
 
 void PageFinding::OnFindResult(CefRefPtr<CefBrowser>,
@@ -111,6 +129,8 @@ void PageFinding::OnFindResult(CefRefPtr<CefBrowser>,
                                int activeMatchOrdinal,
                                bool finalUpdate) {
   CEF_REQUIRE_UI_THREAD();
+  if (finalUpdate)
+    lastResult = Result{identifier, count, selectionRect, activeMatchOrdinal};
   if (auto listener = events->eventListener())
     listener->onFindResult(identifier, count, activeMatchOrdinal, selectionRect.x, selectionRect.y,
                            selectionRect.width, selectionRect.height, finalUpdate, findsStarted);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "PageEventHandlers.h"
@@ -59,6 +60,8 @@ class PageFinding : public CefFindHandler {
                  bool forward,
                  bool matchCase,
                  bool findNext);
+  // On the UI thread: CEF's StopFinding, after which a find is new again.
+  void stopOnUi(CefRefPtr<CefBrowser> browser, bool clearSelection);
   // Tells |pdfId|'s end once.
   void printed(const std::string& pdfId, bool ok, const std::string& path);
 
@@ -67,8 +70,22 @@ class PageFinding : public CefFindHandler {
   std::map<std::string, bool> printing;  // Guarded by |lock|: the PDFs not told yet.
   // Numbered and posted under |findLock|, finds start in their numbers' order.
   std::mutex findLock;
-  int findsAsked = 0;    // Guarded by |findLock|.
-  int findsStarted = 0;  // The UI thread's.
+  int findsAsked = 0;  // Guarded by |findLock|.
+  // The UI thread's from here on.
+  int findsStarted = 0;
+  // What CEF searches for: a find of the same text and case, not for the
+  // next match, finds nothing new and tells nothing (Chromium's find
+  // helper), so its result is the last one again.
+  CefString searched;
+  bool searchedMatchCase = false;
+  bool searching = false;  // Since the last find that CEF started, no stop.
+  struct Result {
+    int identifier;
+    int count;
+    CefRect rect;
+    int activeMatchOrdinal;
+  };
+  std::optional<Result> lastResult;  // The final result of the search, once told.
 
   IMPLEMENT_REFCOUNTING(PageFinding);
 };

@@ -452,7 +452,9 @@ public interface Browser extends AutoCloseable {
      * @param findNext false for a new find, true for the next match of the last one
      * @return completes with the last result of this find; a find that a later one overtakes
      *         before CEF tells its result completes with the later one's (as CEF tells only
-     *         the latest find's results); one stopped first is cancelled
+     *         the latest find's results); one stopped first is cancelled. The same search
+     *         again (text and case, not {@code findNext}) finds nothing new in CEF: it
+     *         completes with the last result again
      * @throws IllegalArgumentException when the text is empty
      * @throws IllegalStateException when the browser is closed
      */

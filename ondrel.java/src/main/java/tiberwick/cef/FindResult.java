@@ -3,7 +3,7 @@ package tiberwick.cef;
 /**
  * What finding text in a page found ({@link Browser#find}).
  *
- * @param identifier grows with every find of the browser
+ * @param identifier CEF's id of the search, which grows with every search CEF makes
  * @param count how many matches the page has
  * @param activeMatch the one marked as the current match, from 1; 0 when there is none
  * @param activeMatchRect where it lies, in view coordinates
@@ -14,7 +14,7 @@ public record FindResult(int identifier, int count, int activeMatch, Rectangle a
     /**
      * A result, checked.
      *
-     * @param identifier grows with every find
+     * @param identifier CEF's id of the search
      * @param count the matches
      * @param activeMatch the current one, from 1, or 0
      * @param activeMatchRect where it lies; not null

@@ -111,6 +111,9 @@ abstract class EditingContract {
                 found.get(20, TimeUnit.SECONDS);
             }
             assertEquals(3, typed.get(2).get().count(), "the last find's own result");
+            // The same search again finds nothing new in CEF: it is answered with the last result.
+            assertEquals(3, browser.find("one", true, false, false).get(20, TimeUnit.SECONDS)
+                    .count());
 
             // Stopped before its result, a find is answered or cancelled: it never hangs.
             var stopped = browser.find("two", true, false, false);
