@@ -234,25 +234,15 @@ void BrowserImpl::PrintToPDF(const CefString& path,
 }
 
 void BrowserImpl::OnPageFileChooser(const FileChooser& chooser) {
+  // As CEF asks the handler first: before the MIME types are known, a type's
+  // extension is the type itself, none for a wildcard, and no description.
   std::vector<CefString> filters;
   std::vector<CefString> extensions;
-  std::vector<CefString> descriptions;
   for (const std::string& type : chooser.accept) {
-    if (type[0] == '.') {
-      filters.push_back(type);
-      extensions.push_back(type);
-      descriptions.push_back(CefString());
-      continue;
-    }
-    // A MIME type with no known extensions is dropped, as FileSelectHelper does.
-    for (const MimeFiles& known : kMimeFiles) {
-      if (type == known.type) {
-        filters.push_back(type);
-        extensions.push_back(known.extensions);
-        descriptions.push_back(known.description);
-      }
-    }
+    filters.push_back(type);
+    extensions.push_back(type.ends_with("/*") ? std::string() : type);
   }
+  std::vector<CefString> descriptions(filters.size());
   std::weak_ptr<ChromiumPage> page = chromium_;
   const int node = chromium_ ? chooser.backend_node_id : 0;
   const cef_file_dialog_mode_t mode = chooser.mode;
@@ -266,6 +256,29 @@ void BrowserImpl::OnPageFileChooser(const FileChooser& chooser) {
       });
   CefRefPtr<CefClient> client = GetClient();
   CefRefPtr<CefDialogHandler> handler = client ? client->GetDialogHandler() : nullptr;
+  if (handler && handler->OnFileDialog(this, mode, CefString(), CefString(), filters, extensions,
+                                       descriptions, callback.get()))
+    return;
+  // Not handled: CEF asks again with the types' extensions, as its own
+  // dialog would show them (a MIME type with none known is left out).
+  filters.clear();
+  extensions.clear();
+  descriptions.clear();
+  for (const std::string& type : chooser.accept) {
+    if (type[0] == '.') {
+      filters.push_back(type);
+      extensions.push_back(type);
+      descriptions.push_back(CefString());
+      continue;
+    }
+    for (const MimeFiles& known : kMimeFiles) {
+      if (type == known.type) {
+        filters.push_back(type);
+        extensions.push_back(known.extensions);
+        descriptions.push_back(known.description);
+      }
+    }
+  }
   if (!handler || !handler->OnFileDialog(this, mode, CefString(), CefString(), filters, extensions,
                                          descriptions, callback.get())) {
     SLOG_ERROR << "Default dialog implementation is not available; canceling the file dialog";

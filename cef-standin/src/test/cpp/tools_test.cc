@@ -312,7 +312,8 @@ TEST_F(ToolsTest, FileInputsAskTheDialogHandlerInTheirModeAndTheDocumentGetsTheF
   ondrel::testing::writeFile(dir.file("b.txt"), "two");
   load(
       "data:text/html,<body style=margin:0>"
-      "<input id=one type=file accept='.txt,image/*' style='position:absolute;left:0;top:0'>"
+      "<input id=one type=file accept='.txt,image/*,image/png' "
+      "style='position:absolute;left:0;top:0'>"
       "<input id=many type=file multiple style='position:absolute;left:0;top:40px'>"
       "<script>for (const i of document.querySelectorAll('input')) {"
       "i.onchange = () => document.title = i.id + ' ' + [...i.files].map(f => f.name).join();"
@@ -334,24 +335,35 @@ TEST_F(ToolsTest, FileInputsAskTheDialogHandlerInTheirModeAndTheDocumentGetsTheF
   };
   click(10, 10);
   ASSERT_TRUE(pumpUntil([&] { return client->heard("OnFileDialog 0"); }));
-  EXPECT_EQ(filters, (std::vector<std::string>{".txt", "image/*"}));
-  EXPECT_EQ(extensions[0], ".txt");
-  EXPECT_NE(extensions[1].find(".png"), std::string::npos);
-  EXPECT_EQ(descriptions[0], "");
-  EXPECT_FALSE(descriptions[1].empty());
+  // Asked before the MIME types are known, as CEF asks (dialog_unittest.cc).
+  EXPECT_EQ(filters, (std::vector<std::string>{".txt", "image/*", "image/png"}));
+  EXPECT_EQ(extensions, (std::vector<std::string>{".txt", "", "image/png"}));
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"", "", ""}));
   EXPECT_TRUE(titled("one a.txt"));
   click(10, 50);
   ASSERT_TRUE(pumpUntil([&] { return client->heard("OnFileDialog 1"); }));
   EXPECT_TRUE(titled("many a.txt,b.txt"));
 
-  // Cancelled, the input keeps its files and hears of it.
-  client->onFileDialog = [](auto, const auto&, const auto&, const auto&, const auto&,
-                            CefRefPtr<CefFileDialogCallback> callback) {
+  // Declined, it is asked again with the types' extensions, as CEF's own
+  // dialog would show them; cancelled, the input keeps its files and hears of it.
+  int asked = 0;
+  extensions.clear();
+  client->onFileDialog = [&](auto, const auto&, const auto& e, const auto&, const auto&,
+                             CefRefPtr<CefFileDialogCallback> callback) {
+    if (++asked == 1)
+      return false;
+    for (const CefString& text : e)
+      extensions.push_back(text.ToString());
     callback->Cancel();
     return true;
   };
   click(10, 10);
   EXPECT_TRUE(titled("one cancelled"));
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(extensions.size(), 3u);
+  EXPECT_EQ(extensions[0], ".txt");
+  EXPECT_NE(extensions[1].find(".png;.jpg"), std::string::npos);
+  EXPECT_EQ(extensions[2], ".png");
 }
 
 TEST_F(ToolsTest, AContextMenuShowsCefsItemsAndCarriesOutTheChosenCommand) {

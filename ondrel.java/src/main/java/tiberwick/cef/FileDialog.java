@@ -44,7 +44,9 @@ public final class FileDialog {
      *
      * @param filter as the page gave it: a MIME type ({@code "image/*"}) or
      *        an extension ({@code ".txt"})
-     * @param extensions the extensions it stands for, with their dots
+     * @param extensions what CEF gives for it: for a MIME type, nothing or the
+     *        type itself, as CEF asks before it knows the type's extensions;
+     *        use {@link #fileExtensions()} to filter files by
      * @param description what to call them, such as "Image Files"; may be empty
      */
     public record AcceptedType(String filter, List<String> extensions, String description) {
@@ -59,6 +61,25 @@ public final class FileDialog {
             Objects.requireNonNull(filter, "filter");
             extensions = List.copyOf(extensions);
             Objects.requireNonNull(description, "description");
+        }
+
+        /**
+         * The file extensions a chooser can filter by, with their dots: those
+         * of {@link #extensions()} that are extensions, else, for a MIME
+         * type, its usual ones ({@code "image/png"}: ".png").
+         *
+         * @return the extensions; empty when none is known, when the chooser
+         *         should show every file for this type
+         */
+        public List<String> fileExtensions() {
+            List<String> given = extensions.stream()
+                    .flatMap(e -> java.util.Arrays.stream(e.split(";")))
+                    .map(String::trim).filter(e -> e.startsWith(".") && e.length() > 1).toList();
+            if (!given.isEmpty()) {
+                return given;
+            }
+            return filter.startsWith(".") && filter.length() > 1 ? List.of(filter)
+                    : MimeExtensions.of(filter);
         }
     }
 

@@ -53,7 +53,10 @@ abstract class FileDialogContract extends ContextMenuContract {
             assertEquals(List.of(".txt", "image/*"),
                     one.acceptedTypes().stream().map(FileDialog.AcceptedType::filter).toList());
             assertEquals(List.of(".txt"), one.acceptedTypes().get(0).extensions());
-            assertEquals(true, one.acceptedTypes().get(1).extensions().contains(".png"));
+            // As CEF asks: a MIME type's extensions are not known yet, and are the library's to give.
+            assertEquals(List.of(), one.acceptedTypes().get(1).extensions());
+            assertEquals(List.of(".txt"), one.acceptedTypes().get(0).fileExtensions());
+            assertEquals(true, one.acceptedTypes().get(1).fileExtensions().contains(".png"));
             assertThrows(IllegalArgumentException.class, () -> one.select(List.of(a, b)));
             one.select(a);
             assertThrows(IllegalStateException.class, one::cancel);

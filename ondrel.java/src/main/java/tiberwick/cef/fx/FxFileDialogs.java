@@ -74,12 +74,12 @@ final class FxFileDialogs implements FileDialogHandler {
         });
         for (FileDialog.AcceptedType type : dialog.acceptedTypes()) {
             List<String> patterns = new ArrayList<>();
-            for (String extension : type.extensions()) {
+            for (String extension : type.fileExtensions()) {
                 patterns.add("*" + extension);
             }
             if (!patterns.isEmpty()) {
                 String name = type.description().isEmpty()
-                        ? type.filter() + " (" + String.join(", ", type.extensions()) + ")"
+                        ? type.filter() + " (" + String.join(", ", type.fileExtensions()) + ")"
                         : type.description();
                 files.getExtensionFilters().add(new FileChooser.ExtensionFilter(name, patterns));
             }

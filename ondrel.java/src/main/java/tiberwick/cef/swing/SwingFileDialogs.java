@@ -65,11 +65,11 @@ final class SwingFileDialogs implements FileDialogHandler {
             }
         });
         for (FileDialog.AcceptedType type : dialog.acceptedTypes()) {
-            String[] extensions = type.extensions().stream().map(e -> e.replaceFirst("^\\.", ""))
-                    .filter(e -> !e.isEmpty()).toArray(String[]::new);
+            List<String> known = type.fileExtensions();
+            String[] extensions = known.stream().map(e -> e.substring(1)).toArray(String[]::new);
             if (extensions.length > 0) {
                 String name = type.description().isEmpty()
-                        ? type.filter() + " (" + String.join(", ", type.extensions()) + ")"
+                        ? type.filter() + " (" + String.join(", ", known) + ")"
                         : type.description();
                 chooser.addChoosableFileFilter(new FileNameExtensionFilter(name, extensions));
             }
