@@ -231,6 +231,18 @@ TEST_F(HostToolsTest, AContextMenuTellsWhatWasClickedAndRunsTheCommandChosen) {
   peer.command("browser_context-menu-reply_m", f[0] + ",117");  // Select all.
   peer.command("browser_exec-js_m", "document.title = f.selectionStart + '-' + f.selectionEnd");
   titled("m", "0-5");
+
+  // Switched off, the group's menu still open closes, and CEF's next one is
+  // told once the group is back.
+  rightClick("m", 10, 10);
+  menu = event("browser_onContextMenu_m");
+  ASSERT_TRUE(menu);
+  const std::string open = fieldsOf(menu->payload, 10)[0];
+  peer.command("browser_subscribe_m", "nav");
+  EXPECT_TRUE(peer.command("browser_context-menu-reply_m", open + ",cancel").error);
+  peer.command("browser_subscribe_m", "nav,context-menu");
+  rightClick("m", 10, 10);
+  EXPECT_TRUE(event("browser_onContextMenu_m"));
 }
 
 TEST_F(HostToolsTest, EditingFindingAndPrintingWork) {

@@ -38,6 +38,7 @@ void subscribe(JNIEnv* env, ExtendedBrowserClient& client, jobject listener, jin
   client.setEventListener(listener ? std::make_shared<SubscribedEvents>(
                                          std::make_shared<JavaEvents>(env, listener), subscribed)
                                    : nullptr);
+  client.closeUnwanted();
   popupsOf(client).compose(subscribed->has(EventGroup::kPopup));
 }
 

@@ -338,6 +338,13 @@ void ExtendedBrowserClient::dismissDialogs() {
   pageEvents->dismissDialogs();
 }
 
+void ExtendedBrowserClient::closeUnwanted() {
+  if (!pageContextMenus->wanted())
+    pageContextMenus->cancelWaiting();
+  if (!pageFileDialogs->wanted())
+    pageFileDialogs->cancelWaiting();
+}
+
 std::string ExtendedBrowserClient::exposeFunction(const std::string& name,
                                                   const std::vector<std::string>& origins) {
   return pageFunctions->expose(name, origins);

@@ -117,6 +117,10 @@ class ExtendedBrowserClient : public BrowserClient {
   // See PageEventHandlers.
   bool replyToDialog(int dialogId, bool accept, const CefString& userInput);
   void dismissDialogs();
+  // After the listener changed what it is told: a context menu or file
+  // dialog open that it no longer shows is cancelled, so that the page, and
+  // CEF's next menu, do not wait on it.
+  void closeUnwanted();
   // Functions the page calls (the listener's onPageCall): see PageFunctions.
   std::string exposeFunction(const std::string& name, const std::vector<std::string>& origins);
   bool replyToCall(int64_t callId, bool ok, const std::string& value);

@@ -201,6 +201,7 @@ void subscribe(OpenBrowser& browser, const std::string& payload, std::string&) {
   // A page must never wait on a dialog nobody is told of any more.
   if (dialogs && !groups.has(EventGroup::kDialog))
     browser.client->dismissDialogs();
+  browser.client->closeUnwanted();
   browser.subscription.subscribed(*browser.client);
 }
 

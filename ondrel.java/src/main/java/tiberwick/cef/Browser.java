@@ -415,7 +415,10 @@ public interface Browser extends AutoCloseable {
     /**
      * Lets {@code handler} answer the file dialogs of this browser: a page's
      * file input, a download's "Save as". By default, and after
-     * {@code onFileDialog(null)}, every dialog is cancelled.
+     * {@code onFileDialog(null)}, CEF shows its own dialog (on Linux, GTK's
+     * file chooser where CEF has GTK; the stand-in, which has none, cancels
+     * it). A dialog still unanswered when the handler is taken away is
+     * cancelled.
      *
      * @param handler answers each dialog, or null for none
      * @throws IllegalStateException when the browser is closed
@@ -424,7 +427,8 @@ public interface Browser extends AutoCloseable {
 
     /**
      * Lets {@code handler} show this browser's context menus. By default,
-     * and after {@code onContextMenu(null)}, none shows.
+     * and after {@code onContextMenu(null)}, none shows; one still open then
+     * is closed with no command.
      *
      * @param handler shows each menu, or null for none
      * @throws IllegalStateException when the browser is closed

@@ -62,11 +62,15 @@ public final class DownloadRequest {
 
     /**
      * Saves it as {@code file}, written over when it exists; a missing
-     * folder is made.
+     * folder is made. Where the folder cannot be made, CEF saves it under
+     * its suggested name in the temporary folder.
      *
      * @param file where it goes; made absolute
      * @return completes with the file once it is whole; fails with a
-     *         {@link CefException} when the download is cancelled or interrupted
+     *         {@link CefException} when the download is cancelled or
+     *         interrupted. A download resumed after its interruption
+     *         ({@link Download#resume()}) goes on, told to the handler's
+     *         {@code onDownloadUpdated}, not to this future
      * @throws IllegalStateException when it was answered already
      * @throws IllegalArgumentException when the path holds a line break
      */
@@ -79,12 +83,14 @@ public final class DownloadRequest {
      * Asks the user where it goes, with a "Save as" file dialog: the
      * browser's {@link FileDialogHandler} gets it in
      * {@link FileDialog.Mode#SAVE} mode (the views show their toolkit's),
-     * and cancelling it cancels the download.
+     * and cancelling it cancels the download. Without a file dialog handler
+     * CEF shows its own dialog, as for a page's file input.
      *
      * @param suggested the dialog's default file; null for the suggested
      *        name in the temporary folder
      * @return completes with the file once it is whole; fails with a
-     *         {@link CefException} when the download is cancelled or interrupted
+     *         {@link CefException} when the download is cancelled or
+     *         interrupted, as {@link #saveTo} does
      * @throws IllegalStateException when it was answered already
      */
     public CompletableFuture<Path> askUser(Path suggested) {
