@@ -625,7 +625,12 @@ abstract class AbstractBrowser implements Browser {
     }
 
     private String answerFileDialog(long dialogId, String[] paths) {
-        return closed ? null : sendFileDialogAnswer(dialogId, paths);
+        return closed ? closedDialog(dialogId) : sendFileDialogAnswer(dialogId, paths);
+    }
+
+    /** Why file dialog {@code dialogId} takes no answer once its browser is gone. */
+    static String closedDialog(long dialogId) {
+        return "file dialog " + dialogId + " no longer waits: its browser is closed";
     }
 
     private boolean answerContextMenu(long menuId, int commandId) {

@@ -150,7 +150,8 @@ public final class FileDialog {
      *
      * @param files the files (or folder); made absolute
      * @throws IllegalArgumentException when there are none, or more than the mode takes
-     * @throws IllegalStateException when it was answered already
+     * @throws IllegalStateException when it was answered already, or no longer
+     *         waits (its browser closed, or its handler was taken away)
      */
     public void select(List<Path> files) {
         Objects.requireNonNull(files, "files");
@@ -171,7 +172,7 @@ public final class FileDialog {
      * Chooses {@code file}.
      *
      * @param file the file (or folder); made absolute
-     * @throws IllegalStateException when it was answered already
+     * @throws IllegalStateException when it was answered already, or no longer waits
      */
     public void select(Path file) {
         select(List.of(Objects.requireNonNull(file, "file")));
@@ -180,7 +181,7 @@ public final class FileDialog {
     /**
      * Closes it with nothing chosen: a page's input keeps what it had.
      *
-     * @throws IllegalStateException when it was answered already
+     * @throws IllegalStateException when it was answered already, or no longer waits
      */
     public void cancel() {
         send(new String[0]);
@@ -195,7 +196,10 @@ public final class FileDialog {
 
     private void send(String[] paths) {
         answer.take();
-        reply.reply(dialogId, paths);
+        String why = reply.reply(dialogId, paths);
+        if (why != null) {
+            throw new IllegalStateException(why);
+        }
     }
 
     @Override

@@ -204,7 +204,7 @@ final class InProcessBrowser extends AbstractBrowser {
 
     @Override
     synchronized String sendFileDialogAnswer(long dialogId, String[] paths) {
-        return browser.nativeBrowserHandle == 0 ? null
+        return browser.nativeBrowserHandle == 0 ? closedDialog(dialogId)
                 : JNIBrowserExtensions.answerFileDialog(browser, dialogId, paths);
     }
 

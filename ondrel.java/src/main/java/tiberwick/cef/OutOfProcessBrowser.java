@@ -422,7 +422,7 @@ final class OutOfProcessBrowser extends AbstractBrowser {
             return refusalOf(() -> call("browser_file-dialog-reply_",
                     HostCodec.fileDialogReply(dialogId, paths)));
         } catch (IllegalStateException closed) {
-            return null;  // Nobody waits for it now.
+            return closedDialog(dialogId);
         }
     }
 

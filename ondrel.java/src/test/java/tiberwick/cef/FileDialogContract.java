@@ -98,7 +98,15 @@ abstract class FileDialogContract extends ContextMenuContract {
                 assertEquals("\"one:cancelled\"", titleOnce(browser, "one:cancelled"));
                 assertEquals("1", browser.evaluate("one.files.length").get(20, TimeUnit.SECONDS));
             }
+            // Left waiting when its handler goes, a dialog is cancelled and takes no answer.
+            browser.onFileDialog(dialogs::add);
+            browser.evaluate("document.title = 'waiting'").get(20, TimeUnit.SECONDS);
+            browser.click(20, 15);
+            FileDialog left = dialogs.poll(20, TimeUnit.SECONDS);
             browser.onFileDialog(null);
+            assertEquals("\"one:cancelled\"", titleOnce(browser, "one:cancelled"));
+            assertThrows(IllegalStateException.class, () -> left.select(a));
+
             browser.evaluate("document.title = 'waiting'").get(20, TimeUnit.SECONDS);
             browser.click(20, 45);
             assertEquals("\"many:cancelled\"", titleOnce(browser, "many:cancelled"));
