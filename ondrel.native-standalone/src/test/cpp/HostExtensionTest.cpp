@@ -243,6 +243,8 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
        "expected pdfId|path|settings, with a pdfId: \"|/tmp/a.pdf|{}\""},
       {"browser_print-pdf_b", "p1|a.pdf|{}", "path must be an absolute path: \"a.pdf\""},
       {"browser_print-pdf_b", "p1|/tmp/a.pdf|[]", "the PDF settings must be a JSON object"},
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"scale\":1e400}",
+       "the PDF settings are not JSON (a number out of range, say)"},
       {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"scale\":9}",
        "scale must be a number from 0.1 to 2"},
       {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"paperWidth\":8}",

@@ -63,6 +63,8 @@ std::string readMargins(const Json& margins, CefPdfPrintSettings& settings) {
 
 std::string readPdfSettings(const std::string& json, CefPdfPrintSettings& settings) {
   const Json parsed = Json::parse(json, nullptr, false);
+  if (parsed.is_discarded())
+    return "the PDF settings are not JSON (a number out of range, say)";
   if (!parsed.is_object())
     return "the PDF settings must be a JSON object";
   const std::pair<const char*, int*> flags[] = {
