@@ -274,7 +274,8 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void OnFileChooserOpened(const Json& params);
   void OnContextMenu(const std::string& payload);
   void OnDownloadWillBegin(const Json& params);
-  // Input through the desktop's clipboard: synced before a paste, told after a copy.
+  // Input through the desktop's clipboard: synced before a paste; after a
+  // copy, what follows waits for the page's copy event to tell it.
   void SyncClipboard(bool before_paste);
   // Whether a key down is a shortcut that pastes (|before|) or copies.
   static bool UsesClipboard(cef_key_event_type_t type,

@@ -69,13 +69,20 @@ bool ChromiumPage::UsesClipboard(cef_key_event_type_t type,
 
 void ChromiumPage::SyncClipboard(bool before_paste) {
   // Its own kind: it waits for the input before it, and input after it waits for it.
-  ordered_.Send(OrderedSender::Kind::kClipboard, true,
-                [before_paste](OrderedSender::Answered answered) {
-                  if (before_paste)
-                    Runtime::Get().Clipboard().BeforePaste(std::move(answered));
-                  else
-                    Runtime::Get().Clipboard().Copied(std::move(answered));
-                });
+  ordered_.Send(
+      OrderedSender::Kind::kClipboard, true,
+      [this, before_paste](OrderedSender::Answered answered) {
+        if (before_paste) {
+          Runtime::Get().Clipboard().BeforePaste(std::move(answered));
+          return;
+        }
+        // The page's copy event tells the desktop's clipboard (the
+        // clipboard script), once for each copy: what follows waits
+        // until the event's task has run, so a paste comes after it.
+        Send("Runtime.evaluate",
+             {{"expression", "new Promise(done => setTimeout(done))"}, {"awaitPromise", true}},
+             [answered = std::move(answered)](const Json&, const std::string&) { answered(); });
+      });
 }
 
 void ChromiumPage::Edit(const std::string& command) {

@@ -43,7 +43,7 @@ void DesktopClipboard::Copied(std::function<void()> done) {
         ReadChromium([this, next](std::optional<std::string> text) {
           // A copy of nothing leaves what the desktop holds. Another
           // program may have taken the clipboard since the two agreed: a
-          // copy takes it back, whatever it holds.
+          // copy takes it back, whatever it holds. Each copy is told once.
           if (text && !text->empty() && x11_) {
             agreed_ = text;
             x11_->Own(*text);

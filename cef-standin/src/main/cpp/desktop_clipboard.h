@@ -24,7 +24,7 @@ class DesktopClipboard {
   DesktopClipboard& operator=(const DesktopClipboard&) = delete;
   ~DesktopClipboard();
 
-  // A page copied or cut: the desktop gets the text when it changed.
+  // A page copied or cut, told once for each copy: the desktop gets the text.
   // |done|, when given, runs once it has.
   void Copied(std::function<void()> done = nullptr);
   // A page is about to paste: Chromium gets the text another program

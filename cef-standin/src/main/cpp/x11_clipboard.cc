@@ -145,6 +145,7 @@ class XcbClipboard : public X11Clipboard {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
         if (left.count() <= 0) {
+          SLOG_WARNING << "the clipboard's holder did not answer in time: Chromium keeps its own";
           FinishRead(std::nullopt);
           continue;
         }
@@ -297,6 +298,7 @@ class XcbClipboard : public X11Clipboard {
     if (!reading_ || notify.requestor != window_ || notify.selection != clipboard_)
       return;
     if (notify.property == XCB_ATOM_NONE) {
+      SLOG_WARNING << "the clipboard's holder has no text: Chromium keeps its own";
       FinishRead(std::nullopt);
       return;
     }
