@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -12,6 +13,21 @@
 
 namespace ondrel::testing {
 namespace {
+
+// Writes all of |text| to a connection; false once the client has closed
+// it (a cancelled download, say), which must not raise SIGPIPE in the test.
+bool sendAll(int connection, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::send(connection, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 const char* reasonOf(int status) {
   switch (status) {
@@ -138,7 +154,7 @@ void HttpTestServer::serve(int connection) {
     head += name + ": " + value + "\r\n";
   head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) + "\r\n" +
          head + "Content-Length: " + std::to_string(promised) + "\r\nConnection: close\r\n\r\n";
-  if (!writeAll(connection, head))
+  if (!sendAll(connection, head))
     return;
   const size_t piece = response.gated_piece > 0 ? response.gated_piece : body.size();
   for (size_t at = 0; at < body.size(); at += piece) {
@@ -149,7 +165,7 @@ void HttpTestServer::serve(int connection) {
         return;
       --releasedPieces;
     }
-    if (!writeAll(connection, body.substr(at, piece)))
+    if (!sendAll(connection, body.substr(at, piece)))
       return;
   }
   ::shutdown(connection, SHUT_WR);
