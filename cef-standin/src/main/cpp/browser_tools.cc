@@ -246,21 +246,24 @@ void BrowserImpl::OnPageFileChooser(const FileChooser& chooser) {
   std::weak_ptr<ChromiumPage> page = chromium_;
   const int node = chromium_ ? chooser.backend_node_id : 0;
   const cef_file_dialog_mode_t mode = chooser.mode;
-  CefRefPtr<FileDialogCallback> callback =
-      new FileDialogCallback([page, node, mode](std::vector<std::string> files) {
-        // A page's input takes one file, or one folder, unless it takes many.
-        if (mode != FILE_DIALOG_OPEN_MULTIPLE && files.size() > 1)
-          files.resize(1);
-        if (auto alive = page.lock())
-          alive->AnswerFileChooser(node, files);
-      });
+  const FileDialogCallback::Answer answer = [page, node, mode](std::vector<std::string> files) {
+    // A page's input takes one file, or one folder, unless it takes many.
+    if (mode != FILE_DIALOG_OPEN_MULTIPLE && files.size() > 1)
+      files.resize(1);
+    if (auto alive = page.lock())
+      alive->AnswerFileChooser(node, files);
+  };
+  CefRefPtr<FileDialogCallback> callback = new FileDialogCallback(answer);
   CefRefPtr<CefClient> client = GetClient();
   CefRefPtr<CefDialogHandler> handler = client ? client->GetDialogHandler() : nullptr;
   if (handler && handler->OnFileDialog(this, mode, CefString(), CefString(), filters, extensions,
                                        descriptions, callback.get()))
     return;
   // Not handled: CEF asks again with the types' extensions, as its own
-  // dialog would show them (a MIME type with none known is left out).
+  // dialog would show them (a MIME type with none known is left out), with
+  // a callback of its own.
+  callback->Disconnect();
+  callback = new FileDialogCallback(answer);
   filters.clear();
   extensions.clear();
   descriptions.clear();

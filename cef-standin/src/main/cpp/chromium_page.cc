@@ -998,7 +998,8 @@ void ChromiumPage::OnBinding(const std::string& name, const std::string& payload
   } else if (name == kContextMenuBinding) {
     OnContextMenu(payload);
   } else if (name == kClipboardBinding) {
-    Runtime::Get().Clipboard().Copied();
+    ++copies_told_;
+    Runtime::Get().Clipboard().Copied(true);
   } else if (name == kSelectBinding) {
     const Json info = Json::parse(payload, nullptr, false);
     if (info.is_discarded())

@@ -274,8 +274,8 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void OnFileChooserOpened(const Json& params);
   void OnContextMenu(const std::string& payload);
   void OnDownloadWillBegin(const Json& params);
-  // Input through the desktop's clipboard: synced before a paste; after a
-  // copy, what follows waits for the page's copy event to tell it.
+  // Input through the desktop's clipboard: synced before a paste, told
+  // after a copy.
   void SyncClipboard(bool before_paste);
   // Whether a key down is a shortcut that pastes (|before|) or copies.
   static bool UsesClipboard(cef_key_event_type_t type,
@@ -371,6 +371,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // question is out.
   std::optional<std::pair<int, int>> cursor_at_;
   bool cursor_asked_ = false;
+  int copies_told_ = 0;  // By the page's copy events (the clipboard script).
   std::optional<cef_cursor_type_t> cursor_;
   char16_t high_surrogate_ = 0;  // The first half of a character, when split.
   // What the latest documents were asked and answered with, by URL: a

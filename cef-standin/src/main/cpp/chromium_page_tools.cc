@@ -68,20 +68,28 @@ bool ChromiumPage::UsesClipboard(cef_key_event_type_t type,
 }
 
 void ChromiumPage::SyncClipboard(bool before_paste) {
+  const int told_before = copies_told_;
   // Its own kind: it waits for the input before it, and input after it waits for it.
   ordered_.Send(
       OrderedSender::Kind::kClipboard, true,
-      [this, before_paste](OrderedSender::Answered answered) {
+      [this, before_paste, told_before](OrderedSender::Answered answered) {
         if (before_paste) {
           Runtime::Get().Clipboard().BeforePaste(std::move(answered));
           return;
         }
-        // The page's copy event tells the desktop's clipboard (the
-        // clipboard script), once for each copy: what follows waits
-        // until the event's task has run, so a paste comes after it.
+        // The page's copy event tells the copy once its task has
+        // run; a copy it did not see (a frame of another process,
+        // a handler that stopped the event) is read here, and told
+        // only when it changed what Chromium holds.
         Send("Runtime.evaluate",
              {{"expression", "new Promise(done => setTimeout(done))"}, {"awaitPromise", true}},
-             [answered = std::move(answered)](const Json&, const std::string&) { answered(); });
+             Guarded([told_before, answered = std::move(answered)](ChromiumPage& page, const Json&,
+                                                                   const std::string&) {
+               if (page.copies_told_ > told_before)
+                 answered();
+               else
+                 Runtime::Get().Clipboard().Copied(false, answered);
+             }));
       });
 }
 

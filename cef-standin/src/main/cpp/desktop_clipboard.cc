@@ -32,19 +32,19 @@ void DesktopClipboard::Close() {
     engine_.Send("Target.closeTarget", {{"targetId", helper_target_}}, "");
 }
 
-void DesktopClipboard::Copied(std::function<void()> done) {
+void DesktopClipboard::Copied(bool told, std::function<void()> done) {
   if (!x11_) {
     if (done)
       done();
     return;
   }
   Enqueue(
-      [this](std::function<void()> next) {
-        ReadChromium([this, next](std::optional<std::string> text) {
+      [this, told](std::function<void()> next) {
+        ReadChromium([this, told, next](std::optional<std::string> text) {
           // A copy of nothing leaves what the desktop holds. Another
           // program may have taken the clipboard since the two agreed: a
-          // copy takes it back, whatever it holds. Each copy is told once.
-          if (text && !text->empty() && x11_) {
+          // copy told takes it back, whatever it holds.
+          if (text && !text->empty() && (told || text != agreed_) && x11_) {
             agreed_ = text;
             x11_->Own(*text);
           }

@@ -24,9 +24,11 @@ class DesktopClipboard {
   DesktopClipboard& operator=(const DesktopClipboard&) = delete;
   ~DesktopClipboard();
 
-  // A page copied or cut, told once for each copy: the desktop gets the text.
+  // A page copied or cut: the desktop gets the text. A copy the page told
+  // (|told|) takes the clipboard back from another program even with the
+  // text it had; one only guessed at is given when Chromium's text changed.
   // |done|, when given, runs once it has.
-  void Copied(std::function<void()> done = nullptr);
+  void Copied(bool told, std::function<void()> done = nullptr);
   // A page is about to paste: Chromium gets the text another program
   // holds, then |done| runs.
   void BeforePaste(std::function<void()> done);

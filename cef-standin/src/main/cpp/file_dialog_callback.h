@@ -30,6 +30,10 @@ class FileDialogCallback : public CefFileDialogCallback {
   }
   void Cancel() override { Give({}); }
 
+  // A handler that declined its dialog has no say in it any more (CEF's
+  // CefFileDialogCallbackImpl::Disconnect).
+  void Disconnect() { answered_ = true; }
+
  private:
   void Give(std::vector<std::string> files);
 

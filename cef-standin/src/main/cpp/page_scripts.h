@@ -270,12 +270,16 @@ constexpr char kClipboardScript[] = R"((() => {
       return e.selectionStart !== e.selectionEnd;
     return String(getSelection()) !== '';
   };
+  // First of all listeners, so that none stops it; what the page's own
+  // handler did is known once the event is over.
   const watch = e => {
-    if (!e.defaultPrevented && !selected()) return;
-    setTimeout(() => __standinCopied(e.type));
+    const had = selected();
+    setTimeout(() => {
+      if (had || e.defaultPrevented) __standinCopied(e.type);
+    });
   };
-  addEventListener('copy', watch);
-  addEventListener('cut', watch);
+  addEventListener('copy', watch, true);
+  addEventListener('cut', watch, true);
   const clipboard = navigator.clipboard;
   for (const name of clipboard ? ['writeText', 'write'] : []) {
     const write = clipboard[name].bind(clipboard);

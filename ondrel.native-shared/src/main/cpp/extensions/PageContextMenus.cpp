@@ -41,6 +41,13 @@ bool PageContextMenus::RunContextMenu(CefRefPtr<CefBrowser>,
                      model->IsCheckedAt(i), model->GetLabelAt(i).ToString()});
   }
   const int64_t menuId = waiting.keep(callback);
+  // Taken away while it was kept, it closes: closeUnwanted may have looked before.
+  listener = events->eventListener();
+  if (!listener || !listener->showsContextMenus()) {
+    if (CefRefPtr<CefRunContextMenuCallback> kept = waiting.take(menuId))
+      kept->Cancel();
+    return true;
+  }
   listener->onContextMenu(menuId, target, items);
   return true;
 }

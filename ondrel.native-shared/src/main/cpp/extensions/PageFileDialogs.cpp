@@ -33,6 +33,13 @@ bool PageFileDialogs::OnFileDialog(CefRefPtr<CefBrowser>,
     accepted.push_back(
         {textAt(acceptFilters, i), textAt(acceptExtensions, i), textAt(acceptDescriptions, i)});
   const int64_t dialogId = waiting.keep(new Waiting(callback, mode));
+  // Taken away while it was kept, it is cancelled: closeUnwanted may have looked before.
+  listener = events->eventListener();
+  if (!listener || !listener->answersFileDialogs()) {
+    if (CefRefPtr<Waiting> kept = waiting.take(dialogId))
+      kept->callback->Cancel();
+    return true;
+  }
   listener->onFileDialog(dialogId, mode, title.ToString(), defaultFilePath.ToString(), accepted);
   return true;
 }

@@ -107,6 +107,7 @@ abstract class FileDialogContract extends ContextMenuContract {
             assertEquals("\"one:cancelled\"", titleOnce(browser, "one:cancelled"));
             assertThrows(IllegalStateException.class, () -> left.select(a));
 
+            // Without a handler CEF shows its own dialog: the stand-in has none, and cancels.
             browser.evaluate("document.title = 'waiting'").get(20, TimeUnit.SECONDS);
             browser.click(20, 45);
             assertEquals("\"many:cancelled\"", titleOnce(browser, "many:cancelled"));
