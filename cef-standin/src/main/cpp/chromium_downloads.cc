@@ -176,8 +176,10 @@ void Download::OnChromium(const std::string& state,
                           int64_t received,
                           int64_t total,
                           const std::string& file) {
-  if (state != "inProgress")
+  if (state != "inProgress") {
     chromium_running_ = false;
+    chromium_ended_ = true;
+  }
   if (!begun_) {
     // Chromium tells the size with its first progress, which CEF knows as
     // the download begins.
@@ -189,7 +191,13 @@ void Download::OnChromium(const std::string& state,
       return;
   }
   if (end_ != End::kNone || data_ != Data::kChromium) {
+    if (state == "canceled" && std::exchange(resume_waiting_, false) && data_ == Data::kPaused &&
+        !transfer_ && end_ == End::kNone) {
+      StartTransfer();
+      return;
+    }
     if (state == "completed" && data_ == Data::kPaused && !transfer_ && end_ == End::kNone) {
+      resume_waiting_ = false;
       // Whole before the pause took: there is nothing left to pause.
       std::error_code ignored;
       fs::remove(Partial(), ignored);
@@ -355,6 +363,7 @@ void Download::Cancel() {
 void Download::Pause() {
   if (end_ != End::kNone)
     return;
+  resume_waiting_ = false;
   if (data_ == Data::kResuming) {
     transfer_->Hold();
     data_ = Data::kPaused;
@@ -392,6 +401,11 @@ void Download::Resume() {
     transfer_->Go();
     data_ = Data::kResuming;
     Tell();
+    return;
+  }
+  // The rest is asked for from where the file ends, once Chromium has let go of it.
+  if (!chromium_ended_) {
+    resume_waiting_ = true;
     return;
   }
   StartTransfer();

@@ -77,7 +77,10 @@ class Download : public std::enable_shared_from_this<Download> {
   cef_download_interrupt_reason_t reason_ = CEF_DOWNLOAD_INTERRUPT_REASON_NONE;
   bool chromium_running_ = true;
   bool stopping_chromium_ = false;  // Its cancel is the stand-in's own.
-  std::string data_file_;           // Where the bytes are once whole.
+  bool chromium_ended_ = false;     // Chromium told its download's end.
+  // Resumed before Chromium's download ended: it may still write the file.
+  bool resume_waiting_ = false;
+  std::string data_file_;  // Where the bytes are once whole.
   std::string target_;
   int64_t received_ = 0;
   int64_t total_ = 0;
