@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -13,21 +12,6 @@
 
 namespace ondrel::testing {
 namespace {
-
-// Writes all of |text| to a connection; false once the client has closed
-// it (a cancelled download, say), which must not raise SIGPIPE in the test.
-bool sendAll(int connection, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::send(connection, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 const char* reasonOf(int status) {
   switch (status) {

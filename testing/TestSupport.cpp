@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,10 +49,14 @@ void writeFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
-bool writeAll(int fd, const std::string& text) {
+namespace {
+
+// Writes all of |text| with |write|, which writes what it can of a piece.
+template <typename Write>
+bool writeAllWith(const std::string& text, Write write) {
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    const ssize_t n = write(text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -59,6 +64,19 @@ bool writeAll(int fd, const std::string& text) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+}  // namespace
+
+bool writeAll(int fd, const std::string& text) {
+  return writeAllWith(text,
+                      [fd](const char* data, size_t size) { return ::write(fd, data, size); });
+}
+
+bool sendAll(int socket, const std::string& text) {
+  return writeAllWith(text, [socket](const char* data, size_t size) {
+    return ::send(socket, data, size, MSG_NOSIGNAL);
+  });
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -39,6 +39,8 @@ void writeFile(const std::string& path, const std::string& content);
 // Writes all of |text| to |fd|, again after an interruption; false when the
 // descriptor takes no more.
 bool writeAll(int fd, const std::string& text);
+// The same on a socket; false once the other end closed it, without SIGPIPE.
+bool sendAll(int socket, const std::string& text);
 std::vector<std::string> lines(const std::string& text);
 // The lines of |text| that contain |needle|.
 std::vector<std::string> linesWith(const std::string& text, const std::string& needle);
