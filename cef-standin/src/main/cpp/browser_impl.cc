@@ -108,10 +108,16 @@ bool BrowserImpl::Create(const CefWindowInfo& window_info,
 BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client, int frame_rate)
     : id_(id), frame_rate_(frame_rate), client_(std::move(client)) {}
 
-void BrowserImpl::Queue(const std::string& call, std::function<void()> work) {
+bool BrowserImpl::Record(const std::string& call) {
   if (!Runtime::Get().CheckNotShutDown(call.substr(0, call.find(' ')).c_str()))
-    return;
+    return false;
   probe::RecordCall(id_, call);
+  return true;
+}
+
+void BrowserImpl::Queue(const std::string& call, std::function<void()> work) {
+  if (!Record(call))
+    return;
   CefRefPtr<BrowserImpl> self(this);
   Runtime::Get().PostUi([self, work = std::move(work)] {
     if (self->valid_)
@@ -120,14 +126,9 @@ void BrowserImpl::Queue(const std::string& call, std::function<void()> work) {
 }
 
 void BrowserImpl::RunOrQueue(const std::string& call, std::function<void()> work) {
-  if (!Runtime::Get().CurrentlyOn(TID_UI)) {
+  if (!Runtime::Get().CurrentlyOn(TID_UI))
     Queue(call, std::move(work));
-    return;
-  }
-  if (!Runtime::Get().CheckNotShutDown(call.substr(0, call.find(' ')).c_str()))
-    return;
-  probe::RecordCall(id_, call);
-  if (valid_)
+  else if (Record(call) && valid_)
     work();
 }
 

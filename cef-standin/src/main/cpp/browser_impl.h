@@ -127,6 +127,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
  private:
   BrowserImpl(int id, CefRefPtr<CefClient> client, int frame_rate);
 
+  // Records |call| for the probe; false once CEF has shut down.
+  bool Record(const std::string& call);
   // Records |call| and runs |work| on the UI thread while the browser lives.
   void Queue(const std::string& call, std::function<void()> work);
   // The same, but at once when called on the UI thread, as CEF runs the
