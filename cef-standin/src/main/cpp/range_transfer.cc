@@ -35,16 +35,23 @@ int64_t RangeStart(const Json& headers) {
   return std::strtoll(value->c_str() + bytes + 6, nullptr, 10);
 }
 
-// How long the file is once the response's body is whole: the range's last
-// byte and one, or the start and the body's length; -1 when not told.
+// How long the file is once the response's body is whole: the range's
+// total (or its last byte and one), or the start and the body's length;
+// -1 when not told, or when the body is read decoded from what it says.
 int64_t WholeLength(int status, const Json& headers, int64_t start) {
   if (status == 206) {
     const std::optional<std::string> range = HeaderValue(headers, "content-range");
     const size_t dash = range ? range->find('-') : std::string::npos;
     if (dash == std::string::npos)
       return -1;
+    const size_t slash = range->find('/', dash);
+    if (slash != std::string::npos && std::isdigit(static_cast<unsigned char>((*range)[slash + 1])))
+      return std::strtoll(range->c_str() + slash + 1, nullptr, 10);
     return std::strtoll(range->c_str() + dash + 1, nullptr, 10) + 1;
   }
+  const std::optional<std::string> encoding = HeaderValue(headers, "content-encoding");
+  if (encoding && !encoding->empty() && *encoding != "identity")
+    return -1;
   const std::optional<std::string> length = HeaderValue(headers, "content-length");
   if (!length || length->empty() || length->find_first_not_of("0123456789") != std::string::npos)
     return -1;
