@@ -21,4 +21,6 @@ for deliverable in libondrel.native-shared.so ondrel.native-standalone \
                    libondrel.native-jni.so ondrel-subprocess; do
   [ -e "$work/build/out/$deliverable" ] || { echo "not built: $deliverable" >&2; exit 1; }
 done
+# Its headers list every method of the interfaces the deliverables implement.
+"$root/tools/check-cef-ledger.sh" --cef-include "$distribution/include"
 echo "built against $(basename "$distribution")"

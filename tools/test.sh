@@ -6,6 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ONDREL_BUILD_DIR:-$root/build}
 
 "$root/tools/install-deps.sh"
+# docs/cef.md names every CEF name the deliverables use: seconds, before the long parts.
+"$root/tools/check-cef-ledger.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
