@@ -36,7 +36,7 @@ index="$work/index"
     (cd "$folder" && find . \( -type f -o -type l \) | sed 's|^\./||')
   done
 } | LC_ALL=C sort -u > "$work/files"
-# One line per file of OUTPUT_DIR, for the stamp.
+# "MODE SIZE SHA256 PATH" for each file listed, in folder $1.
 describe() {
   (
     cd "$1"
