@@ -13,11 +13,15 @@ cmake --build "$build" -j"$(nproc)" > /dev/null
   echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores by \`bash tools/bench.sh\`."
   echo
   "$build/bench/host_bench" "$@" 2>/dev/null
-  # A bound on direct memory lets the JVM reuse the freed frame buffers;
-  # without it every frame's buffer is fresh memory from the kernel, which
-  # costs about four times as much.
+  # The core natives hand every frame in a new buffer: a bound on direct
+  # memory lets the JVM reuse the freed ones; without it every frame's
+  # buffer is fresh memory from the kernel, which costs about four times as
+  # much.
   java -XX:MaxDirectMemorySize=256m -cp "$build/out/ondrel.jar:$build/bench/ondrel_jni_bench.jar" \
     tiberwick.cef.bench.JniFrameBench "$build/out" 2>/dev/null
+  # The library's browsers reuse one buffer each: no bound needed.
+  java -cp "$build/out/ondrel.jar:$build/bench/ondrel_jni_bench.jar" \
+    tiberwick.cef.bench.JniFrameBench "$build/out" reused 2>/dev/null
   # The views need a display: a virtual one, of the views' size at least.
   xvfb-run -a -s "-screen 0 1920x1200x24" java \
     -cp "$build/out/ondrel.jar:$build/bench/ondrel_view_bench.jar:/usr/share/openjfx/lib/*" \

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs ondrel's Maven artifact into a fresh local repository with
-# tools/install-maven.sh, then builds and runs a Maven project that declares
+# tools/install-maven.sh as the README gives it, offline and with no
+# settings of its own, then builds and runs a Maven project that declares
 # the dependency, both ways. Maven works offline: Debian's packaged plugins
 # are its only repository.
 #
@@ -25,7 +26,8 @@ cat > "$work/settings.xml" <<SETTINGS
   </mirrors>
 </settings>
 SETTINGS
-sh "$root/tools/install-maven.sh" "$output" -s "$work/settings.xml"
+# An empty local repository: the install plugin is not in it.
+bash "$root/tools/install-maven.sh" "$output" -o -Dmaven.repo.local="$work/repository"
 version=$(sed -n 's|^  <version>\(.*\)</version>$|\1|p' "$output/pom.xml")
 installed=$work/repository/tiberwick/ondrel/$version
 for file in ondrel-$version.jar ondrel-$version.pom ondrel-$version-sources.jar \

@@ -6,6 +6,7 @@ packages=(
   cmake
   g++
   make
+  binutils
   libgtest-dev
   openjdk-17-jdk
   openjfx

@@ -50,14 +50,15 @@ FrameStore::Access memoryAccess(uint8_t* frame, int64_t bytes) {
 
 }  // namespace
 
-RenderHandler::RenderHandler(JNIEnv* env, jobject renderCallback)
+RenderHandler::RenderHandler(JNIEnv* env, jobject renderCallback, FrameBuffers buffers)
     : renderCallback(env->NewGlobalRef(renderCallback)),
       byteBufferClass(nullptr),
       allocateDirectMID(nullptr),
       rectXField(nullptr),
       rectYField(nullptr),
       rectWidthField(nullptr),
-      rectHeightField(nullptr) {
+      rectHeightField(nullptr),
+      buffers(buffers) {
   LocalRef<jclass> byteBuffer(env, JNIHelper::ResolveClass(env, "java/nio/ByteBuffer"));
   env->ExceptionClear();
   if (byteBuffer) {
@@ -89,7 +90,7 @@ RenderHandler::~RenderHandler() {
     env->DeleteGlobalRef(renderCallback);
     if (byteBufferClass)
       env->DeleteGlobalRef(byteBufferClass);
-    for (jobject frame : {nextFrame, keptFrame}) {
+    for (jobject frame : {nextFrame, keptFrame, reused}) {
       if (frame)
         env->DeleteGlobalRef(frame);
     }
@@ -253,6 +254,13 @@ std::optional<FrameStore::Access> RenderHandler::reopenFrame(int width, int heig
   const int64_t bytes = int64_t{width} * height * 4;
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    if (buffers == FrameBuffers::kReused) {
+      // The last frame is still where it was delivered from.
+      if (!reused || reusedBytes < bytes)
+        return std::nullopt;
+      replace(env, nextFrame, env->NewGlobalRef(reused));
+      return memoryAccess(static_cast<uint8_t*>(reusedPixels), bytes);
+    }
     if (!keptFrame || env->GetDirectBufferCapacity(keptFrame) < bytes)
       return std::nullopt;
     return prepareFrame(env->GetDirectBufferAddress(keptFrame), bytes);
@@ -264,6 +272,8 @@ std::optional<FrameStore::Access> RenderHandler::reopenFrame(int width, int heig
 
 std::optional<FrameStore::Access> RenderHandler::prepareFrame(const void* source, int64_t bytes) {
   CEF_REQUIRE_UI_THREAD();
+  if (buffers == FrameBuffers::kReused)
+    return prepareReusedFrame(source, bytes);
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     void* pixels = nullptr;
@@ -278,6 +288,28 @@ std::optional<FrameStore::Access> RenderHandler::prepareFrame(const void* source
   }
 }
 
+std::optional<FrameStore::Access> RenderHandler::prepareReusedFrame(const void* source,
+                                                                    int64_t bytes) {
+  try {
+    JNIEnv* env = JNIHelper::GetJNIEnv(true);
+    if (!reused || reusedBytes < bytes) {
+      // Never smaller: a view that shrinks and grows back takes nothing new.
+      void* pixels = nullptr;
+      LocalRef<jobject> frame = newFrame(env, bytes, pixels);
+      replace(env, reused, env->NewGlobalRef(frame.get()));
+      reusedPixels = pixels;
+      reusedBytes = bytes;
+    }
+    // The only copy of the frame.
+    std::memcpy(reusedPixels, source, static_cast<size_t>(bytes));
+    replace(env, nextFrame, env->NewGlobalRef(reused));
+    return memoryAccess(static_cast<uint8_t*>(reusedPixels), bytes);
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "frame dropped: " << e.what();
+    return std::nullopt;
+  }
+}
+
 void RenderHandler::deliverFrame(int width, int height, bool keep) {
   CEF_REQUIRE_UI_THREAD();
   try {
@@ -285,7 +317,8 @@ void RenderHandler::deliverFrame(int width, int height, bool keep) {
     // Released whatever the call does; a kept frame has a reference of its own.
     const std::unique_ptr<_jobject, std::function<void(jobject)>> frame(
         std::exchange(nextFrame, nullptr), [env](jobject ref) { env->DeleteGlobalRef(ref); });
-    replace(env, keptFrame, keep ? env->NewGlobalRef(frame.get()) : nullptr);
+    if (buffers == FrameBuffers::kNewEach)
+      replace(env, keptFrame, keep ? env->NewGlobalRef(frame.get()) : nullptr);
     static const jmethodID onPaintMID = methodOfObject(env, renderCallback, java::kOnPaint);
     // The Java side owns the buffer from here on.
     env->CallVoidMethod(renderCallback, requireNonNull(onPaintMID, "onPaint"), frame.get(),

@@ -8,13 +8,15 @@ import java.nio.file.Path;
 import java.util.Arrays;
 import tiberwick.cef.Rectangle;
 import tiberwick.cef.jni.JNIBrowser;
+import tiberwick.cef.jni.JNIBrowserExtensions;
 import tiberwick.cef.jni.JNICef;
 
 /**
  * Frames in process: standin:animate?fps=max through libondrel.native-jni,
  * every frame a new direct ByteBuffer, against the cost of allocating such a
  * buffer and copying a frame into it; then 10,000 frames at 1920 x 1080 with
- * the direct and resident memory watched.
+ * the direct and resident memory watched. With the argument "reused", only
+ * the memory, with the library's one buffer per browser.
  */
 public final class JniFrameBench {
     private static final int RUNS = 5;
@@ -65,6 +67,12 @@ public final class JniFrameBench {
         if (!JNICef.initializeNative(dir.toString())) {
             throw new IllegalStateException("CEF did not start");
         }
+        if (args.length > 1 && args[1].equals("reused")) {
+            memoryBound(true);
+            JNICef.shutdownNative();
+            delete(dir);
+            return;
+        }
         System.out.println("\n### Frames in process (JNI, standin:animate?fps=max)\n");
         System.out.println("| figure | median | min | max | limit (same run) | ratio |");
         System.out.println("|---|---|---|---|---|---|");
@@ -95,8 +103,12 @@ public final class JniFrameBench {
                     size[0], size[1], fps[RUNS / 2], fps[0], fps[RUNS - 1], limits[RUNS / 2],
                     ratios[RUNS / 2]);
         }
-        memoryBound();
+        memoryBound(false);
         JNICef.shutdownNative();
+        delete(dir);
+    }
+
+    private static void delete(Path dir) throws java.io.IOException {
         try (var paths = Files.walk(dir)) {
             paths.sorted(java.util.Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
         }
@@ -118,11 +130,18 @@ public final class JniFrameBench {
         return sink == Integer.MIN_VALUE ? 0 : fps;
     }
 
-    private static void memoryBound() throws Exception {
+    /** With {@code reused}, the library's way: one buffer per browser, no bound on direct memory. */
+    private static void memoryBound(boolean reused) throws Exception {
         Callback callback = new Callback(1920, 1080);
         JNIBrowser browser = new JNIBrowser();
-        browser.nativeBrowserHandle = JNIBrowser.createBrowser("standin:animate?fps=max", callback);
-        System.out.println("\n| 10,000 frames at 1920x1080 | direct memory | resident memory |");
+        browser.nativeBrowserHandle = reused
+                ? JNIBrowserExtensions.createBrowser("standin:animate?fps=max", callback, null, 0)
+                : JNIBrowser.createBrowser("standin:animate?fps=max", callback);
+        System.out.println(reused
+                ? "\n| 10,000 frames at 1920x1080, one buffer per browser (the library's), no bound"
+                        + " | direct memory | resident memory |"
+                : "\n| 10,000 frames at 1920x1080, a new buffer each (JNIBrowser), bound to 256 MB"
+                        + " | direct memory | resident memory |");
         System.out.println("|---|---|---|");
         for (int round = 1; round <= 5; ++round) {
             callback.stopAt = callback.frames + 2000;

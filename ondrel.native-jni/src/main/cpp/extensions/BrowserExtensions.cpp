@@ -71,8 +71,8 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_createBrowser(JNIEnv* env,
     LOG(ERROR) << "createBrowser: the render callback object is null; no browser created";
     return 0;
   }
-  CefRefPtr<ExtendedBrowserClient> client =
-      ondrel::newBrowserClient(new ondrel::RenderHandler(env, renderCallback));
+  CefRefPtr<ExtendedBrowserClient> client = ondrel::newBrowserClient(
+      new ondrel::RenderHandler(env, renderCallback, ondrel::FrameBuffers::kReused));
   ondrel::subscribe(env, *client, listener, groups);
   return ondrel::createBrowserHandle(env, url, client);
 }

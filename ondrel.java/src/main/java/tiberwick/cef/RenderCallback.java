@@ -4,7 +4,8 @@ import java.nio.ByteBuffer;
 import java.util.function.BooleanSupplier;
 
 /**
- * The render callback object the JNI library calls, on CEF's UI thread. It
+ * The render callback object the JNI library calls, on CEF's UI thread,
+ * with every frame in the browser's one buffer. It
  * calls the public methods by name and descriptor (its {@code JavaMembers.h},
  * checked against this class by its tests) and keeps their ids from the
  * first object: the class stays final.
@@ -52,7 +53,8 @@ final class RenderCallback {
             return;  // CEF may paint once more while the browser closes.
         }
         try {
-            listener.onFrame(pixels.asReadOnlyBuffer(), width, height);
+            // The browser's one buffer, which may be larger than this frame.
+            listener.onFrame(pixels.slice(0, width * height * 4).asReadOnlyBuffer(), width, height);
         } catch (Throwable t) {
             System.getLogger("tiberwick.cef").log(System.Logger.Level.WARNING,
                     "frame listener failed; the frame is lost", t);

@@ -1,10 +1,18 @@
 package tiberwick.cef;
 
+import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.lang.management.BufferPoolMXBean;
+import java.lang.management.ManagementFactory;
 import java.nio.file.Path;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicInteger;
+import java.util.concurrent.atomic.AtomicLong;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
@@ -58,6 +66,56 @@ class InProcessRuntimeTest extends BrowserContract {
                 () -> CefRuntime.inProcess(FrameQueue.outputDir()));
         assertTrue(second.getMessage().startsWith("CEF starts once per process"),
                 second.getMessage());
+    }
+
+    /**
+     * The JVM's direct memory stays flat while a page animates, with no
+     * bound on it given to this JVM: a frame's buffer is used again, never
+     * left for a collection that an idle heap does not run. A frame smaller
+     * than the one before still comes alone, of its own size.
+     */
+    @Test
+    void anAnimatingPageLeavesDirectMemoryFlatWithoutABound() throws Exception {
+        assertTrue(ManagementFactory.getRuntimeMXBean().getInputArguments()
+                .stream().noneMatch(a -> a.startsWith("-XX:MaxDirectMemorySize")));
+        BufferPoolMXBean direct = ManagementFactory
+                .getPlatformMXBeans(BufferPoolMXBean.class).stream()
+                .filter(pool -> pool.getName().equals("direct")).findFirst().orElseThrow();
+        int warmUp = 20;
+        int measured = 300;
+        AtomicInteger frames = new AtomicInteger();
+        AtomicLong start = new AtomicLong();
+        AtomicLong most = new AtomicLong();
+        CountDownLatch done = new CountDownLatch(1);
+        CompletableFuture<Integer> small = new CompletableFuture<>();
+        SizedView view = new SizedView(400, 300);
+        // Counts and measures only: its own allocations must not bring a collection about.
+        FrameListener listener = (pixels, width, height) -> {
+            if (width == 40) {
+                small.complete(pixels.remaining());
+                return;
+            }
+            int frame = frames.incrementAndGet();
+            long used = direct.getMemoryUsed();
+            if (frame == warmUp) {
+                start.set(used);
+            } else if (frame > warmUp) {
+                most.accumulateAndGet(used, Math::max);
+                if (frame == warmUp + measured) {
+                    done.countDown();
+                }
+            }
+        };
+        try (Browser browser = runtime.createBrowser("standin:animate?fps=max", view, listener)) {
+            assertTrue(done.await(60, TimeUnit.SECONDS), frames.get() + " frames");
+            long frameBytes = 400 * 300 * 4;
+            long grown = most.get() - start.get();
+            assertTrue(grown < 4 * frameBytes, measured + " frames of " + frameBytes
+                    + " bytes took " + grown + " bytes more of direct memory");
+            view.setSize(40, 30);
+            browser.resized();
+            assertEquals(40 * 30 * 4, small.get(20, TimeUnit.SECONDS));
+        }
     }
 
     @Test

@@ -32,12 +32,16 @@ public final class Demo {
     private static final String TWO_ANIMATION_FRAMES =
             "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))";
 
+    /** What the demo calls its own page, a data: URL too long to print. */
+    static final String OWN_PAGE = "the project's page";
+
     /**
-     * {@code window} is null for a PNG file, else "swing" or "fx";
-     * {@code nativeDir} null for the natives the jar carries.
+     * {@code page} is what the output calls the page: the URL given, or
+     * {@link #OWN_PAGE}; {@code window} is null for a PNG file, else "swing"
+     * or "fx"; {@code nativeDir} null for the natives the jar carries.
      */
-    record Options(String url, int width, int height, boolean jni, String window, Path out,
-            Path nativeDir) {
+    record Options(String url, String page, int width, int height, boolean jni, String window,
+            Path out, Path nativeDir) {
         CefRuntime start() throws IOException {
             CefRuntime.Builder builder = CefRuntime.builder();
             if (nativeDir != null) {
@@ -82,7 +86,7 @@ public final class Demo {
             BufferedImage image = render(options);
             ImageIO.write(image, "png", options.out().toFile());
             System.out.println("wrote " + options.out().toAbsolutePath() + " (" + image.getWidth()
-                    + "x" + image.getHeight() + ", " + options.url() + ")");
+                    + "x" + image.getHeight() + ", " + options.page() + ")");
             return 0;
         } catch (Exception e) {
             System.err.println("demo failed: " + describe(e));
@@ -148,9 +152,9 @@ public final class Demo {
             }
         }
         if (url == null) {
-            url = ownPage();
+            return new Options(ownPage(), OWN_PAGE, width, height, jni, window, out, nativeDir);
         }
-        return new Options(url, width, height, jni, window, out, nativeDir);
+        return new Options(url, url, width, height, jni, window, out, nativeDir);
     }
 
     private static String value(List<String> rest, String option) {
@@ -194,15 +198,15 @@ public final class Demo {
         try (CefRuntime runtime = options.start();
                 Browser browser = runtime.createBrowser("about:blank",
                         new SizedView(options.width(), options.height()), frames)) {
-            await(browser.loadUrl(options.url()), LOAD_SECONDS, options.url() + " did not load");
+            await(browser.loadUrl(options.url()), LOAD_SECONDS, options.page() + " did not load");
             try {
                 await(browser.evaluate(TWO_ANIMATION_FRAMES), PAINT_SECONDS,
-                        options.url() + " loaded but did not render");
+                        options.page() + " loaded but did not render");
             } catch (CefException e) {
                 // A page that runs no script is taken as it paints next.
             }
             await(browser.repaint(), PAINT_SECONDS,
-                    options.url() + " loaded and rendered, but no frame of it was painted");
+                    options.page() + " loaded and rendered, but no frame of it was painted");
             return frames.image();
         }
     }

@@ -38,7 +38,7 @@ final class DemoWindow {
     private static void showSwing(CefRuntime runtime, Demo.Options options,
             CountDownLatch closed) throws Exception {
         SwingUtilities.invokeAndWait(() -> {
-            JFrame window = new JFrame(windowTitle(options.url()));
+            JFrame window = new JFrame(windowTitle(options.page()));
             window.setDefaultCloseOperation(WindowConstants.DISPOSE_ON_CLOSE);
             window.addWindowListener(new java.awt.event.WindowAdapter() {
                 @Override
@@ -62,7 +62,7 @@ final class DemoWindow {
     private static void showFx(CefRuntime runtime, Demo.Options options, CountDownLatch closed) {
         Platform.startup(() -> {
             Stage stage = new Stage();
-            stage.setTitle(windowTitle(options.url()));
+            stage.setTitle(windowTitle(options.page()));
             BrowserView view = new BrowserView(runtime, options.url(), new BrowserListener() {
                 @Override
                 public void onTitleChange(String title) {

@@ -9,6 +9,7 @@ import javafx.scene.control.Label;
 import javafx.scene.control.TextField;
 import javafx.scene.input.KeyCode;
 import javafx.scene.layout.HBox;
+import javafx.scene.layout.Region;
 import tiberwick.cef.BrowserInput;
 import tiberwick.cef.FindBarSearch;
 
@@ -36,6 +37,11 @@ final class FxFindBar extends HBox {
         Button next = new Button("Next");
         Button close = new Button("Close");
         text.setPrefColumnCount(16);
+        // Short of room, the text field gives way: every label stays whole.
+        text.setMinWidth(40);
+        for (Region whole : new Region[] {previous, next, matchCase, status, close}) {
+            whole.setMinWidth(Region.USE_PREF_SIZE);
+        }
         getChildren().addAll(text, previous, next, matchCase, status, close);
         setVisible(false);
         setManaged(false);
@@ -51,6 +57,19 @@ final class FxFindBar extends HBox {
         next.setOnAction(e -> find(true, true));
         matchCase.setOnAction(e -> find(true, false));
         close.setOnAction(e -> close());
+    }
+
+    /**
+     * The view sizes the bar, which it leaves out of its own size: a change
+     * of what the bar wants (a longer count, its controls' first styling)
+     * has the view lay it out again, else the bar would squeeze its labels.
+     */
+    @Override
+    public void requestLayout() {
+        super.requestLayout();
+        if (getParent() != null) {
+            getParent().requestLayout();
+        }
     }
 
     /** Shows the bar with its text selected, ready to type. */

@@ -14,7 +14,12 @@ public final class JNIBrowserExtensions {
 
     /**
      * {@link JNIBrowser#createBrowser}, with {@code listener} hearing the
-     * page's events of {@code groups} from the start (see {@link #subscribe}).
+     * page's events of {@code groups} from the start (see {@link #subscribe}),
+     * and with one direct buffer for every frame instead of a new one each:
+     * {@code onPaint(buffer, width, height)} finds the frame in the buffer's
+     * first width &times; height &times; 4 bytes (it may hold more), valid
+     * during the call only. The buffer grows with the largest frame and is
+     * never written by the Java side.
      *
      * @param url the first page
      * @param renderCallback the view's answers and the frames' receiver, as for

@@ -15,11 +15,12 @@ class DemoTest {
     Path dir;
 
     @Test
-    void writesThePageAsAPng() throws Exception {
+    void writesThePageAsAPng() throws Throwable {
         String nativeDir = System.getProperty("ondrel.outputDir");
         Path out = dir.resolve("page.png");
-        assertEquals(0, Demo.run(new String[] {"standin:color/336699", "--size", "200x120",
-                "--out", out.toString(), "--native", nativeDir}));
+        assertEquals("wrote " + out.toAbsolutePath() + " (200x120, standin:color/336699)",
+                printed(() -> assertEquals(0, Demo.run(new String[] {"standin:color/336699",
+                        "--size", "200x120", "--out", out.toString(), "--native", nativeDir}))));
         BufferedImage image = ImageIO.read(out.toFile());
         assertEquals(200, image.getWidth());
         assertEquals(120, image.getHeight());
@@ -33,7 +34,7 @@ class DemoTest {
      * other work, several times: never a blank frame taken before it painted.
      */
     @Test
-    void writesTheProjectPageAsItLooksOnABusyMachine() throws Exception {
+    void writesTheProjectPageAsItLooksOnABusyMachine() throws Throwable {
         String nativeDir = System.getProperty("ondrel.outputDir");
         java.util.List<Process> busy = new java.util.ArrayList<>();
         for (int core = 0; core < Runtime.getRuntime().availableProcessors(); core++) {
@@ -42,8 +43,10 @@ class DemoTest {
         try {
             for (int run = 0; run < 3; run++) {
                 Path out = dir.resolve("project-" + run + ".png");
-                assertEquals(0, Demo.run(new String[] {"--size", "640x360", "--out",
-                        out.toString(), "--native", nativeDir}));
+                // Its one line names the page, not its whole data: URL.
+                assertEquals("wrote " + out.toAbsolutePath() + " (640x360, the project's page)",
+                        printed(() -> assertEquals(0, Demo.run(new String[] {"--size", "640x360",
+                                "--out", out.toString(), "--native", nativeDir}))));
                 BufferedImage image = ImageIO.read(out.toFile());
                 // The page's dark blue corner, and its light title in the middle.
                 int corner = image.getRGB(2, 2) & 0xFFFFFF;
@@ -61,6 +64,19 @@ class DemoTest {
         } finally {
             busy.forEach(Process::destroyForcibly);
         }
+    }
+
+    /** What {@code demo} printed on stdout, without the last line's end. */
+    private static String printed(org.junit.jupiter.api.function.Executable demo) throws Throwable {
+        java.io.ByteArrayOutputStream out = new java.io.ByteArrayOutputStream();
+        java.io.PrintStream stdout = System.out;
+        System.setOut(new java.io.PrintStream(out, true, java.nio.charset.StandardCharsets.UTF_8));
+        try {
+            demo.execute();
+        } finally {
+            System.setOut(stdout);
+        }
+        return out.toString(java.nio.charset.StandardCharsets.UTF_8).stripTrailing();
     }
 
     @Test

@@ -14,8 +14,10 @@ import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 import javafx.application.Platform;
+import javafx.scene.Node;
 import javafx.scene.Scene;
 import javafx.scene.control.ContextMenu;
+import javafx.scene.control.Labeled;
 import javafx.scene.control.MenuItem;
 import javafx.scene.control.SeparatorMenuItem;
 import javafx.scene.input.ClipboardContent;
@@ -23,6 +25,7 @@ import javafx.scene.input.KeyCode;
 import javafx.scene.input.MouseButton;
 import javafx.scene.paint.Color;
 import javafx.scene.robot.Robot;
+import javafx.scene.text.Text;
 import javafx.stage.FileChooser;
 import javafx.stage.Stage;
 import javafx.stage.StageStyle;
@@ -255,6 +258,58 @@ class BrowserViewToolsTest extends ViewToolsContract {
         answer(List.of());
         ScreenCheck.await("the page told", () -> page("cancelled").equals("true"));
         assertEquals("2", page("f.files.length"));
+    }
+
+    /**
+     * The find bar's buttons, check box and match count show whole in a wide
+     * view, whatever the count says, as the bar grows with it.
+     */
+    @Test
+    void theFindBarShowsItsLabelsWholeInAWideView() throws Exception {
+        onFx(() -> {
+            window.setWidth(1260);
+            return null;
+        });
+        ScreenCheck.await("the wide view", () -> onFx(() -> view.getWidth()) == 1260);
+        click(300, 250, false);
+        key("F", true, false);
+        ScreenCheck.await("the find bar, ready to type", this::findBarReady);
+        awaitLabelsWhole("the bar opened");
+        for (String[] search : new String[][] {{"fox", "1 of 3"}, {"no such words", "No matches"}}) {
+            onFx(() -> {
+                view.findBar().text.setText(search[0]);
+                return null;
+            });
+            ScreenCheck.await("\"" + search[1] + "\" found", () -> findBarStatus().equals(search[1]));
+            awaitLabelsWhole("\"" + search[1] + "\" shown");
+        }
+    }
+
+    private void awaitLabelsWhole(String when) throws InterruptedException {
+        try {
+            ScreenCheck.await("the find bar's labels whole", () -> onFx(this::cutLabels).isEmpty());
+        } catch (AssertionError e) {
+            throw new AssertionError(when + ", cut: " + onFx(this::cutLabels), e);
+        }
+    }
+
+    /** The find bar's labels shown with less than their text, or narrower than they ask. */
+    private List<String> cutLabels() {
+        List<String> cut = new ArrayList<>();
+        FxFindBar bar = view.findBar();
+        if (bar.getWidth() < bar.prefWidth(-1)) {
+            cut.add("the bar, " + bar.getWidth() + " of " + bar.prefWidth(-1) + " wide");
+        }
+        for (Node node : bar.getChildrenUnmodifiable()) {
+            if (node instanceof Labeled labeled) {
+                String shown = labeled.lookup(".text") instanceof Text text ? text.getText() : null;
+                if (!labeled.getText().equals(shown) || labeled.getWidth() < labeled.prefWidth(-1)) {
+                    cut.add("\"" + labeled.getText() + "\" as \"" + shown + "\", " + labeled.getWidth()
+                            + " of " + labeled.prefWidth(-1) + " wide");
+                }
+            }
+        }
+        return cut;
     }
 
     @Test
