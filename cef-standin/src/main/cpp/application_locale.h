@@ -2,6 +2,9 @@
 // environment, never from CefSettings.locale or --lang (include/internal/
 // cef_types.h: "This value is ignored on Linux"; Chromium's
 // ui/base/l10n/l10n_util.cc), resolved against the locale packs there are.
+// Where the stand-in falls short: Debian's headless shell reads no locale
+// pack and carries English strings only (headless_lib_strings.pak), so its
+// own texts ("Choose File") stay English; Intl and the languages follow.
 #ifndef CEF_STANDIN_SRC_APPLICATION_LOCALE_H_
 #define CEF_STANDIN_SRC_APPLICATION_LOCALE_H_
 
