@@ -12,6 +12,7 @@ packages=(
   openjfx
   junit5
   chromium-headless-shell
+  chromium-l10n
   nlohmann-json3-dev
   libpng-dev
   libxcb1-dev

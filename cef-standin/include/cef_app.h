@@ -16,6 +16,7 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
                       void* windows_sandbox_info);
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
                    CefRefPtr<CefApp> application, void* windows_sandbox_info);
+int CefGetExitCode();
 void CefShutdown();
 void CefDoMessageLoopWork();
 void CefRunMessageLoop();

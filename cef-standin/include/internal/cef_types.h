@@ -71,6 +71,21 @@ typedef struct _cef_settings_t {
   int disable_signal_handlers;
 } cef_settings_t;
 
+// The process result codes CefGetExitCode gives (a part of CEF's list).
+typedef enum {
+  CEF_RESULT_CODE_NORMAL_EXIT,
+  CEF_RESULT_CODE_KILLED,
+  CEF_RESULT_CODE_HUNG,
+  CEF_RESULT_CODE_KILLED_BAD_MESSAGE,
+  CEF_RESULT_CODE_GPU_DEAD_ON_ARRIVAL,
+  CEF_RESULT_CODE_CHROME_FIRST,
+  CEF_RESULT_CODE_MISSING_DATA = 7,
+  CEF_RESULT_CODE_UNSUPPORTED_PARAM = 13,
+  CEF_RESULT_CODE_PROFILE_IN_USE = 21,
+  CEF_RESULT_CODE_PACK_EXTENSION_ERROR = 22,
+  CEF_RESULT_CODE_NORMAL_EXIT_PROCESS_NOTIFIED = 24,
+} cef_resultcode_t;
+
 typedef struct _cef_browser_settings_t {
   size_t size;
   int windowless_frame_rate;

@@ -25,9 +25,9 @@ constexpr std::string_view kProfilePrefix = "standin-chromium-";
 
 // Profiles are removed at shutdown; a process that ended without one leaves
 // its profile, which the next start removes.
-void RemoveProfilesOfDeadProcesses(const std::filesystem::path& temp) {
+void RemoveProfilesOfDeadProcesses(const std::filesystem::path& parent) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(kProfilePrefix, 0) != 0)
       continue;
@@ -148,7 +148,8 @@ ChromiumEngine::~ChromiumEngine() {
 
 bool ChromiumEngine::Start(const std::string& helper,
                            const std::vector<std::string>& switches,
-                           const std::string& profile) {
+                           const std::string& profile,
+                           const std::string& user_data_dir) {
   if (state_ == State::kRunning)
     return true;
   if (state_ == State::kGone)
@@ -164,7 +165,7 @@ bool ChromiumEngine::Start(const std::string& helper,
     SLOG_ERROR << "cannot start Chromium: browser_subprocess_path is not set";
     return false;
   }
-  if (!Launch(helper, switches, profile))
+  if (!Launch(helper, switches, profile, user_data_dir))
     return false;
   state_ = State::kRunning;
   return true;
@@ -172,12 +173,15 @@ bool ChromiumEngine::Start(const std::string& helper,
 
 bool ChromiumEngine::Launch(const std::string& helper,
                             const std::vector<std::string>& switches,
-                            const std::string& profile) {
+                            const std::string& profile,
+                            const std::string& user_data_dir) {
   if (profile.empty()) {
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    RemoveProfilesOfDeadProcesses(temp);
+    const std::filesystem::path parent = user_data_dir.empty()
+                                             ? std::filesystem::temp_directory_path()
+                                             : std::filesystem::path(user_data_dir);
+    RemoveProfilesOfDeadProcesses(parent);
     std::string temporary =
-        (temp / ("standin-chromium-" + std::to_string(getpid()) + "-XXXXXX")).string();
+        (parent / ("standin-chromium-" + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(temporary.data())) {
       SLOG_ERROR << "cannot make a Chromium profile folder";
       return false;

@@ -49,11 +49,14 @@ class ChromiumEngine {
   // UI thread from here on.
 
   // Starts Chromium through |helper| on first use, passing |switches| on,
-  // with its profile in |profile|, or in a temporary folder when empty.
+  // with its profile in |profile|, or when that is empty in a temporary
+  // folder inside |user_data_dir| (CEF's, where Chromium's files land),
+  // or inside the temporary folder when that is empty too.
   // False, with one ERROR line, when it cannot run or has gone.
   bool Start(const std::string& helper,
              const std::vector<std::string>& switches,
-             const std::string& profile = {});
+             const std::string& profile = {},
+             const std::string& user_data_dir = {});
   // |reply| runs on the UI thread; with an error once Chromium has gone.
   void Send(const std::string& method,
             Json params,
@@ -84,7 +87,8 @@ class ChromiumEngine {
 
   bool Launch(const std::string& helper,
               const std::vector<std::string>& switches,
-              const std::string& profile);
+              const std::string& profile,
+              const std::string& user_data_dir);
   void ReadLoop();  // Reader thread.
   struct Pending {
     Reply reply;

@@ -11,6 +11,9 @@ namespace standin {
 std::string FindChromium();
 
 constexpr char kChromiumPackage[] = "chromium-headless-shell";
+// Debian's locale packs beside its Chromium (chromium-common has en-US's,
+// chromium-l10n the others').
+constexpr char kChromiumLocales[] = "/usr/lib/chromium/locales";
 
 }  // namespace standin
 

@@ -68,24 +68,21 @@ std::string CachePathOf(const cef_settings_t& settings) {
 
 }  // namespace
 
-ChromiumSettings ChromiumSettingsOf(const cef_settings_t& settings) {
+ChromiumSettings ChromiumSettingsOf(const cef_settings_t& settings, bool lang_given) {
   ChromiumSettings chromium;
   chromium.cache_path = CachePathOf(settings);
   const std::string user_agent = Text(settings.user_agent);
   if (!user_agent.empty())
     chromium.global_switches.emplace_back("user-agent", user_agent);
+  // CEF always names a language (libcef/common/chrome/chrome_main_delegate_cef.cc);
+  // on Linux it decides nothing: the application locale is the environment's.
   const std::string locale = Text(settings.locale);
-  if (!locale.empty())
-    chromium.global_switches.emplace_back("lang", locale);
+  if (!locale.empty() || !lang_given)
+    chromium.global_switches.emplace_back("lang", locale.empty() ? "en-US" : locale);
   if (settings.remote_debugging_port >= 1024 && settings.remote_debugging_port <= 65535)
     chromium.global_switches.emplace_back("remote-debugging-port",
                                           std::to_string(settings.remote_debugging_port));
-  // CEF's languages come from its preferences: the list, else the locale's
-  // own, which begins with the locale.
-  const std::string languages = Text(settings.accept_language_list);
-  if (!languages.empty() || !locale.empty())
-    chromium.chromium_switches.push_back("--accept-lang=" +
-                                         (languages.empty() ? locale : languages));
+  chromium.accept_languages = Text(settings.accept_language_list);
   return chromium;
 }
 

@@ -20,10 +20,13 @@ struct ChromiumSettings {
   std::vector<std::pair<std::string, std::string>> global_switches;
   // For Chromium alone: CEF sets these through preferences.
   std::vector<std::string> chromium_switches;
+  // CefSettings.accept_language_list; empty: the application locale's own.
+  std::string accept_languages;
 };
 
-// Logs what CEF logs for a path it refuses.
-ChromiumSettings ChromiumSettingsOf(const cef_settings_t& settings);
+// Logs what CEF logs for a path it refuses. |lang_given|: the process's own
+// arguments hold --lang, which CEF then keeps when no locale is set.
+ChromiumSettings ChromiumSettingsOf(const cef_settings_t& settings, bool lang_given);
 
 }  // namespace standin
 

@@ -45,6 +45,10 @@ int RunChromium(standin::CommandLine& command_line) {
   // A library preloaded into this process (a sanitizer's runtime under test)
   // is no business of Chromium's.
   ::unsetenv("LD_PRELOAD");
+  // The language the browser decided on: Chromium on Linux reads it from the
+  // environment only. This process runs one thread.
+  if (command_line.Has("lang"))
+    ::setenv("LANGUAGE", command_line.Value("lang").c_str(), 1);
   ::execv(chromium.c_str(), argv.data());
   std::fprintf(stderr, "cannot run %s: %s\n", chromium.c_str(), std::strerror(errno));
   return 1;

@@ -3,12 +3,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
+#include "application_locale.h"
 #include "body_server.h"
 #include "browser_impl.h"
+#include "chromium_locator.h"
 #include "log.h"
 #include "probe_record.h"
+#include "user_data_dir.h"
 
 namespace standin {
 namespace {
@@ -75,6 +79,29 @@ bool Runtime::CheckSettings(const CefSettings& settings) const {
   return true;
 }
 
+bool Runtime::TakeUserDataDir(const CefSettings& settings) {
+  user_data_dir_ = UserDataDirOf(settings);
+  singleton_ = std::make_unique<ProcessSingleton>(user_data_dir_);
+  switch (singleton_->NotifyOtherProcessOrCreate()) {
+    case ProcessSingleton::Result::kProcessNone:
+      return true;
+    case ProcessSingleton::Result::kProcessNotified:
+      // Chrome's own word for it, on standard output (chrome_browser_main.cc);
+      // CEF logs nothing for this early exit (libcef/browser/main_runner.cc).
+      std::printf("Opening in existing browser session.\n");
+      std::fflush(stdout);
+      exit_code_ = CEF_RESULT_CODE_NORMAL_EXIT_PROCESS_NOTIFIED;
+      break;
+    case ProcessSingleton::Result::kProfileInUse:
+    case ProcessSingleton::Result::kLockError:
+      exit_code_ = CEF_RESULT_CODE_PROFILE_IN_USE;
+      SLOG_ERROR << "ContentMainRun failed with exit code " << exit_code_;
+      break;
+  }
+  singleton_.reset();
+  return false;
+}
+
 bool Runtime::Initialize(const CefMainArgs& args,
                          const CefSettings& settings,
                          CefRefPtr<CefApp> application) {
@@ -87,10 +114,15 @@ bool Runtime::Initialize(const CefMainArgs& args,
   ConfigureLog(CefString(&settings.log_file).ToString(), settings.log_severity);
   if (!CheckSettings(settings))
     return false;
+  if (!TakeUserDataDir(settings))
+    return false;
+  exit_code_ = CEF_RESULT_CODE_NORMAL_EXIT;
 
-  chromium_settings_ = ChromiumSettingsOf(settings);
   CefRefPtr<CommandLine> command_line = new CommandLine();
   command_line->InitFromArgv(args.argc, args.argv);
+  chromium_settings_ = ChromiumSettingsOf(settings, command_line->Has("lang"));
+  // Chromium takes it while CefInitialize runs, from the environment.
+  application_locale_ = ApplicationLocale(kChromiumLocales);
   for (const auto& [name, value] : chromium_settings_.global_switches)
     command_line->AppendSwitchWithValue(name, value);
   if (application)
@@ -134,6 +166,7 @@ void Runtime::Shutdown() {
     clipboard_->Close();
   chromium_.Shutdown();
   clipboard_.reset();
+  singleton_.reset();
 
   state_ = State::kShutDown;
   // A client's task still waiting here was posted for a loop that will
@@ -255,7 +288,15 @@ bool Runtime::StartChromium() {
                        "=public");
   switches.insert(switches.end(), chromium_settings_.chromium_switches.begin(),
                   chromium_settings_.chromium_switches.end());
-  if (!chromium_.Start(helper_path_, switches, chromium_settings_.cache_path))
+  // Chromium's renderers get the browser's application locale, whatever
+  // --lang the browser had (Chrome's AppendExtraCommandLineSwitches).
+  std::erase_if(switches, [](const std::string& s) { return s.rfind("--lang=", 0) == 0; });
+  switches.push_back("--lang=" + application_locale_);
+  switches.push_back("--accept-lang=" +
+                     (chromium_settings_.accept_languages.empty()
+                          ? DefaultAcceptLanguages(kChromiumLocales, application_locale_)
+                          : chromium_settings_.accept_languages));
+  if (!chromium_.Start(helper_path_, switches, chromium_settings_.cache_path, user_data_dir_))
     return false;
   if (!clipboard_) {
     clipboard_ = std::make_unique<DesktopClipboard>(chromium_);
@@ -298,6 +339,10 @@ bool CefInitialize(const CefMainArgs& args,
                    CefRefPtr<CefApp> application,
                    void*) {
   return Runtime::Get().Initialize(args, settings, std::move(application));
+}
+
+int CefGetExitCode() {
+  return Runtime::Get().ExitCode();
 }
 
 void CefShutdown() {

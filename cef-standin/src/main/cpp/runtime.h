@@ -20,6 +20,7 @@
 #include "command_line.h"
 #include "desktop_clipboard.h"
 #include "include/cef_app.h"
+#include "process_singleton.h"
 #include "task_queue.h"
 
 namespace standin {
@@ -36,6 +37,9 @@ class Runtime {
   void Shutdown();
 
   bool IsRunning() const { return state_ == State::kRunning; }
+  // CefGetExitCode: why the last CefInitialize returned false, 0 after one
+  // that succeeded.
+  int ExitCode() const { return exit_code_; }
   // For the public API's entry points: false, with the ERROR real CEF's
   // failed checks give, once CefShutdown has begun (UI thread excepted
   // while it closes browsers) or has returned.
@@ -72,6 +76,8 @@ class Runtime {
 
   Runtime() = default;
   bool CheckSettings(const CefSettings& settings) const;
+  // Takes the user data folder, or says why this process must exit early.
+  bool TakeUserDataDir(const CefSettings& settings);
   void StartWorker();
   void StopWorker();
 
@@ -80,6 +86,7 @@ class Runtime {
   std::atomic<std::thread::id> ui_thread_{};
   std::atomic<std::thread::id> worker_thread_{};
   std::atomic<bool> windowless_enabled_{false};
+  std::atomic<int> exit_code_{0};
 
   TaskQueue ui_queue_;
   TaskQueue worker_queue_;
@@ -92,6 +99,9 @@ class Runtime {
 
   // Set and reset on the UI thread only.
   std::unique_ptr<ChildProcess> child_;
+  std::string user_data_dir_;
+  std::string application_locale_;
+  std::unique_ptr<ProcessSingleton> singleton_;
   std::string helper_path_;
   ChromiumSettings chromium_settings_;
   ChromiumEngine chromium_;

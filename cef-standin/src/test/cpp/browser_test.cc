@@ -76,6 +76,8 @@ class BrowserTest : public ::testing::Test {
     CefSettings settings;
     settings.windowless_rendering_enabled = true;
     CefString(&settings.log_file) = dir.file("debug.log");
+    // A folder of its own: tests run side by side.
+    CefString(&settings.root_cache_path) = dir.path().string();
     ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
   }
   void TearDown() override {

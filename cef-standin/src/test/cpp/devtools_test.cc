@@ -2,6 +2,8 @@
 // events reach the message observers as CEF hands them on.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "TestSupport.h"
 #include "include/cef_app.h"
 #include "include/cef_client.h"
+#include "include/cef_command_line.h"
 #include "windowless_cef.h"
 
 namespace {
@@ -39,14 +42,20 @@ class Observer : public CefDevToolsMessageObserver {
   std::vector<std::string> messages;
   std::vector<std::pair<std::string, std::string>> events;  // method, params
   std::vector<int> results;
+  std::vector<std::string> resultTexts;
   bool takeMessages = false;
 
   bool OnDevToolsMessage(CefRefPtr<CefBrowser>, const void* message, size_t size) override {
     messages.emplace_back(static_cast<const char*>(message), size);
     return takeMessages;
   }
-  void OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int id, bool, const void*, size_t) override {
+  void OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
+                              int id,
+                              bool,
+                              const void* result,
+                              size_t size) override {
     results.push_back(id);
+    resultTexts.emplace_back(static_cast<const char*>(result), size);
   }
   void OnDevToolsEvent(CefRefPtr<CefBrowser>,
                        const CefString& method,
@@ -157,6 +166,45 @@ TEST_F(DevToolsTest, AnObserverThatTakesTheMessageGetsNoParsedEvent) {
   }));
   EXPECT_TRUE(observer->events.empty());
   EXPECT_TRUE(observer->results.empty());
+}
+
+// Chromium on Linux takes the browser's language from the environment, in
+// glib's order, and never from CefSettings.locale, which CEF only puts on the
+// command line as --lang (libcef/common/chrome/chrome_main_delegate_cef.cc).
+TEST(ApplicationLocale, IsTheEnvironmentsWhateverTheLocaleSettingSays) {
+  ::setenv("LANGUAGE", "xx:fr_FR", 1);  // No "xx" pack: the next one.
+  ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  TempDir dir;
+  CefSettings settings;
+  settings.windowless_rendering_enabled = true;
+  CefString(&settings.log_file) = dir.file("debug.log");
+  CefString(&settings.root_cache_path) = dir.path().string();
+  CefString(&settings.browser_subprocess_path) = ONDREL_OUTPUT_DIR "/ondrel-subprocess";
+  CefString(&settings.locale) = "de-DE";
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  EXPECT_EQ(CefCommandLine::GetGlobalCommandLine()->GetSwitchValue("lang").ToString(), "de-DE");
+
+  CefRefPtr<Client> client = new Client(new RecordingRenderHandler());
+  ASSERT_TRUE(standin_test::OpenWindowless(client, "data:text/html,<body>page</body>"));
+  ASSERT_TRUE(pumpUntil([&] { return !client->render->paints.empty(); }));
+  CefRefPtr<Observer> observer = new Observer();
+  CefRefPtr<CefRegistration> registration =
+      client->browser->GetHost()->AddDevToolsMessageObserver(observer);
+  const std::string message =
+      R"js({"id":1,"method":"Runtime.evaluate","params":{"returnByValue":true,)js"
+      R"js("expression":"Intl.DateTimeFormat().resolvedOptions().locale + '|' + )js"
+      R"js(navigator.languages.join(',')"}})js";
+  client->browser->GetHost()->SendDevToolsMessage(message.data(), message.size());
+  ASSERT_TRUE(pumpUntil([&] { return !observer->resultTexts.empty(); }));
+  // Pages are offered the pack's own languages for it.
+  EXPECT_NE(observer->resultTexts[0].find(R"("value":"fr|fr-FR,fr,en-US,en")"), std::string::npos)
+      << observer->resultTexts[0];
+
+  registration = nullptr;
+  client->browser->GetHost()->CloseBrowser(true);
+  pumpUntil([&] { return !client->browser; });
+  client = nullptr;
+  CefShutdown();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ bool initialize(const TempDir& dir) {
   CefSettings settings;
   settings.windowless_rendering_enabled = true;
   CefString(&settings.log_file) = dir.file("debug.log");
+  // A folder of its own: tests run side by side.
+  CefString(&settings.root_cache_path) = dir.path().string();
   return CefInitialize(CefMainArgs(), settings, nullptr, nullptr);
 }
 

@@ -66,6 +66,8 @@ TEST(Initialize, RefusesUnusableSettingsWithAnError) {
     CefSettings settings;
     settings.windowless_rendering_enabled = true;
     CefString(&settings.log_file) = dir.file("debug.log");
+    // A folder of its own: tests run side by side.
+    CefString(&settings.root_cache_path) = dir.path().string();
     c.apply(settings, dir);
     EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
     // In the log file it was given, like every line after it.
@@ -79,6 +81,7 @@ TEST(Initialize, WorksOncePerProcess) {
   TempDir dir;
   CefSettings settings;
   CefString(&settings.log_file) = dir.file("debug.log");
+  CefString(&settings.root_cache_path) = dir.path().string();
   ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
   EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
   CefShutdown();
@@ -91,6 +94,7 @@ bool startLoggingTo(const TempDir& dir, cef_log_severity_t severity = LOGSEVERIT
   CefSettings settings;
   settings.log_severity = severity;
   CefString(&settings.log_file) = dir.file("debug.log");
+  CefString(&settings.root_cache_path) = dir.path().string();
   return CefInitialize(CefMainArgs(), settings, nullptr, nullptr);
 }
 
@@ -193,6 +197,7 @@ TEST(Helper, GetsUtilityTypeAndStdoutOnStderr) {
   CefSettings settings;
   CefString(&settings.browser_subprocess_path) = script;
   CefString(&settings.log_file) = dir.file("debug.log");
+  CefString(&settings.root_cache_path) = dir.path().string();
   ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
   testing::internal::CaptureStdout();
   CefShutdown();  // Waits for the helper.
@@ -209,6 +214,7 @@ TEST(Helper, HelperThatFailsIsReported) {
   CefSettings settings;
   CefString(&settings.browser_subprocess_path) = script;
   CefString(&settings.log_file) = dir.file("debug.log");
+  CefString(&settings.root_cache_path) = dir.path().string();
   ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
   CefShutdown();
   const auto errors = linesWith(readFile(dir.file("debug.log")), ":ERROR:");
@@ -222,6 +228,7 @@ TEST(Helper, HelperThatCannotStartIsReported) {
   CefSettings settings;
   CefString(&settings.browser_subprocess_path) = dir.file("missing.sh");
   CefString(&settings.log_file) = dir.file("debug.log");
+  CefString(&settings.root_cache_path) = dir.path().string();
   ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
   CefShutdown();
   const auto errors = linesWith(readFile(dir.file("debug.log")), ":ERROR:");
@@ -242,6 +249,7 @@ TEST(Initialize, CommandLineAndSettingsReachTheProbe) {
   TempDir dir;
   CefSettings settings;
   CefString(&settings.log_file) = dir.file("debug.log");
+  CefString(&settings.root_cache_path) = dir.path().string();
   CefString(&settings.locale) = "de-DE";
   std::vector<std::string> args = {"prog", "--flag"};
   std::vector<char*> argv = {args[0].data(), args[1].data()};

@@ -16,6 +16,8 @@ inline bool StartWindowlessCef(const ondrel::testing::TempDir& dir) {
   CefSettings settings;
   settings.windowless_rendering_enabled = true;
   CefString(&settings.log_file) = dir.file("debug.log");
+  // A folder of its own: tests run side by side.
+  CefString(&settings.root_cache_path) = dir.path().string();
   CefString(&settings.browser_subprocess_path) = ONDREL_OUTPUT_DIR "/ondrel-subprocess";
   return CefInitialize(CefMainArgs(), settings, nullptr, nullptr);
 }

@@ -1,6 +1,7 @@
 #include "CefUtil.h"
 
 #include "ClientApp.h"
+#include "PrivateRootCache.h"
 #include "RuntimeSettings.h"
 #include "include/base/cef_callback.h"
 #include "include/base/cef_logging.h"
@@ -29,8 +30,12 @@ void applyAsked(const RuntimeSettings& asked, CefSettings& settings) {
     CefString(&settings.user_agent) = asked.userAgent;
   if (!asked.locale.empty())
     CefString(&settings.locale) = asked.locale;
+  // Pages are offered the asked language itself, not the list of the pack
+  // Chromium has for it ("de-CH" would be offered "de-DE" first).
   if (!asked.acceptLanguages.empty())
     CefString(&settings.accept_language_list) = asked.acceptLanguages;
+  else if (!asked.locale.empty())
+    CefString(&settings.accept_language_list) = asked.locale;
   if (asked.logSeverity)
     settings.log_severity = static_cast<cef_log_severity_t>(*asked.logSeverity);
   settings.remote_debugging_port = asked.remoteDebuggingPort;
@@ -64,11 +69,21 @@ bool CefUtil::start(const std::string& extractionDir,
                     ClientApp::Switches switches) {
   // The process's own arguments are not CEF's business.
   CefMainArgs mainArgs;
+  // Without a profile CEF would take the user's default folder, shared by
+  // every CEF program and held by one process at a time.
+  std::string privateRoot;
+  if (asked.profile.empty()) {
+    privateRoot = PrivateRootCache::make(extractionDir);
+    if (privateRoot.empty())
+      return false;
+  }
   CefRefPtr<ClientApp> app = new ClientApp(std::move(switches));
 
   bool started;
   {
     CefSettings settings;
+    // cache_path stays empty: nothing persists.
+    CefString(&settings.root_cache_path) = privateRoot;
     settings.windowless_rendering_enabled = true;
     settings.log_severity = LOGSEVERITY_VERBOSE;
     const std::string resources = joinPath(extractionDir, "resources");
@@ -82,6 +97,8 @@ bool CefUtil::start(const std::string& extractionDir,
   }
   if (started)
     LOG(INFO) << "CEF initialized";
+  else
+    PrivateRootCache::remove();
   // CEF keeps its own reference for as long as it needs the application.
   app = nullptr;
   return started;
@@ -105,6 +122,7 @@ void CefUtil::doMessageLoopWork() {
 void CefUtil::shutdown() {
   LOG(INFO) << "CEF shutdown...";
   CefShutdown();
+  PrivateRootCache::remove();
   LOG(INFO) << "CEF shutdown complete...";
 }
 

@@ -2,6 +2,10 @@
 // log lines of a whole run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "CefUtil.h"
@@ -12,6 +16,17 @@
 namespace {
 
 using namespace ondrel::testing;
+
+// A runtime without a profile gets a root_cache_path of its own, which goes
+// when CEF does.
+void expectPrivateRootGone(const std::string& root) {
+  const std::filesystem::path path(root);
+  EXPECT_TRUE(path.is_absolute()) << root;
+  EXPECT_EQ(path.filename().string().rfind("cef-root-cache-" + std::to_string(::getpid()) + "-", 0),
+            0u)
+      << root;
+  EXPECT_FALSE(std::filesystem::exists(path)) << root;
+}
 
 struct PathsCase {
   const char* dir;
@@ -54,10 +69,26 @@ TEST(CefUtil, ExtractionDirectoryPathsAndSettingsReachCef) {
                              "remote_debugging_port", "command_line_args_disabled",
                              "persist_session_cookies", "log_items", "background_color"})
       EXPECT_EQ(seen[name], "0") << name;
-    for (const char* name : {"cache_path", "root_cache_path", "user_agent", "locale",
-                             "framework_dir_path", "javascript_flags"})
+    for (const char* name :
+         {"cache_path", "user_agent", "locale", "framework_dir_path", "javascript_flags"})
       EXPECT_EQ(seen[name], "") << name;
+    expectPrivateRootGone(seen["root_cache_path"]);
   }
+}
+
+TEST(CefUtil, WithoutAFolderForItsOwnRootCefIsNotStarted) {
+  TempDir dir;
+  ASSERT_EQ(::setenv("TMPDIR", dir.file("missing").c_str(), 1), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ondrel::CefUtil::initialize(dir.file("gone")));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(linesWith(errors, ":ERROR:").size(), 1u) << errors;
+  EXPECT_NE(errors.find("cannot make a private folder for CEF's root_cache_path: " +
+                        dir.file("gone") + ": No such file or directory; " + dir.file("missing") +
+                        ": No such file or directory"),
+            std::string::npos)
+      << errors;
+  EXPECT_TRUE(standin::probe::Settings().empty()) << "CEF was reached";
 }
 
 struct SwitchCase {
@@ -92,12 +123,18 @@ TEST(ClientApp, AddsTheSandboxSwitchOnceInTheBrowserProcessOnly) {
 TEST(CefUtil, AWholeRunLogsEachStepAtInfo) {
   ExtractionDir dir;
   ASSERT_TRUE(ondrel::CefUtil::initialize(dir.path().string()));
-  EXPECT_EQ(standin::probe::CommandLine(), "--disable-seccomp-filter-sandbox");
+  // CEF names a language whether asked or not.
+  EXPECT_EQ(standin::probe::CommandLine(), "--lang=en-US --disable-seccomp-filter-sandbox");
+  // Inside the extraction directory, while CEF runs.
+  const std::string root = standin::probe::Settings()["root_cache_path"];
+  EXPECT_EQ(std::filesystem::path(root).parent_path(), dir.path());
+  EXPECT_TRUE(std::filesystem::is_directory(root));
   std::thread quitter([] { ondrel::CefUtil::quitMessageLoop(); });
   ondrel::CefUtil::runMessageLoop();  // Returns once the posted quit ran.
   quitter.join();
   ondrel::CefUtil::doMessageLoopWork();
   ondrel::CefUtil::shutdown();
+  expectPrivateRootGone(root);
 
   std::vector<std::string> ours;
   for (const auto& line : linesWith(dir.debugLog(), "CefUtil.cpp("))

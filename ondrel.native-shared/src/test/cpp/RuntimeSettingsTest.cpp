@@ -136,6 +136,15 @@ TEST(RuntimeSettings, WhatWasAskedReachesCefAndNothingElseChanges) {
   EXPECT_EQ(seen["windowless_rendering_enabled"], "1");
   EXPECT_EQ(seen["log_file"], "/nonexistent/rt/debug.log");
   EXPECT_EQ(seen["persist_session_cookies"], "0");
+
+  // Pages are offered the asked locale itself unless languages were asked.
+  RuntimeSettings localeOnly;
+  localeOnly.locale = "de-CH";
+  EXPECT_FALSE(ondrel::CefUtil::initialize("/nonexistent/rt", localeOnly));
+  seen = standin::probe::Settings();
+  EXPECT_EQ(seen["locale"], "de-CH");
+  EXPECT_EQ(seen["accept_language_list"], "de-CH");
+  EXPECT_EQ(seen["cache_path"], "");
 }
 
 TEST(RuntimeSettings, AProxyReachesTheBrowserProcessCommandLineOnly) {

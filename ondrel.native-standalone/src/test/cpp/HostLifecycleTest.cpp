@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -113,6 +114,44 @@ TEST(HostLifecycle, RefusedSettingsAreToldByCefStarted) {
   }
   holder.closeInput();
   EXPECT_EQ(holder.wait(), 0);
+}
+
+// Without a profile each host has a root_cache_path of its own: CEF's
+// default folder in the user's home would let one host at a time start.
+TEST(HostLifecycle, HostsWithoutAProfileRunSideBySideAndLeaveNothingBehind) {
+  ExtractionDir dir;  // One for both, as a peer may share it.
+  TempDir home;
+  const std::vector<std::string> environment = {"HOME=" + home.path().string(), "XDG_CONFIG_HOME="};
+  std::vector<std::unique_ptr<HostProcess>> hosts;
+  for (const char* id : {"a", "b"}) {
+    hosts.push_back(std::make_unique<HostProcess>(std::vector{dir.path().string()}, environment));
+    createFrameFile(dir.file(std::string(id) + ".frame"), 800 * 600 * 4);
+  }
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    const std::string id = i == 0 ? "a" : "b";
+    peers.push_back(std::make_unique<Peer>(*hosts[i]));
+    Peer& peer = *peers.back();
+    ASSERT_FALSE(peer.command("cefstarted", "").error) << hosts[i]->errors();
+    peer.command("cefstartmsgloop", "");
+    peer.mapFrames(id, dir.file(id + ".frame"));
+    peer.command("browsercreate",
+                 id + "|" + dir.file(id + ".frame") + "|1920000|standin:color/00ff00");
+  }
+  for (size_t i = 0; i < peers.size(); ++i) {
+    const auto paint = peers[i]->waitForPaint(i == 0 ? "a" : "b");
+    ASSERT_TRUE(paint);
+    EXPECT_EQ(pixelAt(paint->frame, 800, 10, 10), bgra(0, 0xff, 0, 0xff));
+  }
+  for (auto& host : hosts) {
+    host->closeInput();
+    EXPECT_EQ(host->wait(), 0);
+    expectOnlyProtocolLines(*host);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("cef-root-cache-", 0), std::string::npos)
+        << entry.path();
 }
 
 TEST(HostLifecycle, QuitThenExitEndsCleanly) {

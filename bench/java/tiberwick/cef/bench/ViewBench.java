@@ -5,6 +5,7 @@ import java.util.Arrays;
 import java.util.function.LongSupplier;
 import java.util.function.Supplier;
 import tiberwick.cef.CefRuntime;
+import tiberwick.cef.LogSeverity;
 
 /**
  * Frames per second the Swing component and the JavaFX node take from
@@ -27,7 +28,9 @@ public final class ViewBench {
                 + " out of process)\n");
         System.out.println("| view | median | min | max | limit (same run) | ratio |");
         System.out.println("|---|---|---|---|---|---|");
-        try (CefRuntime runtime = CefRuntime.outOfProcess(natives)) {
+        // Verbose: the frames handed over are counted from the host's log.
+        try (CefRuntime runtime = CefRuntime.builder().nativeDir(natives)
+                .logSeverity(LogSeverity.VERBOSE).start()) {
             print("a plain FrameListener copying into a TYPE_INT_ARGB_PRE image",
                     "copy into a TYPE_INT_ARGB_PRE image", plainListener(runtime, 1920, 1080));
             print("Swing BrowserPanel", "copy into a TYPE_INT_RGB image",

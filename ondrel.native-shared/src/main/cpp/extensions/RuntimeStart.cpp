@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "CefUtil.h"
+#include "LocaleEnvironment.h"
 #include "ProfileLock.h"
 #include "RuntimeSettings.h"
 
@@ -14,6 +15,9 @@ bool startCefAsAsked(const std::string& extractionDir) {
   const RuntimeSettings asked = RuntimeSettings::read(extractionDir);
   if (!asked.profile.empty())
     profileLock.emplace(asked.profile);
+  // CEF's locale setting alone would change nothing on Linux.
+  if (!asked.locale.empty())
+    askChromiumForLocale(asked.locale);
   const bool started = CefUtil::initialize(extractionDir, asked);
   if (!started)
     profileLock.reset();

@@ -150,8 +150,12 @@ public interface CefRuntime extends AutoCloseable {
         }
 
         /**
-         * The language of Chromium's own texts, such as {@code "de-CH"}
-         * ("en-US" by default); pages are also offered this language unless
+         * The language of Chromium's own texts (a file input's "Choose
+         * File") and of the pages' {@code Intl}, such as {@code "de-CH"}:
+         * Chromium takes the nearest it has a translation for ("de").
+         * Without it, Chromium takes the environment's, as it does on Linux
+         * (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), and "en-US" when that names
+         * none it has. Pages are also offered this language unless
          * {@link #acceptLanguages} says otherwise.
          *
          * @param locale a language code; not null
@@ -178,8 +182,10 @@ public interface CefRuntime extends AutoCloseable {
         }
 
         /**
-         * The least severe lines CEF writes to its log ({@link LogSeverity#VERBOSE}
-         * by default).
+         * The least severe lines CEF writes to its log, the extraction
+         * directory's debug.log: {@link LogSeverity#INFO} by default, as
+         * CEF's own default; {@link LogSeverity#VERBOSE} adds CEF's and
+         * Chromium's debugging lines, which fill the log quickly.
          *
          * @param severity the severity; not null
          * @return this builder

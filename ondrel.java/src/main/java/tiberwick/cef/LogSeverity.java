@@ -2,9 +2,9 @@ package tiberwick.cef;
 
 /** The least severe lines CEF writes to its log, the extraction directory's debug.log. */
 public enum LogSeverity {
-    /** Everything, CEF's own debugging included (the default). */
+    /** Everything, CEF's and Chromium's debugging lines included. */
     VERBOSE("verbose"),
-    /** Information, warnings and errors. */
+    /** Information, warnings and errors (the default, as CEF's own). */
     INFO("info"),
     /** Warnings and errors. */
     WARNING("warning"),

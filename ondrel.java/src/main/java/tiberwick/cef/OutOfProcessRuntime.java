@@ -46,9 +46,12 @@ final class OutOfProcessRuntime extends AbstractRuntime {
         try {
             settings.writeTo(extractionDir);
             frames = Folders.framesDir();
-            started = new ProcessBuilder(program.toString(), extractionDir.toString())
-                    .redirectError(ProcessBuilder.Redirect.INHERIT)
-                    .start();
+            ProcessBuilder host = new ProcessBuilder(program.toString(), extractionDir.toString())
+                    .redirectError(ProcessBuilder.Redirect.INHERIT);
+            // Chromium takes its language from the environment, before CEF starts.
+            settings.languageVariable().ifPresent(
+                    language -> host.environment().put("LANGUAGE", language));
+            started = host.start();
         } catch (IOException e) {
             Folders.delete(frames);
             Folders.delete(extractionDir);

@@ -8,20 +8,28 @@ import java.nio.file.StandardOpenOption;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Optional;
 import java.util.regex.Pattern;
 
 /**
  * What a runtime asks of CEF before it starts, checked as the natives check
  * it and written to the extraction directory's file "settings", one
- * "name=value" line each. A runtime asked for nothing writes no file and
- * starts as it always has.
+ * "name=value" line each. Beyond what the program asks, the library logs at
+ * {@link LogSeverity#INFO}, CEF's own default: the host's verbose default
+ * is for its protocol peers, and fills the log of a real Chromium quickly.
  */
 final class RuntimeSettings {
+    static final LogSeverity DEFAULT_LOG_SEVERITY = LogSeverity.INFO;
+
     private static final Pattern LANGUAGE = Pattern.compile("[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*");
     private static final Pattern NO_SPACE = Pattern.compile("[^\\s\\p{Cntrl}]+");
     private static final Pattern PRINTABLE = Pattern.compile("[^\\p{Cntrl}]+");
 
     private final Map<String, String> values = new LinkedHashMap<>();
+
+    RuntimeSettings() {
+        logSeverity(DEFAULT_LOG_SEVERITY);
+    }
 
     void profile(Path folder) {
         String path = folder.toAbsolutePath().normalize().toString();
@@ -40,6 +48,15 @@ final class RuntimeSettings {
     void locale(String locale) {
         values.put("locale", checked("locale", locale, LANGUAGE,
                 "a language code such as \"en-US\""));
+    }
+
+    /**
+     * The environment's LANGUAGE that asks Chromium for the locale, if one
+     * was asked: on Linux Chromium takes its language from the environment
+     * alone ("de-CH" is "de_CH").
+     */
+    Optional<String> languageVariable() {
+        return Optional.ofNullable(values.get("locale")).map(locale -> locale.replace('-', '_'));
     }
 
     void acceptLanguages(List<String> languages) {
@@ -81,11 +98,8 @@ final class RuntimeSettings {
         values.put("remote-debugging-port", Integer.toString(port));
     }
 
-    /** Writes the file into {@code extractionDir}, unless nothing was asked. */
+    /** Writes the file into {@code extractionDir}. */
     void writeTo(Path extractionDir) throws IOException {
-        if (values.isEmpty()) {
-            return;
-        }
         StringBuilder text = new StringBuilder();
         values.forEach((name, value) -> text.append(name).append('=').append(value).append('\n'));
         Files.writeString(extractionDir.resolve("settings"), text, StandardCharsets.UTF_8,

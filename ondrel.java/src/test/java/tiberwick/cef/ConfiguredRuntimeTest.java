@@ -19,12 +19,16 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.TimeUnit;
+import java.util.stream.Stream;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.ValueSource;
 
 /**
@@ -51,6 +55,9 @@ class ConfiguredRuntimeTest {
                 + "document.cookie = 'c=kept; max-age=86400'; localStorage.setItem('k', 'kept');"
                 + "</script>"));
         site.createContext("/where", exchange -> answer(exchange, "<p>direct</p>"));
+        site.createContext("/language", exchange -> answer(exchange, "<script>"
+                + "document.body.textContent = Intl.DateTimeFormat().resolvedOptions().locale"
+                + " + ' | ' + navigator.language</script>"));
         site.start();
         // Answers every request itself, as the proxy's own, once it has
         // the program's credentials.
@@ -96,13 +103,26 @@ class ConfiguredRuntimeTest {
         final BufferedReader out;
 
         Run(String way, String... args) throws IOException {
+            this(Map.of(), way, args);
+        }
+
+        /** With {@code environment} changed: a null value removes the variable. */
+        Run(Map<String, String> environment, String way, String... args) throws IOException {
             List<String> command = new ArrayList<>(List.of(
                     Path.of(System.getProperty("java.home"), "bin", "java").toString(),
                     "-cp", System.getProperty("ondrel.testClassPath"),
                     SettingsProgram.class.getName(), FrameQueue.outputDir().toString(), way));
             command.addAll(List.of(args));
-            process = new ProcessBuilder(command)
-                    .redirectError(ProcessBuilder.Redirect.INHERIT).start();
+            ProcessBuilder builder = new ProcessBuilder(command)
+                    .redirectError(ProcessBuilder.Redirect.INHERIT);
+            environment.forEach((name, value) -> {
+                if (value == null) {
+                    builder.environment().remove(name);
+                } else {
+                    builder.environment().put(name, value);
+                }
+            });
+            process = builder.start();
             out = new BufferedReader(new InputStreamReader(process.getInputStream(),
                     StandardCharsets.UTF_8));
         }
@@ -161,7 +181,8 @@ class ConfiguredRuntimeTest {
             synchronized (proxied) {
                 assertEquals(List.of(viaProxy), proxied);
             }
-            assertEquals("log false", lines.get(5), "INFO lines below the asked severity");
+            assertEquals("log info=false verbose=false", lines.get(5),
+                    "INFO lines below the asked severity");
         }
     }
 
@@ -176,8 +197,9 @@ class ConfiguredRuntimeTest {
         }
         try (Run first = new Run(way, "profile=" + profile, "remoteDebuggingPort=" + port,
                 "hold", site("/store"))) {
-            assertEquals(List.of("started", "page \"found cookie= stored=null\"", "log true"),
-                    first.linesThrough("log"));
+            // By default CEF's own INFO, no verbose lines.
+            assertEquals(List.of("started", "page \"found cookie= stored=null\"",
+                    "log info=true verbose=false"), first.linesThrough("log"));
 
             // The held profile refuses a second runtime, which says why.
             try (Run second = new Run(way, "profile=" + profile, "retry")) {
@@ -204,6 +226,62 @@ class ConfiguredRuntimeTest {
         }
         try (Run without = new Run(way, site("/store"))) {
             assertEquals("page \"found cookie= stored=null\"", without.rest().get(1));
+        }
+    }
+
+    /**
+     * Each runtime without a profile has a folder of its own: CEF's default
+     * one in the user's home lets one process at a time start.
+     */
+    @ParameterizedTest
+    @ValueSource(strings = {"in", "out"})
+    void runtimesWithoutAProfileRunSideBySideAndLeaveNothingInTheHome(String way,
+            @TempDir Path home) throws Exception {
+        Map<String, String> environment = new HashMap<>();
+        environment.put("HOME", home.toString());
+        environment.put("XDG_CONFIG_HOME", null);
+        try (Run first = new Run(environment, way, "hold", site("/where"));
+             Run second = new Run(environment, way, "logSeverity=VERBOSE", "hold",
+                     site("/where"))) {
+            assertEquals(List.of("started", "page \"direct\"", "log info=true verbose=false"),
+                    first.linesThrough("log"));
+            assertEquals(List.of("started", "page \"direct\"", "log info=true verbose=true"),
+                    second.linesThrough("log"));
+            first.rest();
+            second.rest();
+        }
+        try (Stream<Path> left = Files.list(home)) {
+            assertEquals(List.of(), left.toList());
+        }
+    }
+
+    /**
+     * Chromium on Linux takes its language from the environment, whatever
+     * CEF's locale setting says: the asked locale reaches it there.
+     */
+    @ParameterizedTest
+    @CsvSource({
+        "in, , , en-US | en-US",
+        "out, , , en-US | en-US",
+        "in, fr_FR.UTF-8, , fr | fr-FR",
+        "out, fr_FR.UTF-8, , fr | fr-FR",
+        "in, fr_FR.UTF-8, de-DE, de | de-DE",
+        "out, fr_FR.UTF-8, de-DE, de | de-DE",
+    })
+    void pagesAndChromiumSpeakTheAskedLocaleElseTheEnvironments(String way, String lang,
+            String locale, String expected) throws Exception {
+        Map<String, String> environment = new HashMap<>();
+        for (String name : List.of("LANGUAGE", "LC_ALL", "LC_MESSAGES")) {
+            environment.put(name, null);
+        }
+        environment.put("LANG", lang);
+        List<String> args = new ArrayList<>();
+        if (locale != null) {
+            args.add("locale=" + locale);
+        }
+        args.add(site("/language"));
+        try (Run run = new Run(environment, way, args.toArray(String[]::new))) {
+            assertEquals("page \"" + expected + "\"", run.rest().get(1));
         }
     }
 

@@ -36,7 +36,9 @@ class InProcessRuntimeTest extends BrowserContract {
         java.io.IOException noCef = assertThrows(java.io.IOException.class,
                 () -> CefRuntime.inProcess(natives));
         assertTrue(noCef.getMessage().startsWith("no libcef.so in "), noCef.getMessage());
-        runtime = CefRuntime.inProcess(FrameQueue.outputDir());
+        // Verbose: the stand-in's probe logs there what CEF saw.
+        runtime = CefRuntime.builder().nativeDir(FrameQueue.outputDir()).inProcess()
+                .logSeverity(LogSeverity.VERBOSE).start();
     }
 
     @AfterAll

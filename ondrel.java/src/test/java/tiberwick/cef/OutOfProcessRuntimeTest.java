@@ -23,7 +23,9 @@ class OutOfProcessRuntimeTest extends BrowserContract {
 
     @BeforeAll
     static void start() throws IOException {
-        runtime = CefRuntime.outOfProcess(FrameQueue.outputDir());
+        // Verbose: the stand-in's probe logs there what CEF saw.
+        runtime = CefRuntime.builder().nativeDir(FrameQueue.outputDir())
+                .logSeverity(LogSeverity.VERBOSE).start();
     }
 
     @AfterAll

@@ -17,8 +17,9 @@ import java.util.concurrent.TimeUnit;
  * answer to every request for credentials, each printed as "auth " and the
  * request), then the URLs.
  *
- * <p>Prints "started", then "page " and each page's text, then "log" with
- * whether CEF's log holds its INFO lines; or "refused " and why.
+ * <p>Prints "started", then "page " and each page's text, then "log info=" and
+ * "verbose=" with whether CEF's log holds INFO and verbose lines; or
+ * "refused " and why.
  */
 public final class SettingsProgram {
     private SettingsProgram() {
@@ -85,7 +86,7 @@ public final class SettingsProgram {
                 System.out.println("page " + browser.evaluate("document.body.innerText")
                         .get(30, TimeUnit.SECONDS));
             }
-            System.out.println("log " + logHoldsInfo(runtime.extractionDir()));
+            System.out.println("log " + logHolds(runtime.extractionDir()));
             System.out.flush();
             if (hold) {
                 System.in.transferTo(java.io.OutputStream.nullOutputStream());
@@ -93,8 +94,9 @@ public final class SettingsProgram {
         }
     }
 
-    private static boolean logHoldsInfo(Path extractionDir) throws IOException {
+    private static String logHolds(Path extractionDir) throws IOException {
         Path log = extractionDir.resolve("debug.log");
-        return Files.exists(log) && Files.readString(log).contains("CEF initialized");
+        String text = Files.exists(log) ? Files.readString(log) : "";
+        return "info=" + text.contains("CEF initialized") + " verbose=" + text.contains(":VERBOSE1:");
     }
 }

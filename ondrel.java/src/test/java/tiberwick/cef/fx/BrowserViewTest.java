@@ -20,6 +20,7 @@ import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import tiberwick.cef.CefRuntime;
+import tiberwick.cef.LogSeverity;
 import tiberwick.cef.ScreenCheck;
 
 /** The JavaFX node in a real window, driven by JavaFX's own robot; CEF in process. */
@@ -30,7 +31,9 @@ class BrowserViewTest {
 
     @BeforeAll
     static void start() throws Exception {
-        runtime = CefRuntime.inProcess(ScreenCheck.outputDir());
+        // Verbose: the stand-in's probe logs there what CEF saw.
+        runtime = CefRuntime.builder().nativeDir(ScreenCheck.outputDir()).inProcess()
+                .logSeverity(LogSeverity.VERBOSE).start();
         CompletableFuture<Void> up = new CompletableFuture<>();
         Platform.startup(() -> up.complete(null));
         up.get(30, TimeUnit.SECONDS);

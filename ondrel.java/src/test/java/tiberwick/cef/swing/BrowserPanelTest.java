@@ -17,6 +17,7 @@ import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import tiberwick.cef.CefRuntime;
+import tiberwick.cef.LogSeverity;
 import tiberwick.cef.ScreenCheck;
 
 /** The Swing component in a real window, driven by java.awt.Robot. */
@@ -28,7 +29,9 @@ class BrowserPanelTest {
 
     @BeforeAll
     static void start() throws Exception {
-        runtime = CefRuntime.outOfProcess(ScreenCheck.outputDir());
+        // Verbose: the stand-in's probe logs there what CEF saw.
+        runtime = CefRuntime.builder().nativeDir(ScreenCheck.outputDir())
+                .logSeverity(LogSeverity.VERBOSE).start();
     }
 
     @AfterAll
