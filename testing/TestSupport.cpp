@@ -96,6 +96,16 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& n
   return result;
 }
 
+bool isProtocolLine(const std::string& line) {
+  if (line.find('\n') != std::string::npos)
+    return false;
+  if (line.rfind(":", 0) == 0) {
+    const size_t bar = line.find('|');
+    return bar != std::string::npos && line.find('|', bar + 1) != std::string::npos;
+  }
+  return line.rfind(">", 0) == 0 && line.find('|') != std::string::npos;
+}
+
 bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {

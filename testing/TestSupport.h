@@ -44,6 +44,9 @@ bool sendAll(int socket, const std::string& text);
 std::vector<std::string> lines(const std::string& text);
 // The lines of |text| that contain |needle|.
 std::vector<std::string> linesWith(const std::string& text, const std::string& needle);
+// Whether |line| (without its line feed) is one of the protocol's: a command
+// ":" id "|" name "|" payload, or a response ">" or ">!" id "|" payload.
+bool isProtocolLine(const std::string& line);
 
 // Runs CefDoMessageLoopWork on this thread until |condition| holds.
 bool pumpUntil(const std::function<bool()>& condition,

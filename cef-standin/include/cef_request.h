@@ -1,4 +1,5 @@
-// A request as CEF hands it to the request handlers: read-only there.
+// A request as CEF hands it to the request handlers: read-only there but in
+// OnBeforeResourceLoad.
 #ifndef CEF_INCLUDE_CEF_REQUEST_H_
 #define CEF_INCLUDE_CEF_REQUEST_H_
 
@@ -14,6 +15,10 @@ class CefRequest : public virtual CefBaseRefCounted {
   virtual CefString GetURL() = 0;
   virtual CefString GetMethod() = 0;
   virtual void GetHeaderMap(HeaderMap& headerMap) = 0;
+  // Replaces the headers, Referer aside (CEF keeps it apart). Only while
+  // the request may be changed: in OnBeforeResourceLoad, until its callback
+  // goes on (libcef/common/request_impl.cc).
+  virtual void SetHeaderMap(const HeaderMap& headerMap) = 0;
   // The first value of the header |name| (any case), or empty.
   virtual CefString GetHeaderByName(const CefString& name) = 0;
   virtual uint64_t GetIdentifier() = 0;

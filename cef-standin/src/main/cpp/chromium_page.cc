@@ -464,9 +464,17 @@ void ChromiumPage::AnswerAuth(const std::string& request_id,
 
 void ChromiumPage::AnswerRequest(const std::string& request_id, const RequestOutcome& outcome) {
   switch (outcome.kind) {
-    case RequestOutcome::Kind::kNetwork:
-      Send("Fetch.continueRequest", {{"requestId", request_id}});
+    case RequestOutcome::Kind::kNetwork: {
+      Json params = {{"requestId", request_id}};
+      if (outcome.headers_changed) {
+        Json headers = Json::array();
+        for (const auto& [name, value] : outcome.headers)
+          headers.push_back({{"name", name}, {"value", value}});
+        params["headers"] = std::move(headers);
+      }
+      Send("Fetch.continueRequest", std::move(params));
       return;
+    }
     case RequestOutcome::Kind::kFail:
       Send("Fetch.failRequest",
            {{"requestId", request_id}, {"errorReason", FetchErrorReason(outcome.error)}});

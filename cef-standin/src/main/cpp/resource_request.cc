@@ -6,6 +6,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "body_server.h"
@@ -71,28 +72,66 @@ std::string ReasonPhrase(int status) {
   return found == kPhrases.end() ? "Status" : found->second;
 }
 
+// As CEF's CefRequestImpl: its headers may be changed while it is writable,
+// and what is changed then is what the request goes on with.
 class RequestImpl : public CefRequest {
  public:
   RequestImpl(const PausedRequest& request, uint64_t identifier)
-      : request_(request), identifier_(identifier) {}
+      : request_(request), identifier_(identifier), headers_(request.headers) {}
 
   // CefRequest methods:
-  bool IsReadOnly() override { return true; }
+  bool IsReadOnly() override {
+    std::lock_guard<std::mutex> lock(lock_);
+    return read_only_;
+  }
   CefString GetURL() override { return request_.url; }
   CefString GetMethod() override { return request_.method; }
   void GetHeaderMap(HeaderMap& header_map) override {
+    std::lock_guard<std::mutex> lock(lock_);
     header_map.clear();
-    for (const auto& [name, value] : request_.headers)
+    for (const auto& [name, value] : headers_)
       header_map.emplace(name, value);
   }
+  void SetHeaderMap(const HeaderMap& header_map) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (read_only_) {
+      SLOG_ERROR << "object is read only";  // CEF's DCHECK.
+      return;
+    }
+    changed_ = true;
+    headers_.clear();
+    for (const auto& [name, value] : header_map) {
+      if (!SameName(name.ToString(), "Referer"))
+        headers_.emplace_back(name.ToString(), value.ToString());
+    }
+  }
   CefString GetHeaderByName(const CefString& name) override {
-    return FirstHeader(request_.headers, name.ToString());
+    std::lock_guard<std::mutex> lock(lock_);
+    return FirstHeader(headers_, name.ToString());
   }
   uint64_t GetIdentifier() override { return identifier_; }
+
+  void SetReadOnly(bool read_only) {
+    std::lock_guard<std::mutex> lock(lock_);
+    read_only_ = read_only;
+  }
+  // The headers it goes on with, and whether a handler changed them.
+  Headers headers() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return headers_;
+  }
+  bool changed() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return changed_;
+  }
 
  private:
   const PausedRequest request_;
   const uint64_t identifier_;
+  std::mutex lock_;
+  Headers headers_;  // Guarded by |lock_|, as the rest below.
+  bool read_only_ = true;
+  bool changed_ = false;
 
   IMPLEMENT_REFCOUNTING(RequestImpl);
 };
@@ -299,11 +338,18 @@ class Interception : public std::enable_shared_from_this<Interception> {
     resource_request_handler_ = resource_handler;
     auto self = shared_from_this();
     CefRefPtr<OpenCallback> callback = new OpenCallback(
-        [self](bool go_on) { go_on ? self->Handle() : self->Fail(ERR_ABORTED); }, false);
+        [self](bool go_on) {
+          self->request_->SetReadOnly(true);
+          go_on ? self->Handle() : self->Fail(ERR_ABORTED);
+        },
+        false);
+    // Writable until the request goes on, as CEF's pending request is.
+    request_->SetReadOnly(false);
     switch (resource_handler->OnBeforeResourceLoad(browser_, browser_->GetMainFrame(), request_,
                                                    callback)) {
       case RV_CONTINUE:
         callback->Disarm();
+        request_->SetReadOnly(true);
         Handle();
         return;
       case RV_CONTINUE_ASYNC:
@@ -312,6 +358,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
         break;
     }
     callback->Disarm();
+    request_->SetReadOnly(true);
     Fail(ERR_ABORTED);
   }
 
@@ -320,10 +367,21 @@ class Interception : public std::enable_shared_from_this<Interception> {
     resource_ =
         resource_request_handler_->GetResourceHandler(browser_, browser_->GetMainFrame(), request_);
     if (!resource_) {
-      Finish(RequestOutcome{});
+      // To the network with the headers the handler left, its Referer kept.
+      RequestOutcome outcome;
+      if (request_->changed()) {
+        outcome.headers_changed = true;
+        outcome.headers = request_->headers();
+        const std::string referer = FirstHeader(paused_.headers, "Referer");
+        if (!referer.empty())
+          outcome.headers.emplace_back("Referer", referer);
+      }
+      Finish(std::move(outcome));
       return;
     }
-    const std::string range_header = FirstHeader(paused_.headers, "Range");
+    // CEF's loader reads the range of the request as the handler left it
+    // (stream_reader_url_loader.cc).
+    const std::string range_header = FirstHeader(request_->headers(), "Range");
     if (!range_header.empty() && !ParseRange(range_header, range_)) {
       Fail(ERR_REQUEST_RANGE_NOT_SATISFIABLE);
       return;
@@ -623,7 +681,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
   const CefRefPtr<CefClient> client_;
   const PausedRequest paused_;
   const std::function<void(RequestOutcome)> done_;
-  CefRefPtr<CefRequest> request_;
+  CefRefPtr<RequestImpl> request_;
   CefRefPtr<CefResourceRequestHandler> resource_request_handler_;
   CefRefPtr<CefResourceHandler> resource_;
   std::optional<ByteRange> range_;

@@ -36,6 +36,9 @@ struct RequestOutcome {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   cef_errorcode_t error = ERR_NONE;
+  // kNetwork: the request goes on with |headers|, as its handler changed
+  // them.
+  bool headers_changed = false;
   std::string stream_url;
   // kStream: Chromium refused to continue the request (the page went on).
   std::function<void()> refused;

@@ -120,10 +120,33 @@ class SomeRequest : public CefRequest {
   bool IsReadOnly() override { return true; }
   CefString GetURL() override { return "https://app.local/x"; }
   CefString GetMethod() override { return "GET"; }
-  void GetHeaderMap(HeaderMap& map) override { map.emplace("Accept", "*/*"); }
+  void GetHeaderMap(HeaderMap& map) override { map = headers; }
+  void SetHeaderMap(const HeaderMap& map) override { headers = map; }
   CefString GetHeaderByName(const CefString&) override { return ""; }
+  HeaderMap headers{{"Accept", "*/*"}};
   uint64_t GetIdentifier() override { return 1; }
   IMPLEMENT_REFCOUNTING(SomeRequest);
+};
+
+// Takes what a handler says of its response, and keeps none of it.
+class AnyResponse : public CefResponse {
+ public:
+  bool IsReadOnly() override { return false; }
+  cef_errorcode_t GetError() override { return ERR_NONE; }
+  void SetError(cef_errorcode_t) override {}
+  int GetStatus() override { return 0; }
+  void SetStatus(int) override {}
+  CefString GetStatusText() override { return ""; }
+  void SetStatusText(const CefString&) override {}
+  CefString GetMimeType() override { return ""; }
+  void SetMimeType(const CefString&) override {}
+  CefString GetCharset() override { return ""; }
+  void SetCharset(const CefString&) override {}
+  CefString GetHeaderByName(const CefString&) override { return ""; }
+  void SetHeaderByName(const CefString&, const CefString&, bool) override {}
+  void GetHeaderMap(HeaderMap&) override {}
+  void SetHeaderMap(const HeaderMap&) override {}
+  IMPLEMENT_REFCOUNTING(AnyResponse);
 };
 
 // Hears nothing: the requests here are answered without a browser.
@@ -150,11 +173,99 @@ struct Told {
   CefRefPtr<Recorded> callback = new Recorded();
 };
 
-Told asked(ondrel::AskedRequests& requests) {
+Told asked(ondrel::AskedRequests& requests, CefRefPtr<SomeRequest> request = new SomeRequest()) {
   Told told{requests.ask(std::make_shared<Deaf>()), new Recorded()};
-  EXPECT_EQ(told.handler->OnBeforeResourceLoad(nullptr, nullptr, new SomeRequest(), told.callback),
+  EXPECT_EQ(told.handler->OnBeforeResourceLoad(nullptr, nullptr, request, told.callback),
             RV_CONTINUE_ASYNC);
   return told;
+}
+
+// What CEF reads of a body that is all there.
+std::string readAll(CefRefPtr<CefResourceHandler> body) {
+  std::string all;
+  char buffer[4];
+  int read = 0;
+  while (body->Read(buffer, sizeof(buffer), read, new ReadAnswer()))
+    all.append(buffer, static_cast<size_t>(read));
+  return all;
+}
+
+TEST(AskedRequests, ARangeOfAWholeBodyIsCutHereAndCefAsksForNone) {
+  struct Case {
+    int status;
+    const char* range;
+    ondrel::RequestAnswer::Kind kind;
+    const char* body;  // What CEF reads.
+    int64_t length;    // What CEF is told of a Content-Length of 10.
+  };
+  const Case cases[] = {
+      {200, "bytes=2-4", ondrel::RequestAnswer::Kind::kRespond, "234", 3},
+      {200, "bytes=7-", ondrel::RequestAnswer::Kind::kRespond, "789", 3},
+      {200, "bytes=7-99", ondrel::RequestAnswer::Kind::kRespond, "789", 3},
+      {200, "bytes=20-", ondrel::RequestAnswer::Kind::kRespond, "", 0},
+      // A suffix, several ranges, what is no range: the body as it is.
+      {200, "bytes=-3", ondrel::RequestAnswer::Kind::kRespond, "0123456789", 10},
+      {200, "bytes=0-1,4-5", ondrel::RequestAnswer::Kind::kRespond, "0123456789", 10},
+      {200, "pages=1", ondrel::RequestAnswer::Kind::kRespond, "0123456789", 10},
+      // The answer holds the range already, or is no part of the resource.
+      {206, "bytes=2-4", ondrel::RequestAnswer::Kind::kRespond, "0123456789", 10},
+      {404, "bytes=2-4", ondrel::RequestAnswer::Kind::kRespond, "0123456789", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.range);
+    auto requests = ondrel::AskedRequests::create();
+    CefRefPtr<SomeRequest> request = new SomeRequest();
+    request->headers.emplace("range", c.range);
+    Told told = asked(*requests, request);
+    ASSERT_TRUE(requests->answer(1, {c.kind, c.status, {{"Content-Length", "10"}}}));
+    EXPECT_EQ(request->headers, CefRequest::HeaderMap({{"Accept", "*/*"}}));
+    ASSERT_EQ(requests->appendBody(1, "01234"), ondrel::BodyPiece::kTaken);
+    ASSERT_EQ(requests->appendBody(1, "56789"), ondrel::BodyPiece::kTaken);
+    ASSERT_TRUE(requests->endBody(1, true));
+    CefRefPtr<CefResourceHandler> body =
+        told.handler->GetResourceHandler(nullptr, nullptr, nullptr);
+    int64_t length = -1;
+    CefString redirect;
+    body->GetResponseHeaders(new AnyResponse(), length, redirect);
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(readAll(body), c.body);
+  }
+  // A request that goes to the network keeps its range.
+  auto requests = ondrel::AskedRequests::create();
+  CefRefPtr<SomeRequest> request = new SomeRequest();
+  request->headers.emplace("Range", "bytes=2-4");
+  asked(*requests, request);
+  ASSERT_TRUE(requests->answer(1, {ondrel::RequestAnswer::Kind::kNetwork, 0, {}}));
+  EXPECT_EQ(request->headers.size(), 2u);
+}
+
+TEST(ByteRanges, AreResolvedAsHttpResolvesThem) {
+  struct Case {
+    const char* header;
+    int64_t size;
+    const char* bytes;  // "first-end", "none" (no byte of the file) or "ignored".
+  };
+  const Case cases[] = {
+      {"bytes=0-9", 100, "0-10"},        {"bytes=90-", 100, "90-100"},
+      {"bytes=90-1000", 100, "90-100"},  {"bytes=0-99999999999999999999999", 100, "0-100"},
+      {"bytes=-10", 100, "90-100"},      {"bytes=-1000", 100, "0-100"},
+      {"Bytes = 5 - 9", 100, "5-10"},    {"bytes=-0", 100, "none"},
+      {"bytes=100-", 100, "none"},       {"bytes=99999999999999999999-", 100, "none"},
+      {"bytes=0-", 0, "none"},           {"bytes=9-5", 100, "ignored"},
+      {"bytes=0-5,7-9", 100, "ignored"}, {"items=0-5", 100, "ignored"},
+      {"bytes=", 100, "ignored"},        {"bytes=-", 100, "ignored"},
+      {"bytes=a-5", 100, "ignored"},     {"bytes=+5-9", 100, "ignored"},
+      {"bytes=5", 100, "ignored"},       {"", 100, "ignored"},
+  };
+  for (const Case& c : cases) {
+    const auto range = ondrel::singleByteRange(c.header);
+    std::string bytes = "ignored";
+    if (range) {
+      const auto part = ondrel::bytesOf(*range, c.size);
+      bytes = part ? std::to_string(part->first) + "-" + std::to_string(part->second) : "none";
+    }
+    EXPECT_EQ(bytes, c.bytes) << c.header << " of " << c.size;
+  }
 }
 
 TEST(AskedRequests, EachIsAnsweredOnceAndOnlyWhileItWaits) {

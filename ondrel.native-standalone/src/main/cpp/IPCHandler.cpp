@@ -6,6 +6,7 @@
 #include <exception>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -33,6 +34,24 @@ std::string oneLine(std::string text) {
 
 void discardLine(std::istream& in) {
   in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+
+// A command's id read over line feeds: the lines before its last had no "|"
+// and are dropped; the peer wrote the command on the last one, whose id
+// follows its ":" (after the blanks the read loop skips). None when that
+// line is no command line.
+std::optional<std::string> idOfItsOwnLine(const std::string& id) {
+  const size_t lineFeed = id.rfind('\n');
+  reportError("received lines without \"|\", dropped: :" + id.substr(0, lineFeed));
+  const std::string line = id.substr(lineFeed + 1);
+  const size_t start = line.find_first_not_of(" \t\v\f\r");
+  if (start == std::string::npos)
+    return std::nullopt;
+  if (line[start] != ':') {
+    reportError(std::string("received unexpected start character on input: ") + line[start]);
+    return std::nullopt;
+  }
+  return line.substr(start + 1);
 }
 
 }  // namespace
@@ -74,36 +93,47 @@ void IPCHandler::unregisterCommand(const std::string& name) {
   commandHandlers.erase(it);
 }
 
-bool IPCHandler::writeLine(std::initializer_list<std::string_view> pieces) {
-  size_t size = 0;
-  for (std::string_view piece : pieces)
+IPCHandler::Written IPCHandler::writeLine(std::initializer_list<std::string_view> pieces) {
+  size_t size = 1;
+  for (std::string_view piece : pieces) {
+    // The peer would read the rest as a line of its own.
+    if (piece.find('\n') != std::string_view::npos) {
+      std::string start;
+      for (std::string_view part : pieces)
+        start.append(part.substr(0, 64 - std::min<size_t>(64, start.size())));
+      reportError("a line for the peer held a line feed, not written: " + start);
+      return Written::kRefused;
+    }
     size += piece.size();
+  }
   std::string line;
   if (size <= kJoinedLine) {
     // One write for the usual line.
     line.reserve(size);
     for (std::string_view piece : pieces)
       line += piece;
+    line += '\n';
   }
   std::lock_guard<std::recursive_mutex> lock(outputLock);
   if (outputFailed)
-    return false;
+    return Written::kFailed;
   if (size <= kJoinedLine) {
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
   } else {
     for (std::string_view piece : pieces)
       out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    out.put('\n');
   }
   out.flush();
   if (out)
-    return true;
+    return Written::kYes;
   // The peer has stopped reading; ignoring SIGPIPE lets us see it here.
   // Nothing can be answered any more: reading ends too.
   outputFailed = true;
   reportError("failed to write to the peer, closing the channel");
   if (peerInput)
     peerInput->interrupt();
-  return false;
+  return Written::kFailed;
 }
 
 void IPCHandler::closeRequests() {
@@ -130,8 +160,22 @@ std::future<std::string> IPCHandler::sendCommand(const std::string& name,
   }
   // Written without the lock: a peer slow to read must not keep the reader
   // from delivering other answers.
-  if (!writeLine({":", id, "|", name, "|", payload, "\n"}))
-    closeRequests();
+  switch (writeLine({":", id, "|", name, "|", payload})) {
+    case Written::kYes:
+      break;
+    case Written::kRefused: {
+      std::lock_guard<std::mutex> lock(pendingRequestsLock);
+      if (auto it = pendingRequests.find(id); it != pendingRequests.end()) {
+        it->second.set_exception(
+            std::make_exception_ptr(std::runtime_error("the request held a line feed")));
+        pendingRequests.erase(it);
+      }
+      break;
+    }
+    case Written::kFailed:
+      closeRequests();
+      break;
+  }
   return future;
 }
 
@@ -145,7 +189,7 @@ void IPCHandler::sendEvent(const std::string& name, std::string_view payload) {
     if (unansweredEvents.size() > kUnansweredEventsKept)
       unansweredEvents.erase(unansweredEvents.begin());
   }
-  if (!writeLine({":", id, "|", name, "|", payload, "\n"}))
+  if (writeLine({":", id, "|", name, "|", payload}) == Written::kFailed)
     closeRequests();
 }
 
@@ -203,9 +247,18 @@ void IPCHandler::run() {
   }
 }
 
-void IPCHandler::handleCommand(const std::string& id,
+void IPCHandler::handleCommand(const std::string& readId,
                                const std::string& name,
                                const std::string& payload) {
+  // Echoed, an id holding a line feed would end the response's line.
+  std::string id = readId;
+  if (readId.find('\n') != std::string::npos) {
+    std::optional<std::string> own = idOfItsOwnLine(readId);
+    if (!own)
+      return;
+    id = std::move(*own);
+  }
+
   CommandHandler handler;
   {
     std::shared_lock<std::shared_mutex> lock(commandHandlersLock);
@@ -215,7 +268,7 @@ void IPCHandler::handleCommand(const std::string& id,
   }
   if (!handler) {
     reportError("received unknown command (no handler registered): " + name);
-    if (!writeLine({">!", id, "|no handler registered for command\n"}))
+    if (writeLine({">!", id, "|no handler registered for command"}) == Written::kFailed)
       closeRequests();
     return;
   }
@@ -232,7 +285,10 @@ void IPCHandler::handleCommand(const std::string& id,
     reportError("command " + name + " failed");
     response = "unknown error";
   }
-  if (!writeLine({failed ? ">!" : ">", id, "|", response, "\n"}))
+  Written written = writeLine({failed ? ">!" : ">", id, "|", response});
+  if (written == Written::kRefused)
+    written = writeLine({">!", id, "|the response held a line feed"});
+  if (written == Written::kFailed)
     closeRequests();
 }
 

@@ -9,6 +9,11 @@
 // delivers the peer's responses to the requests this side sent. Any thread may
 // register handlers and send requests. No lock of the channel is held while a
 // handler runs or while a requester waits.
+//
+// Whatever it reads, it writes whole lines only. A line without its bars
+// runs on into the next, so an id read over line feeds was written on no
+// line of its own: the command is answered under the id on its last line,
+// or not at all.
 #ifndef ONDREL_NATIVE_STANDALONE_IPCHANDLER_H_
 #define ONDREL_NATIVE_STANDALONE_IPCHANDLER_H_
 
@@ -78,9 +83,12 @@ class IPCHandler {
  private:
   void handleCommand(const std::string& id, const std::string& name, const std::string& payload);
   void handleResponse(const std::string& id, bool error, const std::string& payload);
-  // Writes one whole line, given in pieces, and flushes; false when the
-  // output has failed. A large piece goes out as it is, never copied.
-  bool writeLine(std::initializer_list<std::string_view> pieces);
+  enum class Written { kYes, kRefused, kFailed };
+  // Writes one whole line, given in pieces without its line feed, and
+  // flushes. A line whose pieces hold a line feed is refused: written, it
+  // would be two. kFailed once the output has failed. A large piece goes
+  // out as it is, never copied.
+  Written writeLine(std::initializer_list<std::string_view> pieces);
   // Ends every pending request with "channel closed"; later requests fail at
   // once. Takes |pendingRequestsLock|.
   void closeRequests();

@@ -18,8 +18,8 @@ std::vector<std::string> requireFields(const std::string& payload,
 
 // Leading blanks, a sign and digits; the rest of the field is ignored.
 int toInt(const std::string& field);
-// The same for a positive count of bytes: "stoul" for no number, a message
-// naming the size for a negative or zero one.
+// The same for a count of bytes: "stoul" for no number, a message naming
+// the size for a negative one.
 uint64_t toSize(const std::string& field);
 float toFloat(const std::string& field);
 // Only "t" is true.

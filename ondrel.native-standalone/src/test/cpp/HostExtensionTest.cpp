@@ -203,9 +203,13 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_request-reply_b", "4,respond,200|no colon",
        "a header must be a line Name: value: \"no colon\""},
       {"browser_request-reply_b", "4,respond,200|Bad Name: x",
-       "a header must be a line Name: value: \"Bad Name: x\""},
+       "a header's name must be an HTTP token (letters, digits and !#$%&'*+-.^_`|~): "
+       "\"Bad Name: x\""},
+      {"browser_request-reply_b", "4,respond,200|Good: x\\nName : y",
+       "a header's name must be an HTTP token (letters, digits and !#$%&'*+-.^_`|~): "
+       "\"Name : y\""},
       {"browser_request-reply_b", "4,respond,200|A: x\\rB: y",
-       "a header must be a line Name: value: \"A: x\\rB: y\""},
+       "a header's value must hold no control character but tab: \"A: x\\rB: y\""},
       {"browser_request-reply_b", "4,respond,200|Content-Type: text/plain", "no request 4 waiting"},
       {"browser_request-body_b", "4", "expected requestId|base64: \"4\""},
       {"browser_request-body_b", "4|abc", "the body must be base64: \"abc\""},

@@ -162,6 +162,44 @@ TEST(HostFaults, DiagnosticsNeverRepeatOrBreakProtocolLines) {
   }
 }
 
+TEST(HostFaults, LinesThePeerBrokeNeverBreakTheHostsOwn) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  Peer peer(host);
+  peer.viewRect = "0,0,64,64";
+  peer.command("cefstartmsgloop", "");
+  createFrameFile(dir.file("f"), 64 * 64 * 4);
+  peer.command("browsercreate", "b1|" + dir.file("f") + "|16384|standin:color/ff0000");
+  ASSERT_TRUE(peer.waitForPaint("b1"));
+  // Lines without their bars run on into the next: an id up to its bar, a
+  // name up to its own.
+  for (const char* line :
+       {":abc", ":p100|browser_ready_b1|", ":p101|nopipe", ">zzz", ":p102|browser_ready_b1|", ":x",
+        "", "  more", "\t:p103|browser_ready_b1|", ":q", "zzz|browser_ready_b1|",
+        ":p104|browser_ready_b1|", ":r", ">5|x", ":p105|browser_ready_b1|",
+        ":p106|browser_ready_b1|"}) {
+    ASSERT_TRUE(host.send(line));
+  }
+  // Answered in order: everything before is answered by now. Peer throws
+  // on a line of the host's that is none of the protocol's.
+  EXPECT_EQ(peer.command("browser_ready_b1", "").payload, "true");
+  host.closeInput();
+  EXPECT_EQ(host.wait(), 0);
+
+  std::set<std::string> answers;
+  for (const auto& line : lines(host.output())) {
+    EXPECT_TRUE(isProtocolLine(line)) << line;
+    EXPECT_NE(line.rfind(":p", 0), 0u) << "the peer's id in a command of the host's: " << line;
+    if (line.rfind(">p", 0) == 0 || line.rfind(">!p", 0) == 0)
+      answers.insert(line);
+  }
+  EXPECT_EQ(answers,
+            (std::set<std::string>{">p100|true", ">!p101|no handler registered for command",
+                                   ">p103|true", ">p104|true", ">p106|true"}));
+  EXPECT_NE(host.errors().find("received lines without \"|\", dropped: :abc\n"), std::string::npos)
+      << host.errors();
+}
+
 // A peer that answers everything at once, with frames of 64 x 64.
 class FrameFileFaults : public ::testing::Test {
  protected:

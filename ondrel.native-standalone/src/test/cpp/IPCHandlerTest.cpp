@@ -94,6 +94,59 @@ TEST(IPCHandler, ReadsCommandsAsTheLineFormatSays) {
   }
 }
 
+TEST(IPCHandler, AnIdReadAcrossLinesIsAnsweredUnderTheIdOfItsOwnLineOrNotAtAll) {
+  // An id runs up to its bar, over line feeds: what a peer wrote before the
+  // command's own line had no bar, and the command's id is on its line.
+  const ChannelCase cases[] = {
+      {"a line without a bar, then a command", ":abc\n:p100|echo|x\n", ">p100|got:x\n",
+       "received lines without \"|\", dropped: :abc\n"},
+      {"several, with blank lines and indentation", ":a\nb\n\n  \t:p1|echo|\n", ">p1|got:\n",
+       "received lines without \"|\", dropped: :a\\nb\\n\n"},
+      {"an empty id on its own line", ":abc\n:|echo|z\n", ">|got:z\n",
+       "received lines without \"|\", dropped: :abc\n"},
+      {"then a line that is no command: nothing runs", ":abc\nzzz|echo|x\n:p2|echo|y\n",
+       ">p2|got:y\n", "received unexpected start character on input: z\n"},
+      {"then a response's start", ":abc\n>7|echo|x\n:p3|echo|y\n", ">p3|got:y\n",
+       "received unexpected start character on input: >\n"},
+      {"then the end of input", ":abc\n", "", "received lines without \"|\", dropped: :abc\n"},
+      {"then exit, which still ends reading", ":abc\n:5|exit|\n:6|echo|x\n", "", ""},
+      {"a name read across lines names no command",
+       ":p101|nopipe\n>zzz\n:p102|echo|x\n:p103|echo|y\n",
+       ">!p101|no handler registered for command\n>p103|got:y\n",
+       "received unknown command (no handler registered): nopipe\\n>zzz\\n:p102\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel channel(c.input);
+    const std::string errors = channel.run();
+    EXPECT_EQ(channel.out.str(), c.output);
+    for (const auto& line : ondrel::testing::lines(channel.out.str())) {
+      EXPECT_TRUE(ondrel::testing::isProtocolLine(line)) << line;
+    }
+    if (*c.stderrLine) {
+      EXPECT_NE(errors.find(c.stderrLine), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(channel.exitHandlerCalled);
+  }
+}
+
+TEST(IPCHandler, ALineHoldingALineFeedIsNeverWritten) {
+  Channel channel(":1|broken|\n:2|echo|a\n");
+  channel.channel.registerCommand("broken",
+                                  [](const std::string&, std::string& r) { r = "two\nlines"; });
+  testing::internal::CaptureStderr();
+  channel.channel.sendEvent("browser_onTitle_b", "a\n:9|forged|");
+  auto request = channel.channel.sendCommand("browser_getViewRect_b\n", "");
+  const std::string before = testing::internal::GetCapturedStderr();
+  const std::string errors = channel.run();
+  // The event and the request go nowhere; the command is answered whole.
+  EXPECT_EQ(channel.out.str(), ">!1|the response held a line feed\n>2|got:a\n");
+  ASSERT_EQ(request.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_THROW(request.get(), std::runtime_error);
+  EXPECT_EQ(ondrel::testing::linesWith(before + errors, "held a line feed, not written").size(), 3u)
+      << before << errors;
+}
+
 TEST(IPCHandler, ResponsesReachTheirRequestsOnly) {
   Channel channel(">0|0,0,800,600\n>!1|bad thing|with bar\n>7|stray\n>0|again\n");
   auto first = channel.channel.sendCommand("browser_getViewRect_b1", "");

@@ -1,7 +1,9 @@
 // The channel's read loop and dispatch on arbitrary input, with handlers
-// that answer, fail, and register or remove commands while reading.
+// that answer, fail, and register or remove commands while reading. Whatever
+// it read, it writes whole protocol lines only.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -31,5 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // An error response or the closed channel: both are fine here.
     }
   }
+  std::istringstream written(out.str());
+  for (std::string line; std::getline(written, line);) {
+    const size_t bar = line.find('|');
+    const bool command =
+        line[0] == ':' && bar != std::string::npos && line.find('|', bar + 1) != std::string::npos;
+    if (!command && (line[0] != '>' || bar == std::string::npos))
+      std::abort();
+  }
+  if (!out.str().empty() && out.str().back() != '\n')
+    std::abort();
   return 0;
 }

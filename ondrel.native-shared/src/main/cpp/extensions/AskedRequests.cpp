@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 #include "FolderResource.h"
 #include "include/base/cef_callback.h"
@@ -64,35 +65,20 @@ class StreamedBody : public CefResourceHandler {
         char* end = nullptr;
         const long long length = std::strtoll(value.c_str(), &end, 10);
         if (end && *end == '\0' && length >= 0)
-          responseLength = length;
+          responseLength = cutLength(length);
         continue;
       }
       cefResponse->SetHeaderByName(name, value, false);
     }
   }
 
-  // An answer of 206 holds the range asked for already, and one that is no
-  // success is no part of the resource: only a whole body is cut here.
-  bool Skip(int64_t bytesToSkip,
-            int64_t& bytesSkipped,
-            CefRefPtr<CefResourceSkipCallback> callback) override {
+  // The request's range, of an answer that is the whole body: only the
+  // bytes from |first| to |end| (all from |first| without one) go on.
+  // Before CEF reads.
+  void cutTo(int64_t first, std::optional<int64_t> end) {
     std::lock_guard<std::mutex> guard(lock);
-    if (response.status == 206 || response.status < 200 || response.status > 299) {
-      bytesSkipped = bytesToSkip;
-      return true;
-    }
-    bytesSkipped = take(nullptr, bytesToSkip);
-    if (bytesSkipped > 0) {
-      drained();
-      return true;
-    }
-    if (ended) {
-      bytesSkipped = ERR_FAILED;
-      return false;
-    }
-    pendingSkip = callback;
-    pendingSize = bytesToSkip;
-    return true;
+    cutFirst = first;
+    cutEnd = end;
   }
 
   bool Read(void* dataOut,
@@ -123,7 +109,6 @@ class StreamedBody : public CefResourceHandler {
       pieces.clear();
       buffered = 0;
       pendingRead = nullptr;
-      pendingSkip = nullptr;
       waiting = std::exchange(full, false);
     }
     if (auto requests = owner.lock())
@@ -136,25 +121,22 @@ class StreamedBody : public CefResourceHandler {
   // The embedder's:
   BodyPiece append(std::string_view bytes) {
     CefRefPtr<CefResourceReadCallback> read;
-    CefRefPtr<CefResourceSkipCallback> skip;
     int64_t count = 0;
     BodyPiece taken = BodyPiece::kTaken;
     {
       std::lock_guard<std::mutex> guard(lock);
       if (cancelled || ended)
         return BodyPiece::kGone;
-      if (bytes.empty())
-        return BodyPiece::kTaken;
       if (buffered >= 2 * kHighWater)
         return BodyPiece::kOverflow;
+      bytes = cut(bytes);
+      if (bytes.empty())
+        return BodyPiece::kTaken;
       pieces.emplace_back(bytes);
       buffered += bytes.size();
       if (pendingRead) {
         count = take(pendingBuffer, pendingSize);
         read = std::move(pendingRead);
-      } else if (pendingSkip) {
-        count = take(nullptr, pendingSize);
-        skip = std::move(pendingSkip);
       }
       if (buffered >= kHighWater) {
         full = true;
@@ -163,14 +145,11 @@ class StreamedBody : public CefResourceHandler {
     }
     if (read)
       read->Continue(static_cast<int>(count));
-    if (skip)
-      skip->Continue(count);
     return taken;
   }
 
   bool end(bool ok) {
     CefRefPtr<CefResourceReadCallback> read;
-    CefRefPtr<CefResourceSkipCallback> skip;
     {
       std::lock_guard<std::mutex> guard(lock);
       if (cancelled || ended)
@@ -178,12 +157,9 @@ class StreamedBody : public CefResourceHandler {
       ended = true;
       failed = !ok;
       read = std::move(pendingRead);
-      skip = std::move(pendingSkip);
     }
     if (read)
       read->Continue(ok ? 0 : ERR_FAILED);
-    if (skip)
-      skip->Continue(ERR_FAILED);
     return true;
   }
 
@@ -202,16 +178,31 @@ class StreamedBody : public CefResourceHandler {
       listener->onRequestBodyWanted(id);
   }
 
-  // Moves up to |size| bytes out of the pieces into |out| (dropped when
-  // null). Under |lock|.
+  // What of the body's next |bytes| lies in the cut. Under |lock|.
+  std::string_view cut(std::string_view bytes) {
+    const int64_t from = arrived;
+    arrived += static_cast<int64_t>(bytes.size());
+    const int64_t first = std::max(from, cutFirst);
+    const int64_t end = std::min(arrived, cutEnd.value_or(arrived));
+    if (end <= first)
+      return {};
+    return bytes.substr(static_cast<size_t>(first - from), static_cast<size_t>(end - first));
+  }
+
+  // The length of the cut of a body of |length| bytes.
+  int64_t cutLength(int64_t length) {
+    std::lock_guard<std::mutex> guard(lock);
+    return std::max<int64_t>(0, std::min(length, cutEnd.value_or(length)) - cutFirst);
+  }
+
+  // Moves up to |size| bytes out of the pieces into |out|. Under |lock|.
   int64_t take(char* out, int64_t size) {
     int64_t taken = 0;
     while (taken < size && !pieces.empty()) {
       std::string& first = pieces.front();
       const size_t count =
           static_cast<size_t>(std::min<int64_t>(size - taken, int64_t(first.size() - offset)));
-      if (out)
-        std::memcpy(out + taken, first.data() + offset, count);
+      std::memcpy(out + taken, first.data() + offset, count);
       taken += static_cast<int64_t>(count);
       offset += count;
       buffered -= count;
@@ -240,9 +231,11 @@ class StreamedBody : public CefResourceHandler {
   bool ended = false;
   bool failed = false;
   bool cancelled = false;
-  // A read or skip waiting for the next piece: CEF keeps the buffer.
+  int64_t arrived = 0;  // Bytes of the body handed over, cut or not.
+  int64_t cutFirst = 0;
+  std::optional<int64_t> cutEnd;
+  // A read waiting for the next piece: CEF keeps the buffer.
   CefRefPtr<CefResourceReadCallback> pendingRead;
-  CefRefPtr<CefResourceSkipCallback> pendingSkip;
   char* pendingBuffer = nullptr;
   int64_t pendingSize = 0;
 
@@ -266,6 +259,7 @@ class AskedRequest : public CefResourceRequestHandler {
     {
       std::lock_guard<std::mutex> guard(lock);
       waiting = callback;
+      pending = request;
     }
     // Numbered once told: only a request that waits can be answered.
     const int64_t id = requests->told(this);
@@ -319,6 +313,7 @@ class AskedRequest : public CefResourceRequestHandler {
         unread = body;
       id = toldAs;
       waiting = nullptr;
+      pending = nullptr;
     }
     if (unread)
       unread->Cancel();
@@ -329,13 +324,27 @@ class AskedRequest : public CefResourceRequestHandler {
   // The embedder's; false once answered.
   bool answer(const RequestAnswer& answer, CefRefPtr<StreamedBody> streamed) {
     CefRefPtr<CefCallback> callback;
+    CefRefPtr<CefRequest> request;
     {
       std::lock_guard<std::mutex> guard(lock);
       if (!waiting)
         return false;
       callback = std::move(waiting);
       waiting = nullptr;
-      body = std::move(streamed);
+      request = std::move(pending);
+      body = streamed;
+    }
+    // CEF's loader would skip to the request's range and take the range's
+    // length for the body's, whatever the answer holds
+    // (libcef/browser/net_service/stream_reader_url_loader.cc): the answer
+    // says what it holds, and a whole body is cut here.
+    if (streamed && request) {
+      const std::string range = takeHeader(request, "Range");
+      const bool whole = answer.status >= 200 && answer.status <= 299 && answer.status != 206;
+      if (const auto asked = singleByteRange(range); asked && whole && !asked->suffix) {
+        streamed->cutTo(asked->first,
+                        asked->last ? std::optional<int64_t>(*asked->last + 1) : std::nullopt);
+      }
     }
     if (answer.kind == RequestAnswer::Kind::kBlock)
       callback->Cancel();
@@ -349,6 +358,7 @@ class AskedRequest : public CefResourceRequestHandler {
   const std::weak_ptr<AskedRequests> owner;
   std::mutex lock;
   CefRefPtr<CefCallback> waiting;  // Until answered.
+  CefRefPtr<CefRequest> pending;   // Its request, writable until then.
   CefRefPtr<StreamedBody> body;    // Once answered with one.
   bool handedOut = false;          // CEF reads the body.
   int64_t toldAs = 0;              // Its number, once told.

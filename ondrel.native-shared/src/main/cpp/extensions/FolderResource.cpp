@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace ondrel {
@@ -75,52 +77,13 @@ std::string_view pathOf(std::string_view url) {
   return path.substr(0, path.find_first_of("?#"));
 }
 
-struct ByteRange {
-  int64_t first = 0;
-  std::optional<int64_t> last;
-};
-
-// One "bytes=FIRST-[LAST]" range; anything else is served whole, as CEF
-// skips to a range only then.
-std::optional<ByteRange> singleRange(std::string header) {
-  header.erase(std::remove_if(header.begin(), header.end(), ::isspace), header.end());
-  constexpr std::string_view unit = "bytes=";
-  std::transform(header.begin(), header.begin() + std::min(header.size(), unit.size()),
-                 header.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (header.size() <= unit.size() || header.compare(0, unit.size(), unit) != 0 ||
-      header.find(',') != std::string::npos) {
-    return std::nullopt;
-  }
-  const std::string bounds = header.substr(unit.size());
-  const size_t dash = bounds.find('-');
-  if (dash == 0 || dash == std::string::npos)
-    return std::nullopt;
-  auto number = [](const std::string& digits) -> std::optional<int64_t> {
-    if (digits.empty() || digits.size() > 18 ||
-        !std::all_of(digits.begin(), digits.end(), ::isdigit)) {
-      return std::nullopt;
-    }
-    return std::stoll(digits);
-  };
-  const auto first = number(bounds.substr(0, dash));
-  if (!first)
-    return std::nullopt;
-  ByteRange range{*first, std::nullopt};
-  if (dash + 1 < bounds.size()) {
-    range.last = number(bounds.substr(dash + 1));
-    if (!range.last || *range.last < *first)
-      return std::nullopt;
-  }
-  return range;
-}
-
-// Open, Skip and Read come on CEF's background sequence, GetResponseHeaders
-// and Cancel on its IO thread, one after the other: CEF orders them, so
-// nothing here needs a lock. The file closes with the handler.
+// Open and Read come on CEF's background sequence, GetResponseHeaders and
+// Cancel on its IO thread, one after the other: CEF orders them, so nothing
+// here needs a lock. The file closes with the handler.
 class FolderResourceHandler : public CefResourceHandler {
  public:
-  explicit FolderResourceHandler(std::string root) : root(std::move(root)) {}
+  FolderResourceHandler(std::string root, std::string rangeHeader)
+      : root(std::move(root)), rangeHeader(std::move(rangeHeader)) {}
   ~FolderResourceHandler() override {
     if (fd >= 0)
       ::close(fd);
@@ -153,19 +116,25 @@ class FolderResourceHandler : public CefResourceHandler {
     end = size;
     headers.emplace_back("Accept-Ranges", "bytes");
     headers.emplace_back("Cache-Control", "no-cache");
-    if (const auto range = singleRange(request->GetHeaderByName("Range").ToString())) {
-      if (range->first >= size) {
-        answerWith(416, "text/plain", "");
-        headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
-        return true;
-      }
-      end = std::min(size, range->last.value_or(size - 1) + 1);
-      status = 206;
-      headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-" +
-                                                std::to_string(end - 1) + "/" +
-                                                std::to_string(size));
-      rangeLength = end - range->first;
+    // Ranges are a GET's only; a header that asks for no single one is
+    // ignored: the whole file.
+    std::optional<ByteRange> range = head ? std::nullopt : singleByteRange(rangeHeader);
+    // An empty file has no byte to select: a suffix of it is the whole.
+    if (range && range->suffix && size == 0)
+      range.reset();
+    if (!range)
+      return true;
+    const std::optional<std::pair<int64_t, int64_t>> part = bytesOf(*range, size);
+    if (!part) {
+      answerWith(416, "text/plain", "");
+      headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+      return true;
     }
+    std::tie(position, end) = *part;
+    status = 206;
+    headers.emplace_back("Content-Range", "bytes " + std::to_string(position) + "-" +
+                                              std::to_string(end - 1) + "/" + std::to_string(size));
+    rangeLength = end - position;
     return true;
   }
 
@@ -184,16 +153,6 @@ class FolderResourceHandler : public CefResourceHandler {
     for (const auto& [name, value] : headers)
       response->SetHeaderByName(name, value, true);
     responseLength = fd >= 0 ? (rangeLength >= 0 ? rangeLength : size) : int64_t(body.size());
-  }
-
-  // CEF skips to the first byte of a range before it reads.
-  bool Skip(int64_t bytesToSkip,
-            int64_t& bytesSkipped,
-            CefRefPtr<CefResourceSkipCallback>) override {
-    bytesSkipped = bytesToSkip;
-    if (fd >= 0)
-      position += bytesToSkip;  // An error's own text stays whole.
-    return true;
   }
 
   bool Read(void* dataOut,
@@ -254,6 +213,7 @@ class FolderResourceHandler : public CefResourceHandler {
   }
 
   const std::string root;
+  const std::string rangeHeader;  // The request's, as it came.
   int fd = -1;
   int status = 0;
   std::string mimeType;
@@ -262,8 +222,8 @@ class FolderResourceHandler : public CefResourceHandler {
   int64_t size = 0;
   int64_t end = 0;  // One past the last byte served.
   int64_t rangeLength = -1;
-  int64_t position = 0;
-  bool head = false;  // A HEAD request: the length, no body.
+  int64_t position = 0;  // Of the next byte read.
+  bool head = false;     // A HEAD request: the length, no body.
   std::atomic<bool> cancelled{false};
 
   IMPLEMENT_REFCOUNTING(FolderResourceHandler);
@@ -373,8 +333,127 @@ std::string fileInFolder(const std::string& root, std::string_view urlPath) {
   return real;
 }
 
-CefRefPtr<CefResourceHandler> folderResource(std::string root) {
-  return new FolderResourceHandler(std::move(root));
+namespace {
+
+// One request for a served folder's file. CEF's loader would skip to a
+// range of the request itself and take the range's length for the body's,
+// whatever the file holds (libcef/browser/net_service/
+// stream_reader_url_loader.cc): the range goes to the handler instead,
+// which knows the file.
+class FolderRequest : public CefResourceRequestHandler {
+ public:
+  explicit FolderRequest(std::string root) : root(std::move(root)) {}
+
+  // CefResourceRequestHandler methods, on CEF's IO thread, one after the
+  // other:
+  ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser>,
+                                   CefRefPtr<CefFrame>,
+                                   CefRefPtr<CefRequest> request,
+                                   CefRefPtr<CefCallback>) override {
+    rangeHeader = takeHeader(request, "Range");
+    return RV_CONTINUE;
+  }
+
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>,
+                                                   CefRefPtr<CefFrame>,
+                                                   CefRefPtr<CefRequest>) override {
+    return new FolderResourceHandler(root, rangeHeader);
+  }
+
+ private:
+  const std::string root;
+  std::string rangeHeader;
+
+  IMPLEMENT_REFCOUNTING(FolderRequest);
+};
+
+}  // namespace
+
+std::string takeHeader(CefRefPtr<CefRequest> request, std::string_view name) {
+  const auto named = [name](const CefString& key) {
+    const std::string text = key.ToString();
+    return std::equal(text.begin(), text.end(), name.begin(), name.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) ==
+             std::tolower(static_cast<unsigned char>(b));
+    });
+  };
+  CefRequest::HeaderMap headers;
+  request->GetHeaderMap(headers);
+  const auto first = std::find_if(headers.begin(), headers.end(),
+                                  [&](const auto& header) { return named(header.first); });
+  if (first == headers.end())
+    return {};
+  const std::string value = first->second.ToString();
+  std::erase_if(headers, [&](const auto& header) { return named(header.first); });
+  request->SetHeaderMap(headers);
+  return value;
+}
+
+std::optional<ByteRange> singleByteRange(std::string_view header) {
+  std::string text;
+  for (char c : header) {
+    if (c != ' ' && c != '\t')
+      text += c;
+  }
+  constexpr std::string_view unit = "bytes=";
+  if (text.size() <= unit.size() || text.find(',') != std::string::npos)
+    return std::nullopt;
+  for (size_t i = 0; i < unit.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != unit[i])
+      return std::nullopt;
+  }
+  const std::string_view spec = std::string_view(text).substr(unit.size());
+  const size_t dash = spec.find('-');
+  if (dash == std::string_view::npos)
+    return std::nullopt;
+  // Digits only; a number too large for 64 bits is as large as one can be.
+  auto number = [](std::string_view digits) -> std::optional<int64_t> {
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return std::nullopt;
+    }
+    int64_t value = 0;
+    for (char c : digits) {
+      if (value > (INT64_MAX - (c - '0')) / 10)
+        return INT64_MAX;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  const std::string_view firstText = spec.substr(0, dash);
+  const std::string_view lastText = spec.substr(dash + 1);
+  if (firstText.empty()) {
+    const auto length = number(lastText);
+    if (!length)
+      return std::nullopt;
+    return ByteRange{true, *length, std::nullopt};
+  }
+  const auto first = number(firstText);
+  if (!first)
+    return std::nullopt;
+  ByteRange range{false, *first, std::nullopt};
+  if (!lastText.empty()) {
+    range.last = number(lastText);
+    if (!range.last || *range.last < *first)
+      return std::nullopt;
+  }
+  return range;
+}
+
+std::optional<std::pair<int64_t, int64_t>> bytesOf(const ByteRange& range, int64_t size) {
+  if (range.suffix) {
+    if (range.first == 0 || size == 0)
+      return std::nullopt;
+    return std::make_pair(size - std::min(range.first, size), size);
+  }
+  if (range.first >= size)
+    return std::nullopt;
+  const int64_t last = std::min(range.last.value_or(size - 1), size - 1);
+  return std::make_pair(range.first, last + 1);
+}
+
+CefRefPtr<CefResourceRequestHandler> folderRequest(std::string root) {
+  return new FolderRequest(std::move(root));
 }
 
 }  // namespace ondrel

@@ -11,16 +11,21 @@
 
 namespace ondrel {
 
-// A name that is an HTTP token, and a value without control characters but
-// tab.
-inline bool isHeader(const std::pair<std::string, std::string>& header) {
-  const auto& [name, value] = header;
-  const bool token = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+// An HTTP token: letters, digits and !#$%&'*+-.^_`|~.
+inline bool isToken(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
   });
-  return token && std::none_of(value.begin(), value.end(), [](unsigned char c) {
-           return (c < 0x20 && c != '\t') || c == 0x7F;
-         });
+}
+
+// A value without control characters but tab.
+inline bool isFieldValue(const std::string& value) {
+  return std::none_of(value.begin(), value.end(),
+                      [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; });
+}
+
+inline bool isHeader(const std::pair<std::string, std::string>& header) {
+  return isToken(header.first) && isFieldValue(header.second);
 }
 
 }  // namespace ondrel

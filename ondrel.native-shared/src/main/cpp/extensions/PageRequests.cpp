@@ -210,17 +210,10 @@ CefRefPtr<CefResourceRequestHandler> PageRequests::GetResourceRequestHandler(
     bool,
     const CefString&,
     bool&) {
-  if (!folderFor(request->GetURL().ToString()).empty())
-    return this;
+  if (std::string root = folderFor(request->GetURL().ToString()); !root.empty())
+    return folderRequest(std::move(root));
   auto listener = events->eventListener();
   return listener && listener->asksRequests() ? askedRequests->ask(listener) : nullptr;
-}
-
-CefRefPtr<CefResourceHandler> PageRequests::GetResourceHandler(CefRefPtr<CefBrowser>,
-                                                               CefRefPtr<CefFrame>,
-                                                               CefRefPtr<CefRequest> request) {
-  std::string root = folderFor(request->GetURL().ToString());
-  return root.empty() ? nullptr : folderResource(std::move(root));
 }
 
 }  // namespace ondrel

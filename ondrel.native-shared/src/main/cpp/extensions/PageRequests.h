@@ -22,7 +22,7 @@
 
 namespace ondrel {
 
-class PageRequests : public CefRequestHandler, public CefResourceRequestHandler {
+class PageRequests : public CefRequestHandler {
  public:
   explicit PageRequests(CefRefPtr<PageEventHandlers> events);
 
@@ -75,11 +75,6 @@ class PageRequests : public CefRequestHandler, public CefResourceRequestHandler 
                                  TerminationStatus status,
                                  int errorCode,
                                  const CefString& errorString) override;
-
-  // CefResourceRequestHandler methods:
-  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
-                                                   CefRefPtr<CefFrame> frame,
-                                                   CefRefPtr<CefRequest> request) override;
 
  private:
   // The folder served for |url|'s origin, or empty.

@@ -158,7 +158,8 @@ int64_t numberFrom1(const std::string& digits, const char* name) {
   return number;
 }
 
-// "Name: value" lines; a line without a name and a colon is refused.
+// "Name: value" lines; a line that is none refuses them all, naming what is
+// wrong with it.
 std::vector<std::pair<std::string, std::string>> headerLines(const std::string& text) {
   std::vector<std::pair<std::string, std::string>> headers;
   size_t start = 0;
@@ -175,8 +176,17 @@ std::vector<std::pair<std::string, std::string>> headerLines(const std::string& 
         colon == std::string::npos ? line.size() : line.find_first_not_of(' ', colon + 1);
     std::pair<std::string, std::string> header{
         line.substr(0, colon), value == std::string::npos ? "" : line.substr(value)};
-    if (colon == std::string::npos || !isHeader(header))
+    if (colon == std::string::npos)
       throw std::invalid_argument("a header must be a line Name: value: " + quoted(line));
+    if (!isToken(header.first)) {
+      throw std::invalid_argument(
+          "a header's name must be an HTTP token (letters, digits and !#$%&'*+-.^_`|~): " +
+          quoted(line));
+    }
+    if (!isFieldValue(header.second)) {
+      throw std::invalid_argument("a header's value must hold no control character but tab: " +
+                                  quoted(line));
+    }
     headers.push_back(std::move(header));
   }
   return headers;
