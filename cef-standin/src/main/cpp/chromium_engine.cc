@@ -151,7 +151,7 @@ bool ChromiumEngine::Start(const std::string& helper,
                            const std::string& profile) {
   if (state_ == State::kRunning)
     return true;
-  if (state_ == State::kGone)
+  if (state_ != State::kNotStarted)
     return false;
   state_ = State::kGone;  // Unless the launch below succeeds: one try only.
   if (FindChromium().empty()) {
@@ -202,7 +202,7 @@ bool ChromiumEngine::Launch(const std::string& helper,
   options.own_group = true;             // Chromium's own helpers go with it.
   options.output_file = LogFilePath();  // Chromium logs where CEF does.
   // Its helpers may keep the pipe open after it died: its end tells.
-  options.on_exit = [this] { Runtime::Get().PostUi([this] { OnGone("it ended"); }); };
+  options.on_exit = [this](int status) { Runtime::Get().PostUi([this, status] { Ended(status); }); };
   process_ = ChildProcess::Start(argv, std::move(options));
   ::close(commands[0]);
   ::close(messages[1]);
@@ -407,7 +407,7 @@ void ChromiumEngine::OnGone(const std::string& why) {
   if (state_ != State::kRunning)
     return;
   state_ = State::kGone;
-  SLOG_ERROR << "Chromium has gone (" << why << "): its pages stop painting and later loads fail";
+  SLOG_ERROR << "Chromium has gone (" << why << ")";
   std::map<int, Pending> failed;
   failed.swap(pending_);
   for (auto& [id, pending] : failed) {
@@ -416,6 +416,16 @@ void ChromiumEngine::OnGone(const std::string& why) {
     if (pending.raw)
       pending.raw(GoneAnswer());
   }
+  // A Chromium that no longer speaks is of no use: its end tells the rest.
+  if (process_)
+    process_->Kill();
+}
+
+void ChromiumEngine::Ended(int status) {
+  if (state_ == State::kClosed || !process_)
+    return;  // Shut down, or told already.
+  OnGone("it ended");
+  Runtime::Get().ChromiumGone(status);
 }
 
 void ChromiumEngine::StopReader() {
@@ -427,10 +437,10 @@ void ChromiumEngine::StopReader() {
 }
 
 void ChromiumEngine::Shutdown() {
+  if (state_ == State::kRunning && to_chromium_ >= 0)
+    Send("Browser.close", Json::object(), "");
+  state_ = State::kClosed;
   if (to_chromium_ >= 0) {
-    if (state_ == State::kRunning)
-      Send("Browser.close", Json::object(), "");
-    state_ = State::kGone;
     ::close(to_chromium_);  // Chromium also ends when its command pipe closes.
     to_chromium_ = -1;
   }
