@@ -408,6 +408,17 @@ void ChromiumEngine::OnGone(const std::string& why) {
     return;
   state_ = State::kGone;
   SLOG_ERROR << "Chromium has gone (" << why << ")";
+  // A Chromium that no longer speaks is of no use: its end tells the rest.
+  if (process_)
+    process_->Kill();
+}
+
+void ChromiumEngine::Ended(int status) {
+  if (state_ == State::kClosed || !process_)
+    return;  // Shut down: nothing to tell.
+  OnGone("it ended");
+  // The browsers hear of it before what waited on Chromium fails.
+  Runtime::Get().ChromiumGone(status);
   std::map<int, Pending> failed;
   failed.swap(pending_);
   for (auto& [id, pending] : failed) {
@@ -416,16 +427,6 @@ void ChromiumEngine::OnGone(const std::string& why) {
     if (pending.raw)
       pending.raw(GoneAnswer());
   }
-  // A Chromium that no longer speaks is of no use: its end tells the rest.
-  if (process_)
-    process_->Kill();
-}
-
-void ChromiumEngine::Ended(int status) {
-  if (state_ == State::kClosed || !process_)
-    return;  // Shut down, or told already.
-  OnGone("it ended");
-  Runtime::Get().ChromiumGone(status);
 }
 
 void ChromiumEngine::StopReader() {
