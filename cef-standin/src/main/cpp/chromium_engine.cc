@@ -202,7 +202,9 @@ bool ChromiumEngine::Launch(const std::string& helper,
   options.own_group = true;             // Chromium's own helpers go with it.
   options.output_file = LogFilePath();  // Chromium logs where CEF does.
   // Its helpers may keep the pipe open after it died: its end tells.
-  options.on_exit = [this](int status) { Runtime::Get().PostUi([this, status] { Ended(status); }); };
+  options.on_exit = [this](int status) {
+    Runtime::Get().PostUi([this, status] { Ended(status); });
+  };
   process_ = ChildProcess::Start(argv, std::move(options));
   ::close(commands[0]);
   ::close(messages[1]);

@@ -143,8 +143,9 @@ std::vector<pid_t> renderersBelow(pid_t root) {
     bool below = false;
     for (pid_t up = parent; up > 1 && !below; up = parents.count(up) ? parents[up] : 0)
       below = up == root;
-    if (below && readFile("/proc/" + std::to_string(pid) + "/cmdline")
-                         .find("--renderer-client-id") != std::string::npos)
+    if (below &&
+        readFile("/proc/" + std::to_string(pid) + "/cmdline").find("--renderer-client-id") !=
+            std::string::npos)
       found.push_back(pid);
   }
   return found;

@@ -188,7 +188,7 @@ abstract class EditingContract {
                             .withMargins(0, 0.5, 0, 0.5));
             refused.forEach((message, settings) -> assertEquals(message,
                     assertThrows(IllegalArgumentException.class, settings).getMessage()));
-            PdfSettings.defaults().withPaperSize(1.0 / 24, 1.0 / 24).withMargins(0, 0, 0, 0);
+            PdfSettings.defaults().withMargins(0, 0, 0, 0).withPaperSize(1.0 / 24, 1.0 / 24);
         }
     }
 }
