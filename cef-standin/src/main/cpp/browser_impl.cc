@@ -401,7 +401,10 @@ bool BrowserImpl::SendDevToolsMessage(const void* message, size_t message_size) 
     // Answers come later, never inside this call.
     Runtime::Get().PostUi([self, id] {
       ChromiumEngine::RawAnswer answer;
-      answer.message = R"({"code":-32000,"message":"simulated pages run no DevTools methods"})";
+      answer.message =
+          Runtime::Get().ChromiumHasGone()
+              ? R"({"code":-32000,"message":"Chromium has gone"})"
+              : R"({"code":-32000,"message":"simulated pages run no DevTools methods"})";
       answer.body_size = answer.message.size();
       self->AnswerDevTools(id, std::move(answer));
     });
@@ -652,8 +655,11 @@ void BrowserImpl::ChromiumGone(cef_termination_status_t status, int error_code) 
   ++generation_;
   page_loaded_ = false;
   popup_shown_ = false;
+  // Its page goes: what waited on it fails, and later calls find none.
   if (chromium_)
     chromium_->Abandon();
+  chromium_.reset();
+  showing_chromium_ = false;
   TellRendererGone(status, error_code);
 }
 

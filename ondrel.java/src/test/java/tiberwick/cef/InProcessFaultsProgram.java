@@ -44,6 +44,12 @@ public final class InProcessFaultsProgram {
                 System.out.println("waiting: " + outcome(waiting));
                 System.out.println("evaluate: " + outcome(browser.evaluate("1 + 1")));
                 System.out.println("load: " + outcome(browser.loadUrl("data:text/html,again")));
+                Path pdf = Files.createTempFile("faults", ".pdf");
+                try {
+                    System.out.println("pdf: " + outcome(browser.printToPdf(pdf)));
+                } finally {
+                    Files.deleteIfExists(pdf);
+                }
                 try (Browser another = runtime.newBrowser("data:text/html,another")
                         .view(new SizedView(64, 64)).open()) {
                     System.out.println("open: " + another.isReady());
