@@ -318,7 +318,9 @@ bool Runtime::StartChromium() {
 // ending it would end that program, so the death is modelled as every
 // browser's renderer going (each lived in that Chromium; CEF's
 // browser_contents_delegate.cc tells OnRenderProcessTerminated), after
-// which CEF takes no more work. A real CEF has no such state.
+// which CEF takes no more work. A real CEF has no such state; telling the
+// two apart by that setting is a choice of this model: nothing else an
+// embedder gives CEF says whose process it runs in.
 void Runtime::ChromiumGone(int status) {
   const auto [termination, code] = TerminationOf(status);
   const std::string how = WIFSIGNALED(status) ? "killed by signal " + std::to_string(code)
