@@ -95,6 +95,10 @@ bool BrowserImpl::Create(const CefWindowInfo& window_info,
                   "creates windowless browsers only)";
     return false;
   }
+  if (runtime.ChromiumHasGone()) {
+    SLOG_ERROR << "CreateBrowser: Chromium, CEF's browser process here, has gone";
+    return false;
+  }
   probe::RecordCreate(window_info, settings, url);
   const int frame_rate = settings.windowless_frame_rate;
   return runtime.PostUi([client, url, frame_rate] {
@@ -102,6 +106,9 @@ bool BrowserImpl::Create(const CefWindowInfo& window_info,
     CefRefPtr<BrowserImpl> browser = new BrowserImpl(runtime.NextBrowserId(), client, frame_rate);
     runtime.AddBrowser(browser);
     browser->OnCreated(url);
+    // Asked for before Chromium went, made after: it is told at once.
+    if (runtime.ChromiumHasGone())
+      browser->ChromiumGone(runtime.ChromiumEnd().first, runtime.ChromiumEnd().second);
   });
 }
 
@@ -141,6 +148,10 @@ void BrowserImpl::ReloadIgnoreCache() {
 }
 
 void BrowserImpl::ReloadPage(bool ignore_cache) {
+  if (Runtime::Get().ChromiumHasGone()) {
+    RefuseLoad(GetURL());
+    return;
+  }
   history_.ExpectReload();
   if (showing_chromium_ && chromium_) {
     InterceptIfAsked();
@@ -390,7 +401,10 @@ bool BrowserImpl::SendDevToolsMessage(const void* message, size_t message_size) 
     // Answers come later, never inside this call.
     Runtime::Get().PostUi([self, id] {
       ChromiumEngine::RawAnswer answer;
-      answer.message = R"({"code":-32000,"message":"simulated pages run no DevTools methods"})";
+      answer.message =
+          Runtime::Get().ChromiumHasGone()
+              ? R"({"code":-32000,"message":"Chromium has gone"})"
+              : R"({"code":-32000,"message":"simulated pages run no DevTools methods"})";
       answer.body_size = answer.message.size();
       self->AnswerDevTools(id, std::move(answer));
     });
@@ -576,6 +590,10 @@ void BrowserImpl::SetUrl(const std::string& url) {
 }
 
 void BrowserImpl::Show(const std::string& shown) {
+  if (Runtime::Get().ChromiumHasGone()) {
+    RefuseLoad(shown);
+    return;
+  }
   ++generation_;
   shown_any_ = true;
   popup_shown_ = false;
@@ -622,6 +640,27 @@ void BrowserImpl::FailLoad(cef_errorcode_t error, const std::string& url) {
   RenderContent();
   PaintView();
   OnPageLoading(false);
+}
+
+void BrowserImpl::RefuseLoad(const std::string& url) {
+  OnPageLoading(true);
+  OnPageLoadError(ERR_FAILED, NetErrorText(ERR_FAILED), url);
+  OnPageLoading(false);
+}
+
+void BrowserImpl::ChromiumGone(cef_termination_status_t status, int error_code) {
+  if (!valid_)
+    return;
+  // Nothing paints or animates any more; the view keeps its last frame.
+  ++generation_;
+  page_loaded_ = false;
+  popup_shown_ = false;
+  // Its page goes: what waited on it fails, and later calls find none.
+  if (chromium_)
+    chromium_->Abandon();
+  chromium_.reset();
+  showing_chromium_ = false;
+  TellRendererGone(status, error_code);
 }
 
 void BrowserImpl::NavigateChromium(const std::string& url) {

@@ -124,6 +124,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   // UI thread: the zoom level of |key| changed; a browser showing it follows.
   void ZoomChanged(const std::string& key);
 
+  // UI thread: Chromium has gone with the browser's renderer (runtime.cc).
+  void ChromiumGone(cef_termination_status_t status, int error_code);
+
  private:
   BrowserImpl(int id, CefRefPtr<CefClient> client, int frame_rate);
 
@@ -214,6 +217,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void ReloadPage(bool ignore_cache);
   // The whole failed-load sequence of a simulated page.
   void FailLoad(cef_errorcode_t error, const std::string& url);
+  // A load refused once Chromium has gone: it fails, and nothing paints.
+  void RefuseLoad(const std::string& url);
+  // CEF's OnRenderProcessTerminated, with its text.
+  void TellRendererGone(cef_termination_status_t status, int error_code);
   ViewGeometry Geometry() const;
   bool UpdateGeometry();
   void RenderContent();

@@ -344,15 +344,18 @@ void BrowserImpl::AnswerAuth(const std::string& request_id,
 }
 
 void BrowserImpl::OnPageRendererGone(cef_termination_status_t status, int error_code) {
+  TellRendererGone(status, error_code);
+}
+
+void BrowserImpl::TellRendererGone(cef_termination_status_t status, int error_code) {
   CefRefPtr<CefClient> client = GetClient();
   CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
-  if (!handler)
+  if (!handler || !valid_)
     return;
-  static const char* const kTexts[] = {
-      "abnormal termination", "killed",        "crashed",
-      "out of memory",        "never started", "integrity failure"};
-  handler->OnRenderProcessTerminated(this, status, error_code,
-                                     status < TS_NUM_VALUES ? kTexts[status] : "ended");
+  // CEF's text is SadTabView::ErrorToString(error_code)
+  // (browser_contents_delegate.cc), what Chrome's "Aw, Snap!" page shows:
+  // on Linux a signal's or exit code's number.
+  handler->OnRenderProcessTerminated(this, status, error_code, std::to_string(error_code));
 }
 
 void BrowserImpl::OnPageTitle(const std::string& title) {

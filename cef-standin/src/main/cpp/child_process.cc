@@ -71,6 +71,12 @@ ChildProcess::~ChildProcess() {
   reaper_.join();
 }
 
+void ChildProcess::Kill() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!exited_)
+    ::kill(pid_, SIGKILL);
+}
+
 void ChildProcess::Reap() {
   siginfo_t info{};
   while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
@@ -92,7 +98,7 @@ void ChildProcess::Reap() {
                << WTERMSIG(status);
   }
   if (options_.on_exit)
-    options_.on_exit();
+    options_.on_exit(status);
 }
 
 }  // namespace standin

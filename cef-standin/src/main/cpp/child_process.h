@@ -25,8 +25,8 @@ struct ChildOptions {
   // The child leads a process group of its own, and whatever of that group
   // is left when the ChildProcess goes is killed with it.
   bool own_group = false;
-  // Runs on the reaper thread once the child has ended.
-  std::function<void()> on_exit;
+  // Runs on the reaper thread once the child has ended, with its wait status.
+  std::function<void(int status)> on_exit;
   // Where the child's stderr (and so its stdout) goes: appended to this
   // file, or our stderr when empty.
   std::string output_file;
@@ -46,6 +46,8 @@ class ChildProcess {
   ~ChildProcess();
 
   pid_t pid() const { return pid_; }
+  // SIGKILL, unless it has ended already (its pid may then be another's).
+  void Kill();
 
  private:
   static constexpr std::chrono::seconds kExitGrace{5};

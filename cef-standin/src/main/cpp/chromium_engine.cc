@@ -152,7 +152,7 @@ bool ChromiumEngine::Start(const std::string& helper,
                            const std::string& user_data_dir) {
   if (state_ == State::kRunning)
     return true;
-  if (state_ == State::kGone)
+  if (state_ != State::kNotStarted)
     return false;
   state_ = State::kGone;  // Unless the launch below succeeds: one try only.
   if (FindChromium().empty()) {
@@ -206,7 +206,9 @@ bool ChromiumEngine::Launch(const std::string& helper,
   options.own_group = true;             // Chromium's own helpers go with it.
   options.output_file = LogFilePath();  // Chromium logs where CEF does.
   // Its helpers may keep the pipe open after it died: its end tells.
-  options.on_exit = [this] { Runtime::Get().PostUi([this] { OnGone("it ended"); }); };
+  options.on_exit = [this](int status) {
+    Runtime::Get().PostUi([this, status] { Ended(status); });
+  };
   process_ = ChildProcess::Start(argv, std::move(options));
   ::close(commands[0]);
   ::close(messages[1]);
@@ -411,7 +413,18 @@ void ChromiumEngine::OnGone(const std::string& why) {
   if (state_ != State::kRunning)
     return;
   state_ = State::kGone;
-  SLOG_ERROR << "Chromium has gone (" << why << "): its pages stop painting and later loads fail";
+  SLOG_ERROR << "Chromium has gone (" << why << ")";
+  // A Chromium that no longer speaks is of no use: its end tells the rest.
+  if (process_)
+    process_->Kill();
+}
+
+void ChromiumEngine::Ended(int status) {
+  if (state_ == State::kClosed || !process_)
+    return;  // Shut down: nothing to tell.
+  OnGone("it ended");
+  // The browsers hear of it before what waited on Chromium fails.
+  Runtime::Get().ChromiumGone(status);
   std::map<int, Pending> failed;
   failed.swap(pending_);
   for (auto& [id, pending] : failed) {
@@ -431,10 +444,10 @@ void ChromiumEngine::StopReader() {
 }
 
 void ChromiumEngine::Shutdown() {
+  if (state_ == State::kRunning && to_chromium_ >= 0)
+    Send("Browser.close", Json::object(), "");
+  state_ = State::kClosed;
   if (to_chromium_ >= 0) {
-    if (state_ == State::kRunning)
-      Send("Browser.close", Json::object(), "");
-    state_ = State::kGone;
     ::close(to_chromium_);  // Chromium also ends when its command pipe closes.
     to_chromium_ = -1;
   }

@@ -83,7 +83,7 @@ class ChromiumEngine {
   void Shutdown();
 
  private:
-  enum class State { kNotStarted, kRunning, kGone };
+  enum class State { kNotStarted, kRunning, kGone, kClosed };
 
   bool Launch(const std::string& helper,
               const std::vector<std::string>& switches,
@@ -100,6 +100,8 @@ class ChromiumEngine {
   void Dispatch(std::string text);
   void DispatchParsed(const Json& message);
   void OnGone(const std::string& why);
+  // Chromium's process ended with |status| (waitpid's): the runtime is told.
+  void Ended(int status);
   void ListenToBrowserSession();
   void StopReader();
 

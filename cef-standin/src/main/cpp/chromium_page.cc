@@ -1197,6 +1197,16 @@ void ChromiumPage::OnRequestPaused(const Json& params) {
   client_->OnPageRequest(std::move(paused));
 }
 
+void ChromiumPage::Abandon() {
+  if (client_ && loading_) {
+    if (!committed_)
+      ReportFailure("net::ERR_FAILED", url_);
+    loading_ = false;
+    client_->OnPageLoading(false);
+  }
+  Close();
+}
+
 void ChromiumPage::Close() {
   if (!client_)
     return;

@@ -242,6 +242,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void Hide();
   // Closes the target; nothing is reported to the client afterwards.
   void Close();
+  // Chromium has gone: a load not yet committed fails (its network went
+  // with it), one under way ends, then the page closes.
+  void Abandon();
 
  private:
   ChromiumPage(ChromiumEngine& engine, PageClient& client, const ViewGeometry& geometry);

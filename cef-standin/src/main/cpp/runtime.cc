@@ -1,6 +1,8 @@
 #include "runtime.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +46,47 @@ class ClientTask : public CefTask {
 
   IMPLEMENT_REFCOUNTING(ClientTask);
 };
+
+// What Chromium's start does to the process's signals unless the embedder
+// keeps its own (content/app/content_main.cc's SetupSignalHandlers, reached
+// through libcef/browser/main_runner.cc): SIGPIPE ignored, the calling
+// thread's mask emptied, and these back at their defaults. Inside a JVM that
+// kills it at its next implicit null check or safepoint.
+void SetUpSignalsAsChromium() {
+  signal(SIGPIPE, SIG_IGN);
+  sigset_t empty;
+  sigemptyset(&empty);
+  pthread_sigmask(SIG_SETMASK, &empty, nullptr);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int reset : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGALRM, SIGTERM,
+                    SIGCHLD, SIGBUS, SIGTRAP})
+    sigaction(reset, &default_action, nullptr);
+}
+
+// A process's end as base::GetTerminationStatus reads it on Linux, and its
+// code: the signal or the exit code.
+std::pair<cef_termination_status_t, int> TerminationOf(int status) {
+  if (!WIFSIGNALED(status))
+    return {TS_ABNORMAL_TERMINATION, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
+  const int signal = WTERMSIG(status);
+  switch (signal) {
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
+    case SIGSEGV:
+    case SIGTRAP:
+    case SIGSYS:
+      return {TS_PROCESS_CRASHED, signal};
+    case SIGINT:
+    case SIGKILL:
+    case SIGTERM:
+      return {TS_PROCESS_WAS_KILLED, signal};
+    default:
+      return {TS_ABNORMAL_TERMINATION, signal};
+  }
+}
 
 bool IsDirectory(const std::string& path) {
   struct stat info {};
@@ -118,6 +161,9 @@ bool Runtime::Initialize(const CefMainArgs& args,
     return false;
   exit_code_ = CEF_RESULT_CODE_NORMAL_EXIT;
 
+  if (!settings.disable_signal_handlers)
+    SetUpSignalsAsChromium();
+  in_embedder_process_ = settings.disable_signal_handlers != 0;
   CefRefPtr<CommandLine> command_line = new CommandLine();
   command_line->InitFromArgv(args.argc, args.argv);
   chromium_settings_ = ChromiumSettingsOf(settings, command_line->Has("lang"));
@@ -303,6 +349,34 @@ bool Runtime::StartChromium() {
     downloads_.Start(chromium_.ProfileDir());
   }
   return true;
+}
+
+// Chromium stands for CEF's browser process, which a real CEF cannot lose
+// while the embedder lives: it is the embedder's own process. Where CEF runs
+// in a process of its own (the host), that process ends as CEF's fatal
+// errors end it, so that its user sees a crashed CEF. Where it runs inside
+// another program's process (disable_signal_handlers, set exactly there),
+// ending it would end that program, so the death is modelled as every
+// browser's renderer going (each lived in that Chromium; CEF's
+// browser_contents_delegate.cc tells OnRenderProcessTerminated), after
+// which CEF takes no more work. A real CEF has no such state; telling the
+// two apart by that setting is a choice of this model: nothing else an
+// embedder gives CEF says whose process it runs in.
+void Runtime::ChromiumGone(int status) {
+  const auto [termination, code] = TerminationOf(status);
+  const std::string how = WIFSIGNALED(status) ? "killed by signal " + std::to_string(code)
+                                              : "exit code " + std::to_string(code);
+  if (!in_embedder_process_) {
+    chromium_.Shutdown();  // Its helpers and its temporary profile go first.
+    SLOG_FATAL << "Chromium, CEF's browser process here, has gone (" << how << ")";
+    return;  // Not reached.
+  }
+  chromium_end_ = {termination, code};
+  chromium_gone_ = true;
+  SLOG_ERROR << "Chromium, CEF's browser process here, has gone (" << how
+             << "): every browser's renderer went with it, and CEF takes no more work";
+  for (const auto& browser : std::vector(browsers_))
+    browser->ChromiumGone(termination, code);
 }
 
 double Runtime::ZoomLevel(const std::string& key) const {

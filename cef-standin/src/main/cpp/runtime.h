@@ -59,6 +59,13 @@ class Runtime {
   int NextBrowserId() { return next_browser_id_++; }
   // Starts Chromium on first use; false when it cannot serve pages.
   bool StartChromium();
+  // Chromium ended with |status| (waitpid's). It stands for CEF's browser
+  // process, whose death is CEF's: see runtime.cc.
+  void ChromiumGone(int status);
+  // Any thread: Chromium has gone, and CEF takes no more work.
+  bool ChromiumHasGone() const { return chromium_gone_; }
+  // UI thread, once it has: how it ended, as a renderer's end is told.
+  std::pair<cef_termination_status_t, int> ChromiumEnd() const { return chromium_end_; }
   ChromiumEngine& Chromium() { return chromium_; }
   // Chromium's downloads and its clipboard, once it has started.
   ChromiumDownloads& Downloads() { return downloads_; }
@@ -87,6 +94,10 @@ class Runtime {
   std::atomic<std::thread::id> worker_thread_{};
   std::atomic<bool> windowless_enabled_{false};
   std::atomic<int> exit_code_{0};
+  std::atomic<bool> chromium_gone_{false};
+  // disable_signal_handlers: CEF runs inside a process not its own.
+  bool in_embedder_process_ = false;
+  std::pair<cef_termination_status_t, int> chromium_end_{TS_ABNORMAL_TERMINATION, 0};  // UI thread.
 
   TaskQueue ui_queue_;
   TaskQueue worker_queue_;

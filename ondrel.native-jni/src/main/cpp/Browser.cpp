@@ -54,13 +54,19 @@ BrowserClient* getBrowserClientFromHandle(JNIEnv* env, jobject browser) {
   return reinterpret_cast<BrowserClient*>(env->GetLongField(browser, handleFieldId));
 }
 
-jlong createBrowserHandle(JNIEnv* env, jstring url, CefRefPtr<BrowserClient> client) {
+jlong createBrowserHandle(JNIEnv* env,
+                          jstring url,
+                          CefRefPtr<BrowserClient> client,
+                          bool zeroWhenRefused) {
   const CefString cefUrl = cefStringOf(env, url);
   CefWindowInfo windowInfo;
   windowInfo.SetAsWindowless(0);
   CefBrowserSettings settings;
   // Asynchronous: isReady tells Java when the browser exists.
-  CefBrowserHost::CreateBrowser(windowInfo, client, cefUrl, settings, nullptr, nullptr);
+  if (!CefBrowserHost::CreateBrowser(windowInfo, client, cefUrl, settings, nullptr, nullptr) &&
+      zeroWhenRefused) {
+    return 0;
+  }
 
   // The handle's own reference, given back by closeBrowser.
   client->AddRef();
@@ -85,7 +91,10 @@ JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNICef_initializeNative(JNIEnv
   if (!extractionDir)
     return JNI_FALSE;
   try {
-    return ondrel::startCefAsAsked(ondrel::utf8Of(env, extractionDir)) ? JNI_TRUE : JNI_FALSE;
+    return ondrel::startCefAsAsked(ondrel::utf8Of(env, extractionDir),
+                                   ondrel::CefProcess::kInsideJvm)
+               ? JNI_TRUE
+               : JNI_FALSE;
   } catch (const std::exception& e) {
     ondrel::throwIllegalState(env, e.what());
     return JNI_FALSE;

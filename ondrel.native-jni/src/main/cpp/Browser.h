@@ -16,7 +16,12 @@ namespace ondrel {
 BrowserClient* getBrowserClientFromHandle(JNIEnv* env, jobject browser);
 
 // createBrowser's work: |client| asked of CEF for |url|, and its handle.
-jlong createBrowserHandle(JNIEnv* env, jstring url, CefRefPtr<BrowserClient> client);
+// When CEF refuses the browser, 0 if |zeroWhenRefused|; else the handle
+// all the same, of a client that never gets a browser.
+jlong createBrowserHandle(JNIEnv* env,
+                          jstring url,
+                          CefRefPtr<BrowserClient> client,
+                          bool zeroWhenRefused = false);
 
 }  // namespace ondrel
 

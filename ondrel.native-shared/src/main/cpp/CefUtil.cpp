@@ -39,6 +39,7 @@ void applyAsked(const RuntimeSettings& asked, CefSettings& settings) {
   if (asked.logSeverity)
     settings.log_severity = static_cast<cef_log_severity_t>(*asked.logSeverity);
   settings.remote_debugging_port = asked.remoteDebuggingPort;
+  settings.disable_signal_handlers = asked.keepSignalHandlers;
 }
 
 // CEF has no setting for a proxy: Chromium takes it from its command line.

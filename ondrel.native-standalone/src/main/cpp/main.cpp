@@ -34,6 +34,12 @@ class EndOnTerminationSignals {
  public:
   explicit EndOnTerminationSignals(ondrel::IPCHandler& channel) {
     terminatedChannel = &channel;
+    install();
+  }
+  // Again once CEF has started: Chromium's start puts these back at their
+  // defaults (content_main.cc's SetupSignalHandlers), as it does in every
+  // process that is CEF's own.
+  void install() {
     struct sigaction action {};
     action.sa_handler = [](int) { terminatedChannel->stopReading(); };
     sigemptyset(&action.sa_mask);
@@ -59,9 +65,13 @@ void registerStartedCommand(ondrel::IPCHandler& channel,
 }
 
 // Empty when CEF started, else why not.
+// The host is CEF's own process, as cefclient's is: Chromium's start may
+// set its signals as it always does (SIGPIPE ignored, the rest at their
+// defaults, so that a crash ends it as a crash), and the host sets again
+// what it needs on top.
 std::string startCef(const std::string& extractionDir) {
   try {
-    if (ondrel::startCefAsAsked(extractionDir))
+    if (ondrel::startCefAsAsked(extractionDir, ondrel::CefProcess::kOwn))
       return {};
     return "CEF did not start (its log in the extraction directory says why)";
   } catch (const std::exception& e) {
@@ -120,6 +130,7 @@ int main(int argc, char* argv[]) {
     // Without CEF the commands still get their answers, and the peer sees
     // no browser become ready; "cefstarted" tells it why.
     const std::string notStarted = startCef(extractionDir);
+    endOnSignals.install();
     queue.runtimeStarted();
     runtimeStarted.set_value();
     whyNotStarted.set_value(notStarted);

@@ -36,7 +36,7 @@ class HostChromiumTest : public ::testing::Test {
   void TearDown() override {
     const auto started = linesWith(dir.debugLog(), "Chromium started through");
     host.closeInput();
-    EXPECT_EQ(host.wait(20s), 0);
+    EXPECT_EQ(host.wait(20s), expectedExit);
     // No Chromium outlives the program, and its profile folder is gone.
     ASSERT_EQ(started.size(), 1u) << dir.debugLog();
     const std::string profile =
@@ -83,6 +83,7 @@ class HostChromiumTest : public ::testing::Test {
   ExtractionDir dir;
   HostProcess host{{dir.path().string()}};
   Peer peer{host};
+  int expectedExit = 0;  // As HostProcess::wait tells it.
 };
 
 inline const uint32_t kRed = bgra(0, 0, 0xFF, 0xFF);

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "HostChromiumFixture.h"
 
@@ -123,23 +125,80 @@ TEST_F(HostChromiumTest, TwoBrowsersPaintTheirOwnPages) {
   frameWith("g", 200, 150, kBlue);
 }
 
-TEST_F(HostChromiumTest, ChromiumDyingLeavesTheHostWorking) {
+// Chromium's renderer processes below |root|.
+std::vector<pid_t> renderersBelow(pid_t root) {
+  std::map<pid_t, pid_t> parents;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const std::string stat = readFile(entry.path().string() + "/stat");
+    const size_t end = stat.rfind(") ");
+    if (end == std::string::npos || end + 4 >= stat.size())
+      continue;  // Gone meanwhile.
+    parents[std::stoi(name)] = std::stoi(stat.substr(end + 4));
+  }
+  std::vector<pid_t> found;
+  for (const auto& [pid, parent] : parents) {
+    bool below = false;
+    for (pid_t up = parent; up > 1 && !below; up = parents.count(up) ? parents[up] : 0)
+      below = up == root;
+    if (below &&
+        readFile("/proc/" + std::to_string(pid) + "/cmdline").find("--renderer-client-id") !=
+            std::string::npos)
+      found.push_back(pid);
+  }
+  return found;
+}
+
+TEST_F(HostChromiumTest, AnEndedRendererFailsEvaluationsAtOnceUntilALoadBringsOneBack) {
+  create("e", pageUrl("#ff0000"));
+  frameWith("e", 200, 150, kRed);
+  // The renderer's end is heard without the "process" group.
+  peer.command("browser_subscribe_e", "load");
+  peer.command("browser_eval-js_e", "waiting|new Promise(() => {})");
+  const auto renderers = renderersBelow(host.pid());
+  ASSERT_FALSE(renderers.empty());
+  for (pid_t renderer : renderers)
+    ::kill(renderer, SIGKILL);
+  const auto resultOf = [&](const std::string& evalId) {
+    const auto result = peer.waitFor(
+        [&](const Request& r) {
+          return r.name == "browser_onEvalResult_e" && r.payload.rfind(evalId + "|", 0) == 0;
+        },
+        20s);
+    return result ? result->payload.substr(evalId.size() + 1) : "none";
+  };
+  // CEF's text for the end is "9", what Chrome's "Aw, Snap!" page shows.
+  const std::string ended = "f|the page's renderer process ended: killed, error code 9";
+  EXPECT_EQ(resultOf("waiting"), ended);
+  peer.command("browser_eval-js_e", "before|1 + 1");
+  EXPECT_EQ(resultOf("before"), ended);
+
+  peer.command("browser_reload_e", "f");
+  ASSERT_TRUE(
+      peer.waitFor([](const Request& r) { return r.name == "browser_onLoadStart_e"; }, 20s));
+  peer.command("browser_eval-js_e", "after|1 + 1");
+  EXPECT_EQ(resultOf("after"), "t|2");
+}
+
+TEST_F(HostChromiumTest, ChromiumDyingEndsTheHostAsAFatalErrorOfCefDoes) {
   create("b", pageUrl("#ff0000"));
   frameWith("b", 200, 150, kRed);
   const auto started = linesWith(dir.debugLog(), "Chromium started through");
   ASSERT_EQ(started.size(), 1u);
   const pid_t chromium = std::stoi(started[0].substr(started[0].find("(pid ") + 5));
   ::kill(chromium, SIGKILL);
-  // A paint may be waiting for its answer meanwhile.
-  ASSERT_TRUE(peer.answerUntil(
-      [&] { return !linesWith(dir.debugLog(), "Chromium has gone").empty(); }, 20s));
-  EXPECT_EQ(linesWith(dir.debugLog(), ":ERROR:chromium_engine.cc(").size(), 1u);
-
-  peer.command("browser_load-url_b", pageUrl("#008000"));
-  frameWith("b", 200, 150, bgra(0xE0, 0xE0, 0xE0, 0xFF));  // the error page
-  EXPECT_EQ(linesWith(dir.debugLog(), "OnLoadError: ERR_FAILED").size(), 1u);
-  peer.command("browser_load-url_b", "standin:color/0000ff");
-  frameWith("b", 200, 150, kBlue);
+  // Chromium is CEF's browser process here: its end is the end of CEF, and of
+  // the host, as a crash. A paint may be waiting for its answer meanwhile.
+  ASSERT_TRUE(peer.answerUntil([&] { return host.wait(0s).has_value(); }, 20s));
+  expectedExit = 128 + SIGABRT;
+  EXPECT_EQ(host.wait(0s), expectedExit);
+  const auto fatal = linesWith(dir.debugLog(), ":FATAL:runtime.cc(");
+  ASSERT_EQ(fatal.size(), 1u) << dir.debugLog();
+  EXPECT_NE(fatal[0].find("] Chromium, CEF's browser process here, has gone (killed by signal 9)"),
+            std::string::npos)
+      << fatal[0];
 }
 
 // A form whose script paints the page in a colour for each thing it sees.

@@ -74,7 +74,7 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_createBrowser(JNIEnv* env,
   CefRefPtr<ExtendedBrowserClient> client = ondrel::newBrowserClient(
       new ondrel::RenderHandler(env, renderCallback, ondrel::FrameBuffers::kReused));
   ondrel::subscribe(env, *client, listener, groups);
-  return ondrel::createBrowserHandle(env, url, client);
+  return ondrel::createBrowserHandle(env, url, client, true);
 }
 
 JNIEXPORT void JNICALL

@@ -31,7 +31,7 @@ class ExtendedBrowserClient : public BrowserClient {
   // CefClient methods: the page's events while a listener is set.
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override;
   CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override;
-  // Only while folders are served or new windows decided.
+  // Only while folders are served or a listener is set.
   CefRefPtr<CefRequestHandler> GetRequestHandler() override;
   // Only while the listener decides permissions.
   CefRefPtr<CefPermissionHandler> GetPermissionHandler() override;

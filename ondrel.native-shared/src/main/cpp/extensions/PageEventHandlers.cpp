@@ -103,6 +103,7 @@ void PageEventHandlers::OnLoadStart(CefRefPtr<CefBrowser> loading,
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(loading) || !frame || !frame->IsMain())
     return;
+  noRenderer.reset();  // A document committed: a renderer shows it.
   if (auto events = eventListener())
     events->onLoadStart(transitionType);
 }
@@ -158,6 +159,12 @@ void PageEventHandlers::sendEvaluation(CefRefPtr<CefBrowser> browser,
                                        const std::string& evalId,
                                        const std::string& expression) {
   CEF_REQUIRE_UI_THREAD();
+  if (noRenderer) {
+    // Sent now, it would wait for a renderer that may never come.
+    if (auto events = eventListener())
+      events->onEvalResult(evalId, false, *noRenderer);
+    return;
+  }
   if (!devToolsRegistration)
     devToolsRegistration = browser->GetHost()->AddDevToolsMessageObserver(this);
   const int messageId = nextMessageId++;
@@ -197,6 +204,12 @@ void PageEventHandlers::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
 void PageEventHandlers::OnDevToolsAgentDetached(CefRefPtr<CefBrowser>) {
   CEF_REQUIRE_UI_THREAD();
   endEvaluations("the page's DevTools agent has gone");
+}
+
+void PageEventHandlers::rendererEnded(const std::string& why) {
+  CEF_REQUIRE_UI_THREAD();
+  noRenderer = why;
+  endEvaluations(why);
 }
 
 void PageEventHandlers::endEvaluations(const std::string& why) {

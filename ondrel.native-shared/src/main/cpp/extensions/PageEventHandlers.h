@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "BrowserEvents.h"
@@ -106,6 +107,10 @@ class PageEventHandlers : public CefLoadHandler,
   // Dismisses every dialog waiting for an answer, as CEF does without a
   // dialog handler.
   void dismissDialogs();
+  // The page's renderer process ended: the evaluations waiting fail with
+  // |why|, and so does each new one until a load commits a document in a
+  // renderer again (OnLoadStart). UI thread.
+  void rendererEnded(const std::string& why);
 
  private:
   // Fails the evaluations in flight with |why| and lets the DevTools
@@ -139,6 +144,8 @@ class PageEventHandlers : public CefLoadHandler,
 
   // Evaluations in flight, by DevTools message id. UI thread only.
   std::map<int, std::string> evaluations;
+  // Why evaluations fail at once, while the page has no renderer. UI thread.
+  std::optional<std::string> noRenderer;
   int nextMessageId = 1;
   // Holds these handlers while evaluations may come: dropped when the
   // browser closes or its agent goes, or neither would ever go.

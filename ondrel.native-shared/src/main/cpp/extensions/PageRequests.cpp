@@ -91,10 +91,9 @@ bool PageRequests::wanted() const {
     if (!folders.empty())
       return true;
   }
-  auto listener = events->eventListener();
-  return listener &&
-         (listener->decidesNewWindows() || listener->asksRequests() || listener->answersAuth() ||
-          listener->decidesCertificates() || listener->watchesRenderProcess());
+  // With a listener, CEF tells the renderer's end whatever it subscribed
+  // to: its evaluations depend on it.
+  return events->eventListener() != nullptr;
 }
 
 bool PageRequests::GetAuthCredentials(CefRefPtr<CefBrowser>,
@@ -175,8 +174,15 @@ void PageRequests::OnRenderProcessTerminated(CefRefPtr<CefBrowser>,
                                              int errorCode,
                                              const CefString& errorString) {
   CEF_REQUIRE_UI_THREAD();
+  static const char* const kEnds[] = {"abnormal termination", "killed",        "crashed",
+                                      "out of memory",        "launch failed", "integrity failure"};
+  const std::string text = errorString.ToString();
   if (auto listener = events->eventListener(); listener && listener->watchesRenderProcess())
-    listener->onRenderProcessTerminated(status, errorCode, errorString.ToString());
+    listener->onRenderProcessTerminated(status, errorCode, text);
+  // |text| is CEF's: what Chrome's "Aw, Snap!" page shows, such as "9".
+  events->rendererEnded(std::string("the page's renderer process ended: ") +
+                        (status >= 0 && status < 6 ? kEnds[status] : "abnormal termination") +
+                        ", error code " + text);
 }
 
 std::string PageRequests::folderFor(const std::string& url) const {

@@ -29,9 +29,8 @@ class PageRequests : public CefRequestHandler {
   // Serves |folder| under |origin| ("https://app.local"): an error's text,
   // or empty. An empty |folder| stops serving |origin|.
   std::string serveFolder(const std::string& origin, const std::string& folder);
-  // Whether CEF needs to ask: folders are served, new windows decided,
-  // requests or credentials answered, or the renderer process watched by
-  // the embedder.
+  // Whether CEF needs to ask: folders are served, or a listener is set
+  // (which hears of the renderer's end, and whose evaluations need it).
   bool wanted() const;
   // See AskedRequests.
   AskedRequests& asked() { return *askedRequests; }

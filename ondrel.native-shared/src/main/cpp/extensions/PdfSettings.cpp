@@ -1,5 +1,7 @@
 #include "PdfSettings.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "include/internal/cef_string.h"
@@ -9,18 +11,49 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Chromium's limits: a scale of 0.1 to 2, and no page wider or margin larger
-// than a sheet of paper could be.
+// Chromium's limits: a scale of 0.1 to 2 (print_to_pdf's pdf_print_utils.cc),
+// and pages PDF can hold: from 3 by 3 units of 1/72 inch to 14,400 by 14,400
+// (PDF 1.7's implementation limits). A paper side below about 1e-8 inches
+// fails a check in Chromium and ends its browser process, CEF's own.
 constexpr double kMinScale = 0.1;
 constexpr double kMaxScale = 2.0;
+constexpr double kMinPaperInches = 3.0 / 72;
 constexpr double kMaxInches = 200.0;
+// Chromium's "default" margin, 1 cm, on a side not given.
+constexpr double kDefaultMarginInches = 1 / 2.54;
+constexpr double kLetterWidth = 8.5;
+constexpr double kLetterHeight = 11;
 
-std::string inchesOf(const Json& value, const std::string& name, double& inches, bool positive) {
+std::string inchesOf(const Json& value, const std::string& name, double& inches, bool paper) {
   if (!value.is_number())
     return name + " must be a number of inches";
   inches = value.get<double>();
-  if (!(inches >= 0 && inches <= kMaxInches) || (positive && inches == 0))
-    return name + " must be " + (positive ? "above 0" : "0 or more") + " and at most 200 inches";
+  const double least = paper ? kMinPaperInches : 0;
+  if (!(inches >= least && inches <= kMaxInches))
+    return name + (paper ? " must be 1/24 (3 points) or more" : " must be 0 or more") +
+           " and at most 200 inches";
+  return {};
+}
+
+// Chromium refuses a page its margins leave no room on ("content area is
+// empty"); the margins apply to the paper as turned for landscape.
+std::string checkRoomLeft(const CefPdfPrintSettings& settings) {
+  if (settings.margin_type == PDF_PRINT_MARGIN_NONE)
+    return {};
+  const auto margin = [&settings](double side) {
+    return settings.margin_type == PDF_PRINT_MARGIN_CUSTOM && side >= 0 ? side
+                                                                        : kDefaultMarginInches;
+  };
+  double width = settings.paper_width > 0 ? settings.paper_width : kLetterWidth;
+  double height = settings.paper_height > 0 ? settings.paper_height : kLetterHeight;
+  if (settings.landscape)
+    std::swap(width, height);
+  if (margin(settings.margin_left) + margin(settings.margin_right) >= width)
+    return "the left and right margins leave no room on a page " + Json(width).dump() +
+           " inches wide";
+  if (margin(settings.margin_top) + margin(settings.margin_bottom) >= height)
+    return "the top and bottom margins leave no room on a page " + Json(height).dump() +
+           " inches high";
   return {};
 }
 
@@ -117,7 +150,7 @@ std::string readPdfSettings(const std::string& json, CefPdfPrintSettings& settin
   }
   if ((settings.paper_width > 0) != (settings.paper_height > 0))
     return "paperWidth and paperHeight go together";
-  return {};
+  return checkRoomLeft(settings);
 }
 
 }  // namespace ondrel

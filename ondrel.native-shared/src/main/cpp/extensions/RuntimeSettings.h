@@ -25,6 +25,10 @@ struct RuntimeSettings {
   std::string proxyBypassList;
   // 0: off.
   int remoteDebuggingPort = 0;
+  // Not a setting of the file: the embedding's. Where CEF runs inside a
+  // process that is not its own (the JVM), Chromium must leave that
+  // process's signal handlers alone.
+  bool keepSignalHandlers = false;
 
   // The settings of |text|, lines "name=value". Throws std::invalid_argument
   // naming the line and what is wrong with it.

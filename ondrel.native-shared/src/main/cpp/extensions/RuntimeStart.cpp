@@ -9,10 +9,11 @@
 
 namespace ondrel {
 
-bool startCefAsAsked(const std::string& extractionDir) {
+bool startCefAsAsked(const std::string& extractionDir, CefProcess process) {
   // Held while CEF runs, which is the rest of the process.
   static std::optional<ProfileLock> profileLock;
-  const RuntimeSettings asked = RuntimeSettings::read(extractionDir);
+  RuntimeSettings asked = RuntimeSettings::read(extractionDir);
+  asked.keepSignalHandlers = process == CefProcess::kInsideJvm;
   if (!asked.profile.empty())
     profileLock.emplace(asked.profile);
   // CEF's locale setting alone would change nothing on Linux.

@@ -82,11 +82,13 @@ public interface BrowserListener {
     /**
      * The page's renderer process ended: the view keeps showing its last
      * frame, and the page comes back when the browser loads again
-     * ({@link Browser#reload}).
+     * ({@link Browser#reload}). Evaluations still waiting fail with the
+     * reason, and so does each new one until a load brings a renderer back.
      *
      * @param status how it ended
      * @param errorCode the process's exit code or signal, as Chromium tells it
-     * @param errorText the same in words
+     * @param errorText CEF's text of it, what Chrome's "Aw, Snap!" page shows
+     *        (on Linux the code's number)
      */
     default void onRenderProcessTerminated(TerminationStatus status, int errorCode,
             String errorText) {
@@ -94,8 +96,8 @@ public interface BrowserListener {
 
     /**
      * The runtime the browser ran in has gone (out of process: its host
-     * ended or was killed): the browser's calls fail from now on. Another
-     * runtime can be started.
+     * ended or was killed, or CEF ended it on a fatal error): the browser's
+     * calls fail from now on. Another runtime can be started.
      *
      * @param reason why, as far as it is known
      */

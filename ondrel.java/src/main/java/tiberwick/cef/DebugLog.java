@@ -29,6 +29,27 @@ final class DebugLog {
                 .collect(Collectors.joining("; "));
     }
 
+    /** The text of the last ERROR line; "" when there is none. */
+    static String lastError(Path extractionDir) {
+        return last(extractionDir, ":ERROR:");
+    }
+
+    /** The text of the last FATAL line, with which CEF ended its process; "" when none. */
+    static String lastFatal(Path extractionDir) {
+        return last(extractionDir, ":FATAL:");
+    }
+
+    private static String last(Path extractionDir, String level) {
+        List<String> found = lines(extractionDir).stream()
+                .filter(line -> line.contains(level))
+                .toList();
+        if (found.isEmpty()) {
+            return "";
+        }
+        String line = found.get(found.size() - 1);
+        return line.substring(line.indexOf("] ") + 2);
+    }
+
     static List<String> lines(Path extractionDir) {
         try (Stream<String> lines = Files.lines(of(extractionDir))) {
             return lines.toList();

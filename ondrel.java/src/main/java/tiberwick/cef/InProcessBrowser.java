@@ -26,6 +26,11 @@ final class InProcessBrowser extends AbstractBrowser {
         browser.nativeBrowserHandle =
                 JNIBrowserExtensions.createBrowser(wanted.setsUpPages() ? "about:blank" : wanted.url(),
                         callback, events, ALL_EVENTS);
+        if (browser.nativeBrowserHandle == 0) {
+            String why = DebugLog.lastError(runtime.extractionDir);
+            throw new CefException("CEF refused to create the browser"
+                    + (why.isEmpty() ? "" : ": " + why));
+        }
     }
 
     /** The browser's natives, while it is open. */

@@ -121,7 +121,10 @@ final class OutOfProcessRuntime extends AbstractRuntime {
     }
 
     /** The host has gone: what the browsers wait for fails with the reason, after their events. */
-    private void hostGone(String why) {
+    private void hostGone(String closed) {
+        // A fatal error of CEF's ends the host after saying why in its log.
+        String fatal = DebugLog.lastFatal(extractionDir);
+        String why = fatal.isEmpty() ? closed : closed + " (" + fatal + ")";
         for (String opId : cookieAnswers.keySet()) {
             CompletableFuture<String> answer = cookieAnswers.remove(opId);
             if (answer != null) {

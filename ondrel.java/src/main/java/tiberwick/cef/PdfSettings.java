@@ -18,10 +18,12 @@ import java.util.Objects;
  * @param landscape the paper turned sideways
  * @param background the page's background colours and images printed
  * @param scale 0.1 to 2; 1 prints the page at its size
- * @param paperWidth above 0 and at most 200 inches; with {@code paperHeight}, 8.5 by 11 (US letter) by default
- * @param paperHeight above 0 and at most 200 inches
- * @param margins null for Chromium's default of about 0.4 inches on every side;
- *        else top, right, bottom and left, each 0 to 200
+ * @param paperWidth 1/24 (3 points, PDF's smallest page) to 200 inches (its largest); with
+ *        {@code paperHeight}, 8.5 by 11 (US letter) by default
+ * @param paperHeight 1/24 to 200 inches
+ * @param margins null for Chromium's default of 1 cm (about 0.4 inches) on every side;
+ *        else top, right, bottom and left, each 0 to 200, leaving room on the paper (turned
+ *        for landscape)
  * @param pageRanges empty for every page, else such as "1-3,5"; pages beyond the last fail the PDF
  * @param headerTemplate with {@code footerTemplate}, null for no header and footer,
  *        else HTML of the header (empty for Chromium's own, the date and title)
@@ -34,6 +36,8 @@ public record PdfSettings(boolean landscape, boolean background, double scale, d
     private static final double LETTER_WIDTH = 8.5;
     private static final double LETTER_HEIGHT = 11;
     private static final double MOST_INCHES = 200;
+    private static final double LEAST_PAPER_INCHES = 3.0 / 72;
+    private static final double DEFAULT_MARGIN = 1 / 2.54;
 
     /**
      * Settings, checked.
@@ -65,16 +69,36 @@ public record PdfSettings(boolean landscape, boolean background, double scale, d
                 checkInches("a margin", margin, false);
             }
         }
+        checkRoomLeft(landscape, paperWidth, paperHeight, margins);
         Objects.requireNonNull(pageRanges, "pageRanges");
         if ((headerTemplate == null) != (footerTemplate == null)) {
             throw new IllegalArgumentException("a header and a footer go together");
         }
     }
 
-    private static void checkInches(String name, double inches, boolean positive) {
-        if (!(inches >= 0 && inches <= MOST_INCHES) || (positive && inches == 0)) {
-            throw new IllegalArgumentException(name + " must be " + (positive ? "above 0" : "0 or more")
-                    + " and at most 200 inches: " + inches);
+    private static void checkInches(String name, double inches, boolean paper) {
+        if (!(inches >= (paper ? LEAST_PAPER_INCHES : 0) && inches <= MOST_INCHES)) {
+            throw new IllegalArgumentException(name + " must be "
+                    + (paper ? "1/24 (3 points)" : "0") + " or more and at most 200 inches: "
+                    + inches);
+        }
+    }
+
+    /** Chromium refuses a page its margins leave no room on; a smaller paper ends it. */
+    private static void checkRoomLeft(boolean landscape, double paperWidth, double paperHeight,
+            double[] margins) {
+        double width = landscape ? paperHeight : paperWidth;
+        double height = landscape ? paperWidth : paperHeight;
+        double[] sides = margins != null ? margins
+                : new double[] {DEFAULT_MARGIN, DEFAULT_MARGIN, DEFAULT_MARGIN, DEFAULT_MARGIN};
+        if (sides[1] + sides[3] >= width) {
+            throw new IllegalArgumentException(
+                    "the left and right margins leave no room on a page " + width + " inches wide");
+        }
+        if (sides[0] + sides[2] >= height) {
+            throw new IllegalArgumentException(
+                    "the top and bottom margins leave no room on a page " + height
+                    + " inches high");
         }
     }
 

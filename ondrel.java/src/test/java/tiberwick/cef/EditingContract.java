@@ -10,6 +10,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
@@ -173,6 +174,21 @@ abstract class EditingContract {
                             PdfSettings.defaults().withPageRanges("50-60")).get(20, TimeUnit.SECONDS));
             assertInstanceOf(CefException.class, failed.getCause());
             assertThrows(IllegalArgumentException.class, () -> PdfSettings.defaults().withScale(3));
+            // Paper Chromium cannot print on is refused before Chromium is asked: a paper
+            // of 1e-300 inches would end Chromium's browser process, CEF's own.
+            Map<String, org.junit.jupiter.api.function.Executable> refused = Map.of(
+                    "paperWidth must be 1/24 (3 points) or more and at most 200 inches: 1.0E-300",
+                    () -> PdfSettings.defaults().withPaperSize(1e-300, 1),
+                    "the left and right margins leave no room on a page 0.5 inches wide",
+                    () -> PdfSettings.defaults().withPaperSize(0.5, 11),
+                    "the top and bottom margins leave no room on a page 1.0 inches high",
+                    () -> PdfSettings.defaults().withPaperSize(2, 1).withMargins(0.5, 0, 0.5, 0),
+                    "the left and right margins leave no room on a page 1.0 inches wide",
+                    () -> PdfSettings.defaults().withPaperSize(2, 1).withLandscape(true)
+                            .withMargins(0, 0.5, 0, 0.5));
+            refused.forEach((message, settings) -> assertEquals(message,
+                    assertThrows(IllegalArgumentException.class, settings).getMessage()));
+            PdfSettings.defaults().withMargins(0, 0, 0, 0).withPaperSize(1.0 / 24, 1.0 / 24);
         }
     }
 }

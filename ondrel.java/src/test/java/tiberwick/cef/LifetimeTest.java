@@ -12,6 +12,8 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
@@ -96,6 +98,87 @@ class LifetimeTest {
         assertTrue(Files.exists(printed.get(0)));
         try (CefRuntime runtime = CefRuntime.outOfProcess(FrameQueue.outputDir())) {
             assertEquals(List.of(), foldersOf(program.pid()));
+        }
+    }
+
+    /** InProcessFaultsProgram's lines in {@code mode}, and how its JVM ended. */
+    private static List<String> inProcessFaults(String mode) throws Exception {
+        Process program = new ProcessBuilder(
+                Path.of(System.getProperty("java.home"), "bin", "java").toString(),
+                "-cp", System.getProperty("ondrel.testClassPath"),
+                InProcessFaultsProgram.class.getName(), FrameQueue.outputDir().toString(), mode)
+                .redirectError(ProcessBuilder.Redirect.INHERIT).start();
+        try {
+            List<String> lines = new ArrayList<>(new BufferedReader(
+                    new InputStreamReader(program.getInputStream())).lines().toList());
+            assertTrue(program.waitFor(30, TimeUnit.SECONDS), mode + ": " + lines);
+            lines.add("exit " + program.exitValue());
+            return lines;
+        } finally {
+            program.destroyForcibly();
+        }
+    }
+
+    /**
+     * CEF's start must leave the JVM's signal handlers alone (Chromium's would
+     * put SIGSEGV back at its default): HotSpot's compiled code takes its null
+     * checks and safepoints through them.
+     */
+    @Test
+    void inProcessTheJvmKeepsItsSignalHandlers() throws Exception {
+        assertEquals(List.of("null checks taken: 20000", "closed", "exit 0"),
+                inProcessFaults("null-checks"));
+    }
+
+    /**
+     * In process Chromium stands for CEF's browser process, which is the JVM:
+     * a real CEF cannot lose it and live on. Its death is every renderer's,
+     * and CEF takes no more work; the JVM stays up.
+     */
+    @Test
+    void chromiumDyingInProcessEndsEveryRendererAndRefusesWhatFollows() throws Exception {
+        String ended = "the page's renderer process ended: killed, error code 9";
+        assertEquals(List.of("told: PROCESS_WAS_KILLED 9 9",
+                "waiting: CefException: " + ended,
+                "evaluate: CefException: " + ended,
+                "load: LoadException: loading data:text/html,again failed: ERR_FAILED (-2)",
+                "pdf: CefException: the page could not be printed to a PDF",
+                "open: CEF refused to create the browser: CreateBrowser: Chromium, CEF's"
+                        + " browser process here, has gone",
+                "closed", "exit 0"), inProcessFaults("chromium-dies"));
+    }
+
+    /** Out of process the host is CEF's browser process: Chromium's death ends it, as a crash. */
+    @Test
+    void chromiumDyingOutOfProcessEndsTheHostAndTheRuntimeIsGone() throws Exception {
+        CompletableFuture<String> gone = new CompletableFuture<>();
+        try (CefRuntime runtime = CefRuntime.outOfProcess(FrameQueue.outputDir())) {
+            // Closed with the runtime: once the host has gone, its close() would throw.
+            Browser browser = runtime.newBrowser("data:text/html,<p>up")
+                    .view(new SizedView(64, 64)).listener(new BrowserListener() {
+                        @Override
+                        public void onRuntimeGone(String why) {
+                            gone.complete(why);
+                        }
+                    }).open();
+            browser.firstLoad().get(30, TimeUnit.SECONDS);
+            CompletableFuture<String> waiting = browser.evaluate("new Promise(() => {})");
+            String started = DebugLog.lines(runtime.extractionDir()).stream()
+                    .filter(line -> line.contains("Chromium started through")).findFirst()
+                    .orElseThrow();
+            int pid = started.indexOf("(pid ") + 5;
+            ProcessHandle.of(Long.parseLong(started.substring(pid, started.indexOf(',', pid))))
+                    .orElseThrow().destroyForcibly();
+
+            String why = gone.get(30, TimeUnit.SECONDS);
+            assertTrue(why.contains("(Chromium, CEF's browser process here, has gone"
+                    + " (killed by signal 9))"), why);
+            ExecutionException failed = assertThrows(ExecutionException.class,
+                    () -> waiting.get(5, TimeUnit.SECONDS));
+            assertEquals(why, failed.getCause().getMessage());
+            Process host = ((OutOfProcessRuntime) runtime).process();
+            assertTrue(host.waitFor(10, TimeUnit.SECONDS));
+            assertEquals(128 + 6, host.exitValue());  // SIGABRT, as CEF's fatal errors end it.
         }
     }
 

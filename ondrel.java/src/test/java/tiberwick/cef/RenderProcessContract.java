@@ -2,6 +2,8 @@ package tiberwick.cef;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertInstanceOf;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
@@ -9,6 +11,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 
@@ -39,7 +42,8 @@ abstract class RenderProcessContract extends CertificateContract {
             @Override
             public void onRenderProcessTerminated(TerminationStatus status, int errorCode,
                     String errorText) {
-                told.complete(status + " " + errorText);
+                // CEF's text is what Chrome's "Aw, Snap!" page shows: on Linux the signal's number.
+                told.complete(status + " " + errorCode + " " + errorText);
             }
 
             @Override
@@ -53,11 +57,22 @@ abstract class RenderProcessContract extends CertificateContract {
                 .view(new SizedView(100, 100)).listener(listener).open()) {
             browser.firstLoad().get(20, TimeUnit.SECONDS);
             assertEquals("2", browser.evaluate("1 + 1").get(20, TimeUnit.SECONDS));
+            CompletableFuture<String> waiting = browser.evaluate("new Promise(() => {})");
             List<ProcessHandle> renderers = renderers();
             assertFalse(renderers.isEmpty(), "no renderer process found");
             renderers.forEach(ProcessHandle::destroyForcibly);
 
-            assertEquals("PROCESS_WAS_KILLED killed", told.get(20, TimeUnit.SECONDS));
+            assertEquals("PROCESS_WAS_KILLED 9 9", told.get(20, TimeUnit.SECONDS));
+            // What waited for the page fails at once with the reason, and so does what
+            // is asked before a load brings a renderer back.
+            String reason = "the page's renderer process ended: killed, error code 9";
+            for (CompletableFuture<String> evaluation : List.of(waiting,
+                    browser.evaluate("1 + 1"))) {
+                ExecutionException failed = assertThrows(ExecutionException.class,
+                        () -> evaluation.get(5, TimeUnit.SECONDS));
+                assertInstanceOf(CefException.class, failed.getCause());
+                assertEquals(reason, failed.getCause().getMessage());
+            }
             browser.reload(false);
             // A new renderer shows the page again and runs its script.
             reloaded.get(20, TimeUnit.SECONDS);

@@ -26,7 +26,8 @@ public final class JNIBrowserExtensions {
      *        {@link JNIBrowser#createBrowser}; not null
      * @param listener what hears the page's events, or null for none
      * @param groups the event groups {@code listener} hears, OR-ed bits (see {@link #subscribe})
-     * @return the new browser's handle; 0 when {@code renderCallback} is null
+     * @return the new browser's handle; 0 when {@code renderCallback} is null or
+     *         CEF refuses the browser
      */
     public static native long createBrowser(String url, Object renderCallback, Object listener,
             int groups);
