@@ -13,6 +13,7 @@ packages=(
   chromium-headless-shell
   nlohmann-json3-dev
   libpng-dev
+  libssl-dev
   libxcb1-dev
   poppler-utils
   curl

@@ -159,14 +159,17 @@ class BrowserEvents {
   // credentials (onAuthRequest); otherwise they are cancelled. Any thread.
   virtual bool answersAuth() const { return false; }
   // On CEF's IO thread: |host|:|port| (a proxy when |isProxy|) asks for
-  // credentials for |realm| by |scheme| ("basic", "digest"). The embedder
-  // answers, now or later, with ExtendedBrowserClient::answerAuth(authId, ...).
+  // credentials for |realm| by |scheme| ("basic", "digest"); |attempt| is 1,
+  // or the try after credentials given were refused (AuthAttempts). The
+  // embedder answers, now or later, with
+  // ExtendedBrowserClient::answerAuth(authId, ...).
   virtual void onAuthRequest(int64_t /*authId*/,
                              bool /*isProxy*/,
                              const std::string& /*host*/,
                              int /*port*/,
                              const std::string& /*scheme*/,
                              const std::string& /*realm*/,
+                             int /*attempt*/,
                              const std::string& /*originUrl*/) {}
   // Whether the embedder decides about bad certificates
   // (onCertificateError); otherwise they are refused. Any thread.

@@ -110,8 +110,16 @@ bool PageRequests::GetAuthCredentials(CefRefPtr<CefBrowser>,
   if (!listener || !listener->answersAuth())
     return false;  // Cancelled, as CEF does without a handler.
   const int64_t authId = askedCredentials.keep(callback);
-  listener->onAuthRequest(authId, isProxy, host.ToString(), port, scheme.ToString(),
-                          realm.ToString(), originUrl.ToString());
+  AuthAttempts::Challenge challenge{originOf(originUrl.ToString()),
+                                    originUrl.ToString(),
+                                    isProxy,
+                                    host.ToString(),
+                                    port,
+                                    scheme.ToString(),
+                                    realm.ToString()};
+  const int attempt = authAttempts.asked(authId, challenge);
+  listener->onAuthRequest(authId, isProxy, challenge.host, port, challenge.scheme, challenge.realm,
+                          attempt, challenge.originUrl);
   return true;
 }
 
@@ -145,6 +153,7 @@ bool PageRequests::answerAuth(int64_t authId,
   CefRefPtr<CefAuthCallback> callback = askedCredentials.take(authId);
   if (!callback)
     return false;
+  authAttempts.answered(authId, ok);
   if (ok)
     callback->Continue(username, password);
   else
@@ -164,8 +173,10 @@ bool PageRequests::answerCertificate(int64_t certificateId, bool allow) {
 }
 
 void PageRequests::cancelWaiting() {
-  for (auto& [id, callback] : askedCredentials.takeAll())
+  for (auto& [id, callback] : askedCredentials.takeAll()) {
+    authAttempts.answered(id, false);
     callback->Cancel();
+  }
   for (auto& [id, callback] : askedCertificates.takeAll())
     callback->Cancel();
 }
