@@ -172,7 +172,8 @@ class BrowserEvents {
                              int /*attempt*/,
                              const std::string& /*originUrl*/) {}
   // Whether the embedder decides about bad certificates
-  // (onCertificateError); otherwise they are refused. Any thread.
+  // (onCertificateError); otherwise CEF's default, Chrome's own handling,
+  // refuses them. Any thread.
   virtual bool decidesCertificates() const { return false; }
   // A secure connection to |url| has a bad certificate (|error|, one of
   // CEF's ERR_CERT_ codes), of |subject| issued by |issuer|: its request

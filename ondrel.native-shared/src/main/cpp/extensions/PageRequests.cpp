@@ -131,7 +131,7 @@ bool PageRequests::OnCertificateError(CefRefPtr<CefBrowser>,
   CEF_REQUIRE_UI_THREAD();
   auto listener = events->eventListener();
   if (!listener || !listener->decidesCertificates())
-    return false;  // Refused, as Chromium does.
+    return false;  // CEF's default: Chrome's own handling refuses it.
   std::string subject;
   std::string issuer;
   if (CefRefPtr<CefX509Certificate> certificate =
