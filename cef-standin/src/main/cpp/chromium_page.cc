@@ -494,8 +494,9 @@ void ChromiumPage::ShowInterstitial() {
   ReportFailure(NetErrorText(refused.error), refused.url);
   const std::string html = InterstitialHtml(refused.url, refused.error, NetErrorText(refused.error),
                                             kInterstitialBinding);
+  interstitial_page_ = "data:text/html;base64," + EncodeBase64(html);
   SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.navigate",
-              {{"url", "data:text/html;base64," + EncodeBase64(html)}});
+              {{"url", interstitial_page_}});
 }
 
 void ChromiumPage::OnInterstitialCommand(const std::string& command) {
@@ -1133,11 +1134,14 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       CaptureNewDocument();
       if (!loading_)
         BeginLoad();
-      if (interstitial_ && interstitial_->stage == Interstitial::Stage::kLoading) {
+      const bool warning = frame.value("url", std::string()) == interstitial_page_;
+      if (warning && interstitial_ && interstitial_->stage == Interstitial::Stage::kLoading) {
         // The warning page stands at the address of the document it refused.
         interstitial_->stage = Interstitial::Stage::kShown;
         committed_ = true;
         client_->OnPageErrorPage(interstitial_->refused.url);
+      } else if (warning) {
+        // One a later navigation took the place of: it is not told.
       } else if (frame.contains("unreachableUrl")) {
         // Chromium's error page stands at its own address, for the one that failed.
         client_->OnPageErrorPage(frame.value("unreachableUrl", std::string()));

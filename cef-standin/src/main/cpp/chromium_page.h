@@ -353,6 +353,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
     Stage stage = Stage::kRefused;
   };
   std::optional<Interstitial> interstitial_;
+  std::string interstitial_page_;  // The warning page's data: URL, once loaded.
   // The origin of each of the page's script contexts, as Chromium tells it.
   std::map<int, std::string> context_origins_;
   std::string session_;
