@@ -5,7 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <strings.h>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "TestSupport.h"
@@ -13,12 +19,83 @@
 namespace ondrel::testing {
 namespace {
 
+// A TLS context with a fresh key and a self-signed certificate for it.
+SSL_CTX* selfSignedContext(const HttpTestServer::Certificate& wanted) {
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+  std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()),
+                                                            SSL_CTX_free);
+  if (!key || !certificate || !context)
+    throw std::runtime_error("the test server cannot make its certificate");
+  X509_set_version(certificate.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
+  constexpr long kDay = 24 * 60 * 60;
+  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), wanted.expired ? -3 * kDay : -kDay);
+  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), wanted.expired ? -kDay : kDay);
+  X509_NAME* name = X509_get_subject_name(certificate.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                             reinterpret_cast<const unsigned char*>(wanted.commonName.c_str()), -1,
+                             -1, 0);
+  X509_set_issuer_name(certificate.get(), name);
+  X509_set_pubkey(certificate.get(), key.get());
+  if (X509_sign(certificate.get(), key.get(), EVP_sha256()) == 0 ||
+      SSL_CTX_use_certificate(context.get(), certificate.get()) != 1 ||
+      SSL_CTX_use_PrivateKey(context.get(), key.get()) != 1)
+    throw std::runtime_error("the test server cannot use its certificate");
+  return context.release();
+}
+
+// One connection, plain or over TLS.
+class Link {
+ public:
+  Link(int socket, SSL_CTX* tls) : socket(socket), ssl(tls ? SSL_new(tls) : nullptr, SSL_free) {
+    if (ssl) {
+      SSL_set_fd(ssl.get(), socket);
+      ready = SSL_accept(ssl.get()) == 1;
+    }
+  }
+
+  bool open() const { return ready; }
+
+  ssize_t read(char* into, size_t size) {
+    if (!ssl)
+      return ::read(socket, into, size);
+    const int n = SSL_read(ssl.get(), into, static_cast<int>(size));
+    return n > 0 ? n : -1;
+  }
+
+  bool write(const std::string& text) {
+    if (!ssl)
+      return sendAll(socket, text);
+    return text.empty() || SSL_write(ssl.get(), text.data(), static_cast<int>(text.size())) ==
+                               static_cast<int>(text.size());
+  }
+
+  // Ends what this side sends; the peer's rest is read and dropped.
+  void finish() {
+    if (ssl)
+      SSL_shutdown(ssl.get());
+    else
+      ::shutdown(socket, SHUT_WR);
+    char chunk[4096];
+    while (read(chunk, sizeof(chunk)) > 0) {
+    }
+  }
+
+ private:
+  const int socket;
+  const std::unique_ptr<SSL, decltype(&SSL_free)> ssl;
+  bool ready = true;
+};
+
 const char* reasonOf(int status) {
   switch (status) {
     case 200:
       return "OK";
     case 206:
       return "Partial Content";
+    case 401:
+      return "Unauthorized";
     case 404:
       return "Not Found";
     default:
@@ -28,7 +105,34 @@ const char* reasonOf(int status) {
 
 }  // namespace
 
-HttpTestServer::HttpTestServer(Handler handler) : handler(std::move(handler)) {
+std::string HttpTestServer::Request::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (::strcasecmp(key.c_str(), name.c_str()) == 0)
+      return value;
+  }
+  return {};
+}
+
+HttpTestServer::HttpTestServer(Handler handler)
+    : HttpTestServer(RequestHandler([handler = std::move(handler)](const Request& request) {
+        return handler(request.path);
+      })) {}
+
+HttpTestServer::HttpTestServer(RequestHandler handler) : handler(std::move(handler)) {
+  listen();
+}
+
+HttpTestServer::HttpTestServer(RequestHandler handler, const Certificate& certificate)
+    : handler(std::move(handler)), tls(selfSignedContext(certificate)) {
+  try {
+    listen();
+  } catch (...) {
+    SSL_CTX_free(tls);
+    throw;
+  }
+}
+
+void HttpTestServer::listen() {
   listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -63,10 +167,11 @@ HttpTestServer::~HttpTestServer() {
   for (int connection : connections)
     ::close(connection);
   ::close(listener);
+  SSL_CTX_free(tls);
 }
 
 std::string HttpTestServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port) + path;
+  return (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port) + path;
 }
 
 void HttpTestServer::release(int pieces) {
@@ -99,26 +204,38 @@ void HttpTestServer::accept() {
 }
 
 void HttpTestServer::serve(int connection) {
-  std::string request;
+  Link link(connection, tls);
+  if (!link.open())
+    return;  // A handshake refused, as the stand-in's own look at the certificate ends.
+  std::string received;
   char chunk[4096];
-  while (request.find("\r\n\r\n") == std::string::npos) {
-    const ssize_t n = ::read(connection, chunk, sizeof(chunk));
+  while (received.find("\r\n\r\n") == std::string::npos) {
+    const ssize_t n = link.read(chunk, sizeof(chunk));
     if (n <= 0)
       return;
-    request.append(chunk, static_cast<size_t>(n));
+    received.append(chunk, static_cast<size_t>(n));
   }
-  const size_t pathStart = request.find(' ') + 1;
-  const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
-  std::string range;
-  for (const std::string& line : lines(request)) {
-    if (line.rfind("Range: ", 0) == 0 || line.rfind("range: ", 0) == 0)
-      range = line.substr(7, line.find_last_not_of("\r") - 6);
+  Request request;
+  const size_t pathStart = received.find(' ') + 1;
+  request.path = received.substr(pathStart, received.find(' ', pathStart) - pathStart);
+  const std::vector<std::string> headerLines = lines(received.substr(0, received.find("\r\n\r\n")));
+  for (size_t i = 1; i < headerLines.size(); ++i) {
+    std::string line = headerLines[i];
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+      continue;
+    const size_t value = line.find_first_not_of(' ', colon + 1);
+    request.headers.emplace_back(line.substr(0, colon),
+                                 value == std::string::npos ? "" : line.substr(value));
   }
+  const std::string range = request.header("Range");
   {
     std::lock_guard<std::mutex> guard(lock);
-    ranges[path].push_back(range);
+    ranges[request.path].push_back(range);
   }
-  Response response = handler(path);
+  Response response = handler(request);
   std::string body = response.body;
   std::string head;
   if (response.ranges && range.rfind("bytes=", 0) == 0) {
@@ -138,7 +255,7 @@ void HttpTestServer::serve(int connection) {
     head += name + ": " + value + "\r\n";
   head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) + "\r\n" +
          head + "Content-Length: " + std::to_string(promised) + "\r\nConnection: close\r\n\r\n";
-  if (!sendAll(connection, head))
+  if (!link.write(head))
     return;
   const size_t piece = response.gated_piece > 0 ? response.gated_piece : body.size();
   for (size_t at = 0; at < body.size(); at += piece) {
@@ -149,12 +266,10 @@ void HttpTestServer::serve(int connection) {
         return;
       --releasedPieces;
     }
-    if (!sendAll(connection, body.substr(at, piece)))
+    if (!link.write(body.substr(at, piece)))
       return;
   }
-  ::shutdown(connection, SHUT_WR);
-  while (::read(connection, chunk, sizeof(chunk)) > 0) {
-  }
+  link.finish();
 }
 
 }  // namespace ondrel::testing

@@ -1,7 +1,8 @@
 // A small HTTP/1.1 server on the loopback address for the tests' pages and
 // downloads: a thread for each connection, one request each. A response may
 // honour byte ranges, and may hold its body back in pieces until the test
-// lets them go, so that a test sees a download in the middle.
+// lets them go, so that a test sees a download in the middle. Over TLS it
+// shows a self-signed certificate of its own, which nobody vouches for.
 #ifndef ONDREL_TESTING_HTTPTESTSERVER_H_
 #define ONDREL_TESTING_HTTPTESTSERVER_H_
 
@@ -13,6 +14,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+struct ssl_ctx_st;
 
 namespace ondrel::testing {
 
@@ -31,9 +34,24 @@ class HttpTestServer {
     // headers promise the rest, as a connection cut short does.
     size_t cut_range_after = 0;
   };
+  struct Request {
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;  // As they came.
+    // The value of the header |name| (any case), empty when it is missing.
+    std::string header(const std::string& name) const;
+  };
+  // A certificate made for the server alone.
+  struct Certificate {
+    std::string commonName = "ondrel.test";
+    bool expired = false;  // Valid until a day ago.
+  };
   using Handler = std::function<Response(const std::string& path)>;
+  using RequestHandler = std::function<Response(const Request& request)>;
 
   explicit HttpTestServer(Handler handler);
+  explicit HttpTestServer(RequestHandler handler);
+  // Over TLS, with |certificate|.
+  HttpTestServer(RequestHandler handler, const Certificate& certificate);
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
   ~HttpTestServer();
@@ -45,10 +63,12 @@ class HttpTestServer {
   std::vector<std::string> rangesAsked(const std::string& path) const;
 
  private:
+  void listen();
   void accept();
   void serve(int connection);
 
-  const Handler handler;
+  const RequestHandler handler;
+  ssl_ctx_st* tls = nullptr;  // Null for plain HTTP.
   int listener = -1;
   int port = 0;
   std::thread acceptor;

@@ -15,6 +15,7 @@ packages=(
   chromium-l10n
   nlohmann-json3-dev
   libpng-dev
+  libssl-dev
   libxcb1-dev
   poppler-utils
   curl

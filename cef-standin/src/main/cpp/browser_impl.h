@@ -177,6 +177,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
                               const std::string& url,
                               const X509Name& subject,
                               const X509Name& issuer) override;
+  void OnPageLeaveInterstitial(const std::string& url, bool proceed) override;
   void OnPageAuthRequired(const std::string& request_id,
                           bool is_proxy,
                           const std::string& origin,

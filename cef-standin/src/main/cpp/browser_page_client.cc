@@ -59,6 +59,9 @@ void BrowserImpl::OnPageCommitted(const std::string& url) {
   FollowZoomOf(url);
   can_go_back_ = history_.CanGoBack();
   can_go_forward_ = history_.CanGoForward();
+  // The frame has its new URL when the load starts, and the address is
+  // told after (browser_contents_delegate.cc).
+  CommitUrl(url);
   if (CefRefPtr<CefLoadHandler> load = LoadHandler())
     load->OnLoadStart(this, GetMainFrame(), TT_EXPLICIT);
   SetUrl(url);
@@ -122,6 +125,8 @@ class CertificateCallback : public CefCallback {
   // CefCallback methods:
   void Continue() override { Answer(true); }
   void Cancel() override { Answer(false); }
+
+  bool Answered() const { return answered_; }
 
  private:
   void Answer(bool allow) {
@@ -295,12 +300,31 @@ void BrowserImpl::OnPageCertificateError(int event_id,
                                          const X509Name& issuer) {
   CefRefPtr<CefClient> client = GetClient();
   CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
-  CefRefPtr<CefCallback> callback = new CertificateCallback(this, event_id);
-  if (!handler)
-    return;  // The callback, let go, refuses.
-  CefRefPtr<CefSSLInfo> info = new SSLInfo(CertStatusOf(error), new Certificate(subject, issuer));
-  if (!handler->OnCertificateError(this, error, url, info, callback))
-    callback->Cancel();
+  CefRefPtr<CertificateCallback> callback = new CertificateCallback(this, event_id);
+  CefRefPtr<CefSSLInfo> info =
+      handler ? new SSLInfo(CertStatusOf(error), new Certificate(subject, issuer)) : nullptr;
+  if (handler && handler->OnCertificateError(this, error, url, info, callback.get()))
+    return;
+  // Undecided, the error goes to Chrome's own handling, which denies a main
+  // frame's document as Cancel does (certificate_query.cc,
+  // chrome_content_browser_client_cef.cc); a callback run before false was
+  // returned has decided already.
+  if (callback->Answered())
+    SLOG_ERROR << "Should return true from OnCertificateError when executing the callback";
+  callback->Cancel();
+}
+
+void BrowserImpl::OnPageLeaveInterstitial(const std::string& url, bool proceed) {
+  if (proceed) {
+    // Chrome reloads the page it warned of (its SSLErrorControllerClient).
+    history_.ExpectReload();
+    Show(url);
+  } else if (history_.CanGoBack()) {
+    GoTo(-1);
+  } else {
+    // Where Chrome opens its new-tab page, which the stand-in has not.
+    Navigate("about:blank");
+  }
 }
 
 void BrowserImpl::AnswerCertificateError(int event_id, bool allow) {

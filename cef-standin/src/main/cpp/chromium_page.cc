@@ -10,6 +10,7 @@
 
 #include "base64.h"
 #include "chromium_keys.h"
+#include "interstitial_page.h"
 #include "net_errors.h"
 #include "page.h"
 #include "page_scripts.h"
@@ -107,7 +108,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr size_t kSetupSteps = 20;
+constexpr size_t kSetupSteps = 21;
 constexpr int kCaptureRetries = 20;
 constexpr auto kCaptureRetryDelay = std::chrono::milliseconds(25);
 
@@ -295,6 +296,8 @@ void ChromiumPage::Attach() {
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPopupScript}}},
                   {"Runtime.addBinding", {{"name", kPermissionBinding}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPermissionScript}}},
+                  // Chrome's warning page for a refused certificate.
+                  {"Runtime.addBinding", {{"name", kInterstitialBinding}}},
                   // Every bad certificate is the client's to decide, as in CEF.
                   {"Security.enable", Json::object()},
                   {"Security.setOverrideCertificateErrors", {{"override", true}}},
@@ -411,12 +414,7 @@ void ChromiumPage::AnswerPermission(const PermissionRequest& request, bool grant
 void ChromiumPage::OnCertificateError(int event_id,
                                       const std::string& error,
                                       const std::string& url) {
-  // CEF asks only about the main frame's document; the rest is refused.
-  if (CanonicalUrl(url) != CanonicalUrl(url_)) {
-    Send("Security.handleCertificateError", {{"eventId", event_id}, {"action", "cancel"}});
-    return;
-  }
-  certificate_errors_[event_id] = {url, NetErrorByName(error)};
+  const bool main_frame = CanonicalUrl(url) == CanonicalUrl(url_) || url == document_url_;
   // Chromium shows DevTools no certificate until the request is decided:
   // the stand-in reads it from a handshake of its own, off the UI thread.
   const std::string host(HostOf(url));
@@ -426,27 +424,93 @@ void ChromiumPage::OnCertificateError(int event_id,
   const int port =
       colon != std::string::npos && colon < path ? std::atoi(url.c_str() + colon + 1) : 443;
   std::weak_ptr<ChromiumPage> weak = weak_from_this();
-  Runtime::Get().PostIo([weak, event_id, error, url, host, port] {
+  Runtime::Get().PostIo([weak, event_id, error, url, host, port, main_frame] {
+    const std::vector<uint8_t> der = FetchServerCertificate(host, port);
     X509Name subject;
     X509Name issuer;
-    ReadX509Names(FetchServerCertificate(host, port), subject, issuer);
-    Runtime::Get().PostUi([weak, event_id, error, url, subject, issuer] {
+    ReadX509Names(der, subject, issuer);
+    const std::string key = host + "|" + error + "|" + std::string(der.begin(), der.end());
+    Runtime::Get().PostUi([weak, event_id, error, url, main_frame, key, subject, issuer] {
       if (auto page = weak.lock(); page && page->client_)
-        page->client_->OnPageCertificateError(event_id, NetErrorByName(error), url, subject,
-                                              issuer);
+        page->DecideCertificate(event_id, NetErrorByName(error), url, main_frame, key, subject,
+                                issuer);
     });
   });
+}
+
+void ChromiumPage::DecideCertificate(int event_id,
+                                     cef_errorcode_t error,
+                                     const std::string& url,
+                                     bool main_frame,
+                                     const std::string& key,
+                                     const X509Name& subject,
+                                     const X509Name& issuer) {
+  // A certificate let through before goes on untold: Chromium's SSLManager
+  // asks the profile's decisions before it asks CEF.
+  if (Runtime::Get().CertificateAllowed(key)) {
+    Send("Security.handleCertificateError", {{"eventId", event_id}, {"action", "continue"}});
+    return;
+  }
+  // CEF asks only about the main frame's document; the rest is refused
+  // unasked (certificate_query.cc).
+  if (!main_frame) {
+    Send("Security.handleCertificateError", {{"eventId", event_id}, {"action", "cancel"}});
+    return;
+  }
+  certificate_errors_[event_id] = {url, error, key};
+  client_->OnPageCertificateError(event_id, error, url, subject, issuer);
 }
 
 void ChromiumPage::AnswerCertificateError(int event_id, bool allow) {
   const auto found = certificate_errors_.find(event_id);
   if (found != certificate_errors_.end()) {
-    if (!allow)
-      refused_certificates_[found->second.first] = found->second.second;
+    const CertificateAsked asked = std::move(found->second);
     certificate_errors_.erase(found);
+    if (allow) {
+      // Kept as the user's Proceed is: Chromium's SSLManager records a
+      // decision to go on that the embedder's client made.
+      Runtime::Get().AllowCertificate(asked.key);
+    } else if (CanonicalUrl(asked.url) == CanonicalUrl(url_) || asked.url == document_url_) {
+      // Refused, the document fails with the certificate's error, where
+      // Chromium (asked through DevTools) aborts it.
+      interstitial_ = Interstitial{asked};
+    }
   }
   Send("Security.handleCertificateError",
        {{"eventId", event_id}, {"action", allow ? "continue" : "cancel"}});
+}
+
+bool ChromiumPage::RefusedForItsCertificate(const std::string& url) const {
+  return interstitial_ && CanonicalUrl(url) == CanonicalUrl(interstitial_->refused.url);
+}
+
+void ChromiumPage::ShowInterstitial() {
+  if (!interstitial_ || interstitial_->stage != Interstitial::Stage::kRefused)
+    return;
+  interstitial_->stage = Interstitial::Stage::kLoading;
+  const CertificateAsked& refused = interstitial_->refused;
+  // CEF tells the error as the page commits, then the page's load end with
+  // no HTTP status (browser_contents_delegate.cc): the load goes on meanwhile.
+  ReportFailure(NetErrorText(refused.error), refused.url);
+  const std::string html = InterstitialHtml(refused.url, refused.error, NetErrorText(refused.error),
+                                            kInterstitialBinding);
+  interstitial_page_ = "data:text/html;base64," + EncodeBase64(html);
+  SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.navigate",
+              {{"url", interstitial_page_}});
+}
+
+void ChromiumPage::OnInterstitialCommand(const std::string& command) {
+  if (!interstitial_ || interstitial_->stage != Interstitial::Stage::kShown)
+    return;
+  const CertificateAsked refused = interstitial_->refused;
+  if (command == "proceed" && CertificateErrorOverridable(refused.error)) {
+    // Chrome's Proceed trusts the certificate for the host, then loads the
+    // page again.
+    Runtime::Get().AllowCertificate(refused.key);
+    client_->OnPageLeaveInterstitial(refused.url, true);
+  } else if (command == "back") {
+    client_->OnPageLeaveInterstitial(refused.url, false);
+  }
 }
 
 void ChromiumPage::AnswerAuth(const std::string& request_id,
@@ -531,6 +595,7 @@ void ChromiumPage::RestartScreencast() {
 void ChromiumPage::Navigate(const std::string& url) {
   shown_ = true;
   url_ = url;
+  interstitial_.reset();
   if (!Ready()) {
     // As in CEF, a navigation replaced before it committed is cancelled.
     if (waiting_url_ && client_)
@@ -539,32 +604,27 @@ void ChromiumPage::Navigate(const std::string& url) {
     return;
   }
   // Answered once the document commits or fails: later calls need not wait.
-  SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.navigate",
-              {{"url", EncodeDataUrl(url)}},
-              Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
-                const std::string text =
-                    error.empty() ? result.value("errorText", std::string()) : "net::ERR_FAILED";
-                const std::string reported = page.NavigationUrl(result, url);
-                if (page.url_ != url) {
-                  // A later navigation took over: this one was cancelled.
-                  if (NetErrorByName(text) == ERR_ABORTED)
-                    page.client_->OnPageLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), reported);
-                  return;
-                }
-                // A request refused for its certificate ends as aborted in
-                // Chromium, but fails with the certificate's error in CEF.
-                const auto refused = page.refused_certificates_.find(reported);
-                if (refused != page.refused_certificates_.end()) {
-                  const cef_errorcode_t code = refused->second;
-                  page.refused_certificates_.erase(refused);
-                  if (NetErrorByName(text) == ERR_ABORTED) {
-                    page.ReportFailure(NetErrorText(code), reported);
-                    return;
-                  }
-                }
-                if (!text.empty())
-                  page.ReportFailure(text, reported);
-              }));
+  SendInOrder(
+      OrderedSender::Kind::kNavigation, false, "Page.navigate", {{"url", EncodeDataUrl(url)}},
+      Guarded([url](ChromiumPage& page, const Json& result, const std::string& error) {
+        const std::string text =
+            error.empty() ? result.value("errorText", std::string()) : "net::ERR_FAILED";
+        const std::string reported = page.NavigationUrl(result, url);
+        if (page.url_ != url) {
+          // A later navigation took over: this one was cancelled.
+          if (NetErrorByName(text) == ERR_ABORTED)
+            page.client_->OnPageLoadError(ERR_ABORTED, NetErrorText(ERR_ABORTED), reported);
+          return;
+        }
+        // A document refused for its certificate ends as aborted in
+        // Chromium, but fails with the certificate's error in CEF.
+        if (page.RefusedForItsCertificate(reported) && NetErrorByName(text) == ERR_ABORTED) {
+          page.ShowInterstitial();
+          return;
+        }
+        if (!text.empty())
+          page.ReportFailure(text, reported);
+      }));
 }
 
 std::string ChromiumPage::NavigationUrl(const Json& answer, const std::string& asked) {
@@ -579,6 +639,11 @@ std::string ChromiumPage::NavigationUrl(const Json& answer, const std::string& a
 }
 
 void ChromiumPage::Reload(bool ignore_cache) {
+  // Chrome's warning page reloads the document it stands for.
+  if (interstitial_ && interstitial_->stage == Interstitial::Stage::kShown) {
+    Navigate(interstitial_->refused.url);
+    return;
+  }
   shown_ = true;
   if (!Ready()) {
     reload_waiting_ = true;
@@ -590,6 +655,8 @@ void ChromiumPage::Reload(bool ignore_cache) {
 }
 
 void ChromiumPage::StopLoad() {
+  if (interstitial_ && interstitial_->stage != Interstitial::Stage::kShown)
+    interstitial_.reset();
   SendInOrder(OrderedSender::Kind::kNavigation, true, "Page.stopLoading", Json::object());
 }
 
@@ -1005,6 +1072,8 @@ void ChromiumPage::OnBinding(const std::string& name, const std::string& payload
         request.value("gesture", false), request.value("fromTab", false));
   } else if (name == kContextMenuBinding) {
     OnContextMenu(payload);
+  } else if (name == kInterstitialBinding) {
+    OnInterstitialCommand(payload);
   } else if (name == kClipboardBinding) {
     ++copies_told_;
     Runtime::Get().Clipboard().Copied(true);
@@ -1073,7 +1142,15 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       CaptureNewDocument();
       if (!loading_)
         BeginLoad();
-      if (frame.contains("unreachableUrl")) {
+      const bool warning = frame.value("url", std::string()) == interstitial_page_;
+      if (warning && interstitial_ && interstitial_->stage == Interstitial::Stage::kLoading) {
+        // The warning page stands at the address of the document it refused.
+        interstitial_->stage = Interstitial::Stage::kShown;
+        committed_ = true;
+        client_->OnPageErrorPage(interstitial_->refused.url);
+      } else if (warning) {
+        // One a later navigation took the place of: it is not told.
+      } else if (frame.contains("unreachableUrl")) {
         // Chromium's error page stands at its own address, for the one that failed.
         client_->OnPageErrorPage(frame.value("unreachableUrl", std::string()));
       } else {
@@ -1107,6 +1184,10 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     // history.pushState) starts no navigation here, or a same-document one,
     // and CEF tells no load for it.
     const std::string type = params.value("navigationType", std::string());
+    // Another document takes the warning page's place.
+    if (interstitial_ && interstitial_->stage != Interstitial::Stage::kLoading &&
+        type != "sameDocument" && type != "historySameDocument")
+      interstitial_.reset();
     if (type != "sameDocument" && type != "historySameDocument") {
       if (select_)
         select_->Close();
@@ -1132,6 +1213,10 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       if (redirected_.size() > kKept)
         redirected_.pop_front();
     }
+  } else if (method == "Network.loadingFailed" &&
+             params.value("requestId", std::string()) == document_request_ &&
+             RefusedForItsCertificate(document_url_)) {
+    ShowInterstitial();
   } else if (method == "Network.loadingFailed" &&
              params.value("requestId", std::string()) == document_request_ &&
              !params.value("canceled", false)) {
@@ -1172,10 +1257,14 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
                           params.value("message", std::string()),
                           params.value("defaultPrompt", std::string()), params.value("url", url_));
   } else if (method == "Page.frameStoppedLoading" && main_frame && loading_) {
+    // The refused document stops, and the warning page is still to load.
+    if (interstitial_ && interstitial_->stage != Interstitial::Stage::kShown)
+      return;
     loading_ = false;
-    // data:, file: and about: documents have no HTTP status of their own.
+    // data:, file: and about: documents have no HTTP status of their own;
+    // Chrome's error pages have none at all.
     if (committed_ && !failed_)
-      client_->OnPageLoadEnd(http_status_ != 0 ? http_status_ : 200);
+      client_->OnPageLoadEnd(interstitial_ ? 0 : http_status_ != 0 ? http_status_ : 200);
     client_->OnPageLoading(false);
   }
 }

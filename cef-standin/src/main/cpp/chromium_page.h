@@ -137,6 +137,10 @@ class PageClient {
                                       const std::string& url,
                                       const X509Name& subject,
                                       const X509Name& issuer) = 0;
+  // The user chose on Chrome's warning page for a certificate it refused
+  // (|url|'s): to go on to |url| (its certificate is trusted now), or back
+  // to safety.
+  virtual void OnPageLeaveInterstitial(const std::string& url, bool proceed) = 0;
   // A request needs credentials for |origin| (a proxy's, or a server's):
   // answered by ChromiumPage::AnswerAuth.
   virtual void OnPageAuthRequired(const std::string& request_id,
@@ -212,7 +216,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // Lets the page's request of OnPagePermissionRequest through, granted,
   // or refuses it.
   void AnswerPermission(const PermissionRequest& request, bool granted);
-  // Goes on despite the certificate of OnPageCertificateError, or fails.
+  // Goes on despite the certificate of OnPageCertificateError, or is
+  // denied: the document then fails with the error and Chrome's warning
+  // page stands for it.
   void AnswerCertificateError(int event_id, bool allow);
   // Credentials for a request of OnPageAuthRequired, or its cancellation.
   void AnswerAuth(const std::string& request_id,
@@ -273,6 +279,19 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void OnBinding(const std::string& name, const std::string& payload);
   void OnConsole(const Json& params);
   void OnCertificateError(int event_id, const std::string& error, const std::string& url);
+  void DecideCertificate(int event_id,
+                         cef_errorcode_t error,
+                         const std::string& url,
+                         bool main_frame,
+                         const std::string& key,
+                         const X509Name& subject,
+                         const X509Name& issuer);
+  // The refused document failed: its error is told, and Chrome's warning
+  // page loads in its place.
+  void ShowInterstitial();
+  void OnInterstitialCommand(const std::string& command);
+  // Whether |url| is the interstitial's, as Chromium writes URLs.
+  bool RefusedForItsCertificate(const std::string& url) const;
   void OnPermissionAsked(int context_id, const std::string& payload);
   void OnFileChooserOpened(const Json& params);
   void OnContextMenu(const std::string& payload);
@@ -321,10 +340,23 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   ViewGeometry geometry_;
   double zoom_ = 1.0;
   std::string target_id_;
-  // Certificate errors told to the client, by event, and the URLs of those
-  // it refused: URL and error.
-  std::map<int, std::pair<std::string, cef_errorcode_t>> certificate_errors_;
-  std::map<std::string, cef_errorcode_t> refused_certificates_;
+  // Certificate errors told to the client, by event.
+  struct CertificateAsked {
+    std::string url;
+    cef_errorcode_t error;
+    std::string key;  // The certificate's, as Runtime keeps those let through.
+  };
+  std::map<int, CertificateAsked> certificate_errors_;
+  // The main frame's document refused for its certificate, and Chrome's
+  // warning page standing for it: from the refusal until the document
+  // fails, while the page loads, and once it is shown.
+  struct Interstitial {
+    enum class Stage { kRefused, kLoading, kShown };
+    CertificateAsked refused;
+    Stage stage = Stage::kRefused;
+  };
+  std::optional<Interstitial> interstitial_;
+  std::string interstitial_page_;  // The warning page's data: URL, once loaded.
   // The origin of each of the page's script contexts, as Chromium tells it.
   std::map<int, std::string> context_origins_;
   std::string session_;

@@ -31,9 +31,23 @@ constexpr NetError kNetErrors[] = {
     {-109, "ERR_ADDRESS_UNREACHABLE"},
     {-118, "ERR_CONNECTION_TIMED_OUT"},
     {-137, "ERR_NAME_RESOLUTION_FAILED"},
+    {-150, "ERR_SSL_PINNED_KEY_NOT_IN_CERT_CHAIN"},
     {-200, "ERR_CERT_COMMON_NAME_INVALID"},
     {-201, "ERR_CERT_DATE_INVALID"},
     {-202, "ERR_CERT_AUTHORITY_INVALID"},
+    {-203, "ERR_CERT_CONTAINS_ERRORS"},
+    {-204, "ERR_CERT_NO_REVOCATION_MECHANISM"},
+    {-205, "ERR_CERT_UNABLE_TO_CHECK_REVOCATION"},
+    {-206, "ERR_CERT_REVOKED"},
+    {-207, "ERR_CERT_INVALID"},
+    {-208, "ERR_CERT_WEAK_SIGNATURE_ALGORITHM"},
+    {-210, "ERR_CERT_NON_UNIQUE_NAME"},
+    {-211, "ERR_CERT_WEAK_KEY"},
+    {-212, "ERR_CERT_NAME_CONSTRAINT_VIOLATION"},
+    {-213, "ERR_CERT_VALIDITY_TOO_LONG"},
+    {-214, "ERR_CERTIFICATE_TRANSPARENCY_REQUIRED"},
+    {-215, "ERR_CERT_SYMANTEC_LEGACY"},
+    {-217, "ERR_CERT_KNOWN_INTERCEPTION_BLOCKED"},
     {-300, "ERR_INVALID_URL"},
     {-301, "ERR_DISALLOWED_URL_SCHEME"},
     {-302, "ERR_UNKNOWN_URL_SCHEME"},
@@ -42,6 +56,9 @@ constexpr NetError kNetErrors[] = {
     {-320, "ERR_INVALID_RESPONSE"},
     {-324, "ERR_EMPTY_RESPONSE"},
     {-328, "ERR_REQUEST_RANGE_NOT_SATISFIABLE"},
+    // A request whose credentials are refused again and again: Chromium
+    // restarts it at most 32 times (its HttpNetworkTransaction).
+    {-375, "ERR_TOO_MANY_RETRIES"},
 };
 
 }  // namespace

@@ -21,6 +21,10 @@ constexpr char kTitleScript[] = R"((() => {
   document.addEventListener('DOMContentLoaded', tell);
 })())";
 
+// Chrome's warning page for a refused certificate (interstitial_page.h)
+// reports the user's choice: "proceed" or "back".
+constexpr char kInterstitialBinding[] = "__standinInterstitial";
+
 // Headless Chromium draws no <select> list, yet opens an invisible one that
 // takes the keyboard. A select about to open one is kept from it and
 // reported instead, with what its list shows; __standinChooseOption then

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,14 @@ class Runtime {
   double ZoomLevel(const std::string& key) const;
   // Sets it, and every browser showing that key follows.
   void SetZoomLevel(const std::string& key, double level);
+  // Certificates let through despite their error, by the handler or by the
+  // user's "Proceed": Chrome keeps them for the profile (its
+  // SSLHostStateDelegate), and content asks it before CEF is asked. |key|
+  // names the host, the error and the certificate.
+  void AllowCertificate(const std::string& key) { allowed_certificates_.insert(key); }
+  bool CertificateAllowed(const std::string& key) const {
+    return allowed_certificates_.count(key) != 0;
+  }
 
  private:
   enum class State { kNotStarted, kRunning, kShutDown };
@@ -120,6 +129,7 @@ class Runtime {
   std::unique_ptr<DesktopClipboard> clipboard_;
   std::vector<CefRefPtr<BrowserImpl>> browsers_;
   std::map<std::string, double> zoom_levels_;
+  std::set<std::string> allowed_certificates_;
   int next_browser_id_ = 1;
 };
 

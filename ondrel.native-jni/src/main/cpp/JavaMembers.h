@@ -102,7 +102,7 @@ inline constexpr JavaMember kOnRenderProcessTerminated{
     "tiberwick/cef/PageEvents", "onRenderProcessTerminated", "(IILjava/lang/String;)V"};
 inline constexpr JavaMember kOnAuthRequest{
     "tiberwick/cef/PageEvents", "onAuthRequest",
-    "(JZLjava/lang/String;ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+    "(JZLjava/lang/String;ILjava/lang/String;Ljava/lang/String;ILjava/lang/String;)V"};
 inline constexpr JavaMember kOnCertificateError{
     "tiberwick/cef/PageEvents", "onCertificateError",
     "(JILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};

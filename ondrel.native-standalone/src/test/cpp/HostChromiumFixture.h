@@ -73,6 +73,19 @@ class HostChromiumTest : public ::testing::Test {
     return *frame;
   }
 
+  // The outcome of |expression| in browser |id|: "t|" and its JSON, or "f|"
+  // and its error; empty when none came.
+  std::string evaluate(const std::string& id, const std::string& expression) {
+    const std::string evalId = "eval" + std::to_string(++evaluations);
+    peer.command("browser_eval-js_" + id, evalId + "|" + expression);
+    const auto result = peer.waitFor(
+        [&](const Request& r) {
+          return r.name == "browser_onEvalResult_" + id && r.payload.rfind(evalId + "|", 0) == 0;
+        },
+        30s);
+    return result ? result->payload.substr(evalId.size() + 1) : std::string();
+  }
+
   std::vector<std::string> loadLines() {
     std::vector<std::string> result;
     for (const auto& line : linesWith(dir.debugLog(), ":INFO:BrowserClient.cpp("))
@@ -84,7 +97,18 @@ class HostChromiumTest : public ::testing::Test {
   HostProcess host{{dir.path().string()}};
   Peer peer{host};
   int expectedExit = 0;  // As HostProcess::wait tells it.
+  int evaluations = 0;
 };
+
+// The event lines so far, as "name payload", of names starting with |prefix|.
+inline std::vector<std::string> eventsOf(const Peer& peer, const std::string& prefix) {
+  std::vector<std::string> seen;
+  for (const auto& request : peer.requests) {
+    if (request.isEvent() && request.name.rfind(prefix, 0) == 0)
+      seen.push_back(request.name + " " + request.payload);
+  }
+  return seen;
+}
 
 inline const uint32_t kRed = bgra(0, 0, 0xFF, 0xFF);
 inline const uint32_t kBlue = bgra(0xFF, 0, 0, 0xFF);

@@ -283,17 +283,6 @@ TEST_F(HostChromiumTest, KeysTextButtonsDragsHistoryAndScriptReachThePage) {
   frameWith("k", 200, 150, kBlue);
 }
 
-// The event lines of browser |id| so far, as "name payload", of names
-// starting with |prefix|.
-std::vector<std::string> eventsOf(const Peer& peer, const std::string& prefix) {
-  std::vector<std::string> seen;
-  for (const auto& request : peer.requests) {
-    if (request.isEvent() && request.name.rfind(prefix, 0) == 0)
-      seen.push_back(request.name + " " + request.payload);
-  }
-  return seen;
-}
-
 TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   create("n", "about:blank");
   ASSERT_TRUE(peer.waitForPaint("n"));  // Commands before the browser exists are dropped.

@@ -186,9 +186,11 @@ void JavaEvents::onAuthRequest(int64_t authId,
                                int port,
                                const std::string& scheme,
                                const std::string& realm,
+                               int attempt,
                                const std::string& originUrl) {
   call(onAuthRequestMID, "onAuthRequest", static_cast<jlong>(authId),
-       static_cast<jboolean>(isProxy), host, static_cast<jint>(port), scheme, realm, originUrl);
+       static_cast<jboolean>(isProxy), host, static_cast<jint>(port), scheme, realm,
+       static_cast<jint>(attempt), originUrl);
 }
 
 void JavaEvents::onDownloadStart(uint32_t downloadId,

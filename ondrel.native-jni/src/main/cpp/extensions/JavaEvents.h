@@ -21,7 +21,7 @@
 //   void onCertificateError(long certificateId, int error, String url, String subject,
 //                           String issuer)
 //   void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
-//                      String realm, String originUrl)
+//                      String realm, int attempt, String originUrl)
 //   void onDownloadStart(long downloadId, String url, String suggestedName, String mimeType,
 //                        long totalBytes)
 //   void onDownloadUpdated(long downloadId, String state, long receivedBytes, long totalBytes,
@@ -107,6 +107,7 @@ class JavaEvents : public BrowserEvents {
                      int port,
                      const std::string& scheme,
                      const std::string& realm,
+                     int attempt,
                      const std::string& originUrl) override;
   // Java decides: it subscribed to downloads.
   void onDownloadStart(uint32_t downloadId,

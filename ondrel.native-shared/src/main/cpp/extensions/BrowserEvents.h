@@ -159,17 +159,21 @@ class BrowserEvents {
   // credentials (onAuthRequest); otherwise they are cancelled. Any thread.
   virtual bool answersAuth() const { return false; }
   // On CEF's IO thread: |host|:|port| (a proxy when |isProxy|) asks for
-  // credentials for |realm| by |scheme| ("basic", "digest"). The embedder
-  // answers, now or later, with ExtendedBrowserClient::answerAuth(authId, ...).
+  // credentials for |realm| by |scheme| ("basic", "digest"); |attempt| is 1,
+  // or the try after credentials given were refused (AuthAttempts). The
+  // embedder answers, now or later, with
+  // ExtendedBrowserClient::answerAuth(authId, ...).
   virtual void onAuthRequest(int64_t /*authId*/,
                              bool /*isProxy*/,
                              const std::string& /*host*/,
                              int /*port*/,
                              const std::string& /*scheme*/,
                              const std::string& /*realm*/,
+                             int /*attempt*/,
                              const std::string& /*originUrl*/) {}
   // Whether the embedder decides about bad certificates
-  // (onCertificateError); otherwise they are refused. Any thread.
+  // (onCertificateError); otherwise CEF's default, Chrome's own handling,
+  // refuses them. Any thread.
   virtual bool decidesCertificates() const { return false; }
   // A secure connection to |url| has a bad certificate (|error|, one of
   // CEF's ERR_CERT_ codes), of |subject| issued by |issuer|: its request

@@ -219,6 +219,8 @@ void ExtendedBrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading,
                                         CefRefPtr<CefFrame> frame,
                                         TransitionType transitionType) {
   BrowserClient::OnLoadStart(loading, frame, transitionType);
+  if (frame->IsMain())
+    pageRequests->navigationEnded(frame->GetURL().ToString());
   pageEvents->OnLoadStart(loading, frame, transitionType);
 }
 
@@ -235,6 +237,8 @@ void ExtendedBrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed,
                                         const CefString& errorText,
                                         const CefString& failedUrl) {
   BrowserClient::OnLoadError(failed, frame, errorCode, errorText, failedUrl);
+  if (frame->IsMain())
+    pageRequests->navigationEnded(failedUrl.ToString());
   pageEvents->OnLoadError(failed, frame, errorCode, errorText, failedUrl);
 }
 

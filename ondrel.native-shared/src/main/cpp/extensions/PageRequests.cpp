@@ -109,8 +109,16 @@ bool PageRequests::GetAuthCredentials(CefRefPtr<CefBrowser>,
   if (!listener || !listener->answersAuth())
     return false;  // Cancelled, as CEF does without a handler.
   const int64_t authId = askedCredentials.keep(callback);
-  listener->onAuthRequest(authId, isProxy, host.ToString(), port, scheme.ToString(),
-                          realm.ToString(), originUrl.ToString());
+  AuthAttempts::Challenge challenge{originOf(originUrl.ToString()),
+                                    originUrl.ToString(),
+                                    isProxy,
+                                    host.ToString(),
+                                    port,
+                                    scheme.ToString(),
+                                    realm.ToString()};
+  const int attempt = authAttempts.asked(authId, challenge);
+  listener->onAuthRequest(authId, isProxy, challenge.host, port, challenge.scheme, challenge.realm,
+                          attempt, challenge.originUrl);
   return true;
 }
 
@@ -122,7 +130,7 @@ bool PageRequests::OnCertificateError(CefRefPtr<CefBrowser>,
   CEF_REQUIRE_UI_THREAD();
   auto listener = events->eventListener();
   if (!listener || !listener->decidesCertificates())
-    return false;  // Refused, as Chromium does.
+    return false;  // CEF's default: Chrome's own handling refuses it.
   std::string subject;
   std::string issuer;
   if (CefRefPtr<CefX509Certificate> certificate =
@@ -144,6 +152,7 @@ bool PageRequests::answerAuth(int64_t authId,
   CefRefPtr<CefAuthCallback> callback = askedCredentials.take(authId);
   if (!callback)
     return false;
+  authAttempts.answered(authId, ok);
   if (ok)
     callback->Continue(username, password);
   else
@@ -163,8 +172,10 @@ bool PageRequests::answerCertificate(int64_t certificateId, bool allow) {
 }
 
 void PageRequests::cancelWaiting() {
-  for (auto& [id, callback] : askedCredentials.takeAll())
+  for (auto& [id, callback] : askedCredentials.takeAll()) {
+    authAttempts.answered(id, false);
     callback->Cancel();
+  }
   for (auto& [id, callback] : askedCertificates.takeAll())
     callback->Cancel();
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "AskedRequests.h"
+#include "AuthAttempts.h"
 #include "PageEventHandlers.h"
 #include "WaitingCallbacks.h"
 #include "include/cef_auth_callback.h"
@@ -21,6 +22,10 @@
 #include "include/cef_request_handler.h"
 
 namespace ondrel {
+
+// "scheme://host[:port]" of |url| in lower case, without a default port;
+// empty for a URL without a host.
+std::string originOf(const std::string& url);
 
 class PageRequests : public CefRequestHandler {
  public:
@@ -42,6 +47,9 @@ class PageRequests : public CefRequestHandler {
   bool answerCertificate(int64_t certificateId, bool allow);
   // Cancels what still waits for the listener; the browser is closing.
   void cancelWaiting();
+  // The main frame's navigation to |url| committed or failed (CEF's UI
+  // thread).
+  void navigationEnded(const std::string& url) { authAttempts.navigationEnded(originOf(url)); }
 
   // CefRequestHandler methods:
   bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser,
@@ -84,14 +92,11 @@ class PageRequests : public CefRequestHandler {
   std::map<std::string, std::string> folders;  // By origin; guarded by |lock|.
   const std::shared_ptr<AskedRequests> askedRequests = AskedRequests::create();
   WaitingCallbacks<CefAuthCallback> askedCredentials;
+  AuthAttempts authAttempts;
   WaitingCallbacks<CefCallback> askedCertificates;
 
   IMPLEMENT_REFCOUNTING(PageRequests);
 };
-
-// "scheme://host[:port]" of |url| in lower case, without a default port;
-// empty for a URL without a host.
-std::string originOf(const std::string& url);
 
 }  // namespace ondrel
 

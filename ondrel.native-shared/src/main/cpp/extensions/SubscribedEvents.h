@@ -97,8 +97,9 @@ class SubscribedEvents : public BrowserEvents {
                      int port,
                      const std::string& scheme,
                      const std::string& realm,
+                     int attempt,
                      const std::string& originUrl) override {
-    writer->onAuthRequest(authId, isProxy, host, port, scheme, realm, originUrl);
+    writer->onAuthRequest(authId, isProxy, host, port, scheme, realm, attempt, originUrl);
   }
   bool decidesCertificates() const override { return groups->has(EventGroup::kCertificate); }
   void onCertificateError(int64_t certificateId,

@@ -138,10 +138,12 @@ void BrowserEventWriter::onAuthRequest(int64_t authId,
                                        int port,
                                        const std::string& scheme,
                                        const std::string& realm,
+                                       int attempt,
                                        const std::string& originUrl) {
   std::string payload = std::to_string(authId) + "|" + (isProxy ? "t" : "f") + "|" +
                         escapeFreeTextField(host) + "|" + std::to_string(port) + "|" +
-                        escapeFreeTextField(scheme) + "|" + escapeFreeTextField(realm) + "|";
+                        escapeFreeTextField(scheme) + "|" + escapeFreeTextField(realm) + "|" +
+                        std::to_string(attempt) + "|";
   appendFreeText(payload, originUrl);
   write("browser_onAuthRequest_", payload);
 }

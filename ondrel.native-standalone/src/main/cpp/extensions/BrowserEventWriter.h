@@ -60,6 +60,7 @@ class BrowserEventWriter : public BrowserEvents {
                      int port,
                      const std::string& scheme,
                      const std::string& realm,
+                     int attempt,
                      const std::string& originUrl) override;
   void onDownloadStart(uint32_t downloadId,
                        const std::string& url,

@@ -37,7 +37,6 @@ abstract class AbstractBrowser implements Browser {
     private boolean decidesWindows;  // Guarded by this.
     private boolean asksRequests;  // Guarded by this.
     private boolean answersAuth;  // Guarded by this.
-    private boolean decidesCertificates;  // Guarded by this.
     private boolean decidesPermissions;  // Guarded by this.
     private boolean decidesDownloads;  // Guarded by this.
     private boolean answersFileDialogs;  // Guarded by this.
@@ -157,7 +156,7 @@ abstract class AbstractBrowser implements Browser {
     /** Why {@code folder} cannot be served under {@code origin}, or null once it is. */
     abstract String sendServeFolder(String origin, String folder);
 
-    /** Subscribes to the default groups and {@code extraBits} (window, request, auth, certificate, permission). */
+    /** Subscribes to the default groups and {@code extraBits} (window, request, auth, permission, ...). */
     abstract void sendSubscription(int extraBits);
 
     /** Answers request {@code requestId}; false when it no longer waits. */
@@ -529,10 +528,9 @@ abstract class AbstractBrowser implements Browser {
     }
 
     @Override
-    public synchronized void onCertificateError(CertificateErrorHandler handler) {
+    public void onCertificateError(CertificateErrorHandler handler) {
         checkOpen();
-        decidesCertificates = events.handleCertificates(handler);
-        sendSubscription(extraGroups());
+        events.handleCertificates(handler);
     }
 
     @Override
@@ -644,7 +642,6 @@ abstract class AbstractBrowser implements Browser {
                 | (decidesWindows ? EventGroup.WINDOW.bit() : 0)
                 | (asksRequests ? EventGroup.REQUEST.bit() : 0)
                 | (answersAuth ? EventGroup.AUTH.bit() : 0)
-                | (decidesCertificates ? EventGroup.CERTIFICATE.bit() : 0)
                 | (decidesPermissions ? EventGroup.PERMISSION.bit() : 0);
     }
 

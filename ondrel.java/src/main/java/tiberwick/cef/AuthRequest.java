@@ -5,7 +5,11 @@ import java.util.Objects;
 /**
  * A server or proxy asks the page's request for a user name and password
  * (HTTP authentication). Answered once, from any thread, now or later: the
- * request waits meanwhile. Its {@link #toString()} never holds a password.
+ * request waits meanwhile. Credentials the server refuses make it ask
+ * again, a {@linkplain #isRetry() retry}, until they are accepted, the
+ * request is cancelled, or Chromium gives up (after about 32 tries the load
+ * fails with ERR_TOO_MANY_RETRIES, -375). Its {@link #toString()} never
+ * holds a password.
  */
 public final class AuthRequest {
     /** How an answer goes to the natives. */
@@ -19,18 +23,20 @@ public final class AuthRequest {
     private final int port;
     private final String scheme;
     private final String realm;
+    private final int attempt;
     private final String originUrl;
     private final Reply reply;
     private final OnceOnly answer = new OnceOnly("the request for credentials");
 
     AuthRequest(long authId, boolean proxy, String host, int port, String scheme, String realm,
-            String originUrl, Reply reply) {
+            int attempt, String originUrl, Reply reply) {
         this.authId = authId;
         this.proxy = proxy;
         this.host = host;
         this.port = port;
         this.scheme = scheme;
         this.realm = realm;
+        this.attempt = attempt;
         this.originUrl = originUrl;
         this.reply = reply;
     }
@@ -58,6 +64,24 @@ public final class AuthRequest {
     /** @return the realm the server names, maybe empty */
     public String realm() {
         return realm;
+    }
+
+    /**
+     * Which try this is: 1 for the first request for these credentials,
+     * 2 and up when the ones last given for the same {@link #originUrl()},
+     * server or proxy, scheme and realm were refused, since the page last
+     * began to load. A dialog says the password was wrong; a program gives
+     * up after a few with {@link #cancel()}.
+     *
+     * @return the try, from 1
+     */
+    public int attempt() {
+        return attempt;
+    }
+
+    /** @return whether credentials given before for the same were refused ({@code attempt() > 1}) */
+    public boolean isRetry() {
+        return attempt > 1;
     }
 
     /** @return the origin that asks, such as "http://intranet.example:8080/" */
@@ -104,6 +128,6 @@ public final class AuthRequest {
     @Override
     public String toString() {
         return "AuthRequest[" + (proxy ? "proxy " : "server ") + host + ":" + port + ", " + scheme
-                + ", realm \"" + realm + "\"]";
+                + ", realm \"" + realm + "\"" + (isRetry() ? ", attempt " + attempt : "") + "]";
     }
 }

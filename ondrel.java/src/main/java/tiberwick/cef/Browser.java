@@ -372,7 +372,8 @@ public interface Browser extends AutoCloseable {
      * browser's requests for a user name and password (HTTP
      * authentication). By default, and after {@code onAuthRequest(null)},
      * such a request is cancelled, and the page sees the server's answer
-     * (401, or 407 from a proxy).
+     * (401, or 407 from a proxy). Credentials refused are asked for again
+     * ({@link AuthRequest#isRetry()}).
      *
      * @param handler answers each, or null for none
      * @throws IllegalStateException when the browser is closed
@@ -380,11 +381,16 @@ public interface Browser extends AutoCloseable {
     void onAuthRequest(AuthHandler handler);
 
     /**
-     * Lets {@code handler} decide about requests of this browser's pages
-     * whose secure connection has a certificate Chromium does not trust
-     * (self-signed, expired, of another name): allow one request, or
-     * refuse it. By default, and after {@code onCertificateError(null)},
-     * such a request is refused, as Chromium does.
+     * Lets {@code handler} decide about this browser's documents whose
+     * secure connection has a certificate Chromium does not trust
+     * (self-signed, expired, of another name): allow it, or refuse it. By
+     * default, and after {@code onCertificateError(null)}, it is refused, as
+     * Chromium does: the load fails with the error and the view shows
+     * Chromium's warning page, whose "Proceed" link (for errors Chromium
+     * lets users override) the user may follow. A certificate allowed, by
+     * the handler or the user, is trusted for its host until the runtime
+     * closes. A page's other requests with a bad certificate (images,
+     * scripts) are refused unasked, unless it is trusted.
      *
      * @param handler decides each, or null for none
      * @throws IllegalStateException when the browser is closed

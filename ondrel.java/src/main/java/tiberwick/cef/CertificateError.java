@@ -1,9 +1,9 @@
 package tiberwick.cef;
 
 /**
- * A secure connection whose certificate Chromium does not trust: what the
- * program decides about ({@link Browser#onCertificateError}). Decided
- * once, from any thread, now or later: the request waits meanwhile.
+ * A document whose secure connection has a certificate Chromium does not
+ * trust: what the program decides about ({@link Browser#onCertificateError}).
+ * Decided once, from any thread, now or later: the load waits meanwhile.
  */
 public final class CertificateError {
     /** How a decision goes to the natives. */
@@ -54,7 +54,9 @@ public final class CertificateError {
     }
 
     /**
-     * Lets this one request go on despite the certificate.
+     * Lets the load go on despite the certificate. Chromium keeps the
+     * decision: this certificate of this host is trusted, unasked, until
+     * the runtime closes.
      *
      * @throws IllegalStateException when it was answered already
      */
@@ -63,7 +65,9 @@ public final class CertificateError {
     }
 
     /**
-     * Refuses it, as Chromium does: the request fails with the error.
+     * Refuses it, as Chromium does: the load fails with the error, and the
+     * view shows Chromium's warning page in its place (for errors Chromium
+     * lets users override, with a link by which the user may go on).
      *
      * @throws IllegalStateException when it was answered already
      */

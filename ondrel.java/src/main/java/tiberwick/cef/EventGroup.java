@@ -24,7 +24,11 @@ enum EventGroup {
     PROCESS(1 << 8, "process"),
     /** Credentials: the program answers servers and proxies. */
     AUTH(1 << 9, "auth"),
-    /** Bad certificates: the program decides. */
+    /**
+     * Bad certificates: decided in Java always, refused without the
+     * program's handler, so that the library's refusal never rests on
+     * CEF's default.
+     */
     CERTIFICATE(1 << 10, "certificate"),
     /** Permissions the pages ask for: the program decides. */
     PERMISSION(1 << 11, "permission"),
@@ -53,7 +57,7 @@ enum EventGroup {
 
     /** Whether a browser hears it before the program asks for the group. */
     private boolean isDefault() {
-        return this != WINDOW && this != REQUEST && this != AUTH && this != CERTIFICATE
+        return this != WINDOW && this != REQUEST && this != AUTH
                 && this != PERMISSION && this != DOWNLOAD && this != FILE_DIALOG
                 && this != CONTEXT_MENU;
     }

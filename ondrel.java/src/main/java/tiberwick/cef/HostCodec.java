@@ -42,7 +42,7 @@ final class HostCodec {
         void onRenderProcessTerminated(int status, int errorCode, String errorText);
 
         void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
-                String realm, String originUrl);
+                String realm, int attempt, String originUrl);
 
         void onCertificateError(long certificateId, int error, String url, String subject,
                 String issuer);
@@ -247,11 +247,11 @@ final class HostCodec {
                             FreeText.unescape(f[3]));
                 }
                 case "browser_onAuthRequest_" -> {
-                    String[] f = payload.split("\\|", 7);
+                    String[] f = payload.split("\\|", 8);
                     sink.onAuthRequest(Long.parseLong(f[0]), isTrue(f[1]),
                             FreeText.unescape(f[2]), Integer.parseInt(f[3]),
                             FreeText.unescape(f[4]), FreeText.unescape(f[5]),
-                            FreeText.unescape(f[6]));
+                            Integer.parseInt(f[6]), FreeText.unescape(f[7]));
                 }
                 case "browser_onRenderProcessTerminated_" -> {
                     String[] f = payload.split("\\|", 3);

@@ -373,10 +373,9 @@ final class PageEvents implements HostCodec.EventSink {
                 request::denyUnlessDecided);
     }
 
-    /** Sets the handler of bad certificates; true while there is one. */
-    boolean handleCertificates(CertificateErrorHandler handler) {
+    /** Sets the handler of bad certificates: null refuses each. */
+    void handleCertificates(CertificateErrorHandler handler) {
         certificates = handler;
-        return handler != null;
     }
 
     @Override
@@ -396,9 +395,9 @@ final class PageEvents implements HostCodec.EventSink {
 
     @Override
     public void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
-            String realm, String originUrl) {
+            String realm, int attempt, String originUrl) {
         AuthRequest request = new AuthRequest(authId, isProxy, host, port, scheme, realm,
-                originUrl, authReply);
+                attempt, originUrl, authReply);
         decide("auth", request, authHandler, AuthHandler::onAuthRequest,
                 request::cancelUnlessAnswered);
     }

@@ -1,6 +1,8 @@
 package tiberwick.cef;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.sun.net.httpserver.HttpExchange;
 import com.sun.net.httpserver.HttpServer;
@@ -11,7 +13,10 @@ import java.nio.charset.StandardCharsets;
 import java.util.Base64;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
+import java.util.stream.IntStream;
 import org.junit.jupiter.api.Test;
 
 /** A server that asks for credentials, answered by the program or not, whichever way the runtime runs. */
@@ -82,5 +87,51 @@ abstract class AuthContract {
                         request.realm()));
         assertEquals("AuthRequest[server 127.0.0.1:" + answeredPort
                 + ", basic, realm \"ondrel test\"]", request.toString());
+    }
+
+    @Test
+    void refusedCredentialsAreAskedForAgainAsRetries() throws Exception {
+        record Case(String name, int rightAt, int cancelAt) {
+        }
+        for (Case c : List.of(new Case("right at the third try", 3, 0),
+                new Case("given up after two", 0, 3),
+                // Until Chromium gives up.
+                new Case("never right", 0, 0))) {
+            HttpServer server = guardedServer();
+            String secret = "http://127.0.0.1:" + server.getAddress().getPort() + "/secret";
+            List<AuthRequest> asked = new CopyOnWriteArrayList<>();
+            try (Browser browser = runtime().newBrowser("about:blank")
+                    .view(new SizedView(100, 100)).onAuthRequest(request -> {
+                        asked.add(request);
+                        if (request.attempt() == c.cancelAt()) {
+                            request.cancel();
+                        } else {
+                            request.continueWith("reader",
+                                    request.attempt() == c.rightAt() ? "s3cret|pw" : "wrong");
+                        }
+                    }).open()) {
+                browser.firstLoad().get(20, TimeUnit.SECONDS);
+                CompletableFuture<LoadResult> load = browser.loadUrl(secret);
+                if (c.rightAt() > 0 || c.cancelAt() > 0) {
+                    assertEquals(c.rightAt() > 0 ? 200 : 401,
+                            load.get(20, TimeUnit.SECONDS).httpStatusCode(), c.name());
+                } else {
+                    ExecutionException failed = assertThrows(ExecutionException.class,
+                            () -> load.get(20, TimeUnit.SECONDS));
+                    LoadException why = (LoadException) failed.getCause();
+                    assertEquals(List.of(-375, "ERR_TOO_MANY_RETRIES"),
+                            List.of(why.errorCode(), why.errorText()));
+                    assertTrue(asked.size() > 2, asked.toString());
+                }
+            } finally {
+                server.stop(0);
+            }
+            int tries = c.rightAt() > 0 ? c.rightAt() : c.cancelAt() > 0 ? c.cancelAt() : asked.size();
+            assertEquals(IntStream.rangeClosed(1, tries).boxed().toList(),
+                    asked.stream().map(AuthRequest::attempt).toList(), c.name());
+            assertEquals(List.of(false, true), List.of(asked.get(0).isRetry(), asked.get(1).isRetry()));
+            assertTrue(asked.get(1).toString().endsWith(", realm \"ondrel test\", attempt 2]"),
+                    asked.get(1).toString());
+        }
     }
 }

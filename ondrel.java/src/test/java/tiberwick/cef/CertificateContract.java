@@ -26,9 +26,17 @@ abstract class CertificateContract extends PermissionContract {
     @TempDir
     Path keys;
 
-    /** An HTTPS server on the loopback address with a self-signed certificate of its own. */
+    /** What reached the server. */
+    private final java.util.concurrent.atomic.AtomicInteger served =
+            new java.util.concurrent.atomic.AtomicInteger();
+
+    /**
+     * An HTTPS server on the loopback address with a self-signed
+     * certificate of its own, made anew for each.
+     */
     private HttpsServer selfSignedServer() throws Exception {
-        Path store = keys.resolve("server.p12");
+        Path store = Files.createTempFile(keys, "server", ".p12");
+        Files.delete(store);
         // A throwaway key of this test alone.
         char[] secret = Long.toHexString(System.nanoTime()).toCharArray();
         Process keytool = new ProcessBuilder(Path.of(System.getProperty("java.home"), "bin",
@@ -51,9 +59,34 @@ abstract class CertificateContract extends PermissionContract {
         HttpsServer server = HttpsServer.create(
                 new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
         server.setHttpsConfigurator(new HttpsConfigurator(tls));
-        server.createContext("/", exchange -> send(exchange, 200, "<title>secure</title>ok"));
+        server.createContext("/", exchange -> {
+            served.incrementAndGet();
+            send(exchange, 200, "<title>secure</title>ok");
+        });
         server.start();
         return server;
+    }
+
+    /** Hears Chromium's warning page loaded, and the page that comes after it. */
+    private static final class WarningWatcher implements BrowserListener {
+        final CompletableFuture<Void> warned = new CompletableFuture<>();
+        final CompletableFuture<Void> loaded = new CompletableFuture<>();
+
+        @Override
+        public void onLoadEnd(int httpStatusCode) {
+            // Chromium's error pages have no HTTP status.
+            (httpStatusCode == 0 ? warned : loaded).complete(null);
+        }
+    }
+
+    /** The middle of element {@code id} of the page, scrolled into the view. */
+    private static int[] middleOf(Browser browser, String id) throws Exception {
+        String at = browser.evaluate("(() => { const e = document.getElementById('" + id
+                + "'); e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
+                + " return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()")
+                .get(20, TimeUnit.SECONDS);
+        String[] xy = at.substring(1, at.length() - 1).split(",");
+        return new int[] {Integer.parseInt(xy[0]), Integer.parseInt(xy[1])};
     }
 
     @Test
@@ -64,22 +97,28 @@ abstract class CertificateContract extends PermissionContract {
         }
         CompletableFuture<CertificateError> told = new CompletableFuture<>();
         try {
-            // Refusals first: an allowed host may be remembered.
+            // Refusals first: an allowed certificate is remembered.
             for (Case c : List.of(new Case("no handler", null),
                     new Case("refused", CertificateError::refuse),
                     new Case("failing handler", error -> {
                         throw new IllegalStateException("undecided");
                     }))) {
+                WarningWatcher watcher = new WarningWatcher();
                 try (Browser browser = runtime().newBrowser("about:blank")
-                        .view(new SizedView(100, 100)).open()) {
+                        .view(new SizedView(100, 100)).listener(watcher).open()) {
                     browser.firstLoad().get(20, TimeUnit.SECONDS);
                     browser.onCertificateError(c.handler());
                     ExecutionException failed = assertThrows(ExecutionException.class,
                             () -> browser.loadUrl(url).get(20, TimeUnit.SECONDS), c.name());
                     assertTrue(failed.getCause() instanceof LoadException, c.name());
                     assertEquals(-202, ((LoadException) failed.getCause()).errorCode(), c.name());
+                    // Chromium's warning page shows instead.
+                    watcher.warned.get(20, TimeUnit.SECONDS);
+                    assertEquals("\"Privacy error\"",
+                            browser.evaluate("document.title").get(20, TimeUnit.SECONDS), c.name());
                 }
             }
+            assertEquals(0, served.get());
             try (Browser browser = runtime().newBrowser("about:blank")
                     .view(new SizedView(100, 100)).onCertificateError(error -> {
                         told.complete(error);
@@ -95,6 +134,37 @@ abstract class CertificateContract extends PermissionContract {
             assertEquals(List.of(url, -202, "selfsigned.test", "selfsigned.test"),
                     List.of(error.url(), error.errorCode(), error.subject(), error.issuer()));
             assertThrows(IllegalStateException.class, error::refuse);
+            // Allowed once, that certificate goes on untold for the rest of the run.
+            // Were it asked, it would be refused.
+            try (Browser browser = runtime().newBrowser(url).view(new SizedView(100, 100))
+                    .onCertificateError(CertificateError::refuse).open()) {
+                assertEquals(200, browser.firstLoad().get(20, TimeUnit.SECONDS).httpStatusCode());
+            }
+        } finally {
+            server.stop(0);
+        }
+    }
+
+    @Test
+    void theWarningPageLetsTheUserGoOn() throws Exception {
+        HttpsServer server = selfSignedServer();
+        String url = "https://127.0.0.1:" + server.getAddress().getPort() + "/";
+        WarningWatcher watcher = new WarningWatcher();
+        try (Browser browser = runtime().newBrowser(url).view(new SizedView(400, 300))
+                .listener(watcher).open()) {
+            assertThrows(ExecutionException.class,
+                    () -> browser.firstLoad().get(20, TimeUnit.SECONDS));
+            watcher.warned.get(20, TimeUnit.SECONDS);
+            // As a user does: "Advanced", then the link it shows.
+            int[] advanced = middleOf(browser, "details-button");
+            browser.click(advanced[0], advanced[1]);
+            int[] proceed = middleOf(browser, "proceed-link");
+            assertEquals("\"Proceed to 127.0.0.1 (unsafe)\"", browser.evaluate(
+                    "document.getElementById('proceed-link').textContent").get(20, TimeUnit.SECONDS));
+            browser.click(proceed[0], proceed[1]);
+            watcher.loaded.get(20, TimeUnit.SECONDS);
+            assertEquals(List.of("\"secure\"", url), List.of(
+                    browser.evaluate("document.title").get(20, TimeUnit.SECONDS), browser.url()));
         } finally {
             server.stop(0);
         }

@@ -106,9 +106,9 @@ class HostCodecTest {
 
         @Override
         public void onAuthRequest(long authId, boolean isProxy, String host, int port,
-                String scheme, String realm, String originUrl) {
+                String scheme, String realm, int attempt, String originUrl) {
             told.add("auth " + authId + " " + isProxy + " " + host + ":" + port + " " + scheme
-                    + " [" + realm + "] " + originUrl);
+                    + " [" + realm + "] #" + attempt + " " + originUrl);
         }
 
         @Override
@@ -228,8 +228,8 @@ class HostCodecTest {
                 new Line("browser_onRequestBodyWanted_", "12", "wanted 12"),
                 new Line("browser_onRenderProcessTerminated_", "killed|9|killed\\n|x",
                         "terminated 1 9 killed\n|x"),
-                new Line("browser_onAuthRequest_", "7|t|proxy.test|3128|basic|a\\pb|c|http://proxy.test:3128/",
-                        "auth 7 true proxy.test:3128 basic [a|b] c|http://proxy.test:3128/"),
+                new Line("browser_onAuthRequest_", "7|t|proxy.test|3128|basic|a\\pb|2|c|http://proxy.test:3128/",
+                        "auth 7 true proxy.test:3128 basic [a|b] #2 c|http://proxy.test:3128/"),
                 new Line("browser_onPermissionRequest_", "4|camera,microphone|https://a.test",
                         "permission 4 https://a.test camera,microphone"),
                 new Line("browser_onCertificateError_", "3|-202|self\\pname|Issuer|https://a.test/|x",
