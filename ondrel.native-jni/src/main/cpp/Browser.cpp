@@ -92,7 +92,7 @@ JNIEXPORT jboolean JNICALL Java_tiberwick_cef_jni_JNICef_initializeNative(JNIEnv
     return JNI_FALSE;
   try {
     return ondrel::startCefAsAsked(ondrel::utf8Of(env, extractionDir),
-                                   ondrel::CefProcess::kInsideJvm)
+                                   ondrel::Embedding::kInsideJvm)
                ? JNI_TRUE
                : JNI_FALSE;
   } catch (const std::exception& e) {

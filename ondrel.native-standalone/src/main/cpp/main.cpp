@@ -71,7 +71,7 @@ void registerStartedCommand(ondrel::IPCHandler& channel,
 // what it needs on top.
 std::string startCef(const std::string& extractionDir) {
   try {
-    if (ondrel::startCefAsAsked(extractionDir, ondrel::CefProcess::kOwn))
+    if (ondrel::startCefAsAsked(extractionDir, ondrel::Embedding::kOwnProcess))
       return {};
     return "CEF did not start (its log in the extraction directory says why)";
   } catch (const std::exception& e) {

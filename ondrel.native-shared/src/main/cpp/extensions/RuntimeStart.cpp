@@ -9,11 +9,11 @@
 
 namespace ondrel {
 
-bool startCefAsAsked(const std::string& extractionDir, CefProcess process) {
+bool startCefAsAsked(const std::string& extractionDir, Embedding embedding) {
   // Held while CEF runs, which is the rest of the process.
   static std::optional<ProfileLock> profileLock;
   RuntimeSettings asked = RuntimeSettings::read(extractionDir);
-  asked.keepSignalHandlers = process == CefProcess::kInsideJvm;
+  asked.keepSignalHandlers = embedding == Embedding::kInsideJvm;
   if (!asked.profile.empty())
     profileLock.emplace(asked.profile);
   // CEF's locale setting alone would change nothing on Linux.

@@ -11,12 +11,12 @@ namespace ondrel {
 // Where CEF runs: in a process of its own (the host), or inside one that is
 // not (the JVM), whose signal handlers Chromium's start must then leave
 // alone: HotSpot takes SIGSEGV for its null checks and safepoints.
-enum class CefProcess { kOwn, kInsideJvm };
+enum class Embedding { kOwnProcess, kInsideJvm };
 
 // CEF's result. Throws std::invalid_argument or std::runtime_error, saying
 // why and before CEF is reached, when the settings are refused or their
 // profile folder is in use.
-bool startCefAsAsked(const std::string& extractionDir, CefProcess process);
+bool startCefAsAsked(const std::string& extractionDir, Embedding embedding);
 
 }  // namespace ondrel
 
