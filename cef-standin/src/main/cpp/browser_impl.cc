@@ -518,6 +518,9 @@ void BrowserImpl::CloseNow(bool force) {
     dialog_->open = false;
   if (menu_)
     menu_->open = false;
+  // The prompt shown goes with the page, its handler told
+  // (PermissionRequestManager::WebContentsDestroyed).
+  prompts_.DismissAll();
   Runtime::Get().Downloads().BrowserClosed(this);
   if (chromium_) {
     chromium_->Close();

@@ -22,6 +22,7 @@
 #include "include/cef_jsdialog_handler.h"
 #include "navigation_history.h"
 #include "page.h"
+#include "permission_prompts.h"
 #include "task_queue.h"
 
 namespace standin {
@@ -36,8 +37,11 @@ struct DevToolsLink {
 
 class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient {
  public:
-  // UI thread: the answer to OnPagePermissionRequest.
-  void AnswerPermission(const PermissionRequest& request, bool granted);
+  // UI thread: the answer to OnPagePermissionRequest, as the page sees it:
+  // "granted", "denied", or "default" for a prompt nobody decided.
+  void AnswerPermission(const PermissionRequest& request, const std::string& outcome);
+  // UI thread: the prompts CEF shows for the page's permission requests.
+  PermissionPrompts& Prompts() { return prompts_; }
   // UI thread: the answer to OnPageCertificateError.
   void AnswerCertificateError(int event_id, bool allow);
   // UI thread: the answer to OnPageAuthRequired.
@@ -291,10 +295,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   std::vector<std::shared_ptr<DevToolsLink>> devtools_links_;
   bool devtools_attached_ = false;  // A DevTools message was sent.
 
-  uint64_t next_prompt_id_ = 1;  // UI thread.
-  int find_id_ = 0;              // UI thread: the last Find's request id.
-  bool find_stopped_ = false;    // UI thread: StopFinding came after the last Find.
-  std::string find_text_;        // UI thread: what the last Find searched for.
+  PermissionPrompts prompts_{*this};  // UI thread.
+  int find_id_ = 0;                   // UI thread: the last Find's request id.
+  bool find_stopped_ = false;         // UI thread: StopFinding came after the last Find.
+  std::string find_text_;             // UI thread: what the last Find searched for.
   bool find_match_case_ = false;
   // The context menu the client shows, until it is answered.
   struct OpenMenu {

@@ -7,7 +7,6 @@
 #include "browser_impl.h"
 #include "include/cef_display_handler.h"
 #include "include/cef_jsdialog_handler.h"
-#include "include/cef_permission_handler.h"
 #include "log.h"
 #include "png_frame.h"
 #include "probe_record.h"
@@ -55,6 +54,7 @@ void BrowserImpl::OnPageLoading(bool loading) {
 }
 
 void BrowserImpl::OnPageCommitted(const std::string& url) {
+  prompts_.DismissAll();  // Chrome's PermissionRequestManager::DidFinishNavigation.
   history_.Commit(url);
   FollowZoomOf(url);
   can_go_back_ = history_.CanGoBack();
@@ -73,6 +73,7 @@ void BrowserImpl::OnPageLoadEnd(int http_status) {
 }
 
 void BrowserImpl::OnPageErrorPage(const std::string& url) {
+  prompts_.DismissAll();
   history_.Commit(url);
   CommitUrl(url);
 }
@@ -207,91 +208,7 @@ cef_cert_status_t CertStatusOf(cef_errorcode_t error) {
   }
 }
 
-// Either callback: one answer, then the grant goes to the page; let go
-// unanswered, the request is refused, as CEF ignores the prompt.
-class PermissionAnswer : public CefMediaAccessCallback, public CefPermissionPromptCallback {
- public:
-  PermissionAnswer(CefRefPtr<BrowserImpl> browser,
-                   PermissionRequest request,
-                   uint32_t asked,
-                   uint64_t prompt_id,
-                   CefRefPtr<CefPermissionHandler> handler)
-      : browser_(std::move(browser)),
-        request_(std::move(request)),
-        asked_(asked),
-        prompt_id_(prompt_id),
-        handler_(std::move(handler)) {}
-  ~PermissionAnswer() override { Answer(false, CEF_PERMISSION_RESULT_IGNORE); }
-
-  // CefMediaAccessCallback methods:
-  void Continue(uint32_t allowed) override { Answer((allowed & asked_) == asked_, {}); }
-  void Cancel() override { Answer(false, {}); }
-
-  // CefPermissionPromptCallback methods:
-  void Continue(cef_permission_request_result_t result) override {
-    Answer(result == CEF_PERMISSION_RESULT_ACCEPT, result);
-  }
-
- private:
-  void Answer(bool granted, std::optional<cef_permission_request_result_t> prompt_result) {
-    if (answered_.exchange(true))
-      return;
-    Runtime::Get().PostUi([browser = browser_, request = request_, granted, prompt_result,
-                           prompt_id = prompt_id_, handler = handler_] {
-      browser->AnswerPermission(request, granted);
-      if (prompt_result && handler)
-        handler->OnDismissPermissionPrompt(browser, prompt_id, *prompt_result);
-    });
-  }
-
-  const CefRefPtr<BrowserImpl> browser_;
-  const PermissionRequest request_;
-  const uint32_t asked_;
-  const uint64_t prompt_id_;
-  const CefRefPtr<CefPermissionHandler> handler_;
-  std::atomic<bool> answered_{false};
-
-  IMPLEMENT_REFCOUNTING(PermissionAnswer);
-};
-
-uint32_t PromptTypeOf(const std::string& kind) {
-  if (kind == "geolocation")
-    return CEF_PERMISSION_TYPE_GEOLOCATION;
-  if (kind == "notifications")
-    return CEF_PERMISSION_TYPE_NOTIFICATIONS;
-  if (kind == "clipboard")
-    return CEF_PERMISSION_TYPE_CLIPBOARD;
-  return CEF_PERMISSION_TYPE_NONE;
-}
-
 }  // namespace
-
-void BrowserImpl::OnPagePermissionRequest(const PermissionRequest& request) {
-  CefRefPtr<CefClient> client = GetClient();
-  CefRefPtr<CefPermissionHandler> handler = client ? client->GetPermissionHandler() : nullptr;
-  if (request.kind == "media") {
-    const uint32_t asked = (request.audio ? CEF_MEDIA_PERMISSION_DEVICE_AUDIO_CAPTURE : 0) |
-                           (request.video ? CEF_MEDIA_PERMISSION_DEVICE_VIDEO_CAPTURE : 0);
-    CefRefPtr<PermissionAnswer> answer = new PermissionAnswer(this, request, asked, 0, nullptr);
-    if (!handler || asked == 0 ||
-        !handler->OnRequestMediaAccessPermission(this, GetMainFrame(), request.origin, asked,
-                                                 answer.get()))
-      answer->Cancel();
-    return;
-  }
-  const uint32_t type = PromptTypeOf(request.kind);
-  const uint64_t prompt_id = next_prompt_id_++;
-  CefRefPtr<PermissionAnswer> answer =
-      new PermissionAnswer(this, request, type, prompt_id, handler);
-  if (!handler || type == CEF_PERMISSION_TYPE_NONE ||
-      !handler->OnShowPermissionPrompt(this, prompt_id, request.origin, type, answer.get()))
-    static_cast<CefMediaAccessCallback*>(answer.get())->Cancel();
-}
-
-void BrowserImpl::AnswerPermission(const PermissionRequest& request, bool granted) {
-  if (chromium_)
-    chromium_->AnswerPermission(request, granted);
-}
 
 void BrowserImpl::OnPageCertificateError(int event_id,
                                          cef_errorcode_t error,

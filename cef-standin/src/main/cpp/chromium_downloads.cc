@@ -1,5 +1,6 @@
 #include "chromium_downloads.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <vector>
 
 #include "browser_impl.h"
@@ -36,14 +39,12 @@ class BeforeDownloadCallback : public CefBeforeDownloadCallback {
   void Continue(const CefString& download_path, bool show_dialog) override {
     if (answered_.exchange(true))
       return;
-    auto go = [download = download_, path = download_path.ToString(), show_dialog] {
+    // Later, on any thread: CEF makes the file's name on a thread of its
+    // own, then goes on on the UI thread (GenerateFilename).
+    Runtime::Get().PostUi([download = download_, path = download_path.ToString(), show_dialog] {
       if (auto alive = download.lock())
         alive->Continue(path, show_dialog);
-    };
-    if (Runtime::Get().CurrentlyOn(TID_UI))
-      go();
-    else
-      Runtime::Get().PostUi(go);
+    });
   }
 
  private:
@@ -80,6 +81,61 @@ class DownloadItemCallback : public CefDownloadItemCallback {
 std::string TemporaryFolder() {
   const char* temp = std::getenv("TMPDIR");
   return temp && *temp ? temp : "/tmp";
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home)
+    return home;
+  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
+    return user->pw_dir;
+  return TemporaryFolder();
+}
+
+// The folder Chrome saves downloads in on Linux when nobody chose one
+// (DownloadPrefs' default, base::nix::GetXDGUserDirectory("DOWNLOAD",
+// "Downloads")): XDG_DOWNLOAD_DIR of the user's user-dirs.dirs, else
+// ~/Downloads.
+std::string DefaultDownloadFolder() {
+  const std::string home = HomeFolder();
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string dirs =
+      (config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
+  std::ifstream in(dirs);
+  std::string line;
+  std::string chosen;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_DOWNLOAD_DIR=\"";
+    const size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.compare(at, key.size(), key) != 0)
+      continue;
+    std::string value = line.substr(at + key.size());
+    value = value.substr(0, value.find('"'));
+    if (value.rfind("$HOME", 0) == 0)
+      chosen = home + value.substr(5);
+    else if (!value.empty() && value[0] == '/')
+      chosen = value;
+  }
+  while (chosen.size() > 1 && chosen.back() == '/')
+    chosen.pop_back();
+  return chosen.empty() || chosen == home ? home + "/Downloads" : chosen;
+}
+
+// |name| in |folder|, or as Chrome makes it unique: "name (1).ext" and on.
+std::string UniquePath(const std::string& folder,
+                       const std::string& name,
+                       const std::set<std::string>& taken) {
+  const fs::path file(name);
+  const std::string stem = file.stem().string();
+  const std::string extension = file.extension().string();
+  for (int n = 0; n < 100; ++n) {
+    const std::string path =
+        folder + "/" + (n == 0 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+    std::error_code error;
+    if (!taken.count(path) && !fs::exists(path + ".crdownload", error) && !fs::exists(path, error))
+      return path;
+  }
+  return folder + "/" + name;
 }
 
 int64_t FileLength(const std::string& path) {
@@ -121,7 +177,10 @@ DownloadFacts Download::Facts() {
   facts.url = start_.url;
   facts.content_disposition = start_.content_disposition;
   facts.mime_type = start_.mime_type;
-  facts.full_path = asked_ == Asked::kChosen ? target_ : std::string();
+  facts.full_path = asked_ != Asked::kChosen ? std::string()
+                    // Chrome writes its own choice under a name of its own until whole.
+                    : chrome_chose_ && end_ != End::kComplete ? target_ + ".crdownload"
+                                                              : target_;
   facts.in_progress = end_ == End::kNone;
   facts.complete = end_ == End::kComplete;
   facts.canceled = end_ == End::kCancelled;
@@ -151,9 +210,16 @@ void Download::Tell() {
 void Download::Begin() {
   CefRefPtr<CefClient> client = browser_->GetClient();
   CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
-  // CEF asks whether a page may download at all, then where the file goes.
-  bool handled = handler && handler->CanDownload(browser_.get(), start_.url, start_.method);
-  if (handled) {
+  // CEF asks whether a page may download at all (CefBrowserContentsDelegate::
+  // CanDownload, for every download a page starts, not for StartDownload):
+  // refused, the download never begins, untold.
+  if (handler && !handler->CanDownload(browser_.get(), start_.url, start_.method)) {
+    browser_ = nullptr;
+    Cancel();
+    return;
+  }
+  bool handled = false;
+  if (handler) {
     CefRefPtr<DownloadItem> item = new DownloadItem(Facts());
     CefRefPtr<BeforeDownloadCallback> callback = new BeforeDownloadCallback(weak_from_this());
     handled = handler->OnBeforeDownload(
@@ -165,11 +231,28 @@ void Download::Begin() {
       handled = true;
     }
   }
-  if (!handled && end_ == End::kNone) {
-    // Windowless CEF cancels what no handler takes.
-    browser_ = nullptr;
-    Cancel();
+  if (!handled && end_ == End::kNone)
+    ChromeChooses();
+}
+
+void Download::ChromeChooses() {
+  // CEF 134 leaves a download nobody took to Chrome (DetermineDownloadTarget
+  // returns alloy_bootstrap_, false): a windowless browser shows no shelf,
+  // and the file lands in the user's Downloads folder, untold unless a
+  // handler hears its updates.
+  const std::string folder = DefaultDownloadFolder();
+  std::error_code error;
+  fs::create_directories(folder, error);
+  chrome_chose_ = true;
+  target_ = UniquePath(folder, start_.suggested_name.empty() ? "download" : start_.suggested_name,
+                       owner_.Targets());
+  asked_ = Asked::kChosen;
+  if (error || !fs::is_directory(folder, error)) {
+    Interrupt(CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED);
+    return;
   }
+  Tell();
+  MoveIfReady();
 }
 
 void Download::OnChromium(const std::string& state,
@@ -180,15 +263,24 @@ void Download::OnChromium(const std::string& state,
     chromium_running_ = false;
     chromium_ended_ = true;
   }
+  // While its file is not chosen, CEF tells a download only as its bytes
+  // come (DownloadFile's updates, every 500 ms while they do): not its
+  // beginning, nor that all of it is in (DestinationCompleted while the
+  // target is pending).
+  const auto now = std::chrono::steady_clock::now();
+  bool tell =
+      asked_ == Asked::kChosen || (received > received_ && now - told_at_ >= kProgressInterval);
   if (!begun_) {
     // Chromium tells the size with its first progress, which CEF knows as
     // the download begins.
     begun_ = true;
+    told_at_ = now;
     if (total > 0)
       total_ = total;
     Begin();
     if (end_ != End::kNone)
       return;
+    tell = asked_ == Asked::kChosen;
   }
   if (end_ != End::kNone || data_ != Data::kChromium) {
     if (state == "canceled" && std::exchange(resume_waiting_, false) && data_ == Data::kPaused &&
@@ -212,7 +304,6 @@ void Download::OnChromium(const std::string& state,
   if (total > 0)
     total_ = total;
   received_ = received;
-  const auto now = std::chrono::steady_clock::now();
   if (now - speed_since_ >= std::chrono::milliseconds(250)) {
     const double seconds = std::chrono::duration<double>(now - speed_since_).count();
     speed_ = static_cast<int64_t>((received - speed_bytes_) / seconds);
@@ -222,12 +313,13 @@ void Download::OnChromium(const std::string& state,
   if (state == "completed") {
     data_file_ = file.empty() ? owner_.folder() + "/" + start_.guid : file;
     data_ = Data::kHere;
-    Tell();
+    if (asked_ == Asked::kChosen)
+      Tell();
     MoveIfReady();
   } else if (state == "canceled") {
     if (!std::exchange(stopping_chromium_, false))
       Interrupt(CEF_DOWNLOAD_INTERRUPT_REASON_NETWORK_FAILED);
-  } else {
+  } else if (tell) {
     Tell();
   }
 }
@@ -254,6 +346,12 @@ void Download::Continue(std::string path, bool show_dialog) {
 }
 
 void Download::Choose(const std::string& suggested) {
+  if (!browser_) {
+    // No browser to ask: CEF saves where it would have asked from
+    // (ChooseDownloadPath).
+    Chosen(suggested);
+    return;
+  }
   asked_ = Asked::kChoosing;
   CefRefPtr<CefClient> client = browser_ ? browser_->GetClient() : nullptr;
   CefRefPtr<CefDialogHandler> handler = client ? client->GetDialogHandler() : nullptr;
@@ -458,11 +556,10 @@ void Download::StartTransfer() {
 }
 
 void Download::BrowserGone() {
+  // CEF cancels nothing (OnBrowserDestroyed): a download runs on, untold,
+  // to its file; one still waiting for a file, or paused, waits on until
+  // CEF shuts down.
   browser_ = nullptr;
-  // CEF lets a download whose file was chosen run on, untold; what waits
-  // for an answer no handler can give now is cancelled.
-  if (asked_ != Asked::kChosen || data_ == Data::kPaused || end_ == End::kInterrupted)
-    Cancel();
 }
 
 void ChromiumDownloads::Start(const std::string& profile_dir) {
@@ -507,6 +604,15 @@ void ChromiumDownloads::Began(CefRefPtr<BrowserImpl> browser, DownloadStart star
 
 void ChromiumDownloads::Forget(const std::string& guid) {
   downloads_.erase(guid);
+}
+
+std::set<std::string> ChromiumDownloads::Targets() const {
+  std::set<std::string> targets;
+  for (const auto& [guid, download] : downloads_) {
+    if (!download->Ended() && !download->target().empty())
+      targets.insert(download->target());
+  }
+  return targets;
 }
 
 void ChromiumDownloads::BrowserClosed(BrowserImpl* browser) {

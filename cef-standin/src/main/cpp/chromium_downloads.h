@@ -2,9 +2,11 @@
 // handlers as CEF tells them (libcef/browser/download_manager_delegate_impl.cc):
 // CanDownload, OnBeforeDownload and its callback, then OnDownloadUpdated
 // with an item callback that cancels, pauses and resumes. Chromium downloads
-// into a folder of the stand-in's; a download whose handler chose its file
-// is moved there once whole. Without a handler a download is cancelled, as
-// windowless CEF does. UI thread only.
+// into a folder of the stand-in's; a download whose file was chosen is
+// moved there once whole. Without a handler, or when OnBeforeDownload
+// leaves it to CEF, Chrome chooses: the user's Downloads folder. A first
+// callback let go unanswered leaves the download waiting for its file until
+// CEF shuts down. UI thread only.
 #ifndef CEF_STANDIN_SRC_CHROMIUM_DOWNLOADS_H_
 #define CEF_STANDIN_SRC_CHROMIUM_DOWNLOADS_H_
 
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "chromium_engine.h"
@@ -47,6 +50,8 @@ class Download : public std::enable_shared_from_this<Download> {
   void BrowserGone();
   bool Ended() const { return end_ != End::kNone && end_ != End::kInterrupted; }
   const CefRefPtr<BrowserImpl>& browser() const { return browser_; }
+  // Where it goes; empty until chosen.
+  const std::string& target() const { return target_; }
 
  private:
   enum class Asked { kAsking, kChoosing, kChosen };
@@ -55,6 +60,8 @@ class Download : public std::enable_shared_from_this<Download> {
 
   // Asks the handler: may it download, and to where.
   void Begin();
+  // Nobody took it: Chrome's own choice of a file.
+  void ChromeChooses();
   DownloadFacts Facts();
   void Tell();
   void Choose(const std::string& suggested);
@@ -70,7 +77,8 @@ class Download : public std::enable_shared_from_this<Download> {
   const uint32_t id_;
   CefRefPtr<BrowserImpl> browser_;  // Null once it closed.
   const DownloadStart start_;
-  bool begun_ = false;  // The handler was asked.
+  bool begun_ = false;         // The handler was asked.
+  bool chrome_chose_ = false;  // The file is Chrome's choice.
   Asked asked_ = Asked::kAsking;
   Data data_ = Data::kChromium;
   End end_ = End::kNone;
@@ -108,6 +116,8 @@ class ChromiumDownloads {
   ChromiumEngine& engine() { return engine_; }
   const std::string& folder() const { return folder_; }
   void Forget(const std::string& guid);
+  // The files of the downloads still running, which a new one's name avoids.
+  std::set<std::string> Targets() const;
 
  private:
   void OnBrowserEvent(const std::string& method, const Json& params);

@@ -69,6 +69,8 @@ class ChromiumEngine {
                         RawReply reply);
   // The folder Chromium keeps its profile in, once started.
   const std::string& ProfileDir() const { return profile_dir_; }
+  // Whether that folder is the settings' cache_path, kept after the run.
+  bool PersistentProfile() const { return !profile_dir_.empty() && !temporary_profile_; }
   void Listen(const std::string& session, EventSink sink);
   // Events of the browser's own session (no page's), for as long as it runs.
   void ListenToBrowser(EventSink sink);

@@ -295,7 +295,7 @@ void ChromiumPage::Attach() {
                   {"Runtime.addBinding", {{"name", kPopupBinding}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPopupScript}}},
                   {"Runtime.addBinding", {{"name", kPermissionBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPermissionScript}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", page.WatchPermissions()}}},
                   // Chrome's warning page for a refused certificate.
                   {"Runtime.addBinding", {{"name", kInterstitialBinding}}},
                   // Every bad certificate is the client's to decide, as in CEF.
@@ -362,53 +362,6 @@ void ChromiumPage::InterceptRequests() {
   interception_ = Interception::kWanted;
   if (setup_done_ >= kSetupSteps)
     OnReady();
-}
-
-void ChromiumPage::OnPermissionAsked(int context_id, const std::string& payload) {
-  const Json asked = Json::parse(payload, nullptr, false);
-  const auto origin = context_origins_.find(context_id);
-  if (!asked.is_object() || !asked.contains("id") || !asked["id"].is_number_integer() ||
-      origin == context_origins_.end())
-    return;
-  PermissionRequest request;
-  request.context_id = context_id;
-  request.id = asked["id"].get<int64_t>();
-  request.kind = asked.value("kind", std::string());
-  request.audio = asked.value("audio", false);
-  request.video = asked.value("video", false);
-  // As CEF hands it over: the origin's URL, ending in "/".
-  request.origin = origin->second + "/";
-  client_->OnPagePermissionRequest(request);
-}
-
-void ChromiumPage::AnswerPermission(const PermissionRequest& request, bool granted) {
-  std::weak_ptr<ChromiumPage> weak = weak_from_this();
-  auto answer = [weak, request, granted](const Json&, const std::string&) {
-    if (auto page = weak.lock())
-      page->Send("Runtime.evaluate", {{"expression", std::string("window.") + kPermissionAnswer +
-                                                         "(" + std::to_string(request.id) + ", " +
-                                                         (granted ? "true" : "false") + ")"},
-                                      {"contextId", request.context_id}});
-  };
-  Json permissions = Json::array();
-  if (request.kind == "media") {
-    if (request.audio)
-      permissions.push_back("audioCapture");
-    if (request.video)
-      permissions.push_back("videoCapture");
-  } else if (request.kind == "clipboard") {
-    permissions.push_back("clipboardReadWrite");
-  } else {
-    permissions.push_back(request.kind);
-  }
-  if (!granted || permissions.empty()) {
-    answer(Json(), "");
-    return;
-  }
-  // Granted as the embedder decided, so that Chromium lets the request through.
-  engine_.Send("Browser.grantPermissions",
-               {{"origin", request.origin}, {"permissions", std::move(permissions)}}, "",
-               std::move(answer));
 }
 
 void ChromiumPage::OnCertificateError(int event_id,

@@ -213,9 +213,14 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // answer; navigations asked for meanwhile wait until that is in place.
   void InterceptRequests();
   void AnswerRequest(const std::string& request_id, const RequestOutcome& outcome);
-  // Lets the page's request of OnPagePermissionRequest through, granted,
-  // or refuses it.
-  void AnswerPermission(const PermissionRequest& request, bool granted);
+  // Answers the page's request of OnPagePermissionRequest as |outcome|
+  // says: "granted", "denied", or "default" for a prompt nobody decided.
+  void AnswerPermission(const PermissionRequest& request, const std::string& outcome);
+  // |origin| ("https://a.test") decided |kind| as |state|, "granted" or
+  // "denied": its documents, open and to come, know it.
+  void PermissionKnown(const std::string& origin,
+                       const std::string& kind,
+                       const std::string& state);
   // Goes on despite the certificate of OnPageCertificateError, or is
   // denied: the document then fails with the error and Chrome's warning
   // page stands for it.
@@ -293,6 +298,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // Whether |url| is the interstitial's, as Chromium writes URLs.
   bool RefusedForItsCertificate(const std::string& url) const;
   void OnPermissionAsked(int context_id, const std::string& payload);
+  // From now on the page hears of every decision; the script of its
+  // documents that asks for permissions, with those decided so far.
+  std::string WatchPermissions();
   void OnFileChooserOpened(const Json& params);
   void OnContextMenu(const std::string& payload);
   void OnDownloadWillBegin(const Json& params);

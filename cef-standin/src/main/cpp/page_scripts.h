@@ -118,54 +118,80 @@ constexpr char kPopupScript[] = R"((() => {
 })())";
 
 // Chromium tells DevTools of no permission a page asks for: the stand-in
-// asks the embedder before the page's request reaches Chromium, and lets it
-// through, granted, or answers it as Chromium does a refusal. The origin is
-// the calling context's, as Chromium tells it, never the page's claim.
+// asks the embedder before the page's request reaches Chromium, and answers
+// it as Chromium 134 in CEF does: "granted", "denied", or "default" for a
+// prompt nobody decided. The origin is the calling context's, as Chromium
+// tells it, never the page's claim. What the origin decided is known to the
+// document from its start (the placeholder: every origin's decisions) and
+// told as it changes, so that Notification.permission reads it as CEF's
+// does. Granted, a location still fails: CEF on Linux has no source of one
+// (no network location provider without Google's API key), so the page
+// gets POSITION_UNAVAILABLE; CEF's text for it depends on its build.
 constexpr char kPermissionBinding[] = "__standinPermission";
 constexpr char kPermissionAnswer[] = "__standinPermissionAnswer";
+constexpr char kPermissionKnown[] = "__standinPermissionKnown";
+constexpr char kPermissionDecisionsPlaceholder[] = "__STANDIN_DECISIONS__";
 constexpr char kPermissionScript[] = R"((() => {
   const pending = new Map();
   let next = 1;
+  const known = Object.assign({}, (__STANDIN_DECISIONS__)[location.origin]);
   const ask = (kind, audio, video) => new Promise(resolve => {
     const id = next++;
     pending.set(id, resolve);
     __standinPermission(JSON.stringify({id, kind, audio: !!audio, video: !!video}));
   });
-  Object.defineProperty(window, '__standinPermissionAnswer', {value: (id, granted) => {
+  Object.defineProperty(window, '__standinPermissionAnswer', {value: (id, outcome) => {
     const resolve = pending.get(id);
     pending.delete(id);
-    if (resolve) resolve(granted);
+    if (resolve) resolve(outcome);
+  }});
+  Object.defineProperty(window, '__standinPermissionKnown', {value: (kind, state) => {
+    known[kind] = state;
   }});
   const refused = () => new DOMException('Permission denied', 'NotAllowedError');
   const geo = navigator.geolocation;
-  if (geo) {
-    const get = geo.getCurrentPosition.bind(geo);
+  if (geo && window.GeolocationPositionError) {
+    const failure = (code, message) => Object.create(GeolocationPositionError.prototype,
+        {code: {value: code, enumerable: true}, message: {value: message, enumerable: true}});
+    const locate = (error, options) => ask('geolocation').then(outcome => {
+      if (outcome !== 'granted') return failure(1, 'User denied Geolocation');
+      if (options && options.timeout === 0) return failure(3, 'Timeout expired');
+      return failure(2,
+          "Network location provider at 'https://www.googleapis.com/' : No response received.");
+    });
     geo.getCurrentPosition = (ok, error, options) => {
-      ask('geolocation').then(granted => granted ? get(ok, error, options)
-          : error && error({code: 1, message: 'User denied Geolocation',
-                            PERMISSION_DENIED: 1, POSITION_UNAVAILABLE: 2, TIMEOUT: 3}));
+      locate(error, options).then(why => { if (error) error(why); });
     };
+    const watches = new Set();
+    let nextWatch = 1;
+    geo.watchPosition = (ok, error, options) => {
+      const id = nextWatch++;
+      watches.add(id);
+      locate(error, options).then(why => { if (error && watches.has(id)) error(why); });
+      return id;
+    };
+    geo.clearWatch = id => { watches.delete(id); };
   }
   if (window.Notification) {
-    const request = Notification.requestPermission.bind(Notification);
+    Object.defineProperty(Notification, 'permission',
+        {get: () => known.notifications || 'default', configurable: true, enumerable: true});
     Notification.requestPermission = callback => ask('notifications')
-        .then(granted => granted ? request() : 'denied')
-        .then(result => { if (callback) callback(result); return result; });
+        .then(outcome => { if (callback) callback(outcome); return outcome; });
   }
   const media = navigator.mediaDevices;
   if (media && media.getUserMedia) {
     const getUserMedia = media.getUserMedia.bind(media);
     media.getUserMedia = constraints => ask('media', constraints && constraints.audio,
-        constraints && constraints.video).then(granted => {
-      if (!granted) throw refused();
+        constraints && constraints.video).then(outcome => {
+      if (outcome !== 'granted') throw refused();
       return getUserMedia(constraints);
     });
   }
   const clipboard = navigator.clipboard;
   for (const name of clipboard ? ['readText', 'read'] : []) {
     const read = clipboard[name].bind(clipboard);
-    clipboard[name] = () => ask('clipboard').then(granted => {
-      if (!granted) throw refused();
+    clipboard[name] = () => ask('clipboard').then(outcome => {
+      if (outcome !== 'granted') throw refused();
       return read();
     });
   }

@@ -2,6 +2,8 @@
 // handlers: editing, finding, PDF, file inputs, context menus, downloads.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,6 +38,7 @@ class Client : public CefClient,
   CefRefPtr<CefBrowser> browser;
   int loads = 0;
   bool downloads = true;
+  bool can_download = true;  // CanDownload's answer.
 
   // What each handler does, set by a test.
   std::function<bool(FileDialogMode,
@@ -134,6 +137,12 @@ class Client : public CefClient,
   std::vector<Found> found;
 
   // CefDownloadHandler methods:
+  bool CanDownload(CefRefPtr<CefBrowser>,
+                   const CefString& url,
+                   const CefString& request_method) override {
+    events.push_back("CanDownload " + request_method.ToString() + " " + url.ToString());
+    return can_download;
+  }
   bool OnBeforeDownload(CefRefPtr<CefBrowser>,
                         CefRefPtr<CefDownloadItem> item,
                         const CefString& suggested_name,
@@ -150,6 +159,8 @@ class Client : public CefClient,
       events.push_back("canceled");
     else if (item->IsInterrupted())
       events.push_back("interrupted " + std::to_string(item->GetInterruptReason()));
+    else
+      events.push_back("progress " + item->GetFullPath().ToString());
     last_received = item->GetReceivedBytes();
     if (onDownloadUpdated)
       onDownloadUpdated(item, callback);
@@ -499,6 +510,130 @@ TEST_F(ToolsTest, ADownloadIsAskedForTellsItsProgressAndLandsWhereTheHandlerSaid
   EXPECT_EQ(cutting.rangesAsked("/cut").size(), 2u);
   EXPECT_FALSE(client->heard("complete " + saved));
   EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
+// A home of the test's own: what Chrome saves goes to its Downloads folder.
+class ToolsAtHomeTest : public ToolsTest {
+ protected:
+  void SetUp() override {
+    // Before CEF starts, while this is the process's one thread.
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.file("config").c_str(), 1);
+    ToolsTest::SetUp();
+  }
+  std::vector<std::string> saved() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(home.file("Downloads"), error))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir home;
+};
+
+TEST_F(ToolsAtHomeTest, ADownloadNobodyTakesIsChromesToSaveInTheDownloadsFolder) {
+  const std::string content(40 * 1024, 'c');
+  HttpTestServer server([&](const std::string& path) {
+    HttpTestServer::Response response;
+    if (path == "/page") {
+      response.headers = {{"Content-Type", "text/html"}};
+      response.body = "<title>page</title>";
+      return response;
+    }
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"data.bin\""}};
+    response.body = content;
+    return response;
+  });
+  load(server.url("/page"));
+  struct Case {
+    const char* name;
+    bool handler;       // CEF gets one.
+    bool can_download;  // Its answer.
+    std::vector<std::string> saved;
+  };
+  // CEF 134 asks CanDownload of every download a page starts; what passes
+  // and no OnBeforeDownload takes is Chrome's: saved under its name, made
+  // unique, with no word to anybody but a handler's updates.
+  const Case cases[] = {
+      {"none", false, true, {"data.bin"}},
+      {"leaves-it", true, true, {"data (1).bin", "data.bin"}},
+      {"refuses", true, false, {"data (1).bin", "data.bin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    client->downloads = c.handler;
+    client->can_download = c.can_download;
+    client->events.clear();
+    client->browser->GetMainFrame()->LoadURL(server.url(std::string("/") + c.name));
+    if (c.handler && !c.can_download) {
+      // Refused, nothing begins: a page after it loads, and nothing came.
+      ASSERT_TRUE(pumpUntil([&] { return !client->events.empty(); }));
+      load(server.url("/page"));
+      EXPECT_EQ(client->events,
+                std::vector<std::string>{"CanDownload GET " + server.url("/refuses")});
+    } else if (c.handler) {
+      // The handler that left it to CEF hears Chrome's file.
+      ASSERT_TRUE(pumpUntil(
+          [&] { return client->heard("complete " + home.file("Downloads/data (1).bin")); }));
+      EXPECT_TRUE(client->heard("OnBeforeDownload data.bin"));
+    } else {
+      ASSERT_TRUE(pumpUntil([&] { return saved() == c.saved; }))
+          << ::testing::PrintToString(saved());
+      EXPECT_EQ(client->events, std::vector<std::string>{});
+    }
+    EXPECT_EQ(saved(), c.saved);
+  }
+  EXPECT_EQ(readFile(home.file("Downloads/data.bin")), content);
+  EXPECT_EQ(readFile(home.file("Downloads/data (1).bin")), content);
+}
+
+TEST_F(ToolsTest, AnUnansweredDownloadWaitsUntoldAndItsSaveDialogCancelledEndsIt) {
+  HttpTestServer server([&](const std::string& path) {
+    HttpTestServer::Response response;
+    if (path == "/page") {
+      response.headers = {{"Content-Type", "text/html"}};
+      response.body = "<title>page</title>";
+      return response;
+    }
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"small.bin\""}};
+    response.body = "small";
+    return response;
+  });
+  load(server.url("/page"));
+  CefRefPtr<CefBeforeDownloadCallback> kept;
+  client->onBeforeDownload = [&](CefRefPtr<CefDownloadItem>, const CefString&,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
+    kept = callback;
+    return true;
+  };
+  client->browser->GetMainFrame()->LoadURL(server.url("/small"));
+  ASSERT_TRUE(pumpUntil([&] { return kept != nullptr; }));
+  // Whole meanwhile, it is not told: CEF tells a download whose file is
+  // not chosen only as its bytes come.
+  load(server.url("/page"));
+  EXPECT_EQ(client->events, (std::vector<std::string>{"CanDownload GET " + server.url("/small"),
+                                                      "OnBeforeDownload small.bin"}));
+
+  // A "Save as" that chooses nothing cancels it at once, before CEF gave a
+  // callback of its own to cancel it with.
+  std::string asked_at;
+  client->onFileDialog = [&](CefDialogHandler::FileDialogMode mode, const std::vector<CefString>&,
+                             const std::vector<CefString>&, const std::vector<CefString>&,
+                             const CefString& default_path,
+                             CefRefPtr<CefFileDialogCallback> callback) {
+    EXPECT_EQ(mode, FILE_DIALOG_SAVE);
+    asked_at = default_path.ToString();
+    callback->Cancel();
+    return true;
+  };
+  kept->Continue("/proc/standin-test-cancelled", true);
+  ASSERT_TRUE(pumpUntil([&] { return client->heard("canceled"); }));
+  EXPECT_EQ(asked_at, "/proc/standin-test-cancelled");
+  EXPECT_EQ(client->events.back(), "canceled");
 }
 
 }  // namespace

@@ -108,6 +108,8 @@ inline constexpr JavaMember kOnCertificateError{
     "(JILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
 inline constexpr JavaMember kOnPermissionRequest{"tiberwick/cef/PageEvents", "onPermissionRequest",
                                                  "(JLjava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnPermissionDismissed{"tiberwick/cef/PageEvents",
+                                                   "onPermissionDismissed", "(J)V"};
 inline constexpr JavaMember kOnDownloadStart{
     "tiberwick/cef/PageEvents", "onDownloadStart",
     "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V"};
@@ -164,6 +166,7 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnAuthRequest,
                                  kOnCertificateError,
                                  kOnPermissionRequest,
+                                 kOnPermissionDismissed,
                                  kOnDownloadStart,
                                  kOnDownloadUpdated,
                                  kOnFileDialog,

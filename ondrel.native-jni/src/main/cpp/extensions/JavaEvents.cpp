@@ -35,6 +35,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onAuthRequestMID = method(java::kOnAuthRequest);
   onCertificateErrorMID = method(java::kOnCertificateError);
   onPermissionRequestMID = method(java::kOnPermissionRequest);
+  onPermissionDismissedMID = method(java::kOnPermissionDismissed);
   onDownloadStartMID = method(java::kOnDownloadStart);
   onDownloadUpdatedMID = method(java::kOnDownloadUpdated);
   onFileDialogMID = method(java::kOnFileDialog);
@@ -169,6 +170,10 @@ void JavaEvents::onPermissionRequest(int64_t permissionId,
                                      const std::string& permissions) {
   call(onPermissionRequestMID, "onPermissionRequest", static_cast<jlong>(permissionId), origin,
        permissions);
+}
+
+void JavaEvents::onPermissionDismissed(int64_t permissionId) {
+  call(onPermissionDismissedMID, "onPermissionDismissed", static_cast<jlong>(permissionId));
 }
 
 void JavaEvents::onCertificateError(int64_t certificateId,

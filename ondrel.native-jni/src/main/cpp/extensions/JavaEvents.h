@@ -18,6 +18,7 @@
 //   void onNewWindow(String url, String disposition, boolean userGesture)
 //   void onRenderProcessTerminated(int status, int errorCode, String errorText)
 //   void onPermissionRequest(long permissionId, String origin, String permissions)
+//   void onPermissionDismissed(long permissionId)
 //   void onCertificateError(long certificateId, int error, String url, String subject,
 //                           String issuer)
 //   void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
@@ -94,6 +95,7 @@ class JavaEvents : public BrowserEvents {
   void onPermissionRequest(int64_t permissionId,
                            const std::string& origin,
                            const std::string& permissions) override;
+  void onPermissionDismissed(int64_t permissionId) override;
   // Java decides: it subscribed to certificates.
   void onCertificateError(int64_t certificateId,
                           int error,
@@ -161,6 +163,7 @@ class JavaEvents : public BrowserEvents {
   jmethodID onAuthRequestMID;
   jmethodID onCertificateErrorMID;
   jmethodID onPermissionRequestMID;
+  jmethodID onPermissionDismissedMID;
   jmethodID onDownloadStartMID;
   jmethodID onDownloadUpdatedMID;
   jmethodID onFileDialogMID;

@@ -184,7 +184,7 @@ class BrowserEvents {
                                   const std::string& /*subject*/,
                                   const std::string& /*issuer*/) {}
   // Whether the embedder decides what the pages may use (onPermissionRequest);
-  // otherwise every request is denied. Any thread.
+  // otherwise CEF's own handling refuses them. Any thread.
   virtual bool decidesPermissions() const { return false; }
   // A page of |origin| asks for |permissions| (permissionNames): the
   // embedder grants or denies all of them, now or later, with
@@ -192,8 +192,12 @@ class BrowserEvents {
   virtual void onPermissionRequest(int64_t /*permissionId*/,
                                    const std::string& /*origin*/,
                                    const std::string& /*permissions*/) {}
+  // CEF took request |permissionId| of onPermissionRequest away before it
+  // was decided (a navigation): answers to it do nothing now.
+  virtual void onPermissionDismissed(int64_t /*permissionId*/) {}
   // Whether the embedder decides where downloads go (onDownloadStart);
-  // otherwise they are cancelled, as windowless CEF does. Any thread.
+  // otherwise they never start (CanDownload refuses them) and nothing is
+  // written. Any thread.
   virtual bool decidesDownloads() const { return false; }
   // A download begins: the embedder answers, now or later, with
   // ExtendedBrowserClient::answerDownload(downloadId, ...). |totalBytes| is 0

@@ -93,7 +93,7 @@ void ExtendedBrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
     pageFunctions->browserClosed();
     pageRequests->asked().clear();
     pageRequests->cancelWaiting();
-    pagePermissions->denyWaiting();
+    pagePermissions->refuseWaiting();
     pageDownloads->cancelWaiting();
     pageFileDialogs->cancelWaiting();
     pageContextMenus->cancelWaiting();
@@ -125,6 +125,8 @@ CefRefPtr<CefDownloadHandler> ExtendedBrowserClient::GetDownloadHandler() {
 }
 
 CefRefPtr<CefDialogHandler> ExtendedBrowserClient::GetDialogHandler() {
+  if (CefRefPtr<CefDialogHandler> cancels = pageDownloads->cancelDialogs())
+    return cancels;
   return pageFileDialogs->wanted() ? pageFileDialogs : nullptr;
 }
 

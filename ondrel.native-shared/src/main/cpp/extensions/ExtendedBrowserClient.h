@@ -35,8 +35,9 @@ class ExtendedBrowserClient : public BrowserClient {
   CefRefPtr<CefRequestHandler> GetRequestHandler() override;
   // Only while the listener decides permissions.
   CefRefPtr<CefPermissionHandler> GetPermissionHandler() override;
-  // Only while the listener decides downloads, answers file dialogs, shows
-  // context menus; results of finding while a listener is set.
+  // Downloads while a listener is set (PageDownloads); file dialogs while
+  // the listener answers them or a download's cancel waits for its dialog;
+  // context menus while it shows them; results of finding while it is set.
   CefRefPtr<CefDownloadHandler> GetDownloadHandler() override;
   CefRefPtr<CefDialogHandler> GetDialogHandler() override;
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override;
@@ -164,8 +165,8 @@ class ExtendedBrowserClient : public BrowserClient {
   const CefRefPtr<PageFunctions> pageFunctions = new PageFunctions(pageEvents);
   const CefRefPtr<PageRequests> pageRequests = new PageRequests(pageEvents);
   const CefRefPtr<PagePermissions> pagePermissions = new PagePermissions(pageEvents);
-  const CefRefPtr<PageDownloads> pageDownloads = new PageDownloads(pageEvents);
   const CefRefPtr<PageFileDialogs> pageFileDialogs = new PageFileDialogs(pageEvents);
+  const CefRefPtr<PageDownloads> pageDownloads = new PageDownloads(pageEvents, pageFileDialogs);
   const CefRefPtr<PageContextMenus> pageContextMenus = new PageContextMenus(pageEvents);
   const CefRefPtr<PageFinding> pageFinding = new PageFinding(pageEvents);
 };

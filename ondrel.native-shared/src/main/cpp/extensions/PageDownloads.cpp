@@ -5,11 +5,22 @@
 namespace ondrel {
 
 bool PageDownloads::wanted() const {
-  auto listener = events->eventListener();
-  if (listener && listener->decidesDownloads())
+  if (events->eventListener())
     return true;
   std::lock_guard<std::mutex> guard(lock);
   return !known.empty();
+}
+
+CefRefPtr<CefDialogHandler> PageDownloads::cancelDialogs() const {
+  return cancels->waiting() ? cancels : nullptr;
+}
+
+bool PageDownloads::CanDownload(CefRefPtr<CefBrowser>, const CefString&, const CefString&) {
+  CEF_REQUIRE_UI_THREAD();
+  // CEF asks this of every download a page starts: one nobody decides never
+  // begins, and no byte of it is written.
+  auto listener = events->eventListener();
+  return listener && listener->decidesDownloads();
 }
 
 bool PageDownloads::OnBeforeDownload(CefRefPtr<CefBrowser>,
@@ -17,13 +28,16 @@ bool PageDownloads::OnBeforeDownload(CefRefPtr<CefBrowser>,
                                      const CefString& suggestedName,
                                      CefRefPtr<CefBeforeDownloadCallback> callback) {
   CEF_REQUIRE_UI_THREAD();
-  auto listener = events->eventListener();
-  if (!listener || !listener->decidesDownloads())
-    return false;  // Cancelled, as windowless CEF does without a handler.
   const uint32_t id = item->GetId();
   {
     std::lock_guard<std::mutex> guard(lock);
     known[id].before = callback;
+  }
+  auto listener = events->eventListener();
+  if (!listener || !listener->decidesDownloads()) {
+    // Taken away since CanDownload: false here would let Chrome save it.
+    answer(id, DownloadAnswer::kCancel, CefString());
+    return true;
   }
   listener->onDownloadStart(id, item->GetURL().ToString(), suggestedName.ToString(),
                             item->GetMimeType().ToString(), item->GetTotalBytes());
@@ -44,7 +58,6 @@ void PageDownloads::OnDownloadUpdated(CefRefPtr<CefBrowser>,
   progress.interruptReason = item->GetInterruptReason();
   progress.fullPath = item->GetFullPath().ToString();
   const bool ended = item->IsComplete() || item->IsCanceled();
-  bool cancel = false;
   {
     std::lock_guard<std::mutex> guard(lock);
     auto found = known.find(id);
@@ -52,7 +65,6 @@ void PageDownloads::OnDownloadUpdated(CefRefPtr<CefBrowser>,
       return;  // Not one the listener took.
     Known& download = found->second;
     download.control = callback;
-    cancel = download.cancelWanted && item->IsInProgress();
     progress.state = item->IsComplete()      ? DownloadState::kComplete
                      : item->IsCanceled()    ? DownloadState::kCancelled
                      : item->IsInterrupted() ? DownloadState::kInterrupted
@@ -61,12 +73,21 @@ void PageDownloads::OnDownloadUpdated(CefRefPtr<CefBrowser>,
     if (ended)
       known.erase(found);
   }
-  if (cancel) {
-    callback->Cancel();  // Its end comes as the next update.
-    return;
-  }
+  if (ended)
+    cancels->forget(id);
   if (auto listener = events->eventListener())
     listener->onDownloadUpdated(progress);
+}
+
+void PageDownloads::cancelNow(uint32_t downloadId,
+                              CefRefPtr<CefBeforeDownloadCallback> before,
+                              CefRefPtr<CefDownloadItemCallback> control) {
+  // Dropping |before| would leave the download waiting for a file until a
+  // later update: CEF's callback has no destructor that ends it.
+  if (control)
+    control->Cancel();
+  else
+    cancels->cancel(downloadId, before);
 }
 
 bool PageDownloads::answer(uint32_t downloadId, DownloadAnswer answer, const CefString& path) {
@@ -79,20 +100,13 @@ bool PageDownloads::answer(uint32_t downloadId, DownloadAnswer answer, const Cef
       return false;
     before = std::move(found->second.before);
     found->second.before = nullptr;
-    if (answer == DownloadAnswer::kCancel) {
-      control = found->second.control;
-      found->second.cancelWanted = !control;
-    }
+    control = found->second.control;
   }
   // CEF is called with no lock held.
-  if (answer == DownloadAnswer::kCancel) {
-    // The first callback has no cancel: the item's cancels, now or at its
-    // first update.
-    if (control)
-      control->Cancel();
-    return true;
-  }
-  before->Continue(path, answer == DownloadAnswer::kAsk);
+  if (answer == DownloadAnswer::kCancel)
+    cancelNow(downloadId, before, control);
+  else
+    before->Continue(path, answer == DownloadAnswer::kAsk);
   return true;
 }
 
@@ -129,6 +143,9 @@ void PageDownloads::cancelWaiting() {
     std::lock_guard<std::mutex> guard(lock);
     all.swap(known);
   }
+  // Without an item callback none can be cancelled now: its dialog would
+  // need the browser. CEF keeps such a download waiting, untold and never
+  // saved, until it shuts down.
   for (auto& [id, download] : all) {
     if (download.before && download.control)
       download.control->Cancel();

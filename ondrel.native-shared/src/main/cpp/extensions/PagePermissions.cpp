@@ -56,7 +56,11 @@ std::string permissionNames(bool media, uint32_t requested) {
 
 bool PagePermissions::wanted() const {
   auto listener = events->eventListener();
-  return listener && listener->decidesPermissions();
+  if (listener && listener->decidesPermissions())
+    return true;
+  // CEF tells the end of a prompt only to the handler it has then.
+  std::lock_guard<std::mutex> guard(lock);
+  return !prompts.empty();
 }
 
 void PagePermissions::Waiting::answer(bool allow) {
@@ -70,6 +74,13 @@ void PagePermissions::Waiting::answer(bool allow) {
   }
 }
 
+void PagePermissions::Waiting::ignore() {
+  if (media)
+    media->Cancel();
+  else
+    prompt->Continue(CEF_PERMISSION_RESULT_IGNORE);
+}
+
 bool PagePermissions::answer(int64_t permissionId, bool allow) {
   CefRefPtr<Waiting> asked = waiting.take(permissionId);
   if (!asked)
@@ -78,19 +89,25 @@ bool PagePermissions::answer(int64_t permissionId, bool allow) {
   return true;
 }
 
-void PagePermissions::denyWaiting() {
+void PagePermissions::refuseWaiting() {
+  // Not denied: a prompt's denial stays with its origin.
   for (auto& [id, asked] : waiting.takeAll())
-    asked->answer(false);
+    asked->ignore();
 }
 
 bool PagePermissions::tell(CefRefPtr<Waiting> asked,
                            const CefString& origin,
                            bool media,
-                           uint32_t requestedPermissions) {
+                           uint32_t requestedPermissions,
+                           std::optional<uint64_t> promptId) {
   auto listener = events->eventListener();
   if (!listener || !listener->decidesPermissions())
-    return false;  // Denied, as CEF does without a handler.
+    return false;  // CEF's own handling: refused.
   const int64_t permissionId = waiting.keep(asked);
+  if (promptId) {
+    std::lock_guard<std::mutex> guard(lock);
+    prompts[*promptId] = permissionId;
+  }
   listener->onPermissionRequest(permissionId, origin.ToString(),
                                 permissionNames(media, requestedPermissions));
   return true;
@@ -103,17 +120,39 @@ bool PagePermissions::OnRequestMediaAccessPermission(CefRefPtr<CefBrowser>,
                                                      CefRefPtr<CefMediaAccessCallback> callback) {
   CEF_REQUIRE_UI_THREAD();
   return tell(new Waiting(callback, nullptr, requestedPermissions), requestingOrigin, true,
-              requestedPermissions);
+              requestedPermissions, std::nullopt);
 }
 
 bool PagePermissions::OnShowPermissionPrompt(CefRefPtr<CefBrowser>,
-                                             uint64_t,
+                                             uint64_t promptId,
                                              const CefString& requestingOrigin,
                                              uint32_t requestedPermissions,
                                              CefRefPtr<CefPermissionPromptCallback> callback) {
   CEF_REQUIRE_UI_THREAD();
   return tell(new Waiting(nullptr, callback, requestedPermissions), requestingOrigin, false,
-              requestedPermissions);
+              requestedPermissions, promptId);
+}
+
+void PagePermissions::OnDismissPermissionPrompt(CefRefPtr<CefBrowser>,
+                                                uint64_t promptId,
+                                                cef_permission_request_result_t) {
+  CEF_REQUIRE_UI_THREAD();
+  // CEF tells the end of every prompt: after an answer, and when it took the
+  // prompt away unanswered (libcef/browser/permission_prompt.cc), whose
+  // callback then does nothing.
+  int64_t permissionId = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = prompts.find(promptId);
+    if (found == prompts.end())
+      return;
+    permissionId = found->second;
+    prompts.erase(found);
+  }
+  if (!waiting.take(permissionId))
+    return;  // Answered.
+  if (auto listener = events->eventListener())
+    listener->onPermissionDismissed(permissionId);
 }
 
 }  // namespace ondrel

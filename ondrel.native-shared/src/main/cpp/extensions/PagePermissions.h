@@ -1,11 +1,17 @@
 // What the browser's pages ask permission for (cameras, microphones,
 // location, notifications, clipboard reads), decided by the listener when
-// it decides permissions; denied otherwise, as a windowless CEF ignores the
-// prompt. CEF asks on its UI thread; the embedder answers from any thread.
+// it decides permissions; otherwise CEF's own handling refuses it (a
+// windowless CEF ignores a prompt). A prompt CEF takes away before it is
+// decided (a navigation, OnDismissPermissionPrompt) waits no more, and the
+// listener is told. CEF asks on its UI thread; the embedder answers from
+// any thread.
 #ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEPERMISSIONS_H_
 #define ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEPERMISSIONS_H_
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "PageEventHandlers.h"
@@ -23,12 +29,14 @@ class PagePermissions : public CefPermissionHandler {
  public:
   explicit PagePermissions(CefRefPtr<PageEventHandlers> events) : events(std::move(events)) {}
 
-  // Whether CEF needs to ask: the listener decides permissions.
+  // Whether CEF needs to ask: the listener decides permissions, or a prompt
+  // it was told of is still shown.
   bool wanted() const;
   // Grants all a request asked for, or denies it. False when none waits.
   bool answer(int64_t permissionId, bool allow);
-  // Denies what still waits; the browser is closing.
-  void denyWaiting();
+  // The browser is closing: media requests still waiting are denied, and
+  // prompts ignored, as CEF does with a prompt nobody answered.
+  void refuseWaiting();
 
   // CefPermissionHandler methods:
   bool OnRequestMediaAccessPermission(CefRefPtr<CefBrowser> browser,
@@ -41,6 +49,9 @@ class PagePermissions : public CefPermissionHandler {
                               const CefString& requestingOrigin,
                               uint32_t requestedPermissions,
                               CefRefPtr<CefPermissionPromptCallback> callback) override;
+  void OnDismissPermissionPrompt(CefRefPtr<CefBrowser> browser,
+                                 uint64_t promptId,
+                                 cef_permission_request_result_t result) override;
 
  private:
   // One waiting request: its callback of either kind and what it asked.
@@ -51,6 +62,8 @@ class PagePermissions : public CefPermissionHandler {
             uint32_t requested)
         : media(std::move(media)), prompt(std::move(prompt)), requested(requested) {}
     void answer(bool allow);
+    // A prompt nobody answered, as CEF's own handling leaves it.
+    void ignore();
 
    private:
     const CefRefPtr<CefMediaAccessCallback> media;
@@ -60,13 +73,18 @@ class PagePermissions : public CefPermissionHandler {
     IMPLEMENT_REFCOUNTING(Waiting);
   };
 
-  bool tell(CefRefPtr<Waiting> waiting,
+  // Keeps |asked| and tells the listener; false when it decides nothing.
+  // |promptId| is CEF's, for a prompt.
+  bool tell(CefRefPtr<Waiting> asked,
             const CefString& origin,
             bool media,
-            uint32_t requestedPermissions);
+            uint32_t requestedPermissions,
+            std::optional<uint64_t> promptId);
 
   const CefRefPtr<PageEventHandlers> events;
   WaitingCallbacks<Waiting> waiting;
+  mutable std::mutex lock;
+  std::map<uint64_t, int64_t> prompts;  // Guarded by |lock|: CEF's prompt, its permissionId.
 
   IMPLEMENT_REFCOUNTING(PagePermissions);
 };

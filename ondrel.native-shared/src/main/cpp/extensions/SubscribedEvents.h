@@ -115,6 +115,10 @@ class SubscribedEvents : public BrowserEvents {
                            const std::string& permissions) override {
     writer->onPermissionRequest(permissionId, origin, permissions);
   }
+  // Told whether the group is on or not: the request was told with it.
+  void onPermissionDismissed(int64_t permissionId) override {
+    writer->onPermissionDismissed(permissionId);
+  }
   bool decidesDownloads() const override { return groups->has(EventGroup::kDownload); }
   void onDownloadStart(uint32_t downloadId,
                        const std::string& url,

@@ -121,6 +121,10 @@ void BrowserEventWriter::onPermissionRequest(int64_t permissionId,
   write("browser_onPermissionRequest_", payload);
 }
 
+void BrowserEventWriter::onPermissionDismissed(int64_t permissionId) {
+  write("browser_onPermissionDismissed_", std::to_string(permissionId));
+}
+
 void BrowserEventWriter::onCertificateError(int64_t certificateId,
                                             int error,
                                             const std::string& url,

@@ -49,6 +49,7 @@ class BrowserEventWriter : public BrowserEvents {
   void onPermissionRequest(int64_t permissionId,
                            const std::string& origin,
                            const std::string& permissions) override;
+  void onPermissionDismissed(int64_t permissionId) override;
   void onCertificateError(int64_t certificateId,
                           int error,
                           const std::string& url,

@@ -400,8 +400,9 @@ public interface Browser extends AutoCloseable {
     /**
      * Lets {@code handler} decide what this browser's pages may use
      * (cameras, microphones, location, notifications, clipboard reads). By
-     * default, and after {@code onPermissionRequest(null)}, every request is
-     * denied.
+     * default, and after {@code onPermissionRequest(null)}, nothing is
+     * granted: a windowless CEF ignores the prompt, so the page sees a
+     * refusal, and {@code Notification.permission} stays "default".
      *
      * @param handler decides each, or null for none
      * @throws IllegalStateException when the browser is closed
@@ -410,8 +411,9 @@ public interface Browser extends AutoCloseable {
 
     /**
      * Lets {@code handler} decide where this browser's downloads go and hear
-     * how they do. By default, and after {@code onDownload(null)}, every
-     * download is cancelled and nothing is written.
+     * how they do. By default, and after {@code onDownload(null)}, no
+     * download starts and nothing is written (left to itself, CEF would have
+     * Chrome save it in the user's Downloads folder).
      *
      * @param handler decides each download, or null for none
      * @throws IllegalStateException when the browser is closed

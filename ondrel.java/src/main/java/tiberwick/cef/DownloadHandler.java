@@ -2,9 +2,9 @@ package tiberwick.cef;
 
 /**
  * Where a browser's downloads go, and how they do: set with
- * {@link Browser#onDownload} or the builder's. Without one, every download
- * is cancelled and nothing is written. Called on the browser's callback
- * thread, one call at a time, in order.
+ * {@link Browser#onDownload} or the builder's. Without one, no download
+ * starts and nothing is written. Called on the browser's callback thread,
+ * one call at a time, in order.
  */
 @FunctionalInterface
 public interface DownloadHandler {

@@ -49,6 +49,8 @@ final class HostCodec {
 
         void onPermissionRequest(long permissionId, String origin, String permissions);
 
+        void onPermissionDismissed(long permissionId);
+
         void onDownloadStart(long downloadId, String url, String suggestedName, String mimeType,
                 long totalBytes);
 
@@ -240,6 +242,8 @@ final class HostCodec {
                     String[] f = payload.split("\\|", 3);
                     sink.onPermissionRequest(Long.parseLong(f[0]), FreeText.unescape(f[2]), f[1]);
                 }
+                case "browser_onPermissionDismissed_" ->
+                        sink.onPermissionDismissed(Long.parseLong(payload));
                 case "browser_onCertificateError_" -> {
                     String[] f = payload.split("\\|", 5);
                     sink.onCertificateError(Long.parseLong(f[0]), Integer.parseInt(f[1]),

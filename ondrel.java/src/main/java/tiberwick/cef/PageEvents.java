@@ -61,8 +61,9 @@ final class PageEvents implements HostCodec.EventSink {
     private volatile RequestHandler requests;  // Null: they go to the network.
     private volatile AuthHandler authHandler;  // Null: asked credentials are cancelled.
     private volatile CertificateErrorHandler certificates;  // Null: bad ones are refused.
-    private volatile PermissionHandler permissions;  // Null: every request is denied.
-    private volatile PermissionRequest.Reply permissionReply = (id, grant) -> { };
+    private volatile PermissionHandler permissions;  // Null: CEF refuses every request.
+    private volatile PermissionRequest.Reply permissionReply = (id, grant) -> false;
+    private final Map<Long, PermissionRequest> permissionsAsked = new ConcurrentHashMap<>();
     private volatile DownloadHandler downloads;  // Null: downloads are cancelled.
     private volatile DownloadRequest.Reply downloadReply = (id, answer, path) -> false;
     private volatile Download.Control downloadControl = (id, action) -> false;
@@ -367,10 +368,25 @@ final class PageEvents implements HostCodec.EventSink {
 
     @Override
     public void onPermissionRequest(long permissionId, String origin, String names) {
+        PermissionRequest.Reply reply = permissionReply;
         PermissionRequest request = new PermissionRequest(permissionId, origin,
-                PermissionRequest.permissionsNamed(names), permissionReply);
+                PermissionRequest.permissionsNamed(names), (id, grant) -> {
+                    permissionsAsked.remove(id);
+                    return reply.reply(id, grant);
+                });
+        permissionsAsked.put(permissionId, request);
         decide("permission", request, permissions, PermissionHandler::onPermissionRequest,
                 request::denyUnlessDecided);
+    }
+
+    @Override
+    public void onPermissionDismissed(long permissionId) {
+        lane.execute(() -> {
+            PermissionRequest request = permissionsAsked.remove(permissionId);
+            if (request != null) {
+                request.dismiss();
+            }
+        });
     }
 
     /** Sets the handler of bad certificates: null refuses each. */
@@ -470,6 +486,7 @@ final class PageEvents implements HostCodec.EventSink {
             ended = why;
         }
         bodiesWanted.values().forEach(BodyWanted::signal);
+        permissionsAsked.clear();
         run(loads.end(why));
         for (String id : evaluations.keySet()) {
             CompletableFuture<String> future = evaluations.remove(id);

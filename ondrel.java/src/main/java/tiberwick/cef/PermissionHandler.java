@@ -6,8 +6,9 @@ package tiberwick.cef;
  * Called on the browser's event thread; the page waits until
  * {@link PermissionRequest#grant} or {@link PermissionRequest#deny}, which
  * may come later from any thread. A handler that throws before deciding
- * denies; one that never decides leaves the page waiting until the browser
- * closes.
+ * denies; one that never decides leaves the page waiting until it goes (a
+ * navigation, which takes the request away: {@link
+ * PermissionRequest#whenDismissed}) or the browser closes.
  */
 @FunctionalInterface
 public interface PermissionHandler {

@@ -1,23 +1,35 @@
 package tiberwick.cef;
 
+import java.util.ArrayList;
 import java.util.EnumSet;
+import java.util.List;
+import java.util.Objects;
 import java.util.Set;
 
 /**
  * A page asks to use something ({@link Permission}): decided once, from any
  * thread, now or later, for all it asks at once. The page waits meanwhile.
+ * A decision about a camera, microphone or screen holds for that one
+ * request; one about anything else, as a user's in a browser, holds for the
+ * origin while the runtime runs: its later requests get the same answer
+ * without asking. The browser may take the request away before it is
+ * decided (a navigation leaves the page that asked): {@link #whenDismissed}
+ * hears of it, and a decision after that throws.
  */
 public final class PermissionRequest {
-    /** How a decision goes to the natives. */
+    /** How a decision goes to the natives; false when the request no longer waits. */
     interface Reply {
-        void reply(long permissionId, boolean grant);
+        boolean reply(long permissionId, boolean grant);
     }
 
     private final long permissionId;
     private final String origin;
     private final Set<Permission> permissions;
     private final Reply reply;
-    private final OnceOnly decision = new OnceOnly("the permission request");
+    private final Object lock = new Object();
+    private boolean decided;                                  // Guarded by lock.
+    private boolean dismissed;                                // Guarded by lock.
+    private final List<Runnable> onDismissed = new ArrayList<>();  // Guarded by lock.
 
     PermissionRequest(long permissionId, String origin, Set<Permission> permissions, Reply reply) {
         this.permissionId = permissionId;
@@ -50,7 +62,8 @@ public final class PermissionRequest {
     /**
      * Lets the page use what it asked for.
      *
-     * @throws IllegalStateException when it was answered already
+     * @throws IllegalStateException when it was decided already, or no
+     *         longer waits (the browser took it away, or closed)
      */
     public void grant() {
         decide(true);
@@ -59,22 +72,91 @@ public final class PermissionRequest {
     /**
      * Refuses it: the page sees what a user's refusal gives it.
      *
-     * @throws IllegalStateException when it was answered already
+     * @throws IllegalStateException when it was decided already, or no
+     *         longer waits (the browser took it away, or closed)
      */
     public void deny() {
         decide(false);
     }
 
+    /**
+     * Runs {@code action} once the browser takes this request away before it
+     * was decided, or at once when it has; never when it was decided first.
+     * A program that asks its user closes its question with it. The action
+     * runs on the thread that tells the browser's listener, or on the
+     * caller's.
+     *
+     * @param action what to do when the request went
+     * @throws NullPointerException when {@code action} is null
+     */
+    public void whenDismissed(Runnable action) {
+        Objects.requireNonNull(action, "action");
+        synchronized (lock) {
+            if (!dismissed) {
+                if (!decided) {
+                    onDismissed.add(action);
+                }
+                return;
+            }
+        }
+        action.run();
+    }
+
+    /**
+     * Whether the browser took this request away before it was decided.
+     *
+     * @return true once it did
+     */
+    public boolean dismissed() {
+        synchronized (lock) {
+            return dismissed;
+        }
+    }
+
+    /** The browser took it away: decisions throw from now on. */
+    void dismiss() {
+        List<Runnable> actions;
+        synchronized (lock) {
+            if (decided) {
+                return;
+            }
+            decided = true;
+            dismissed = true;
+            actions = List.copyOf(onDismissed);
+            onDismissed.clear();
+        }
+        actions.forEach(Runnable::run);
+    }
+
     /** Denies unless decided; for a handler that failed. */
     void denyUnlessDecided() {
-        if (decision.first()) {
+        if (take()) {
             reply.reply(permissionId, false);
         }
     }
 
+    /** True for the one decision; false once decided or dismissed. */
+    private boolean take() {
+        synchronized (lock) {
+            boolean first = !decided;
+            decided = true;
+            onDismissed.clear();
+            return first;
+        }
+    }
+
     private void decide(boolean grant) {
-        decision.take();
-        reply.reply(permissionId, grant);
+        if (!take()) {
+            synchronized (lock) {
+                if (dismissed) {
+                    throw new IllegalStateException(this + " no longer waits: the browser took it away");
+                }
+            }
+            throw new IllegalStateException("the permission request was answered already");
+        }
+        if (!reply.reply(permissionId, grant)) {
+            throw new IllegalStateException(this + " no longer waits");
+        }
     }
 
     @Override

@@ -244,6 +244,40 @@ abstract class DownloadContract extends FileDialogContract {
     }
 
     @Test
+    void aDownloadWithoutAHandlerNeverStartsNorReachesTheUsersDownloads() throws Exception {
+        // Where CEF would let Chrome save it: the Downloads folder of the home (the test's own).
+        Path home = Path.of(System.getenv("HOME"));
+        Path usual = home.resolve("Downloads");
+        List<Path> before = entriesOf(usual);
+        Site site = new Site(4 * PIECE);
+        try (site; Browser browser = site.page(runtime()).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            LoadException aborted = assertInstanceOf(LoadException.class,
+                    causeOf(browser.loadUrl(site.base + "/file")));
+            assertEquals(-3, aborted.errorCode());
+            assertEquals("/file null", site.asked.poll(20, TimeUnit.SECONDS));
+            // A page after it loads: anything the download did came before.
+            browser.loadUrl(site.base + "/page").get(20, TimeUnit.SECONDS);
+            assertEquals(before, entriesOf(usual));
+        } finally {
+            for (Path made : entriesOf(usual)) {
+                if (!before.contains(made)) {
+                    Files.deleteIfExists(made);
+                }
+            }
+        }
+    }
+
+    private static List<Path> entriesOf(Path folder) throws IOException {
+        if (!Files.isDirectory(folder)) {
+            return List.of();
+        }
+        try (var entries = Files.list(folder)) {
+            return entries.sorted().toList();
+        }
+    }
+
+    @Test
     void aPausedDownloadResumesWhereItStopped() throws Exception {
         Site site = new Site(16 * PIECE + 5);
         Semaphore pieces = site.pieces;

@@ -98,6 +98,11 @@ class HostCodecTest {
         }
 
         @Override
+        public void onPermissionDismissed(long permissionId) {
+            told.add("permission dismissed " + permissionId);
+        }
+
+        @Override
         public void onCertificateError(long certificateId, int error, String url, String subject,
                 String issuer) {
             told.add("certificate " + certificateId + " " + error + " " + url + " [" + subject
@@ -232,6 +237,7 @@ class HostCodecTest {
                         "auth 7 true proxy.test:3128 basic [a|b] #2 c|http://proxy.test:3128/"),
                 new Line("browser_onPermissionRequest_", "4|camera,microphone|https://a.test",
                         "permission 4 https://a.test camera,microphone"),
+                new Line("browser_onPermissionDismissed_", "4", "permission dismissed 4"),
                 new Line("browser_onCertificateError_", "3|-202|self\\pname|Issuer|https://a.test/|x",
                         "certificate 3 -202 https://a.test/|x [self|name] [Issuer]"),
                 new Line("browser_onRenderProcessTerminated_", "whatever|-1|",
