@@ -524,7 +524,10 @@ public interface Browser extends AutoCloseable {
      */
     void setZoomLevel(double zoomLevel);
 
-    /** Closes the browser; does nothing the second time. */
+    /**
+     * Closes the browser; does nothing the second time, nor once its runtime
+     * has gone (the host ended or was killed), which took the browser with it.
+     */
     @Override
     void close();
 }

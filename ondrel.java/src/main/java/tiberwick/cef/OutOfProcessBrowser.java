@@ -454,7 +454,10 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     @Override
     void sendClose() {
         try {
-            runtime.call("browserclose", id);
+            // A host that has gone took its browsers with it: nothing is left to close.
+            if (!runtime.hostGone()) {
+                runtime.call("browserclose", id);
+            }
         } finally {
             runtime.forget(this);
             deleteFrameFile();

@@ -237,6 +237,11 @@ final class OutOfProcessRuntime extends AbstractRuntime {
         return channel.call(command, payload);
     }
 
+    /** True once the host has gone (ended, killed, or no longer reading). */
+    boolean hostGone() {
+        return channel.closedBecause() != null;
+    }
+
     void forget(OutOfProcessBrowser browser) {
         browsers.remove(browser.id);
     }

@@ -152,15 +152,15 @@ class LifetimeTest {
     @Test
     void chromiumDyingOutOfProcessEndsTheHostAndTheRuntimeIsGone() throws Exception {
         CompletableFuture<String> gone = new CompletableFuture<>();
-        try (CefRuntime runtime = CefRuntime.outOfProcess(FrameQueue.outputDir())) {
-            // Closed with the runtime: once the host has gone, its close() would throw.
-            Browser browser = runtime.newBrowser("data:text/html,<p>up")
+        // The browser's close() at the end finds its host gone, and has nothing to close.
+        try (CefRuntime runtime = CefRuntime.outOfProcess(FrameQueue.outputDir());
+             Browser browser = runtime.newBrowser("data:text/html,<p>up")
                     .view(new SizedView(64, 64)).listener(new BrowserListener() {
                         @Override
                         public void onRuntimeGone(String why) {
                             gone.complete(why);
                         }
-                    }).open();
+                    }).open()) {
             browser.firstLoad().get(30, TimeUnit.SECONDS);
             CompletableFuture<String> waiting = browser.evaluate("new Promise(() => {})");
             String started = DebugLog.lines(runtime.extractionDir()).stream()
