@@ -106,6 +106,10 @@ class PageEventHandlers : public CefLoadHandler,
   // Dismisses every dialog waiting for an answer, as CEF does without a
   // dialog handler.
   void dismissDialogs();
+  // The embedder closes the browser and will answer nothing more: the
+  // dialogs waiting are dismissed, and every later one is answered at once
+  // without being offered, a before-unload prompt by leaving the page.
+  void embedderCloses();
 
  private:
   // Fails the evaluations in flight with |why| and lets the DevTools
@@ -136,6 +140,7 @@ class PageEventHandlers : public CefLoadHandler,
   std::mutex dialogsLock;
   std::map<int, WaitingDialog> dialogs;
   int nextDialogId = 1;
+  bool closing = false;  // Guarded by |dialogsLock|: see embedderCloses.
 
   // Evaluations in flight, by DevTools message id. UI thread only.
   std::map<int, std::string> evaluations;
