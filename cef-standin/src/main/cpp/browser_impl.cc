@@ -176,10 +176,12 @@ void BrowserImpl::StartClose(bool force) {
     return;
   }
   CefRefPtr<BrowserImpl> self(this);
-  chromium_->CloseAskingPage([self] {
+  // Held: the page may be let go of while it closes.
+  const std::shared_ptr<ChromiumPage> page = chromium_;
+  page->CloseAskingPage([self] {
     if (!self->valid_)
       return;
-    // The page has gone: a browser DoClose keeps shows none until it loads again.
+    // The page has gone; a browser DoClose keeps shows none until it loads again.
     self->showing_chromium_ = false;
     if (self->chromium_) {
       self->chromium_->Close();
