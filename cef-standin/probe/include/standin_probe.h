@@ -28,8 +28,9 @@ std::string CommandLine();
 std::vector<Fields> Creates();
 
 // The calls browser |id| received, in order, as text, e.g.
-// "SendMouseClickEvent x=10 y=20 modifiers=16 button=0 up=0 count=1", and
-// the geometry answers it got, e.g. "GetViewRect -> 0,0,800,600".
+// "SendMouseClickEvent x=10 y=20 modifiers=16 button=0 up=0 count=1", the
+// geometry answers it got, e.g. "GetViewRect -> 0,0,800,600", and, once it
+// has gone, "OnBeforeClose".
 std::vector<std::string> Calls(int browser_id);
 
 // Waits until |condition| holds, re-checking whenever a record arrives and

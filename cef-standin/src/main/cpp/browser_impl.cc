@@ -170,7 +170,61 @@ CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
 
 void BrowserImpl::CloseBrowser(bool force_close) {
   Queue("CloseBrowser force=" + std::to_string(force_close),
-        [this, force_close] { CloseNow(force_close); });
+        [this, force_close] { StartClose(force_close); });
+}
+
+void BrowserImpl::StartClose(bool force) {
+  if (destruction_ != Destruction::kNone) {
+    // A close already waits for the page; a forced one makes it go on.
+    if (force)
+      destruction_ = Destruction::kAccepted;
+    return;
+  }
+  destruction_ = force ? Destruction::kAccepted : Destruction::kPending;
+  // A simulated page has no unload handlers; Chromium's page runs its own.
+  if (!showing_chromium_ || !chromium_) {
+    CloseContents();
+    return;
+  }
+  CefRefPtr<BrowserImpl> self(this);
+  // Held: the page may be let go of while it closes.
+  const std::shared_ptr<ChromiumPage> page = chromium_;
+  page->CloseAskingPage([self] {
+    if (!self->valid_)
+      return;
+    // The page has gone; a browser DoClose keeps shows none until it loads again.
+    self->showing_chromium_ = false;
+    if (self->chromium_) {
+      self->chromium_->Close();
+      self->chromium_.reset();
+    }
+    self->CloseContents();
+  });
+}
+
+bool BrowserImpl::BeforeUnloadFired(bool proceed) {
+  if (destruction_ == Destruction::kNone)
+    return proceed;  // A navigation's: the page's user decides.
+  if (proceed || destruction_ == Destruction::kAccepted)
+    return true;
+  destruction_ = Destruction::kNone;
+  if (chromium_)
+    chromium_->KeepOpen();
+  return false;
+}
+
+void BrowserImpl::CloseContents() {
+  if (!valid_)
+    return;
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefLifeSpanHandler> life_span = client ? client->GetLifeSpanHandler() : nullptr;
+  // Windowless, there is no window whose close could come later: true
+  // leaves the browser open, and the embedder has to close it again.
+  if (life_span && life_span->DoClose(this)) {
+    destruction_ = Destruction::kNone;
+    return;
+  }
+  Destroy();
 }
 
 bool BrowserImpl::TryCloseBrowser() {
@@ -502,20 +556,19 @@ void BrowserImpl::OnCreated(const std::string& url) {
   });
 }
 
-void BrowserImpl::CloseNow(bool force) {
+void BrowserImpl::Destroy() {
   if (!valid_)
     return;
   CefRefPtr<CefClient> client = GetClient();
   CefRefPtr<CefLifeSpanHandler> life_span = client ? client->GetLifeSpanHandler() : nullptr;
-  // A windowless browser has no window to keep open, so DoClose's answer
-  // cannot stop the close.
-  if (!force && life_span)
-    life_span->DoClose(this);
   valid_ = false;
   ++generation_;
   // A dialog still open goes with the page, untold (CancelDialogs on Destroy).
   if (dialog_)
     dialog_->open = false;
+  // CEF's own file dialog is cancelled (CefFileDialogManager::Destroy): a
+  // download waiting for it is then cancelled too.
+  native_file_dialog_.reset();
   if (menu_)
     menu_->open = false;
   // The prompt shown goes with the page, its handler told
@@ -529,6 +582,7 @@ void BrowserImpl::CloseNow(bool force) {
   if (life_span)
     life_span->OnBeforeClose(this);
   life_span = nullptr;
+  probe::RecordCall(id_, "OnBeforeClose");
   // Then CEF frees the browser's DevTools: an agent in use detaches from the
   // observers still registered (CefDevToolsController's destructor).
   std::vector<std::shared_ptr<DevToolsLink>> links;

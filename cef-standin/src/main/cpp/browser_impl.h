@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chromium_page.h"
+#include "file_dialog_callback.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_context_menu_handler.h"
@@ -121,15 +122,26 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   std::string GetURL();
   void ExecuteJavaScript(const std::string& code);
 
-  // UI thread: OnBeforeClose, then the browser drops its client and acts on
-  // nothing more.
-  void CloseNow(bool force);
+  // UI thread: the browser goes at once, as CEF's DestroyBrowser (also
+  // CefShutdown's, browser_info_manager.cc DestroyAllBrowsers): OnBeforeClose,
+  // then it drops its client and acts on nothing more. Nothing is asked.
+  void Destroy();
 
   // UI thread: the zoom level of |key| changed; a browser showing it follows.
   void ZoomChanged(const std::string& key);
 
   // UI thread: Chromium has gone with the browser's renderer (runtime.cc).
   void ChromiumGone(cef_termination_status_t status, int error_code);
+  // UI thread: CEF's own file dialog, for one no dialog handler took
+  // (file_dialog_manager.cc RunSelectFile: on Linux ui::SelectFileDialog,
+  // GTK's chooser or the desktop portal, owned by no window; only with
+  // multi_threaded_message_loop, which the stand-in refuses, is it
+  // cancelled). The stand-in can show none: the dialog stays open as CEF's
+  // does while nobody chooses, so |callback| is never answered (a page's
+  // input waits, with no change event) until the browser closes or, for a
+  // page's, its document goes. A second while one is open is cancelled, as
+  // CEF's is. |from_page| for a page's input, not a download's "Save as".
+  void RunNativeFileDialog(CefRefPtr<FileDialogCallback> callback, bool from_page);
 
  private:
   BrowserImpl(int id, CefRefPtr<CefClient> client, int frame_rate);
@@ -198,6 +210,16 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
 
   // UI thread only from here on.
   void OnCreated(const std::string& url);
+  // CEF's close (AlloyBrowserHostImpl::CloseBrowser, CloseContents,
+  // BeforeUnloadFired in libcef/browser/alloy/alloy_browser_host_impl.cc):
+  // the page's before-unload handler runs first, then DoClose is asked, a
+  // forced close included, and only its false lets the browser go.
+  void StartClose(bool force);
+  void CloseContents();
+  // A before-unload dialog's answer |proceed| as the page gets it while a
+  // close waits: a forced close goes on whatever the answer, an unforced
+  // one answered no is called off.
+  bool BeforeUnloadFired(bool proceed);
   // A new entry in the history, then shown.
   void Navigate(const std::string& url);
   // The history's entry |offset| from the current one, shown again.
@@ -208,6 +230,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void CommitUrl(const std::string& url);
   // A navigation closes the page's dialog, if one is open.
   void CancelDialog();
+  // A new document replaced the page's.
+  void DocumentReplaced();
   // CEF's loading state, with the history's, when it changed.
   void ReportLoading(bool loading);
   // The page shown is at |url|: its host's zoom level applies.
@@ -268,6 +292,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   std::vector<uint32_t> popup_frame_;
   int popup_pixel_width_ = 0;
   int popup_pixel_height_ = 0;
+  // CEF's destruction state: none, a close waiting for the page
+  // (pending), or one that goes on whatever the page says (accepted).
+  enum class Destruction { kNone, kPending, kAccepted };
+  Destruction destruction_ = Destruction::kNone;
   uint64_t generation_ = 0;                 // Bumped by navigation and close.
   std::shared_ptr<ChromiumPage> chromium_;  // Opened on the first Chromium URL.
   bool shown_any_ = false;                  // A first page was asked for.
@@ -307,6 +335,11 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
     CefRefPtr<CefContextMenuHandler> handler;
   };
   std::shared_ptr<OpenMenu> menu_;  // UI thread.
+  struct NativeFileDialog {
+    CefRefPtr<FileDialogCallback> callback;
+    bool from_page = false;
+  };
+  std::optional<NativeFileDialog> native_file_dialog_;  // UI thread.
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -53,8 +53,19 @@ void BrowserImpl::OnPageLoading(bool loading) {
   ReportLoading(loading);
 }
 
+void BrowserImpl::DocumentReplaced() {
+  // CEF's own dialog for the page's input goes with the document that
+  // asked (SelectFileListenerDestroyed, file_dialog_manager.cc): nothing of
+  // it reaches the next one.
+  if (native_file_dialog_ && native_file_dialog_->from_page) {
+    native_file_dialog_->callback->Disconnect();
+    native_file_dialog_.reset();
+  }
+}
+
 void BrowserImpl::OnPageCommitted(const std::string& url) {
   prompts_.DismissAll();  // Chrome's PermissionRequestManager::DidFinishNavigation.
+  DocumentReplaced();
   history_.Commit(url);
   FollowZoomOf(url);
   can_go_back_ = history_.CanGoBack();
@@ -74,6 +85,7 @@ void BrowserImpl::OnPageLoadEnd(int http_status) {
 
 void BrowserImpl::OnPageErrorPage(const std::string& url) {
   prompts_.DismissAll();
+  DocumentReplaced();
   history_.Commit(url);
   CommitUrl(url);
 }
@@ -327,7 +339,7 @@ void BrowserImpl::OnPageDialog(const std::string& type,
   std::weak_ptr<ChromiumPage> page = chromium_;
   CefRefPtr<BrowserImpl> self(this);
   CefRefPtr<DialogCallback> callback =
-      new DialogCallback([self, page, dialog](bool accept, const std::string& input) {
+      new DialogCallback([self, page, dialog, leaving](bool accept, const std::string& input) {
         if (!dialog->open)
           return;  // The page closed it already.
         dialog->open = false;
@@ -336,6 +348,8 @@ void BrowserImpl::OnPageDialog(const std::string& type,
           dialog->handler->OnDialogClosed(self);
           dialog->handler->OnResetDialogState(self);
         }
+        if (leaving && self->valid_)
+          accept = self->BeforeUnloadFired(accept);
         if (auto alive = page.lock())
           alive->AnswerDialog(accept, input);
       });

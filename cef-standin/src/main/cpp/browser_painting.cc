@@ -26,6 +26,16 @@ int ToPixels(int length, float scale) {
   return static_cast<int>(std::lround(std::clamp(pixels, -1.0 * kMaxPixels, 1.0 * kMaxPixels)));
 }
 
+// As CEF's GetViewBounds (libcef/browser/osr/render_widget_host_view_osr.cc,
+// also GetNewScreenInfosForUpdate): CHECK_GT on the view's width and height,
+// so a render handler's empty or negative view ends the process.
+void CheckViewSize(const CefRect& view) {
+  if (view.width <= 0)
+    SLOG_FATAL << "Check failed: rc.width > 0 (" << view.width << " vs. 0)";
+  if (view.height <= 0)
+    SLOG_FATAL << "Check failed: rc.height > 0 (" << view.height << " vs. 0)";
+}
+
 // Popup widget of standin:popup, in view coordinates.
 const CefRect kPopupRect(10, 10, 100, 60);
 
@@ -48,6 +58,7 @@ bool BrowserImpl::UpdateGeometry() {
     return false;
   CefRect view;
   handler->GetViewRect(this, view);
+  CheckViewSize(view);
   CefScreenInfo info;
   const bool has_info = handler->GetScreenInfo(this, info);
   CefRect root;

@@ -234,6 +234,11 @@ void BrowserImpl::PrintToPDF(const CefString& path,
 }
 
 void BrowserImpl::OnPageFileChooser(const FileChooser& chooser) {
+  // Blink opens one chooser at a time and queues the others behind it
+  // (ChromeClientImpl::OpenFileChooser): behind CEF's own dialog, which
+  // nobody answers here, they wait as long.
+  if (native_file_dialog_ && native_file_dialog_->from_page)
+    return;
   // As CEF asks the handler first: before the MIME types are known, a type's
   // extension is the type itself, none for a wildcard, and no description.
   std::vector<CefString> filters;
@@ -283,10 +288,20 @@ void BrowserImpl::OnPageFileChooser(const FileChooser& chooser) {
     }
   }
   if (!handler || !handler->OnFileDialog(this, mode, CefString(), CefString(), filters, extensions,
-                                         descriptions, callback.get())) {
-    SLOG_ERROR << "Default dialog implementation is not available; canceling the file dialog";
+                                         descriptions, callback.get()))
+    RunNativeFileDialog(callback, true);
+}
+
+void BrowserImpl::RunNativeFileDialog(CefRefPtr<FileDialogCallback> callback, bool from_page) {
+  if (native_file_dialog_) {
+    SLOG_ERROR << "Multiple simultaneous dialogs are not supported; canceling the file dialog";
     callback->Cancel();
+    return;
   }
+  SLOG_WARNING << "browser " << id_
+               << ": CEF's own file dialog would open here; the stand-in shows none, so it "
+                  "stays unanswered, as CEF's does while nobody chooses";
+  native_file_dialog_ = NativeFileDialog{std::move(callback), from_page};
 }
 
 void BrowserImpl::OnPageDownload(DownloadStart start) {

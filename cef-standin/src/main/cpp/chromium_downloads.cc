@@ -369,8 +369,11 @@ void Download::Choose(const std::string& suggested) {
   if (!handler ||
       !handler->OnFileDialog(browser_.get(), FILE_DIALOG_SAVE, CefString(), suggested, filters,
                              filters, std::vector<CefString>(filters.size()), callback.get())) {
-    SLOG_ERROR << "Default dialog implementation is not available; canceling the file dialog";
-    callback->Cancel();
+    // CEF's own "Save as" (RunFileChooserForBrowser): the download waits.
+    if (browser_)
+      browser_->RunNativeFileDialog(callback, false);
+    else
+      callback->Cancel();
   }
 }
 

@@ -281,6 +281,14 @@ void ChromiumEngine::ListenToBrowser(EventSink sink) {
 
 void ChromiumEngine::ListenToBrowserSession() {
   sinks_[""] = [this](const std::string& method, const Json& params) {
+    if (method == "Target.detachedFromTarget") {
+      auto watcher = detach_watchers_.find(params.value("targetId", std::string()));
+      if (watcher != detach_watchers_.end()) {
+        std::function<void()> detached = std::move(watcher->second);
+        detach_watchers_.erase(watcher);
+        detached();
+      }
+    }
     if (method == "Target.targetCrashed") {
       auto watched = watched_targets_.find(params.value("targetId", std::string()));
       if (watched != watched_targets_.end())
@@ -305,6 +313,21 @@ void ChromiumEngine::WatchTarget(const std::string& target_id, TargetGone gone) 
 
 void ChromiumEngine::ForgetTarget(const std::string& target_id) {
   watched_targets_.erase(target_id);
+}
+
+void ChromiumEngine::WatchDetach(const std::string& target_id, std::function<void()> detached) {
+  if (state_ != State::kRunning) {
+    detached();
+    return;
+  }
+  // Detaching is told in the browser's own session.
+  if (sinks_.find("") == sinks_.end())
+    ListenToBrowserSession();
+  detach_watchers_[target_id] = std::move(detached);
+}
+
+void ChromiumEngine::ForgetDetach(const std::string& target_id) {
+  detach_watchers_.erase(target_id);
 }
 
 void ChromiumEngine::ReadLoop() {
@@ -433,6 +456,11 @@ void ChromiumEngine::Ended(int status) {
     if (pending.raw)
       pending.raw(GoneAnswer());
   }
+  // Every target went with it.
+  std::map<std::string, std::function<void()>> detached;
+  detached.swap(detach_watchers_);
+  for (auto& [target, watcher] : detached)
+    watcher();
 }
 
 void ChromiumEngine::StopReader() {
@@ -461,6 +489,7 @@ void ChromiumEngine::Shutdown() {
   pending_.clear();
   sinks_.clear();
   watched_targets_.clear();
+  detach_watchers_.clear();
   browser_sinks_.clear();
   if (temporary_profile_) {
     std::error_code ignored;

@@ -80,6 +80,10 @@ class ChromiumEngine {
   using TargetGone = std::function<void(const std::string& status, int error_code)>;
   void WatchTarget(const std::string& target_id, TargetGone gone);
   void ForgetTarget(const std::string& target_id);
+  // |detached| runs once when target |target_id| is closed (its sessions
+  // detach), or when Chromium has gone; a later call replaces it.
+  void WatchDetach(const std::string& target_id, std::function<void()> detached);
+  void ForgetDetach(const std::string& target_id);
   // Closes Chromium and waits for it (bounded); removes its profile folder
   // when it is a temporary one.
   void Shutdown();
@@ -112,6 +116,7 @@ class ChromiumEngine {
   std::map<int, Pending> pending_;
   std::map<std::string, EventSink> sinks_;
   std::map<std::string, TargetGone> watched_targets_;
+  std::map<std::string, std::function<void()>> detach_watchers_;
   std::vector<EventSink> browser_sinks_;
   std::unique_ptr<ChildProcess> process_;
   std::string profile_dir_;

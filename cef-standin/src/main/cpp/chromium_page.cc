@@ -1249,10 +1249,40 @@ void ChromiumPage::Abandon() {
   Close();
 }
 
+void ChromiumPage::CloseAskingPage(std::function<void()> closed) {
+  if (!client_ || target_id_.empty() || session_.empty()) {
+    closed();  // Not there yet: none of the page has run.
+    return;
+  }
+  // Once, whichever way the page goes.
+  auto pending = std::make_shared<std::function<void()>>(std::move(closed));
+  auto once = [pending] {
+    if (std::function<void()> run = std::exchange(*pending, nullptr))
+      run();
+  };
+  engine_.WatchDetach(target_id_, once);
+  // Page.close runs the page's before-unload handler first, as a browser's
+  // close does (WebContents::DispatchBeforeUnload).
+  Send("Page.close", Json::object(),
+       Guarded([once](ChromiumPage& page, const Json&, const std::string& error) {
+         if (error.empty())
+           return;
+         page.engine_.ForgetDetach(page.target_id_);
+         once();
+       }));
+}
+
+void ChromiumPage::KeepOpen() {
+  if (!target_id_.empty())
+    engine_.ForgetDetach(target_id_);
+}
+
 void ChromiumPage::Close() {
   if (!client_)
     return;
   client_ = nullptr;
+  if (!target_id_.empty())
+    engine_.ForgetDetach(target_id_);
   select_.reset();
   if (!session_.empty())
     engine_.Forget(session_);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -251,6 +252,14 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void InvalidatePopup();
   // Shows no more frames until the next Navigate.
   void Hide();
+  // Closes the page as a browser's close does: its before-unload handler
+  // runs (a dialog it asks for comes through OnPageDialog; answered no, the
+  // close is called off and the page stays), then its unload handlers, and
+  // the target goes. |closed| runs then, or at once when there is no page
+  // to ask, or once Chromium has gone.
+  void CloseAskingPage(std::function<void()> closed);
+  // The close asked for is called off: |closed| will not run.
+  void KeepOpen();
   // Closes the target; nothing is reported to the client afterwards.
   void Close();
   // Chromium has gone: a load not yet committed fails (its network went

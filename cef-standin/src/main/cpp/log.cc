@@ -162,6 +162,11 @@ void cef_log(const char* file, int line, int severity, const char* message) {
   {
     std::lock_guard<std::mutex> lock(standin::g_fd_mutex);
     standin::WriteAll(standin::g_fd, text);
+    // Chromium also writes what ends the process to stderr when it logs to
+    // a file (base/logging.cc ShouldLogToStderr, errors and above; the
+    // stand-in's errors stay in the file).
+    if (severity >= standin::kFatal && standin::g_fd != STDERR_FILENO)
+      standin::WriteAll(STDERR_FILENO, text);
   }
   if (severity >= standin::kFatal)
     std::abort();

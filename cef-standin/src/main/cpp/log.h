@@ -51,7 +51,8 @@ struct LogVoidify {
 #define SLOG_INFO STANDIN_LOG(0)
 #define SLOG_WARNING STANDIN_LOG(1)
 #define SLOG_ERROR STANDIN_LOG(2)
-// Written, then the process ends as libcef's fatal errors end it.
+// Written, then the process ends, as libcef's fatal errors and Chromium's
+// CHECK failures end it.
 #define SLOG_FATAL STANDIN_LOG(3)
 
 #endif  // CEF_STANDIN_SRC_LOG_H_

@@ -205,7 +205,7 @@ void Runtime::Shutdown() {
   // Closing may run client code that posts; the queue is still open then.
   std::vector<CefRefPtr<BrowserImpl>> open = browsers_;
   for (auto& browser : open)
-    browser->CloseNow(true);
+    browser->Destroy();
   open.clear();
   downloads_.Shutdown();
   if (clipboard_)

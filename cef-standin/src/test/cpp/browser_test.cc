@@ -25,6 +25,7 @@ class RecordingClient : public CefClient, public CefLifeSpanHandler, public CefL
   CefRefPtr<RecordingRenderHandler> render;
   CefRefPtr<CefBrowser> browser;
   bool closed = false;
+  bool keepOpen = false;  // DoClose's answer.
 
   // CefClient methods:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
@@ -38,7 +39,7 @@ class RecordingClient : public CefClient, public CefLifeSpanHandler, public CefL
   }
   bool DoClose(CefRefPtr<CefBrowser>) override {
     add("DoClose");
-    return false;
+    return keepOpen;
   }
   void OnBeforeClose(CefRefPtr<CefBrowser>) override {
     add("OnBeforeClose");
@@ -149,7 +150,27 @@ TEST_F(BrowserTest, ClosedBrowserCallsNoHandlerAndDropsTheClient) {
   for (int i = 0; i < 20; ++i)
     CefDoMessageLoopWork();
   EXPECT_EQ(render->events.size(), events);
-  EXPECT_EQ(render->events.back(), "OnBeforeClose");  // No DoClose when forced.
+  // Asked even when forced, as CEF asks for a windowless browser.
+  EXPECT_EQ(std::vector<std::string>(render->events.end() - 2, render->events.end()),
+            (std::vector<std::string>{"DoClose", "OnBeforeClose"}));
+}
+
+TEST_F(BrowserTest, DoCloseAnsweringTrueKeepsAWindowlessBrowserOpenForcedOrNot) {
+  open("standin:color/ffffff");
+  client->keepOpen = true;
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    render->events.clear();
+    client->browser->GetHost()->CloseBrowser(force);
+    ASSERT_TRUE(pumpUntil([&] { return !render->events.empty(); }));
+    EXPECT_EQ(render->events, (std::vector<std::string>{"DoClose"}));
+    EXPECT_TRUE(client->browser->IsValid());
+  }
+  // Still working: it paints, and closes once DoClose lets it.
+  expectPaints(1, [&] { client->browser->GetHost()->Invalidate(PET_VIEW); });
+  client->keepOpen = false;
+  client->browser->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(pumpUntil([&] { return client->closed; }));
 }
 
 struct FailedLoad {
@@ -246,21 +267,26 @@ TEST_F(BrowserTest, PressesMarkThePressedPointInTheButtonsColour) {
   }
 }
 
-TEST_F(BrowserTest, ZeroSizedViewIsNotPainted) {
-  render->viewRect = CefRect(0, 0, 0, 600);
-  client = new RecordingClient(render);
-  CefWindowInfo info;
-  info.SetAsWindowless(0);
-  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, "standin:color/ffffff",
-                                            CefBrowserSettings(), nullptr, nullptr));
-  ASSERT_TRUE(pumpUntil([&] {
-    return !render->events.empty() && render->events.back() == "OnLoadingStateChange 0";
-  }));
-  EXPECT_TRUE(render->paints.empty());
-  EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")),
-                                       "cannot be painted")
-                .size(),
-            1u);
+struct EmptyView {
+  CefRect rect;
+  const char* check;
+};
+
+TEST_F(BrowserTest, AViewOfNoWidthOrHeightEndsTheProcessAsCefsCheckDoes) {
+  const EmptyView cases[] = {
+      {CefRect(0, 0, 0, 600), "Check failed: rc.width > 0 \\(0 vs. 0\\)"},
+      {CefRect(0, 0, -5, 600), "Check failed: rc.width > 0 \\(-5 vs. 0\\)"},
+      {CefRect(0, 0, 800, -1), "Check failed: rc.height > 0 \\(-1 vs. 0\\)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.check);
+    EXPECT_DEATH(
+        {
+          render->viewRect = c.rect;
+          open("standin:color/ffffff");
+        },
+        c.check);
+  }
 }
 
 TEST_F(BrowserTest, PopupPageShowsAndHidesAPopupWidget) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HttpTestServer.h"
@@ -31,7 +32,8 @@ class Client : public CefClient,
                public CefContextMenuHandler,
                public CefFindHandler,
                public CefDownloadHandler,
-               public CefDisplayHandler {
+               public CefDisplayHandler,
+               public CefJSDialogHandler {
  public:
   explicit Client(CefRefPtr<RecordingRenderHandler> render) : render(render) {}
   CefRefPtr<RecordingRenderHandler> render;
@@ -68,10 +70,39 @@ class Client : public CefClient,
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
   CefRefPtr<CefFindHandler> GetFindHandler() override { return this; }
   CefRefPtr<CefDownloadHandler> GetDownloadHandler() override { return downloads ? this : nullptr; }
+  CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return jsDialogs ? this : nullptr; }
+  bool jsDialogs = false;
 
   // CefLifeSpanHandler methods:
   void OnAfterCreated(CefRefPtr<CefBrowser> created) override { browser = created; }
-  void OnBeforeClose(CefRefPtr<CefBrowser>) override { browser = nullptr; }
+  bool DoClose(CefRefPtr<CefBrowser>) override {
+    events.push_back("DoClose");
+    return false;
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override {
+    events.push_back("OnBeforeClose");
+    browser = nullptr;
+  }
+
+  // CefJSDialogHandler methods: a before-unload dialog waits in |leaving|.
+  bool OnJSDialog(CefRefPtr<CefBrowser>,
+                  const CefString&,
+                  JSDialogType,
+                  const CefString&,
+                  const CefString&,
+                  CefRefPtr<CefJSDialogCallback>,
+                  bool&) override {
+    return false;
+  }
+  bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser>,
+                            const CefString&,
+                            bool,
+                            CefRefPtr<CefJSDialogCallback> callback) override {
+    events.push_back("OnBeforeUnloadDialog");
+    leaving = callback;
+    return true;
+  }
+  CefRefPtr<CefJSDialogCallback> leaving;
 
   // CefDisplayHandler methods:
   void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& changed) override {
@@ -375,6 +406,117 @@ TEST_F(ToolsTest, FileInputsAskTheDialogHandlerInTheirModeAndTheDocumentGetsTheF
   EXPECT_EQ(extensions[0], ".txt");
   EXPECT_NE(extensions[1].find(".png;.jpg"), std::string::npos);
   EXPECT_EQ(extensions[2], ".png");
+}
+
+TEST_F(ToolsTest, UnansweredCefsOwnFileDialogKeepsThePageWaitingAndRefusesASecond) {
+  HttpTestServer server([&](const std::string& path) {
+    HttpTestServer::Response response;
+    if (path == "/page") {
+      response.headers = {{"Content-Type", "text/html"}};
+      response.body =
+          "<body style=margin:0><input id=one type=file style='position:absolute;top:0'>"
+          "<script>one.onchange = () => document.title = 'changed';"
+          "one.oncancel = () => document.title = 'cancelled';"
+          "document.title = 'ready'</script>";
+      return response;
+    }
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"data.bin\""}};
+    response.body = "data";
+    return response;
+  });
+  load(server.url("/page"));
+  ASSERT_TRUE(titled("ready"));
+  // No handler answers: CEF's own dialog opens and nobody chooses.
+  click(10, 10);
+  ASSERT_TRUE(pumpUntil([&] {
+    return ondrel::testing::linesWith(readFile(dir.file("debug.log")),
+                                      "CEF's own file dialog would open here")
+               .size() == 1;
+  }));
+  EXPECT_EQ(client->events, (std::vector<std::string>{"OnFileDialog 0", "OnFileDialog 0"}));
+  // Blink keeps the page's next chooser behind the open one: nobody is asked.
+  click(10, 10);
+  // A download's "Save as" meanwhile is refused, as CEF refuses a second dialog.
+  client->onBeforeDownload = [&](CefRefPtr<CefDownloadItem>, const CefString&,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
+    callback->Continue(dir.file("saved.bin"), true);
+    return true;
+  };
+  client->browser->GetMainFrame()->LoadURL(server.url("/file"));
+  ASSERT_TRUE(pumpUntil([&] { return client->heard("canceled"); }));
+  EXPECT_EQ(client->events,
+            (std::vector<std::string>{"OnFileDialog 0", "OnFileDialog 0",
+                                      "OnBeforeDownload data.bin", "OnFileDialog 3", "canceled"}));
+  EXPECT_EQ(ondrel::testing::linesWith(
+                readFile(dir.file("debug.log")),
+                "Multiple simultaneous dialogs are not supported; canceling the file dialog")
+                .size(),
+            1u);
+  EXPECT_EQ(client->title, "ready");  // Neither cancelled nor changed.
+
+  // The dialog goes with its document: the next page's input asks again.
+  client->events.clear();
+  load(server.url("/page"));
+  ASSERT_TRUE(titled("ready"));
+  client->onFileDialog = [&](auto, const auto&, const auto&, const auto&, const auto&,
+                             CefRefPtr<CefFileDialogCallback> callback) {
+    callback->Cancel();
+    return true;
+  };
+  click(10, 10);
+  EXPECT_TRUE(titled("cancelled"));
+  EXPECT_EQ(client->events, (std::vector<std::string>{"OnFileDialog 0"}));
+}
+
+TEST_F(ToolsTest, AClosePutsThePagesBeforeUnloadHandlerFirstAndAForcedOneEndsAnyway) {
+  const std::string page =
+      "data:text/html,<script>onbeforeunload = e => { e.preventDefault(); "
+      "e.returnValue = 'unsaved'; }; onclick = () => document.title = 'touched';</script>";
+  // A leave prompt needs the page's user to have done something.
+  const auto touch = [&] {
+    load(page);
+    client->title.clear();
+    click(10, 10);
+    ASSERT_TRUE(titled("touched"));
+    client->events.clear();
+  };
+  client->jsDialogs = true;
+  touch();
+  CefRefPtr<CefBrowser> browser = client->browser;
+  browser->GetHost()->CloseBrowser(false);
+  ASSERT_TRUE(pumpUntil([&] { return client->leaving != nullptr; }));
+  // Staying calls the close off: the browser lives on, and its page.
+  std::exchange(client->leaving, nullptr)->Continue(false, "");
+  browser->GetMainFrame()->ExecuteJavaScript("document.title = 'stayed'", "", 0);
+  ASSERT_TRUE(titled("stayed"));
+  EXPECT_TRUE(browser->IsValid());
+  EXPECT_EQ(client->events, (std::vector<std::string>{"OnBeforeUnloadDialog"}));
+
+  // Forced while the page asks, it ends whatever the answer.
+  client->events.clear();
+  browser->GetHost()->CloseBrowser(false);
+  ASSERT_TRUE(pumpUntil([&] { return client->leaving != nullptr; }));
+  browser->GetHost()->CloseBrowser(true);
+  std::exchange(client->leaving, nullptr)->Continue(false, "");
+  ASSERT_TRUE(pumpUntil([&] { return !client->browser; }, std::chrono::seconds(20)));
+  EXPECT_EQ(client->events,
+            (std::vector<std::string>{"OnBeforeUnloadDialog", "DoClose", "OnBeforeClose"}));
+
+  // Without a dialog handler CEF leaves the page without asking.
+  client->jsDialogs = false;
+  client->loads = 0;
+  ASSERT_TRUE(standin_test::OpenWindowless(client, "about:blank"));
+  ASSERT_TRUE(pumpUntil([&] { return client->browser && client->loads > 0; }));
+  touch();
+  client->browser->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(pumpUntil([&] { return !client->browser; }, std::chrono::seconds(20)));
+  EXPECT_EQ(client->events, (std::vector<std::string>{"DoClose", "OnBeforeClose"}));
+  EXPECT_EQ(ondrel::testing::linesWith(readFile(dir.file("debug.log")),
+                                       "Default dialog implementation requires a parent window "
+                                       "handle; canceling the JS dialog")
+                .size(),
+            1u);
 }
 
 TEST_F(ToolsTest, AContextMenuShowsCefsItemsAndCarriesOutTheChosenCommand) {

@@ -119,8 +119,8 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
     static const jmethodID getViewRectMID = methodOfObject(env, renderCallback, java::kGetViewRect);
     LocalRef<jobject> answer = callForObject(env, renderCallback, getViewRectMID, "getViewRect");
     CefRect view = convertJavaRect(env, requireNonNull(answer.get(), "getViewRect's answer"));
-    if (makeUsable(view))
-      LOG(WARNING) << kEnlargedViewWarning;
+    if (const char* warning = makeUsable(view))
+      LOG(WARNING) << warning;
     rect = view;
   } catch (const std::exception& e) {
     LOG(ERROR) << "failed to retrieve view rect: " << e.what();

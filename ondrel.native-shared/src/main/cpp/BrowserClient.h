@@ -63,7 +63,8 @@ class BrowserClient : public CefClient, public CefLifeSpanHandler, public CefLoa
   // directly: its browser methods may be called from any thread.
   bool isBrowserAvailable() const;
   void wasResized();
-  void closeBrowser();
+  // Virtual: the extensions answer for what nobody can answer once closed.
+  virtual void closeBrowser();
   void sendMouseMoveEvent(int x, int y, bool mouseLeave);
   void sendMouseWheelEvent(int x, int y, int deltaX, int deltaY);
   void sendMouseClickEvent(int x, int y, bool mouseUp, int clickCount);

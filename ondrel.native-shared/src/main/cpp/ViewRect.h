@@ -6,12 +6,20 @@
 
 namespace ondrel {
 
-// |rect| as CEF can use it: a renderer crashes on an empty view, so a zero
-// width or height is made one more (never past what an int holds). True
-// when it was; the render handler then warns, in its own log line:
+// The render handler's warning, in its own log line, when makeUsable
+// changed a zero size:
 inline constexpr char kEnlargedViewWarning[] =
     "zero-sized view rect, enlarging to avoid crash of renderer";
-bool makeUsable(CefRect& rect);
+// and when it changed a negative one:
+inline constexpr char kNegativeViewWarning[] =
+    "negative-sized view rect, taken as zero-sized and enlarged to avoid crash of CEF";
+
+// |rect| as CEF can use it. CEF ends its process on a view whose width or
+// height is below 1, and a renderer crashes on an empty view: a negative
+// width or height is taken as 0, and a zero one makes both one more (never
+// past what an int holds). The warning to log when it changed |rect|, else
+// null.
+const char* makeUsable(CefRect& rect);
 
 }  // namespace ondrel
 

@@ -50,8 +50,8 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
   LOG(INFO) << "GetViewRect";
   try {
     CefRect answer = parseViewRect(request("browser_getViewRect_", ""));
-    if (makeUsable(answer))
-      LOG(WARNING) << kEnlargedViewWarning;
+    if (const char* warning = makeUsable(answer))
+      LOG(WARNING) << warning;
     rect = answer;
   } catch (const std::exception& e) {
     LOG(ERROR) << "failed to retrieve view rect: " << e.what();

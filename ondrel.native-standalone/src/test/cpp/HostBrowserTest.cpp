@@ -204,6 +204,10 @@ TEST_F(HostBrowserTest, GeometryAnswersAreReadAsTheProtocolSays) {
        "failed to retrieve screen info: stof"},
       {"!no view", "1,2,3", "0,0,1,1", "0,0,1,1", "false", "0,0,1,1",
        "failed to retrieve view rect: no view"},
+      // A negative size is no size: CEF would end the host on it.
+      {"0,0,-5,600", "null", "null", "0,0,1,601", "false", "false",
+       "negative-sized view rect, taken as zero-sized and enlarged to avoid crash of CEF"},
+      {"3,4,800,-2147483648", "null", "null", "3,4,801,1", "false", "false", ""},
       // Enlarging stops where an int ends.
       {"0,0,0,2147483647", "null", "null", "0,0,1,2147483647", "false", "false", ""},
       {"0,0,2147483647,0", "null", "null", "0,0,2147483647,1", "false", "false", ""},

@@ -41,6 +41,39 @@ TEST_F(HostChromiumTest, DialogsAreDismissedAndThePageGoesOn) {
             4u);
 }
 
+TEST_F(HostChromiumTest, APageAskingBeforeItUnloadsGoesWhenThePeerClosesIt) {
+  // Leaving asks ("unsaved changes") once the page's user has done something.
+  const std::string page =
+      "data:text/html,<body style=\"margin:0;background:#ff0000\"><script>"
+      "onbeforeunload = e => { e.preventDefault(); e.returnValue = 'unsaved'; };"
+      "onclick = () => document.body.style.background = '#008000';</script></body>";
+  const std::string cefDefault =
+      "Default dialog implementation requires a parent window handle; canceling the JS dialog";
+  for (const std::string subscription : {"", "dialog"}) {
+    SCOPED_TRACE(subscription);
+    const std::string id = subscription.empty() ? "core" : "told";
+    create(id, page);
+    frameWith(id, 200, 150, kRed);
+    if (!subscription.empty())
+      peer.command("browser_subscribe_" + id, subscription);
+    peer.command("browser_evt-mouseclick_" + id, "20,20,f,1");
+    peer.command("browser_evt-mouseclick_" + id, "20,20,t,1");
+    frameWith(id, 200, 150, kGreen);
+    const size_t destroyed = linesWith(dir.debugLog(), "destroying BrowserClient").size();
+    const size_t leftByCef = linesWith(dir.debugLog(), cefDefault).size();
+    ASSERT_FALSE(peer.command("browserclose", id).error);
+    ASSERT_TRUE(peer.answerUntil(
+        [&] { return linesWith(dir.debugLog(), "destroying BrowserClient").size() > destroyed; },
+        30s));
+    // The close ran the page's handler, and nobody was asked: without the
+    // group CEF left the page, with it the host did.
+    EXPECT_EQ(std::count_if(peer.requests.begin(), peer.requests.end(),
+                            [&](const Request& r) { return r.name == "browser_onJsDialog_" + id; }),
+              0);
+    EXPECT_EQ(linesWith(dir.debugLog(), cefDefault).size(), leftByCef + subscription.empty());
+  }
+}
+
 TEST_F(HostChromiumTest, ADialogWaitingWhenItsGroupGoesIsDismissed) {
   create("d", pageUrl("#ff0000"));
   frameWith("d", 200, 150, kRed);

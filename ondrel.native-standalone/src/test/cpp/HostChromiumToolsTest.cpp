@@ -198,6 +198,28 @@ TEST_F(HostToolsTest, AFileInputAsksWithItsModeAndTypesAndThePageSeesTheAnswer) 
   ASSERT_TRUE(dialog);
   peer.command("browser_file-dialog-reply_f", fieldsOf(dialog->payload, 5)[0] + "|");
   titled("f", "one:cancelled");
+
+  // Without the group CEF has no dialog handler and opens its own chooser,
+  // which nobody answers here: the input waits, told nothing.
+  peer.command("browser_subscribe_f", "nav");
+  peer.command("browser_exec-js_f", "document.title = 'waiting'");
+  titled("f", "waiting");
+  click("f", 10, 10);
+  ASSERT_TRUE(peer.answerUntil(
+      [&] { return !linesWith(dir.debugLog(), "CEF's own file dialog would open here").empty(); },
+      30s));
+  peer.command("browser_exec-js_f", "document.title = 'after'");
+  titled("f", "after");
+  std::vector<std::string> titles;
+  for (const Request& r : peer.requests) {
+    if (r.name == "browser_onTitle_f")
+      titles.push_back(r.payload);
+  }
+  EXPECT_EQ(std::vector<std::string>(titles.end() - 2, titles.end()),
+            (std::vector<std::string>{"waiting", "after"}));
+  EXPECT_EQ(std::count_if(peer.requests.begin(), peer.requests.end(),
+                          [](const Request& r) { return r.name == "browser_onFileDialog_f"; }),
+            3);
 }
 
 TEST_F(HostToolsTest, AContextMenuTellsWhatWasClickedAndRunsTheCommandChosen) {

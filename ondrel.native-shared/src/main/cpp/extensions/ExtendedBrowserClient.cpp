@@ -55,6 +55,12 @@ std::string ExtendedBrowserClient::serveFolder(const std::string& origin,
   return pageRequests->serveFolder(origin, folder);
 }
 
+void ExtendedBrowserClient::closeBrowser() {
+  // First: the close's own before-unload prompt comes after it.
+  pageEvents->embedderCloses();
+  BrowserClient::closeBrowser();
+}
+
 void ExtendedBrowserClient::reload(bool ignoreCache) {
   pageFunctions->whenApplied([self = CefRefPtr<ExtendedBrowserClient>(this), ignoreCache] {
     self->BrowserClient::reload(ignoreCache);

@@ -97,6 +97,10 @@ class ExtendedBrowserClient : public BrowserClient {
                     char16_t character);
   void commitText(const CefString& text);
   void setFocus(bool focus);
+  // The page's dialogs are answered from here on, as nobody else can
+  // answer them: CEF runs the page's before-unload handler even for a
+  // forced close, and would otherwise wait on its prompt until CefShutdown.
+  void closeBrowser() override;
   // Once the functions exposed so far are in place for the next document.
   void reload(bool ignoreCache) override;
   void loadURL(const CefString& url) override;

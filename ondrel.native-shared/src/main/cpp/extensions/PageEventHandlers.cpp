@@ -276,11 +276,18 @@ bool PageEventHandlers::offerDialog(JsDialogType type,
   auto events = eventListener();
   if (!events)
     return false;
-  int dialogId;
+  int dialogId = 0;
   {
     std::lock_guard<std::mutex> lock(dialogsLock);
-    dialogId = nextDialogId++;
-    dialogs[dialogId] = {callback, type == JsDialogType::kBeforeUnload};
+    if (!closing) {
+      dialogId = nextDialogId++;
+      dialogs[dialogId] = {callback, type == JsDialogType::kBeforeUnload};
+    }
+  }
+  if (dialogId == 0) {
+    // Offered now, it would wait for an answer that cannot come.
+    callback->Continue(type == JsDialogType::kBeforeUnload, CefString());
+    return true;
   }
   if (events->onJsDialog(dialogId, type, defaultPromptText, message))
     return true;
@@ -344,6 +351,14 @@ bool PageEventHandlers::replyToDialog(int dialogId, bool accept, const CefString
   // CEF's callback may be continued from any thread.
   callback->Continue(accept, userInput);
   return true;
+}
+
+void PageEventHandlers::embedderCloses() {
+  {
+    std::lock_guard<std::mutex> lock(dialogsLock);
+    closing = true;
+  }
+  dismissDialogs();
 }
 
 void PageEventHandlers::dismissDialogs() {

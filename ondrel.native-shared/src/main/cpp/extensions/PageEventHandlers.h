@@ -111,6 +111,10 @@ class PageEventHandlers : public CefLoadHandler,
   // |why|, and so does each new one until a load commits a document in a
   // renderer again (OnLoadStart). UI thread.
   void rendererEnded(const std::string& why);
+  // The embedder closes the browser and will answer nothing more: the
+  // dialogs waiting are dismissed, and every later one is answered at once
+  // without being offered, a before-unload prompt by leaving the page.
+  void embedderCloses();
 
  private:
   // Fails the evaluations in flight with |why| and lets the DevTools
@@ -141,6 +145,7 @@ class PageEventHandlers : public CefLoadHandler,
   std::mutex dialogsLock;
   std::map<int, WaitingDialog> dialogs;
   int nextDialogId = 1;
+  bool closing = false;  // Guarded by |dialogsLock|: see embedderCloses.
 
   // Evaluations in flight, by DevTools message id. UI thread only.
   std::map<int, std::string> evaluations;

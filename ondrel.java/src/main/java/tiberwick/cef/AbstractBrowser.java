@@ -39,7 +39,6 @@ abstract class AbstractBrowser implements Browser {
     private boolean answersAuth;  // Guarded by this.
     private boolean decidesPermissions;  // Guarded by this.
     private boolean decidesDownloads;  // Guarded by this.
-    private boolean answersFileDialogs;  // Guarded by this.
     private boolean showsContextMenus;  // Guarded by this.
 
     /**
@@ -550,8 +549,7 @@ abstract class AbstractBrowser implements Browser {
     @Override
     public synchronized void onFileDialog(FileDialogHandler handler) {
         checkOpen();
-        answersFileDialogs = events.handleFileDialogs(handler);
-        sendSubscription(extraGroups());
+        events.handleFileDialogs(handler);
     }
 
     @Override
@@ -637,7 +635,6 @@ abstract class AbstractBrowser implements Browser {
 
     private int extraGroups() {
         return (decidesDownloads ? EventGroup.DOWNLOAD.bit() : 0)
-                | (answersFileDialogs ? EventGroup.FILE_DIALOG.bit() : 0)
                 | (showsContextMenus ? EventGroup.CONTEXT_MENU.bit() : 0)
                 | (decidesWindows ? EventGroup.WINDOW.bit() : 0)
                 | (asksRequests ? EventGroup.REQUEST.bit() : 0)

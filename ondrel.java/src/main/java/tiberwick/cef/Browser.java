@@ -423,10 +423,11 @@ public interface Browser extends AutoCloseable {
     /**
      * Lets {@code handler} answer the file dialogs of this browser: a page's
      * file input, a download's "Save as". By default, and after
-     * {@code onFileDialog(null)}, CEF shows its own dialog (on Linux, GTK's
-     * file chooser where CEF has GTK; the stand-in, which has none, cancels
-     * it). A dialog still unanswered when the handler is taken away is
-     * cancelled.
+     * {@code onFileDialog(null)}, each is cancelled: a page's input keeps
+     * what it had, a download asked of the user is cancelled. (Left to
+     * itself, a windowless CEF would open its own chooser, GTK's on Linux,
+     * owned by no window of the program's.) A dialog still unanswered when
+     * the handler is taken away is cancelled.
      *
      * @param handler answers each dialog, or null for none
      * @throws IllegalStateException when the browser is closed

@@ -84,7 +84,8 @@ public final class DownloadRequest {
      * browser's {@link FileDialogHandler} gets it in
      * {@link FileDialog.Mode#SAVE} mode (the views show their toolkit's),
      * and cancelling it cancels the download. Without a file dialog handler
-     * CEF shows its own dialog, as for a page's file input.
+     * the dialog is cancelled, and so is the download, as for a page's file
+     * input.
      *
      * @param suggested the dialog's default file; null for the suggested
      *        name in the temporary folder

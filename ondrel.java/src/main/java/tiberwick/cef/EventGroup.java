@@ -34,7 +34,11 @@ enum EventGroup {
     PERMISSION(1 << 11, "permission"),
     /** Downloads: the program says where they go. */
     DOWNLOAD(1 << 12, "download"),
-    /** File dialogs: the program answers them. */
+    /**
+     * File dialogs: the program answers them, or the library cancels them.
+     * Always on: left to CEF, they would open its own chooser, a window of
+     * no window's.
+     */
     FILE_DIALOG(1 << 13, "file-dialog"),
     /** Context menus: the program shows them. */
     CONTEXT_MENU(1 << 14, "context-menu");
@@ -58,8 +62,7 @@ enum EventGroup {
     /** Whether a browser hears it before the program asks for the group. */
     private boolean isDefault() {
         return this != WINDOW && this != REQUEST && this != AUTH
-                && this != PERMISSION && this != DOWNLOAD && this != FILE_DIALOG
-                && this != CONTEXT_MENU;
+                && this != PERMISSION && this != DOWNLOAD && this != CONTEXT_MENU;
     }
 
     /** What a browser hears until the program decides new windows. */

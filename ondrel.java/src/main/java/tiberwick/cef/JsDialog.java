@@ -9,8 +9,9 @@ import java.util.function.BiConsumer;
  * {@link #accept(String)} for a prompt's text, {@link #cancel()} or
  * {@link #dismiss()}, once, from any thread. A second answer throws
  * {@link IllegalStateException}. The page may close the dialog itself before
- * it is answered (a navigation takes it away): {@link #whenClosedByPage}
- * hears of it, and an answer after that does nothing.
+ * it is answered (a navigation takes it away, and so does the browser's
+ * close): {@link #whenClosedByPage} hears of it, and an answer after that
+ * does nothing.
  */
 public final class JsDialog {
     /** What kind of dialog the page opened. */

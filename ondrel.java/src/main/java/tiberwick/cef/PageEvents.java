@@ -72,6 +72,7 @@ final class PageEvents implements HostCodec.EventSink {
             new ConcurrentHashMap<>();
     private volatile FileDialogHandler fileDialogs;  // Null: file dialogs are cancelled.
     private volatile FileDialog.Reply fileDialogReply = (id, paths) -> null;
+    private final Map<Long, FileDialog> fileDialogsWaiting = new ConcurrentHashMap<>();
     private volatile ContextMenuHandler contextMenus;  // Null: no menu shows.
     private volatile ContextMenu.Reply contextMenuReply = (id, command) -> false;
     // Finds waiting for their last result, by number. A result answers the
@@ -175,10 +176,20 @@ final class PageEvents implements HostCodec.EventSink {
         return handler != null;
     }
 
-    /** Sets the handler of file dialogs; true while there is one. */
-    boolean handleFileDialogs(FileDialogHandler handler) {
+    /**
+     * Sets the handler of file dialogs; without one they are cancelled, and
+     * so are those still waiting for the one taken away.
+     */
+    void handleFileDialogs(FileDialogHandler handler) {
         fileDialogs = handler;
-        return handler != null;
+        if (handler == null) {
+            for (Long id : fileDialogsWaiting.keySet()) {
+                FileDialog dialog = fileDialogsWaiting.remove(id);
+                if (dialog != null) {
+                    dialog.cancelUnlessAnswered();
+                }
+            }
+        }
     }
 
     /** Sets the handler of context menus; true while there is one. */
@@ -246,8 +257,15 @@ final class PageEvents implements HostCodec.EventSink {
     @Override
     public void onFileDialog(long dialogId, String mode, String title, String defaultPath,
             String acceptedLines) {
+        FileDialog.Reply reply = fileDialogReply;
         FileDialog dialog = new FileDialog(dialogId, FileDialog.Mode.named(mode), title,
-                defaultPath, FileDialog.typesOf(acceptedLines), fileDialogReply);
+                defaultPath, FileDialog.typesOf(acceptedLines), (id, paths) -> {
+                    fileDialogsWaiting.remove(id);
+                    return reply.reply(id, paths);
+                });
+        fileDialogsWaiting.put(dialogId, dialog);
+        // Cancelled, not left to CEF, without a handler: CEF would open its
+        // own chooser, owned by no window of the program's.
         decide("file dialog", dialog, fileDialogs, FileDialogHandler::onFileDialog,
                 dialog::cancelUnlessAnswered);
     }
@@ -500,6 +518,14 @@ final class PageEvents implements HostCodec.EventSink {
             finds.clear();
         }
         waiting.forEach(found -> found.completeExceptionally(why));
+        fileDialogsWaiting.clear();  // The natives cancel them with the browser.
+        // The natives answered them as the browser went: views close theirs.
+        for (Integer id : dialogs.keySet()) {
+            JsDialog dialog = dialogs.remove(id);
+            if (dialog != null) {
+                lane.execute(dialog::closeByPage);
+            }
+        }
         for (String id : pdfs.keySet()) {
             forgetPdf(id, why);
         }

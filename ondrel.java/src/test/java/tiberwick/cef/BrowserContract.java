@@ -43,6 +43,44 @@ abstract class BrowserContract extends RealPageContract {
         }
     }
 
+    /**
+     * A view laid out smaller than nothing (a panel narrower than its
+     * insets) is shown as the least there is: CEF would end its process on
+     * such a size.
+     */
+    @Test
+    void aViewOfNegativeSizeIsShownAsTheSmallestThereIs() throws Exception {
+        FrameQueue frames = new FrameQueue();
+        SizedView sized = new SizedView(300, 200);
+        java.util.concurrent.atomic.AtomicReference<Rectangle> rect =
+                new java.util.concurrent.atomic.AtomicReference<>(sized.viewRect());
+        View view = new View() {
+            @Override
+            public Rectangle viewRect() {
+                return rect.get();
+            }
+
+            @Override
+            public ScreenInfo screenInfo() {
+                return sized.screenInfo();
+            }
+        };
+        try (Browser browser = open("standin:color/0000ff", view, frames)) {
+            frames.next(f -> f.width() == 300);
+            rect.set(new Rectangle(0, 0, -20, 200));
+            browser.resized();
+            FrameQueue.Frame least = frames.next(f -> f.width() == 1);
+            assertEquals(201, least.height());
+            rect.set(new Rectangle(0, 0, 300, -1));
+            browser.resized();
+            assertEquals(1, frames.next(f -> f.width() == 301).height());
+            rect.set(new Rectangle(0, 0, 300, 200));
+            browser.resized();
+            assertEquals(BLUE, frames.next(f -> f.width() == 300 && f.height() == 200)
+                    .pixel(299, 199));
+        }
+    }
+
     @Test
     void framesAtAScaleFactorArriveWholeInDevicePixels() throws Exception {
         FrameQueue frames = new FrameQueue();
@@ -381,6 +419,55 @@ abstract class BrowserContract extends RealPageContract {
                 java.util.concurrent.ExecutionException.class,
                 () -> never.get(20, TimeUnit.SECONDS));
         assertTrue(failed.getCause() instanceof IllegalStateException, failed.toString());
+    }
+
+    /**
+     * A page with unsaved changes asks before it unloads, and its close runs
+     * that handler too: the browser goes all the same, and nobody is asked,
+     * whether the program has a dialog handler (which would wait for ever)
+     * or not.
+     */
+    @Test
+    void aPageAskingBeforeItUnloadsGoesWhenTheBrowserCloses() throws Exception {
+        String page = "data:text/html,<script>onbeforeunload = e => { e.preventDefault();"
+                + " e.returnValue = 'unsaved'; }; onclick = () => document.title = 'touched';"
+                + "</script>";
+        for (boolean handled : List.of(true, false)) {
+            java.util.concurrent.BlockingQueue<JsDialog> offered =
+                    new java.util.concurrent.LinkedBlockingQueue<>();
+            RecordingListener listener = new RecordingListener();
+            listener.dialogs = offered::add;  // Never answered.
+            FrameQueue frames = new FrameQueue();
+            Browser browser = handled ? open(page, new SizedView(64, 64), listener)
+                    : open(page, new SizedView(64, 64), frames);
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            // A leave prompt needs the page's user to have done something.
+            browser.click(10, 10);
+            assertEquals("\"touched\"", browser.evaluate("new Promise(r => { const poll = () =>"
+                    + " document.title === 'touched' ? r(document.title) : setTimeout(poll, 10);"
+                    + " poll(); })").get(20, TimeUnit.SECONDS));
+            String marker = "marker('leaving " + handled + "')";
+            browser.executeJavaScript(marker);
+            // A dialog the program leaves waiting holds nothing up either:
+            // it is closed with the browser.
+            CompletableFuture<Void> closedWithTheBrowser = new CompletableFuture<>();
+            if (handled) {
+                browser.executeJavaScript("confirm('sure?')");
+                JsDialog waiting = offered.poll(20, TimeUnit.SECONDS);
+                assertEquals(JsDialog.Type.CONFIRM, waiting.type());
+                waiting.whenClosedByPage(() -> closedWithTheBrowser.complete(null));
+            }
+            browser.close();
+            long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(20);
+            while (!callsOf(marker).contains("OnBeforeClose")) {
+                assertTrue(System.nanoTime() < deadline, "the browser stays: " + callsOf(marker));
+                Thread.sleep(10);
+            }
+            assertTrue(offered.isEmpty(), offered.toString());
+            if (handled) {
+                closedWithTheBrowser.get(20, TimeUnit.SECONDS);
+            }
+        }
     }
 
     @Test

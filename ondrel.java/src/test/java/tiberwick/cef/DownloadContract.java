@@ -348,6 +348,13 @@ abstract class DownloadContract extends FileDialogContract {
             browser.executeJavaScript("location = '/file?again'");
             dialogs.poll(20, TimeUnit.SECONDS).cancel();
             assertInstanceOf(CefException.class, causeOf(saving.poll(20, TimeUnit.SECONDS)));
+
+            // Without a file dialog handler the library cancels the dialog
+            // (CEF would open its own, owned by no window), and so the download.
+            browser.onFileDialog(null);
+            browser.executeJavaScript("location = '/file?third'");
+            assertInstanceOf(CefException.class, causeOf(saving.poll(20, TimeUnit.SECONDS)));
+            assertTrue(dialogs.isEmpty());
         }
         try (var left = Files.list(folder)) {
             assertEquals(List.of(folder.resolve("chosen.bin")), left.toList());

@@ -107,7 +107,8 @@ abstract class FileDialogContract extends ContextMenuContract {
             assertEquals("\"one:cancelled\"", titleOnce(browser, "one:cancelled"));
             assertThrows(IllegalStateException.class, () -> left.select(a));
 
-            // Without a handler CEF shows its own dialog: the stand-in has none, and cancels.
+            // Without a handler the library cancels: CEF would open its own
+            // chooser, owned by no window (the stand-in's leaves the input waiting).
             browser.evaluate("document.title = 'waiting'").get(20, TimeUnit.SECONDS);
             browser.click(20, 45);
             assertEquals("\"many:cancelled\"", titleOnce(browser, "many:cancelled"));

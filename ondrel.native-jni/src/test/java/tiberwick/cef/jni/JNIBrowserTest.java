@@ -80,6 +80,11 @@ class JNIBrowserTest {
                 new Case(new Rectangle(0, 0, 0, 0), null, null, "0,0,1,1", "false", "false", 1, 1),
                 new Case(new Rectangle(0, 0, 0, 600), null, null, "0,0,1,601", "false", "false",
                         1, 601),
+                // A negative size is no size: CEF would end this JVM on it.
+                new Case(new Rectangle(0, 0, -5, 600), null, null, "0,0,1,601", "false",
+                        "false", 1, 601),
+                new Case(new Rectangle(3, 4, 800, Integer.MIN_VALUE), null, null, "3,4,801,1",
+                        "false", "false", 801, 1),
                 // Enlarging stops where an int ends; CEF paints at most 16384 pixels high.
                 new Case(new Rectangle(0, 0, 0, Integer.MAX_VALUE), null, null,
                         "0,0,1,2147483647", "false", "false", 1, 16384),
@@ -112,6 +117,10 @@ class JNIBrowserTest {
         assertEquals(3, NativeRuntime.logLinesWith(
                 "WARNING:RenderHandler.cpp").stream()
                 .filter(l -> l.endsWith("zero-sized view rect, enlarging to avoid crash of renderer"))
+                .count());
+        assertEquals(2, NativeRuntime.logLinesWith("WARNING:RenderHandler.cpp").stream()
+                .filter(l -> l.endsWith("negative-sized view rect, taken as zero-sized and"
+                        + " enlarged to avoid crash of CEF"))
                 .count());
     }
 
