@@ -447,6 +447,7 @@ TEST_F(ToolsTest, UnansweredCefsOwnFileDialogKeepsThePageWaitingAndRefusesASecon
   ASSERT_TRUE(pumpUntil([&] { return client->heard("canceled"); }));
   EXPECT_EQ(client->events,
             (std::vector<std::string>{"OnFileDialog 0", "OnFileDialog 0",
+                                      "CanDownload GET " + server.url("/file"),
                                       "OnBeforeDownload data.bin", "OnFileDialog 3", "canceled"}));
   EXPECT_EQ(ondrel::testing::linesWith(
                 readFile(dir.file("debug.log")),
