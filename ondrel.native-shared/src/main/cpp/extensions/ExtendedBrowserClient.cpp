@@ -303,8 +303,11 @@ void ExtendedBrowserClient::stopLoad() {
 }
 
 void ExtendedBrowserClient::executeJavaScript(const CefString& script) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
-    current->GetMainFrame()->ExecuteJavaScript(script, current->GetMainFrame()->GetURL(), 0);
+  // After the functions exposed before it, which the script may call.
+  pageFunctions->whenApplied([self = CefRefPtr<ExtendedBrowserClient>(this), script] {
+    if (CefRefPtr<CefBrowser> current = self->storedBrowser())
+      current->GetMainFrame()->ExecuteJavaScript(script, current->GetMainFrame()->GetURL(), 0);
+  });
 }
 
 void ExtendedBrowserClient::invalidate() {
@@ -327,7 +330,9 @@ void ExtendedBrowserClient::setEventListener(std::shared_ptr<BrowserEvents> list
 }
 
 void ExtendedBrowserClient::evaluate(const std::string& evalId, const std::string& expression) {
-  pageEvents->evaluate(storedBrowser(), evalId, expression);
+  pageFunctions->whenApplied([self = CefRefPtr<ExtendedBrowserClient>(this), evalId, expression] {
+    self->pageEvents->evaluate(self->storedBrowser(), evalId, expression);
+  });
 }
 
 bool ExtendedBrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {

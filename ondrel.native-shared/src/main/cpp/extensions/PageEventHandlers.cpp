@@ -146,7 +146,12 @@ void PageEventHandlers::evaluate(CefRefPtr<CefBrowser> browser,
       events->onEvalResult(evalId, false, "the browser does not exist yet");
     return;
   }
-  // DevTools messages and their observers belong to CEF's UI thread.
+  // DevTools messages and their observers belong to CEF's UI thread: sent
+  // there at once, so that those let go together keep their order.
+  if (CefCurrentlyOn(TID_UI)) {
+    sendEvaluation(browser, evalId, expression);
+    return;
+  }
   CefPostTask(TID_UI,
               base::BindOnce(
                   [](CefRefPtr<PageEventHandlers> self, CefRefPtr<CefBrowser> browser,
