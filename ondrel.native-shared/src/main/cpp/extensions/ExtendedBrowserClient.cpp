@@ -330,9 +330,11 @@ void ExtendedBrowserClient::setEventListener(std::shared_ptr<BrowserEvents> list
 }
 
 void ExtendedBrowserClient::evaluate(const std::string& evalId, const std::string& expression) {
-  pageFunctions->whenApplied([self = CefRefPtr<ExtendedBrowserClient>(this), evalId, expression] {
-    self->pageEvents->evaluate(self->storedBrowser(), evalId, expression);
-  });
+  // After the functions exposed before it, which the expression may call.
+  pageFunctions->whenAppliedOnUi(
+      [self = CefRefPtr<ExtendedBrowserClient>(this), evalId, expression] {
+        self->pageEvents->evaluate(self->storedBrowser(), evalId, expression);
+      });
 }
 
 bool ExtendedBrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {

@@ -294,6 +294,14 @@ void PageFunctions::defineLate(CefRefPtr<CefBrowser> target, const std::string& 
 }
 
 void PageFunctions::whenApplied(std::function<void()> load) {
+  waitForApplying(std::move(load), false);
+}
+
+void PageFunctions::whenAppliedOnUi(std::function<void()> load) {
+  waitForApplying(std::move(load), true);
+}
+
+void PageFunctions::waitForApplying(std::function<void()> load, bool onUi) {
   uint64_t batch = 0;
   {
     std::lock_guard<std::mutex> guard(lock);
@@ -303,6 +311,12 @@ void PageFunctions::whenApplied(std::function<void()> load) {
         return;
       batch = loadBatch;
     }
+  }
+  if (batch == 0 && onUi) {
+    // Behind any let go there just now, which run there at once.
+    CefPostTask(TID_UI,
+                base::BindOnce([](std::function<void()> load) { load(); }, std::move(load)));
+    return;
   }
   if (batch == 0) {
     load();
@@ -360,10 +374,6 @@ void PageFunctions::start(CefRefPtr<CefBrowser> target) {
   send(target, "Page.getFrameTree", "{}");
   send(target, "Runtime.addBinding", Json{{"name", kBinding}}.dump());
   send(target, "Page.addScriptToEvaluateOnNewDocument", Json{{"source", kBootstrap}}.dump());
-}
-
-void PageFunctions::sendEvaluation(CefRefPtr<CefBrowser> target, const std::string& params) {
-  send(target, "Runtime.evaluate", params);
 }
 
 int PageFunctions::send(CefRefPtr<CefBrowser> target,
@@ -587,12 +597,8 @@ std::string PageFunctions::post(const std::string& type, const std::string& deta
   std::string params =
       Json{{"expression", expression}}.dump(-1, ' ', false, Json::error_handler_t::replace);
   // After the functions exposed before it, which a listener may call.
-  whenApplied([self = CefRefPtr<PageFunctions>(this), target, params = std::move(params)] {
-    if (CefCurrentlyOn(TID_UI)) {
-      self->send(target, "Runtime.evaluate", params);
-      return;
-    }
-    CefPostTask(TID_UI, base::BindOnce(&PageFunctions::sendEvaluation, self, target, params));
+  whenAppliedOnUi([self = CefRefPtr<PageFunctions>(this), target, params = std::move(params)] {
+    self->send(target, "Runtime.evaluate", params);
   });
   return "";
 }

@@ -50,6 +50,9 @@ class PageFunctions : public CefDevToolsMessageObserver {
   // exposed so far is in place, for the next document and the current one:
   // at once, or on the UI thread when the last is. Any thread.
   void whenApplied(std::function<void()> load);
+  // The same, always on the UI thread, in the order asked: for what sends
+  // DevTools messages, which keep the order they are sent in. Any thread.
+  void whenAppliedOnUi(std::function<void()> load);
   // The client's browser exists: what was exposed before is applied. UI thread.
   void browserCreated(CefRefPtr<CefBrowser> browser);
   // Settles call |callId| of onPageCall: |value| is the result's JSON when
@@ -89,6 +92,8 @@ class PageFunctions : public CefDevToolsMessageObserver {
   };
   static constexpr int kFirstMessageId = 1 << 30;
 
+  void waitForApplying(std::function<void()> load, bool onUi);
+
   // UI thread from here on.
   void start(CefRefPtr<CefBrowser> browser);
   void apply(CefRefPtr<CefBrowser> browser, const std::string& name);
@@ -97,7 +102,6 @@ class PageFunctions : public CefDevToolsMessageObserver {
   void defineLate(CefRefPtr<CefBrowser> browser, const std::string& name);
   // The message's id; 0 when it could not be sent.
   int send(CefRefPtr<CefBrowser> browser, const std::string& method, const std::string& params);
-  void sendEvaluation(CefRefPtr<CefBrowser> browser, const std::string& params);  // A task.
   // One exposure is in place, in new documents and in those there already
   // (or never will be): loads waiting may go.
   void applied();
