@@ -12,6 +12,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
@@ -96,6 +97,38 @@ class LifetimeTest {
         assertTrue(Files.exists(printed.get(0)));
         try (CefRuntime runtime = CefRuntime.outOfProcess(FrameQueue.outputDir())) {
             assertEquals(List.of(), foldersOf(program.pid()));
+        }
+    }
+
+    /**
+     * Killed (SIGKILL) where CEF runs, the host or the program's own JVM: the
+     * Chromium it started ends soon after, its pipe closed, and nothing of it
+     * is left running.
+     */
+    @Test
+    void chromiumEndsSoonAfterWhatStartedItIsKilled() throws Exception {
+        for (String way : List.of("out", "in")) {
+            List<Path> printed = new ArrayList<>();
+            Process program = forgetful(way, true, printed);
+            ProcessHandle cef = ProcessHandle.of(Long.parseLong(printed.get(1).toString()))
+                    .orElseThrow();
+            List<ProcessHandle> started = cef.descendants().toList();
+            try {
+                assertTrue(started.stream().anyMatch(p -> p.info().command()
+                        .filter(c -> c.contains("chromium")).isPresent()), way + ": " + started);
+                cef.destroyForcibly();
+                CompletableFuture.allOf(started.stream().map(ProcessHandle::onExit)
+                        .toArray(CompletableFuture[]::new)).get(20, TimeUnit.SECONDS);
+            } finally {
+                program.destroyForcibly().waitFor();
+                started.forEach(ProcessHandle::destroyForcibly);
+            }
+        }
+        // What the killed programs left in the temporary folder goes at the next start.
+        try (CefRuntime runtime = CefRuntime.outOfProcess(FrameQueue.outputDir());
+             Browser browser = runtime.createBrowser("data:text/html,<p>next",
+                     new SizedView(32, 32), (pixels, width, height) -> { })) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
         }
     }
 
