@@ -304,9 +304,11 @@ void ExtendedBrowserClient::stopLoad() {
 
 void ExtendedBrowserClient::executeJavaScript(const CefString& script) {
   // After the functions exposed before it, which the script may call.
-  pageFunctions->whenApplied([self = CefRefPtr<ExtendedBrowserClient>(this), script] {
-    if (CefRefPtr<CefBrowser> current = self->storedBrowser())
-      current->GetMainFrame()->ExecuteJavaScript(script, current->GetMainFrame()->GetURL(), 0);
+  CefRefPtr<CefBrowser> current = storedBrowser();
+  if (!current)
+    return;
+  pageFunctions->whenApplied([current, script] {
+    current->GetMainFrame()->ExecuteJavaScript(script, current->GetMainFrame()->GetURL(), 0);
   });
 }
 
@@ -331,10 +333,9 @@ void ExtendedBrowserClient::setEventListener(std::shared_ptr<BrowserEvents> list
 
 void ExtendedBrowserClient::evaluate(const std::string& evalId, const std::string& expression) {
   // After the functions exposed before it, which the expression may call.
-  pageFunctions->whenAppliedOnUi(
-      [self = CefRefPtr<ExtendedBrowserClient>(this), evalId, expression] {
-        self->pageEvents->evaluate(self->storedBrowser(), evalId, expression);
-      });
+  // The browser as it is now: one closing meanwhile fails it as closed.
+  pageFunctions->whenAppliedOnUi([events = pageEvents, browser = storedBrowser(), evalId,
+                                  expression] { events->evaluate(browser, evalId, expression); });
 }
 
 bool ExtendedBrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {
