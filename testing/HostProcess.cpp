@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ProcessTree.h"
 #include "TestSupport.h"
 
 extern char** environ;
@@ -96,8 +97,13 @@ HostProcess::HostProcess(const std::vector<std::string>& args,
 
 HostProcess::~HostProcess() {
   if (!exitStatus) {
+    // With what it started: a killed host's Chromium would outlive it a while.
+    const std::vector<pid_t> started = descendantsOf(childPid);
     ::kill(childPid, SIGKILL);
+    for (const pid_t pid : started)
+      ::kill(pid, SIGKILL);
     waitpid(childPid, nullptr, 0);
+    awaitEnd(started, 10s);
   }
   closeInput();
   closeOutput();

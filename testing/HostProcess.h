@@ -27,7 +27,7 @@ class HostProcess {
                        const std::vector<std::string>& environment = {});
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
-  ~HostProcess();  // Kills the host if it still runs.
+  ~HostProcess();  // Kills the host, and what it started, if it still runs.
 
   // Writes |line| and a line feed; false when the host no longer reads.
   bool send(const std::string& line);
@@ -40,7 +40,7 @@ class HostProcess {
   double outputFill() const;
   // The exit code, or nullopt when the host is still running after |timeout|.
   std::optional<int> wait(std::chrono::milliseconds timeout = 10s);
-  void kill();
+  void kill();  // The host alone, with SIGKILL.
   pid_t pid() const { return childPid; }
 
   std::string errors() const;                               // Everything on the host's stderr.

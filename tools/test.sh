@@ -10,18 +10,22 @@ build=${ONDREL_BUILD_DIR:-$root/build}
 "$root/tools/check-cef-ledger.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# Each part runs under a reaper of everything it starts: a process it leaves
+# running (a Chromium whose parent was killed, say) is named, ended, and
+# fails the run.
+left_behind="$build/tests/ondrel_left_behind"
+"$left_behind" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
 # The README's build against a CEF distribution: the stand-in laid out as one.
-"$root/tools/check-cef-distribution.sh" "$build/out"
+"$left_behind" "$root/tools/check-cef-distribution.sh" "$build/out"
 
 # Each fuzzer for a short regression run from the seed corpus.
 cmake -S "$root/ondrel.native-standalone/src/test/fuzz" -B "$build/fuzz" \
   -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build/fuzz" -j"$(nproc)"
-ctest --test-dir "$build/fuzz" --output-on-failure
+"$left_behind" ctest --test-dir "$build/fuzz" --output-on-failure
 
 # Everything again under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S "$root" -B "$build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDREL_SANITIZE=address
 cmake --build "$build/asan" -j"$(nproc)"
-ctest --test-dir "$build/asan" --output-on-failure -j"$(nproc)"
+"$left_behind" ctest --test-dir "$build/asan" --output-on-failure -j"$(nproc)"

@@ -10,6 +10,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Comparator;
+import java.util.List;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CompletionStage;
@@ -45,18 +46,23 @@ final class ChromiumAloneDownloads implements AutoCloseable {
                 "--remote-debugging-port=0", "--user-data-dir=" + profile, "--disable-gpu",
                 "--no-first-run", "about:blank").redirectOutput(ProcessBuilder.Redirect.DISCARD)
                 .start();
-        socket = HttpClient.newHttpClient().newWebSocketBuilder()
-                .buildAsync(URI.create(endpoint()), new Collector()).get(30, TimeUnit.SECONDS);
-        call("Browser.setDownloadBehavior", "{\"behavior\":\"allowAndName\",\"downloadPath\":\""
-                + folder + "\",\"eventsEnabled\":true}", null);
-        String target = field(call("Target.createTarget", "{\"url\":\"about:blank\"}", null),
-                "targetId");
-        session = field(call("Target.attachToTarget", "{\"targetId\":\"" + target
-                + "\",\"flatten\":true}", null), "sessionId");
-        call("Page.enable", "{}", session);
-        call("Page.navigate", "{\"url\":\"" + pageUrl + "\"}", session);
-        while (!next(60).contains("\"Page.loadEventFired\"")) {
-            // Until the page with its link has loaded.
+        try {
+            socket = HttpClient.newHttpClient().newWebSocketBuilder()
+                    .buildAsync(URI.create(endpoint()), new Collector()).get(30, TimeUnit.SECONDS);
+            call("Browser.setDownloadBehavior", "{\"behavior\":\"allowAndName\",\"downloadPath\":\""
+                    + folder + "\",\"eventsEnabled\":true}", null);
+            String target = field(call("Target.createTarget", "{\"url\":\"about:blank\"}", null),
+                    "targetId");
+            session = field(call("Target.attachToTarget", "{\"targetId\":\"" + target
+                    + "\",\"flatten\":true}", null), "sessionId");
+            call("Page.enable", "{}", session);
+            call("Page.navigate", "{\"url\":\"" + pageUrl + "\"}", session);
+            while (!next(60).contains("\"Page.loadEventFired\"")) {
+                // Until the page with its link has loaded.
+            }
+        } catch (Exception e) {
+            end();  // Its socket goes with it.
+            throw e;
         }
     }
 
@@ -148,15 +154,37 @@ final class ChromiumAloneDownloads implements AutoCloseable {
     @Override
     public void close() throws IOException {
         socket.abort();
-        chromium.destroy();
-        try {
-            chromium.waitFor(10, TimeUnit.SECONDS);
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
+        end();
+    }
+
+    /** Ends Chromium and removes its profile. */
+    private void end() throws IOException {
+        // The chromium-headless-shell on the PATH is a shell script whose child
+        // is the browser: ended alone, it would leave the browser and its
+        // helpers running. All of them end, killed when they take too long.
+        List<ProcessHandle> tree = Stream.concat(Stream.of(chromium.toHandle()),
+                chromium.descendants()).toList();
+        tree.forEach(ProcessHandle::destroy);
+        if (!ended(tree)) {
+            tree.forEach(ProcessHandle::destroyForcibly);
+            ended(tree);
         }
-        chromium.destroyForcibly();
         try (Stream<Path> paths = Files.walk(profile)) {
             paths.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
+        }
+    }
+
+    /** Whether every process of {@code processes} has ended within ten seconds. */
+    private static boolean ended(List<ProcessHandle> processes) {
+        try {
+            CompletableFuture.allOf(processes.stream().map(ProcessHandle::onExit)
+                    .toArray(CompletableFuture[]::new)).get(10, TimeUnit.SECONDS);
+            return true;
+        } catch (java.util.concurrent.ExecutionException | java.util.concurrent.TimeoutException e) {
+            return false;
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            return false;
         }
     }
 

@@ -315,8 +315,13 @@ void ExtendedBrowserClient::stopLoad() {
 }
 
 void ExtendedBrowserClient::executeJavaScript(const CefString& script) {
-  if (CefRefPtr<CefBrowser> current = storedBrowser())
+  // After the functions exposed before it, which the script may call.
+  CefRefPtr<CefBrowser> current = storedBrowser();
+  if (!current)
+    return;
+  pageFunctions->whenApplied([current, script] {
     current->GetMainFrame()->ExecuteJavaScript(script, current->GetMainFrame()->GetURL(), 0);
+  });
 }
 
 void ExtendedBrowserClient::invalidate() {
@@ -339,7 +344,10 @@ void ExtendedBrowserClient::setEventListener(std::shared_ptr<BrowserEvents> list
 }
 
 void ExtendedBrowserClient::evaluate(const std::string& evalId, const std::string& expression) {
-  pageEvents->evaluate(storedBrowser(), evalId, expression);
+  // After the functions exposed before it, which the expression may call.
+  // The browser as it is now: one closing meanwhile fails it as closed.
+  pageFunctions->whenAppliedOnUi([events = pageEvents, browser = storedBrowser(), evalId,
+                                  expression] { events->evaluate(browser, evalId, expression); });
 }
 
 bool ExtendedBrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {

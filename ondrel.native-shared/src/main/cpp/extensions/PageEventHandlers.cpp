@@ -142,17 +142,13 @@ void PageEventHandlers::browserClosed(CefRefPtr<CefBrowser> closed) {
 void PageEventHandlers::evaluate(CefRefPtr<CefBrowser> browser,
                                  const std::string& evalId,
                                  const std::string& expression) {
+  CEF_REQUIRE_UI_THREAD();
   if (!browser) {
     if (auto events = eventListener())
       events->onEvalResult(evalId, false, "the browser does not exist yet");
     return;
   }
-  // DevTools messages and their observers belong to CEF's UI thread.
-  CefPostTask(TID_UI,
-              base::BindOnce(
-                  [](CefRefPtr<PageEventHandlers> self, CefRefPtr<CefBrowser> browser,
-                     std::string id, std::string code) { self->sendEvaluation(browser, id, code); },
-                  CefRefPtr<PageEventHandlers>(this), browser, evalId, expression));
+  sendEvaluation(browser, evalId, expression);
 }
 
 void PageEventHandlers::sendEvaluation(CefRefPtr<CefBrowser> browser,

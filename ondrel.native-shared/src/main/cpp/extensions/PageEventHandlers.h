@@ -97,7 +97,7 @@ class PageEventHandlers : public CefLoadHandler,
   std::shared_ptr<BrowserEvents> eventListener() const;
   // Evaluates |expression| in |browser|'s main frame (awaiting a promise);
   // the result comes to the listener's onEvalResult with |evalId|. A null
-  // |browser| fails it at once: the browser does not exist yet.
+  // |browser| fails it at once: the browser does not exist yet. UI thread.
   void evaluate(CefRefPtr<CefBrowser> browser,
                 const std::string& evalId,
                 const std::string& expression);

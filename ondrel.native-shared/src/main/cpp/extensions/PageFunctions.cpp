@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -20,33 +21,39 @@ constexpr char kBinding[] = "__ondrelCall";
 
 // Runs first in every document, before the page's own scripts: it keeps
 // the built-ins it needs, so a page that replaces them later changes
-// nothing here. Only the main frame gets functions; the page-side origin
-// check spares a refused call its trip, the browser's check is the one that
-// counts.
+// nothing here, and the document's origin as the browser gave it, before
+// the page could claim another. Only the main frame gets functions. Run
+// late in a document (one there before its first function), it takes the
+// origin the page may have changed: there the browser's word decides
+// instead. The browser's check of every call is the one that counts.
 constexpr char kBootstrap[] = R"js((() => {
   if (window !== window.top || Object.prototype.hasOwnProperty.call(window, '__ondrel')) return;
   const send = window.__ondrelCall;
   const stringify = JSON.stringify, parse = JSON.parse, includes = Array.prototype.includes;
   const call = Function.prototype.call.bind(Function.prototype.call);
-  const Pending = Map, get = Map.prototype.get, set = Map.prototype.set, del = Map.prototype.delete;
-  const pending = new Pending();
+  const Table = Map, get = Map.prototype.get, set = Map.prototype.set, del = Map.prototype.delete;
+  const has = Map.prototype.has;
+  const pending = new Table(), defined = new Table();
   const origin = self.origin;
   let next = 1;
+  const invoke = (name, args) => {
+    let text;
+    try {
+      text = stringify(args);
+    } catch (e) {
+      return Promise.reject(e);
+    }
+    const id = next++;
+    return new Promise((resolve, reject) => {
+      call(set, pending, id, { resolve, reject });
+      send(stringify({ f: name, id, args: text }));
+    });
+  };
   Object.defineProperty(window, '__ondrel', { value: Object.freeze({
-    invoke(name, origins, args) {
-      if (origins !== '*' && !call(includes, origins, origin))
-        return Promise.reject(new Error(name + ' may not be called from ' + origin));
-      let text;
-      try {
-        text = stringify(args);
-      } catch (e) {
-        return Promise.reject(e);
-      }
-      const id = next++;
-      return new Promise((resolve, reject) => {
-        call(set, pending, id, { resolve, reject });
-        send(stringify({ f: name, id, args: text }));
-      });
+    define(name, origins) {
+      if (call(has, defined, name) || (origins !== '*' && !call(includes, origins, origin))) return;
+      call(set, defined, name, true);
+      window[name] = (...args) => invoke(name, args);
     },
     settle(id, ok, value) {
       const waiting = call(get, pending, id);
@@ -160,12 +167,23 @@ bool isOrigin(const std::string& origin) {
   return true;
 }
 
-// The page-side definition of |name|.
-std::string definition(const std::string& name, const std::vector<std::string>& origins) {
+// |name| for every new document whose origin |origins| allow.
+std::string newDocumentDefinition(const std::string& name,
+                                  const std::vector<std::string>& origins) {
   const Json allowed = origins == std::vector<std::string>{"*"} ? Json("*") : Json(origins);
-  return "(() => { if (window !== window.top || !window.__ondrel) return; const o = " +
-         allowed.dump() + "; window[" + Json(name).dump() +
-         "] = (...a) => window.__ondrel.invoke(" + Json(name).dump() + ", o, a); })()";
+  return "window === window.top && window.__ondrel && window.__ondrel.define(" + Json(name).dump() +
+         ", " + allowed.dump() + ")";
+}
+
+// |name| in a document there already, which the browser found allowed.
+std::string lateDefinition(const std::string& name) {
+  return std::string(kBootstrap) + ";\nwindow === window.top && window.__ondrel && " +
+         "window.__ondrel.define(" + Json(name).dump() + ", '*')";
+}
+
+bool allows(const std::vector<std::string>& origins, const std::string& origin) {
+  return origins == std::vector<std::string>{"*"} ||
+         std::find(origins.begin(), origins.end(), origin) != origins.end();
 }
 
 }  // namespace
@@ -238,18 +256,52 @@ void PageFunctions::apply(CefRefPtr<CefBrowser> target, const std::string& name)
     origins = functions[name];
   }
   start(target);
-  const std::string script = definition(name, origins);
   // Noted before it goes: its answer may come at once.
   const int id = nextMessageId;
-  applying.insert(id);
-  if (!send(target, "Page.addScriptToEvaluateOnNewDocument", Json{{"source", script}}.dump())) {
-    applying.erase(id);
+  placing[id] = name;
+  if (!send(target, "Page.addScriptToEvaluateOnNewDocument",
+            Json{{"source", newDocumentDefinition(name, origins)}}.dump())) {
+    placing.erase(id);
     applied();
   }
-  send(target, "Runtime.evaluate", Json{{"expression", script}}.dump());
+}
+
+void PageFunctions::defineLate(CefRefPtr<CefBrowser> target, const std::string& name) {
+  CEF_REQUIRE_UI_THREAD();
+  std::vector<std::string> origins;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    origins = functions[name];
+  }
+  // The contexts the browser told of before the script for new documents
+  // was in place; those after it have the function already.
+  bool sent = false;
+  for (const auto& [contextId, context] : contexts) {
+    if (mainFrameId.empty() || !context.isDefault || context.frameId != mainFrameId ||
+        !allows(origins, context.origin))
+      continue;
+    const int id = nextMessageId;
+    defining[id] = name;
+    if (send(target, "Runtime.evaluate",
+             Json{{"expression", lateDefinition(name)}, {"uniqueContextId", context.uniqueId}}
+                 .dump()))
+      sent = true;
+    else
+      defining.erase(id);
+  }
+  if (!sent)
+    applied();
 }
 
 void PageFunctions::whenApplied(std::function<void()> load) {
+  waitForApplying(std::move(load), false);
+}
+
+void PageFunctions::whenAppliedOnUi(std::function<void()> load) {
+  waitForApplying(std::move(load), true);
+}
+
+void PageFunctions::waitForApplying(std::function<void()> load, bool onUi) {
   uint64_t batch = 0;
   {
     std::lock_guard<std::mutex> guard(lock);
@@ -259,6 +311,12 @@ void PageFunctions::whenApplied(std::function<void()> load) {
         return;
       batch = loadBatch;
     }
+  }
+  if (batch == 0 && onUi) {
+    // Behind any let go there just now, which run there at once.
+    CefPostTask(TID_UI,
+                base::BindOnce([](std::function<void()> load) { load(); }, std::move(load)));
+    return;
   }
   if (batch == 0) {
     load();
@@ -316,7 +374,6 @@ void PageFunctions::start(CefRefPtr<CefBrowser> target) {
   send(target, "Page.getFrameTree", "{}");
   send(target, "Runtime.addBinding", Json{{"name", kBinding}}.dump());
   send(target, "Page.addScriptToEvaluateOnNewDocument", Json{{"source", kBootstrap}}.dump());
-  send(target, "Runtime.evaluate", Json{{"expression", kBootstrap}}.dump());
 }
 
 int PageFunctions::send(CefRefPtr<CefBrowser> target,
@@ -331,16 +388,32 @@ int PageFunctions::send(CefRefPtr<CefBrowser> target,
   return target->GetHost()->SendDevToolsMessage(message.data(), message.size()) ? id : 0;
 }
 
-void PageFunctions::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
+void PageFunctions::OnDevToolsMethodResult(CefRefPtr<CefBrowser> caller,
                                            int message_id,
                                            bool success,
                                            const void* result,
                                            size_t result_size) {
   CEF_REQUIRE_UI_THREAD();
-  if (applying.erase(message_id))
-    applied();
-  if (message_id != frameTreeMessage || !success)
+  if (const auto found = placing.find(message_id); found != placing.end()) {
+    const std::string name = found->second;
+    placing.erase(found);
+    if (frameTreeTold)
+      defineLate(caller, name);
+    else
+      late.push_back(name);  // Which context is the main frame's is not known yet.
     return;
+  }
+  if (const auto found = defining.find(message_id); found != defining.end()) {
+    const std::string name = found->second;
+    defining.erase(found);
+    if (std::none_of(defining.begin(), defining.end(),
+                     [&name](const auto& entry) { return entry.second == name; }))
+      applied();
+    return;
+  }
+  if (message_id != frameTreeMessage)
+    return;
+  frameTreeTold = true;
   // Without exceptions: a part that is missing or of another type reads as nothing.
   const Json answer = parseJson(std::string_view(static_cast<const char*>(result), result_size));
   const Json* id = nullptr;
@@ -348,10 +421,12 @@ void PageFunctions::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
       answer["frameTree"].contains("frame") && answer["frameTree"]["frame"].is_object() &&
       answer["frameTree"]["frame"].contains("id"))
     id = &answer["frameTree"]["frame"]["id"];
-  if (id && id->is_string())
+  if (success && id && id->is_string())
     mainFrameId = id->get<std::string>();
   else
     LOG(ERROR) << "the page's frame tree names no main frame: its functions cannot be called";
+  for (const std::string& name : std::exchange(late, {}))
+    defineLate(caller, name);
 }
 
 void PageFunctions::OnDevToolsEvent(CefRefPtr<CefBrowser> caller,
@@ -519,14 +594,12 @@ std::string PageFunctions::post(const std::string& type, const std::string& deta
     return "the browser does not exist yet";
   const std::string expression = "window.dispatchEvent(new CustomEvent(" + stringLiteral(type) +
                                  ", { detail: JSON.parse(" + literalOf(detail) + ") }))";
-  CefPostTask(
-      TID_UI,
-      base::BindOnce(
-          [](CefRefPtr<PageFunctions> self, CefRefPtr<CefBrowser> target, std::string params) {
-            self->send(target, "Runtime.evaluate", params);
-          },
-          CefRefPtr<PageFunctions>(this), target,
-          Json{{"expression", expression}}.dump(-1, ' ', false, Json::error_handler_t::replace)));
+  std::string params =
+      Json{{"expression", expression}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // After the functions exposed before it, which a listener may call.
+  whenAppliedOnUi([self = CefRefPtr<PageFunctions>(this), target, params = std::move(params)] {
+    self->send(target, "Runtime.evaluate", params);
+  });
   return "";
 }
 
@@ -564,8 +637,11 @@ void PageFunctions::forgetSession() {
   registration = nullptr;  // It holds this: dropped, or neither would go.
   started = false;
   mainFrameId.clear();
+  frameTreeTold = false;
   contexts.clear();
-  applying.clear();
+  placing.clear();
+  defining.clear();
+  late.clear();
   std::vector<std::function<void()>> ready;
   {
     std::lock_guard<std::mutex> guard(lock);

@@ -2,10 +2,13 @@
 // JavaScript function returning a promise, the embedder answers later.
 // Built on what a real CEF offers without code in the renderer: one
 // DevTools binding for all functions, and a script for every new document
-// that defines them. The calling origin is the execution context's, as
-// Chromium tells it, never what the page claims; only the main frame's page
-// may call. CEF calls the observer methods on its UI thread; the public
-// methods may be called from any thread.
+// that defines them. A function is defined only in the main frame of
+// documents whose origin may call it: in a new document by the origin it
+// had before its own scripts ran, in one there already by its execution
+// context's origin, as Chromium tells it. Each call is judged again by
+// its execution context, never by what the page claims. CEF calls the
+// observer methods on its UI thread; the public methods may be called from
+// any thread.
 #ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEFUNCTIONS_H_
 #define ONDREL_NATIVE_SHARED_EXTENSIONS_PAGEFUNCTIONS_H_
 
@@ -13,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,13 +42,17 @@ class PageFunctions : public CefDevToolsMessageObserver {
   static std::string refusal(const std::string& name, const std::vector<std::string>& origins);
 
   // Exposes |name| in the browser's main frame from its next document on,
-  // and in the current one; before the browser exists, from its creation
-  // on. Returns why it cannot (empty: done): refusal(), or a name exposed
-  // already. Any thread.
+  // and in the current one, wherever |origins| allow the document's origin;
+  // before the browser exists, from its creation on. Returns why it cannot
+  // (empty: done): refusal(), or a name exposed already. Any thread.
   std::string expose(const std::string& name, const std::vector<std::string>& origins);
-  // Runs |load| once every function exposed so far is in place for the
-  // next document: at once, or on the UI thread when the last is. Any thread.
+  // Runs |load| (a navigation, or script the page runs) once every function
+  // exposed so far is in place, for the next document and the current one:
+  // at once, or on the UI thread when the last is. Any thread.
   void whenApplied(std::function<void()> load);
+  // The same, always on the UI thread, in the order asked: for what sends
+  // DevTools messages, which keep the order they are sent in. Any thread.
+  void whenAppliedOnUi(std::function<void()> load);
   // The client's browser exists: what was exposed before is applied. UI thread.
   void browserCreated(CefRefPtr<CefBrowser> browser);
   // Settles call |callId| of onPageCall: |value| is the result's JSON when
@@ -86,12 +92,18 @@ class PageFunctions : public CefDevToolsMessageObserver {
   };
   static constexpr int kFirstMessageId = 1 << 30;
 
+  void waitForApplying(std::function<void()> load, bool onUi);
+
   // UI thread from here on.
   void start(CefRefPtr<CefBrowser> browser);
   void apply(CefRefPtr<CefBrowser> browser, const std::string& name);
+  // Defines |name| in the main frame's documents there already, where
+  // their origin may call it; applied() once they have.
+  void defineLate(CefRefPtr<CefBrowser> browser, const std::string& name);
   // The message's id; 0 when it could not be sent.
   int send(CefRefPtr<CefBrowser> browser, const std::string& method, const std::string& params);
-  // One exposure is in place (or never will be): loads waiting may go.
+  // One exposure is in place, in new documents and in those there already
+  // (or never will be): loads waiting may go.
   void applied();
   // The loads of |batch| waited long enough: they go.
   void releaseLoads(uint64_t batch);
@@ -121,10 +133,15 @@ class PageFunctions : public CefDevToolsMessageObserver {
   bool started = false;
   std::string mainFrameId;
   int frameTreeMessage = 0;
+  bool frameTreeTold = false;  // Its answer came, with a main frame or not.
   std::map<int, Context> contexts;
   // Far from the ids of the browser's other DevTools messages.
   int nextMessageId = kFirstMessageId;
-  std::set<int> applying;  // The messages that put a function in place.
+  // The messages that put a function in place, and its name: for new
+  // documents, then in those there already.
+  std::map<int, std::string> placing;
+  std::map<int, std::string> defining;
+  std::vector<std::string> late;  // Placed, to define once the main frame is known.
 
   // Exposed on the embedder's threads, called on the UI thread, answered
   // on any: guarded by |lock|.

@@ -254,9 +254,13 @@ public interface Browser extends AutoCloseable {
      * {@code Error} carrying the message of what it threw or failed with.
      * Arguments travel as JSON. The function is there in the current
      * document and in every document loaded after it, before the page's
-     * own scripts run. A call from an origin not in {@code origins}, or
-     * from a frame inside the page, is rejected in the page and never
-     * reaches {@code function}.
+     * own scripts run, wherever the document's origin (as the browser
+     * knows it, never as the page claims it) is in {@code origins}: a
+     * document of another origin, or a frame inside the page, has no such
+     * name, and a call made there anyway is rejected in the page and never
+     * reaches {@code function}. Script run after this call
+     * ({@link #evaluate}, {@link #executeJavaScript}, {@link #postMessage},
+     * a load) finds the function in place.
      *
      * <p>The function runs on the browser's callback thread, as the
      * listener does: one that waits for the page (an {@code evaluate}'s

@@ -182,6 +182,38 @@ class LifetimeTest {
         }
     }
 
+    /**
+     * Killed (SIGKILL) where CEF runs, the host or the program's own JVM: the
+     * Chromium it started ends soon after, its pipe closed, and nothing of it
+     * is left running.
+     */
+    @Test
+    void chromiumEndsSoonAfterWhatStartedItIsKilled() throws Exception {
+        for (String way : List.of("out", "in")) {
+            List<Path> printed = new ArrayList<>();
+            Process program = forgetful(way, true, printed);
+            ProcessHandle cef = ProcessHandle.of(Long.parseLong(printed.get(1).toString()))
+                    .orElseThrow();
+            List<ProcessHandle> started = cef.descendants().toList();
+            try {
+                assertTrue(started.stream().anyMatch(p -> p.info().command()
+                        .filter(c -> c.contains("chromium")).isPresent()), way + ": " + started);
+                cef.destroyForcibly();
+                CompletableFuture.allOf(started.stream().map(ProcessHandle::onExit)
+                        .toArray(CompletableFuture[]::new)).get(20, TimeUnit.SECONDS);
+            } finally {
+                program.destroyForcibly().waitFor();
+                started.forEach(ProcessHandle::destroyForcibly);
+            }
+        }
+        // What the killed programs left in the temporary folder goes at the next start.
+        try (CefRuntime runtime = CefRuntime.outOfProcess(FrameQueue.outputDir());
+             Browser browser = runtime.createBrowser("data:text/html,<p>next",
+                     new SizedView(32, 32), (pixels, width, height) -> { })) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+        }
+    }
+
     @Test
     void aRuntimeThatCannotStartSaysWhy(@TempDir Path natives) throws Exception {
         // An output folder whose extraction directories have a file where

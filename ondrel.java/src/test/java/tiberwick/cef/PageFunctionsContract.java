@@ -23,8 +23,13 @@ import org.junit.jupiter.api.Test;
  */
 abstract class PageFunctionsContract extends ServedPagesContract {
 
+    /** What a page sees of the functions add, ping and elsewhere. */
+    private static final String TYPES = "[typeof add, typeof ping, typeof elsewhere].join()";
+
     private HttpServer server;
     private String origin;
+    /** The same server under another origin. */
+    private String other;
     /** What the functions were called with, in order. */
     private final List<PageCall> calls = new CopyOnWriteArrayList<>();
 
@@ -34,7 +39,7 @@ abstract class PageFunctionsContract extends ServedPagesContract {
         // Each page records what its own first script saw, before anything else ran.
         server.createContext("/", exchange -> {
             byte[] page = ("<title>" + exchange.getRequestURI().getPath() + "</title>"
-                    + "<script>window.early = typeof add;</script>")
+                    + "<script>window.early = typeof add; window.seen = " + TYPES + ";</script>")
                     .getBytes(StandardCharsets.UTF_8);
             exchange.getResponseHeaders().set("Content-Type", "text/html");
             exchange.sendResponseHeaders(200, page.length);
@@ -43,6 +48,7 @@ abstract class PageFunctionsContract extends ServedPagesContract {
         });
         server.start();
         origin = "http://127.0.0.1:" + server.getAddress().getPort();
+        other = "http://localhost:" + server.getAddress().getPort();
     }
 
     @AfterEach
@@ -150,8 +156,10 @@ abstract class PageFunctionsContract extends ServedPagesContract {
                 calls.add(call);
                 return "\"pong\"";
             }));
-            assertEquals("\"add may not be called from " + origin + "\"",
-                    await(browser.evaluate("add(1).catch(e => e.message)")));
+            assertEquals("\"undefined\"", await(browser.evaluate("typeof add")));
+            // One the page makes itself is refused by the browser.
+            assertEquals("\"add may not be called from " + origin + "\"", await(browser.evaluate(
+                    "__ondrel.define('add', '*'); add(1).catch(e => e.message)")));
             assertEquals("\"the arguments are not a JSON array of at most 256 levels\"",
                     await(browser.evaluate("(() => { let d = []; for (let i = 0; i < 1000; i++)"
                             + " d = [d]; return ping(d).catch(e => e.message); })()")));
@@ -171,6 +179,52 @@ abstract class PageFunctionsContract extends ServedPagesContract {
             // Calls are taken in order: once this one is answered, those were judged.
             assertEquals("\"pong\"", await(browser.evaluate("ping()")));
             assertEquals(List.of(new PageCall("ping", origin, "[]")), calls);
+        }
+    }
+
+    @Test
+    void aFunctionIsDefinedOnlyInDocumentsWhoseOriginMayCallIt() throws Exception {
+        try (Browser browser = openOnServer()) {
+            browser.expose("add", Set.of(origin), adding());
+            browser.expose("ping", Browser.ANY_ORIGIN, PageFunction.answering(call -> {
+                calls.add(call);
+                return "\"pong\"";
+            }));
+            browser.expose("elsewhere", Set.of("https://app.local"), adding());
+            assertEquals("\"function,function,undefined\"", await(browser.evaluate(TYPES)));
+
+            record Case(String url, String types) {
+            }
+            for (Case c : List.of(
+                    new Case(other + "/two", "undefined,function,undefined"),
+                    new Case(origin + "/three", "function,function,undefined"),
+                    new Case("data:text/html,<script>window.seen = " + TYPES + "</script>",
+                            "undefined,function,undefined"),
+                    new Case(origin + "/four", "function,function,undefined"),
+                    new Case(other + "/five", "undefined,function,undefined"))) {
+                browser.loadUrl(c.url()).get(20, TimeUnit.SECONDS);
+                // As the page's first script saw them, and now.
+                assertEquals("\"" + c.types() + "\"", await(browser.evaluate("seen")), c.url());
+                assertEquals("\"" + c.types() + "\"", await(browser.evaluate(TYPES)), c.url());
+            }
+            assertEquals("\"pong\"", await(browser.evaluate("ping()")));
+            assertEquals(List.of(new PageCall("ping", other, "[]")), calls);
+
+            // Exposed while a document of another origin is there: not in it, in the next allowed one.
+            browser.expose("later", Set.of(origin), adding());
+            assertEquals("\"undefined\"", await(browser.evaluate("typeof later")));
+            browser.loadUrl(origin + "/six").get(20, TimeUnit.SECONDS);
+            assertEquals("\"function 3\"",
+                    await(browser.evaluate("later(1, 2).then(v => typeof later + ' ' + v)")));
+        }
+        // A page that claims the allowed origin before its first function comes gets none.
+        try (Browser claiming = runtime().newBrowser(other + "/seven")
+                .view(new SizedView(200, 100)).frames((pixels, width, height) -> { }).open()) {
+            claiming.firstLoad().get(20, TimeUnit.SECONDS);
+            assertEquals("\"" + origin + "\"", await(claiming.evaluate(
+                    "window.origin = '" + origin + "'; self.origin")));
+            claiming.expose("add", Set.of(origin), adding());
+            assertEquals("\"undefined\"", await(claiming.evaluate("typeof add")));
         }
     }
 
