@@ -36,7 +36,10 @@ awk -v dir="$work/src" '
 ' "$readme"
 
 classes="$work/run/$(basename "$artifact"):$javafx/*"
-jvm="env XDG_CACHE_HOME=$work/cache ${ONDREL_JVM_ENV:-} java"  # Split into words on purpose.
+# The examples' temporary files (their folders, a profile) stay in $work,
+# and runs beside this one (another build's) never share them.
+mkdir -p "$work/tmp"
+jvm="env XDG_CACHE_HOME=$work/cache TMPDIR=$work/tmp ${ONDREL_JVM_ENV:-} java -Djava.io.tmpdir=$work/tmp"  # Split into words on purpose.
 examples=$(ls "$work/src")
 [ -n "$examples" ] || { echo "no Java examples in $readme" >&2; exit 1; }
 javac -Xlint:all -Werror -cp "$classes" -d "$work/classes" "$work/src"/*.java
