@@ -208,6 +208,14 @@ void Download::Tell() {
 }
 
 void Download::Begin() {
+  if (!browser_) {
+    // Its browser closed before Chromium's first word of it: CEF, finding no
+    // browser for a download as it is created, rejects it untold
+    // (download_manager_delegate_impl.cc OnDownloadCreated).
+    SLOG_INFO << "Rejected download of " << start_.url;
+    Cancel();
+    return;
+  }
   CefRefPtr<CefClient> client = browser_->GetClient();
   CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
   // CEF asks whether a page may download at all (CefBrowserContentsDelegate::

@@ -115,6 +115,15 @@ class Client : public CefClient,
     if (frame->IsMain())
       ++loads;
   }
+  void OnLoadError(CefRefPtr<CefBrowser>,
+                   CefRefPtr<CefFrame>,
+                   ErrorCode code,
+                   const CefString&,
+                   const CefString& url) override {
+    if (onLoadError)
+      onLoadError(code, url.ToString());
+  }
+  std::function<void(ErrorCode, const std::string&)> onLoadError;
 
   // CefDialogHandler methods:
   bool OnFileDialog(CefRefPtr<CefBrowser>,
@@ -777,6 +786,51 @@ TEST_F(ToolsTest, AnUnansweredDownloadWaitsUntoldAndItsSaveDialogCancelledEndsIt
   ASSERT_TRUE(pumpUntil([&] { return client->heard("canceled"); }));
   EXPECT_EQ(asked_at, "/proc/standin-test-cancelled");
   EXPECT_EQ(client->events.back(), "canceled");
+}
+
+// CEF finds the browser of a download as Chromium creates it
+// (download_manager_delegate_impl.cc OnDownloadCreated): one whose browser
+// has gone by then is rejected, untold, and nothing is saved. The stand-in
+// begins a download at Chromium's first word of its progress, which may come
+// after the browser's close.
+TEST_F(ToolsAtHomeTest, ADownloadWhoseBrowserClosedBeforeItBeganIsRejected) {
+  HttpTestServer server([&](const std::string& path) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"late.bin\""}};
+    response.body = path;
+    return response;
+  });
+  // Taken and never answered when it begins in time: nothing is saved either way.
+  std::vector<CefRefPtr<CefBeforeDownloadCallback>> kept;
+  client->onBeforeDownload = [&](CefRefPtr<CefDownloadItem>, const CefString&,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
+    kept.push_back(callback);
+    return true;
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const std::string url = server.url("/late" + std::to_string(round));
+    // The navigation gives way to the download: the browser closes then.
+    client->onLoadError = [&](CefLoadHandler::ErrorCode code, const std::string& failed) {
+      if (code == ERR_ABORTED && failed == url)
+        client->browser->GetHost()->CloseBrowser(true);
+    };
+    client->events.clear();
+    client->browser->GetMainFrame()->LoadURL(url);
+    ASSERT_TRUE(pumpUntil([&] { return !client->browser; }));
+    // A browser opened after it loads a page: the download had its turn.
+    client->onLoadError = nullptr;
+    ASSERT_TRUE(standin_test::OpenWindowless(client, "about:blank"));
+    const int before = client->loads;
+    ASSERT_TRUE(pumpUntil([&] { return client->browser && client->loads > before; }));
+    // Nothing was asked once it had closed.
+    EXPECT_TRUE(client->events.empty() ||
+                client->events == (std::vector<std::string>{"CanDownload GET " + url,
+                                                            "OnBeforeDownload late.bin"}))
+        << ::testing::PrintToString(client->events);
+  }
+  EXPECT_EQ(saved(), std::vector<std::string>{});
 }
 
 }  // namespace

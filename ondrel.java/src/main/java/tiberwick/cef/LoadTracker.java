@@ -2,7 +2,6 @@ package tiberwick.cef;
 
 import java.util.ArrayDeque;
 import java.util.Iterator;
-import java.util.List;
 import java.util.Locale;
 import java.util.Map;
 import java.util.concurrent.CompletableFuture;
@@ -16,7 +15,10 @@ import java.util.concurrent.CompletableFuture;
  * URL, canonical and after its redirects, so URLs only pick: an event that
  * names a replaced load is that load's, one that names the awaited load is
  * its, and one that names neither goes by order. A start is told by the
- * address that follows it. A load that fails before its document commits
+ * address that follows it. A page the browser was created on always tells
+ * one or the other, since CEF begins its load as it creates the browser
+ * (alloy_browser_host_impl.cc): its start is its own even where the awaited
+ * load has its URL. A load that fails before its document commits
  * sends no start (CEF's browser_contents_delegate.cc): its error ends it
  * whatever came before. A fragment of the document shown loads nothing:
  * its address ends it.
@@ -35,11 +37,15 @@ final class LoadTracker {
             boolean inDocument) {
     }
 
+    /** A load replaced before it started; {@code begun} for a page the browser was created on. */
+    private record Replaced(String url, boolean begun) {
+    }
+
     private final CompletableFuture<LoadResult> firstLoad;
-    private final ArrayDeque<String> unstarted = new ArrayDeque<>();  // Replaced before they started.
+    private final ArrayDeque<Replaced> unstarted = new ArrayDeque<>();  // In the order asked.
     private Expected pending;
     private boolean started;
-    private String startTakenBy;  // The replaced load a start was taken for, until its address.
+    private Replaced startTakenBy;  // The replaced load a start was taken for, until its address.
     private String address = "";
     private int lastStatus = 200;
     private boolean stopped;  // Since the awaited load was asked for.
@@ -51,7 +57,9 @@ final class LoadTracker {
      */
     LoadTracker(String firstUrl, CompletableFuture<LoadResult> firstLoad, String... before) {
         this.firstLoad = firstLoad;
-        unstarted.addAll(List.of(before));
+        for (String url : before) {
+            unstarted.add(new Replaced(url, true));
+        }
         pending = new Expected(firstUrl, firstLoad, false);
     }
 
@@ -100,7 +108,7 @@ final class LoadTracker {
     synchronized Runnable onLoadError(int errorCode, String errorText, String failedUrl) {
         boolean names = pending != null && sameUrl(failedUrl, pending.url());
         boolean replacedAbort = errorCode == ERR_ABORTED && !stopped;
-        if (replacedAbort && startTakenBy != null && sameUrl(failedUrl, startTakenBy)) {
+        if (replacedAbort && startTakenBy != null && sameUrl(failedUrl, startTakenBy.url())) {
             startTakenBy = null;  // The replaced load that started ends here.
             return null;
         }
@@ -135,10 +143,10 @@ final class LoadTracker {
 
     synchronized Runnable onAddress(String url) {
         address = url;
-        String takenBy = startTakenBy;
+        Replaced takenBy = startTakenBy;
         startTakenBy = null;
-        if (takenBy != null && pending != null
-                && (sameUrl(url, pending.url()) || !sameUrl(url, takenBy))) {
+        if (takenBy != null && pending != null && (!sameUrl(url, takenBy.url())
+                || (!takenBy.begun() && sameUrl(url, pending.url())))) {
             // The start was the awaited load's: those before it never began.
             unstarted.clear();
             started = true;
@@ -176,7 +184,7 @@ final class LoadTracker {
             return null;
         }
         if (!started && !replaced.inDocument()) {
-            unstarted.add(replaced.url());
+            unstarted.add(new Replaced(replaced.url(), false));
         }
         return () -> replaced.future().completeExceptionally(
                 new LoadException(ERR_ABORTED, "ERR_ABORTED", replaced.url()));
@@ -222,8 +230,8 @@ final class LoadTracker {
 
     /** Drops the replaced load that {@code failedUrl} names, if one does. */
     private boolean removeNamed(String failedUrl) {
-        for (Iterator<String> it = unstarted.iterator(); it.hasNext(); ) {
-            if (sameUrl(failedUrl, it.next())) {
+        for (Iterator<Replaced> it = unstarted.iterator(); it.hasNext(); ) {
+            if (sameUrl(failedUrl, it.next().url())) {
                 it.remove();
                 return true;
             }

@@ -182,18 +182,43 @@ class LoadTrackerTest {
         assertTrue(failed.isCompletedExceptionally());
     }
 
-    /** Opened blank, set up, then sent to about:blank again: the first blank load is replaced. */
+    /**
+     * Opened blank, set up, then sent to about:blank again: the first blank
+     * load is replaced before its commit, or commits and ends first, or
+     * commits and is replaced while it loads. Only the last end is the
+     * awaited load's.
+     */
     @Test
     void aReplacedLoadOfTheSameUrlIsNotTheAwaitedOnesEnd() {
-        CompletableFuture<LoadResult> blank = new CompletableFuture<>();
-        LoadTracker opened = new LoadTracker("about:blank", blank, "about:blank");
-        opened.onLoadStart();
-        assertNull(opened.onLoadError(LoadTracker.ERR_ABORTED, "ERR_ABORTED", "about:blank"));
-        assertFalse(blank.isDone());
-        opened.onLoadStart();
-        run(opened.onAddress("about:blank"));
-        run(opened.onLoadEnd(200));
-        assertEquals(200, blank.join().httpStatusCode());
+        String[][] table = {
+            {"start", "abort", "start", "address", "end"},
+            {"start", "address", "end", "start", "address", "end"},
+            {"start", "address", "start", "address", "end"},
+        };
+        for (String[] events : table) {
+            String name = String.join(", ", events);
+            CompletableFuture<LoadResult> blank = new CompletableFuture<>();
+            LoadTracker opened = new LoadTracker("about:blank", blank, "about:blank");
+            for (int i = 0; i < events.length; i++) {
+                assertFalse(blank.isDone(), name + ", before event " + i);
+                switch (events[i]) {
+                    case "start" -> opened.onLoadStart();
+                    case "address" -> run(opened.onAddress("about:blank"));
+                    case "end" -> run(opened.onLoadEnd(200));
+                    default -> assertNull(
+                            opened.onLoadError(LoadTracker.ERR_ABORTED, "ERR_ABORTED", "about:blank"));
+                }
+            }
+            assertEquals(200, blank.join().httpStatusCode(), name);
+            // What comes next is the next load's.
+            CompletableFuture<LoadResult> next = new CompletableFuture<>();
+            run(opened.expect("data:text/html,B", next));
+            opened.onLoadStart();
+            run(opened.onAddress("data:text/html,B"));
+            assertFalse(next.isDone(), name);
+            run(opened.onLoadEnd(200));
+            assertEquals(200, next.join().httpStatusCode(), name);
+        }
     }
 
     @Test
