@@ -824,10 +824,12 @@ TEST_F(ToolsAtHomeTest, ADownloadWhoseBrowserClosedBeforeItBeganIsRejected) {
     ASSERT_TRUE(standin_test::OpenWindowless(client, "about:blank"));
     const int before = client->loads;
     ASSERT_TRUE(pumpUntil([&] { return client->browser && client->loads > before; }));
-    // Nothing was asked once it had closed.
-    EXPECT_TRUE(client->events.empty() ||
-                client->events == (std::vector<std::string>{"CanDownload GET " + url,
-                                                            "OnBeforeDownload late.bin"}))
+    // Nothing was asked once it had closed: the download, if it came in
+    // time, was asked before the close's own DoClose and OnBeforeClose.
+    const std::vector<std::string> closed = {"DoClose", "OnBeforeClose"};
+    const std::vector<std::string> asked = {"CanDownload GET " + url, "OnBeforeDownload late.bin",
+                                            "DoClose", "OnBeforeClose"};
+    EXPECT_TRUE(client->events == closed || client->events == asked)
         << ::testing::PrintToString(client->events);
   }
   EXPECT_EQ(saved(), std::vector<std::string>{});
