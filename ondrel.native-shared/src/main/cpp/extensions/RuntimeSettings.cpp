@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -105,6 +106,11 @@ const std::array<std::pair<std::string_view, Setter>, 8>& setters() {
        [](RuntimeSettings& s, std::string_view v) -> std::string {
          if (v.front() != '/')
            return "the profile folder must be an absolute path";
+         // CEF would fill the root with its profile, and ProfileLock lock it.
+         std::error_code ignored;
+         if (std::filesystem::weakly_canonical(std::filesystem::path(v), ignored) == "/" ||
+             std::filesystem::path(v).lexically_normal() == "/")
+           return "the profile folder must not be the file system's root";
          s.profile = v;
          return {};
        }},

@@ -124,7 +124,8 @@ public interface CefRuntime extends AutoCloseable {
          * @param folder the profile's folder; not null
          * @return this builder
          * @throws IllegalArgumentException when the folder is not one of the
-         *         default file system, or its path holds a control character
+         *         default file system, is its root, or its path holds a
+         *         control character
          */
         public Builder profile(Path folder) {
             Objects.requireNonNull(folder, "profile");

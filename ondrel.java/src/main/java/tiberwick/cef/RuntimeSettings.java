@@ -37,6 +37,10 @@ final class RuntimeSettings {
             throw new IllegalArgumentException("profile: the folder's path " + path
                     + " holds a control character");
         }
+        if (folder.toAbsolutePath().normalize().getNameCount() == 0) {
+            throw new IllegalArgumentException("profile: the folder must not be the file system's"
+                    + " root");
+        }
         values.put("profile", path);
     }
 

@@ -63,7 +63,9 @@ class RuntimeBuilderTest {
                 new Refused("remoteDebuggingPort: 80 is not a port from 1024 to 65535",
                         () -> b.remoteDebuggingPort(80)),
                 new Refused("profile: the folder's path /tmp/a\nb holds a control character",
-                        () -> b.profile(Path.of("/tmp/a\nb"))))) {
+                        () -> b.profile(Path.of("/tmp/a\nb"))),
+                new Refused("profile: the folder must not be the file system's root",
+                        () -> b.profile(Path.of("/tmp/.."))))) {
             assertEquals(refused.message(), assertThrows(IllegalArgumentException.class,
                     refused.call()).getMessage());
         }
