@@ -167,7 +167,54 @@ bool ChromiumEngine::Start(const std::string& helper,
   if (!Launch(helper, switches, profile))
     return false;
   state_ = State::kRunning;
+  Send("Browser.getVersion", Json::object(), "",
+       [this](const Json& result, const std::string&) { OnVersion(result); });
   return true;
+}
+
+namespace {
+
+// Chromium's own brands for its |major| version when it has no brand of its
+// own, greased as components/embedder_support/user_agent_utils.cc does
+// (GenerateBrandVersionList): headless Chromium adds "HeadlessChrome".
+Json BrandsOf(const std::string& major, const std::string& version) {
+  static const char* const kGreaseChars[] = {" ", "(", ":", "-", ".", "/", ")", ";", "=", "?", "_"};
+  static const char* const kGreaseVersions[] = {"8", "99", "24"};
+  const int seed = std::atoi(major.c_str());
+  const std::string grease =
+      std::string("Not") + kGreaseChars[seed % 11] + "A" + kGreaseChars[(seed + 1) % 11] + "Brand";
+  const std::string grease_version = kGreaseVersions[seed % 3];
+  Json brands = Json::array({Json(), Json()});
+  Json full = Json::array({Json(), Json()});
+  brands[seed % 2] = {{"brand", grease}, {"version", grease_version}};
+  brands[(seed + 1) % 2] = {{"brand", "Chromium"}, {"version", major}};
+  full[seed % 2] = {{"brand", grease}, {"version", grease_version + ".0.0.0"}};
+  full[(seed + 1) % 2] = {{"brand", "Chromium"}, {"version", version}};
+  return {{"brands", std::move(brands)}, {"fullVersionList", std::move(full)}};
+}
+
+}  // namespace
+
+void ChromiumEngine::OnVersion(const Json& version) {
+  // "HeadlessChrome/156.0.8078.159"
+  const std::string product = version.value("product", std::string());
+  const std::string user_agent = version.value("userAgent", std::string());
+  const size_t slash = product.find('/');
+  if (user_agent.empty() || slash == std::string::npos)
+    return;
+  const std::string full_version = product.substr(slash + 1);
+  const std::string major = full_version.substr(0, full_version.find('.'));
+  Json metadata = BrandsOf(major, full_version);
+  metadata["fullVersion"] = full_version;
+  metadata["platform"] = "Linux";
+  metadata["platformVersion"] = "";
+  metadata["architecture"] = "x86";
+  metadata["model"] = "";
+  metadata["mobile"] = false;
+  metadata["bitness"] = "64";
+  metadata["wow64"] = false;
+  metadata["formFactors"] = Json::array({"Desktop"});
+  user_agent_override_ = {{"userAgent", user_agent}, {"userAgentMetadata", std::move(metadata)}};
 }
 
 bool ChromiumEngine::Launch(const std::string& helper,

@@ -64,6 +64,12 @@ class ChromiumEngine {
                         Json params,
                         const std::string& session,
                         RawReply reply);
+  // Emulation.setUserAgentOverride's parameters that make a page see the
+  // user agent and brands of CEF's Chrome rather than headless Chromium's;
+  // null until Chromium has told its version, which it does before it
+  // answers the first target's creation.
+  const Json& UserAgentOverride() const { return user_agent_override_; }
+  bool IsRunning() const { return state_ == State::kRunning; }
   // The folder Chromium keeps its profile in, once started.
   const std::string& ProfileDir() const { return profile_dir_; }
   void Listen(const std::string& session, EventSink sink);
@@ -97,6 +103,7 @@ class ChromiumEngine {
   void DispatchParsed(const Json& message);
   void OnGone(const std::string& why);
   void ListenToBrowserSession();
+  void OnVersion(const Json& version);
   void StopReader();
 
   State state_ = State::kNotStarted;
@@ -108,6 +115,7 @@ class ChromiumEngine {
   std::unique_ptr<ChildProcess> process_;
   std::string profile_dir_;
   bool temporary_profile_ = false;
+  Json user_agent_override_;
 
   // Descriptors: set before the reader starts, closed after it has ended.
   int to_chromium_ = -1;

@@ -7,6 +7,7 @@
 
 #include "body_server.h"
 #include "browser_impl.h"
+#include "chromium_switches.h"
 #include "log.h"
 #include "probe_record.h"
 
@@ -242,7 +243,9 @@ bool Runtime::StartChromium() {
     std::lock_guard<std::mutex> lock(mutex_);
     command_line = command_line_;
   }
-  std::vector<std::string> switches;
+  // The stand-in's own first (ChromiumSwitches() says why of each), so that
+  // the embedder's may follow and win where they differ.
+  std::vector<std::string> switches = ChromiumSwitchFlags();
   for (const auto& arg : command_line->Argv()) {
     if (arg.rfind("--", 0) == 0 && arg != "--")
       switches.push_back(arg);
@@ -255,7 +258,7 @@ bool Runtime::StartChromium() {
                        "=public");
   switches.insert(switches.end(), chromium_settings_.chromium_switches.begin(),
                   chromium_settings_.chromium_switches.end());
-  if (!chromium_.Start(helper_path_, switches, chromium_settings_.cache_path))
+  if (!chromium_.Start(helper_path_, WithFeaturesMerged(switches), chromium_settings_.cache_path))
     return false;
   if (!clipboard_) {
     clipboard_ = std::make_unique<DesktopClipboard>(chromium_);
