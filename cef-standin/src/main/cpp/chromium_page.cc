@@ -537,6 +537,10 @@ void ChromiumPage::ApplyGeometry() {
               {{"width", std::max(1, geometry_.pixel_width)},
                {"height", std::max(1, geometry_.pixel_height)}});
   RestartScreencast();
+  // The screencast may send nothing of the first frame at the new size, and
+  // nothing more of a page that does not change: as CEF paints a resized
+  // view, the next frame brings it whole.
+  screenshot_wanted_ = true;
 }
 
 void ChromiumPage::RestartScreencast() {
@@ -1068,10 +1072,12 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       }
     }
   } else if (method == "Page.loadEventFired") {
-    // Chromium sends no frame while one waits for its acknowledgement: the
-    // page's last paint of its load may have gone unsent. A restart sends
-    // what the page shows now.
+    // Chromium sends no frame while one waits for its acknowledgement, and
+    // the screencast none for a page that has not changed since it began:
+    // the page's last paint of its load may have gone unsent. The next frame
+    // brings what the page shows now.
     RestartScreencast();
+    screenshot_wanted_ = true;
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
     client_->OnPageNavigatedInDocument(params.value("url", std::string()));
   } else if (method == "Runtime.bindingCalled" &&

@@ -37,6 +37,11 @@ const std::vector<ChromiumSwitch>& ChromiumSwitches() {
       {"--disable-features=LocalNetworkAccessChecks",
        "a public page's fetches, images, frames, workers and WebSockets reach loopback and "
        "private addresses, as in Chromium 134"},
+      // A DevTools pipe makes Chromium an automated browser, and pages read
+      // that as navigator.webdriver; CEF is none (no --enable-automation,
+      // --headless or pipe), and sites that refuse automated browsers would
+      // refuse the stand-in's pages where CEF's load.
+      {"--disable-blink-features=AutomationControlled", "navigator.webdriver is false, as in CEF"},
   };
   return switches;
 }
@@ -54,7 +59,8 @@ std::vector<std::string> WithFeaturesMerged(const std::vector<std::string>& swit
     const size_t equals = flag.find('=');
     const std::string name = flag.substr(0, equals);
     if (equals == std::string::npos ||
-        (name != "--enable-features" && name != "--disable-features")) {
+        (name != "--enable-features" && name != "--disable-features" &&
+         name != "--enable-blink-features" && name != "--disable-blink-features")) {
       merged.push_back(flag);
       continue;
     }

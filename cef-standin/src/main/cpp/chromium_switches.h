@@ -20,8 +20,9 @@ const std::vector<ChromiumSwitch>& ChromiumSwitches();
 // The flags of ChromiumSwitches() alone.
 std::vector<std::string> ChromiumSwitchFlags();
 
-// |switches| with every "--enable-features=" and "--disable-features=" made
-// one of each, their lists joined: Chromium heeds only the last of each.
+// |switches| with every "--enable-features=", "--disable-features=" and
+// their "-blink-features" kin made one of each, their lists joined:
+// Chromium heeds only the last of each.
 std::vector<std::string> WithFeaturesMerged(const std::vector<std::string>& switches);
 
 // The User-Agent Chrome builds for |product| ("Chrome/134.0.0.0", or
