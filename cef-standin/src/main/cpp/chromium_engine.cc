@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -91,6 +92,8 @@ std::string WithoutLoneSurrogates(const std::string& json) {
 }
 
 constexpr char kGone[] = "Chromium has gone";
+// A frame Chromium takes longer than this to draw is given up: it lost it.
+constexpr auto kFrameGivenUp = std::chrono::seconds(5);
 
 // The error a method gets once Chromium has gone, as Chromium writes errors.
 ChromiumEngine::RawAnswer GoneAnswer() {
@@ -306,6 +309,41 @@ void ChromiumEngine::Post(const std::string& method,
     OnGone("its pipe is closed");
 }
 
+void ChromiumEngine::BeginFrame(const std::string& session, Json params, Reply reply) {
+  frames_waiting_.push_back({session, std::move(params), std::move(reply)});
+  SendNextFrame();
+}
+
+void ChromiumEngine::SendNextFrame() {
+  if (frame_reply_ || frames_waiting_.empty())
+    return;
+  WaitingFrame frame = std::move(frames_waiting_.front());
+  frames_waiting_.pop_front();
+  const uint64_t sequence = ++frame_sequence_;
+  frame_reply_ = std::move(frame.reply);
+  Runtime::Get().PostUi(
+      [this, sequence] {
+        if (sequence == frame_sequence_ && frame_reply_) {
+          SLOG_WARNING << "Chromium left a frame unanswered; the next is sent";
+          FrameDone(sequence, Json(), "the frame was given up");
+        }
+      },
+      kFrameGivenUp);
+  Send("HeadlessExperimental.beginFrame", std::move(frame.params), frame.session,
+       [this, sequence](const Json& result, const std::string& error) {
+         FrameDone(sequence, result, error);
+       });
+}
+
+void ChromiumEngine::FrameDone(uint64_t sequence, const Json& result, const std::string& error) {
+  if (sequence != frame_sequence_ || !frame_reply_)
+    return;  // Given up before.
+  Reply reply = std::move(frame_reply_);
+  frame_reply_ = nullptr;
+  reply(result, error);
+  SendNextFrame();
+}
+
 void ChromiumEngine::Listen(const std::string& session, EventSink sink) {
   sinks_[session] = std::move(sink);
 }
@@ -489,6 +527,8 @@ void ChromiumEngine::Shutdown() {
     *fd = -1;
   }
   pending_.clear();
+  frames_waiting_.clear();
+  frame_reply_ = nullptr;
   sinks_.clear();
   watched_targets_.clear();
   browser_sinks_.clear();

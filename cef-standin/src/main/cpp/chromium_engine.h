@@ -6,6 +6,7 @@
 #ifndef CEF_STANDIN_SRC_CHROMIUM_ENGINE_H_
 #define CEF_STANDIN_SRC_CHROMIUM_ENGINE_H_
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,12 @@ class ChromiumEngine {
             Json params,
             const std::string& session,
             Reply reply = nullptr);
+  // HeadlessExperimental.beginFrame for |session|'s target. Chromium draws
+  // one at a time, whatever the target: a second sent while one is drawn
+  // makes its GPU process fail ("Got overlapping IssueExternalBeginFrame").
+  // So frames wait their turn here, in order; one Chromium leaves
+  // unanswered too long is given up (|reply| gets an error).
+  void BeginFrame(const std::string& session, Json params, Reply reply);
   // The same, with the answer left unparsed: it may be large.
   void SendForRawAnswer(const std::string& method,
                         Json params,
@@ -104,6 +111,8 @@ class ChromiumEngine {
   void OnGone(const std::string& why);
   void ListenToBrowserSession();
   void OnVersion(const Json& version);
+  void SendNextFrame();
+  void FrameDone(uint64_t sequence, const Json& result, const std::string& error);
   void StopReader();
 
   State state_ = State::kNotStarted;
@@ -116,6 +125,14 @@ class ChromiumEngine {
   std::string profile_dir_;
   bool temporary_profile_ = false;
   Json user_agent_override_;
+  struct WaitingFrame {
+    std::string session;
+    Json params;
+    Reply reply;
+  };
+  std::deque<WaitingFrame> frames_waiting_;
+  Reply frame_reply_;            // Of the frame being drawn, if any.
+  uint64_t frame_sequence_ = 0;  // Of the latest frame sent.
 
   // Descriptors: set before the reader starts, closed after it has ended.
   int to_chromium_ = -1;

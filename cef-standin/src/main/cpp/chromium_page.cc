@@ -108,9 +108,6 @@ cef_cursor_type_t CursorOf(const std::string& css) {
 }
 
 constexpr size_t kSetupSteps = 21;
-// A begin frame Chromium never answers (its document gave way to another
-// meanwhile) is given up after this.
-constexpr auto kFrameGivenUp = std::chrono::seconds(1);
 
 std::chrono::steady_clock::duration IntervalOf(int fps) {
   return std::chrono::nanoseconds(1'000'000'000 / std::max(1, fps));
@@ -888,6 +885,7 @@ void ChromiumPage::ReportFailure(const std::string& text, const std::string& url
 
 void ChromiumPage::OnScreencastFrame(const Json& params) {
   Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+  drawn_unsent_ = 0;
   if (!shown_)
     return;
   Present(params.value("data", std::string()));
@@ -929,23 +927,16 @@ void ChromiumPage::BeginFrame() {
   frame_shoots_ = std::exchange(screenshot_wanted_, false);
   if (frame_shoots_)
     params["screenshot"] = {{"format", "png"}, {"optimizeForSpeed", true}};
-  Send("HeadlessExperimental.beginFrame", std::move(params),
-       Guarded([frame](ChromiumPage& page, const Json& result, const std::string& error) {
-         page.OnFrameDone(frame, result, error);
-       }));
-  std::weak_ptr<ChromiumPage> weak = weak_from_this();
-  Runtime::Get().PostUi(
-      [weak, frame] {
-        std::shared_ptr<ChromiumPage> page = weak.lock();
-        if (page && page->client_ && page->frame_out_ && page->frames_sent_ == frame)
-          page->OnFrameDone(frame, Json::object(), "given up");
-      },
-      kFrameGivenUp);
+  engine_.BeginFrame(
+      session_, std::move(params),
+      Guarded([frame](ChromiumPage& page, const Json& result, const std::string& error) {
+        page.OnFrameDone(frame, result, error);
+      }));
 }
 
 void ChromiumPage::OnFrameDone(uint64_t frame, const Json& result, const std::string& error) {
   if (frame != frames_sent_ || !frame_out_)
-    return;  // Given up before.
+    return;
   frame_out_ = false;
   const auto shot = result.find("screenshotData");
   if (error.empty() && shot != result.end() && shot->is_string()) {
@@ -953,6 +944,14 @@ void ChromiumPage::OnFrameDone(uint64_t frame, const Json& result, const std::st
       Present(shot->get<std::string>());
   } else if (frame_shoots_) {
     // Between two documents there may be nothing to take yet.
+    screenshot_wanted_ = true;
+  } else if (error.empty() && result.value("hasDamage", false)) {
+    ++drawn_unsent_;
+  } else if (error.empty() && drawn_unsent_ > 0) {
+    // The page stopped changing, and the screencast has not sent what it
+    // drew last: it sends nothing while a frame waits for its
+    // acknowledgement. As CEF paints every change, the next frame brings it.
+    drawn_unsent_ = 0;
     screenshot_wanted_ = true;
   }
   ScheduleFrame();

@@ -370,6 +370,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   bool frame_shoots_ = false;                           // It asked for a screenshot.
   uint64_t frame_scheduled_ = 0;    // The scheduled task that may send the next.
   bool screenshot_wanted_ = false;  // The next frame comes with a screenshot.
+  int drawn_unsent_ = 0;            // Frames drawn since the screencast's last.
   OrderedSender ordered_;
   std::shared_ptr<SelectPopup> select_;  // Made at the first select opened.
   // The cursor: the mouse position still to ask about, and whether a

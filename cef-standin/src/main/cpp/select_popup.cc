@@ -340,23 +340,23 @@ void SelectPopup::Draw() {
 
 void SelectPopup::Shoot(uint64_t generation, int tries) {
   std::weak_ptr<SelectPopup> weak = weak_from_this();
-  Send("HeadlessExperimental.beginFrame", {{"screenshot", {{"format", "png"}}}},
-       [weak, generation, tries](const Json& result, const std::string& error) {
-         auto popup = weak.lock();
-         if (!popup)
-           return;
-         const std::string shot = result.value("screenshotData", std::string());
-         // A new page's first frame comes without one.
-         if (error.empty() && shot.empty() && tries > 1) {
-           popup->Shoot(generation, tries - 1);
-           return;
-         }
-         popup->drawing_ = false;
-         if (!shot.empty() && generation == popup->generation_ && popup->open_)
-           popup->delegate_.OnSelectPopupFrame(shot);
-         if (std::exchange(popup->draw_again_, false))
-           popup->Draw();
-       });
+  engine_.BeginFrame(session_, {{"screenshot", {{"format", "png"}}}},
+                     [weak, generation, tries](const Json& result, const std::string& error) {
+                       auto popup = weak.lock();
+                       if (!popup)
+                         return;
+                       const std::string shot = result.value("screenshotData", std::string());
+                       // A new page's first frame comes without one.
+                       if (error.empty() && shot.empty() && tries > 1) {
+                         popup->Shoot(generation, tries - 1);
+                         return;
+                       }
+                       popup->drawing_ = false;
+                       if (!shot.empty() && generation == popup->generation_ && popup->open_)
+                         popup->delegate_.OnSelectPopupFrame(shot);
+                       if (std::exchange(popup->draw_again_, false))
+                         popup->Draw();
+                     });
 }
 
 }  // namespace standin
