@@ -940,13 +940,17 @@ void ChromiumPage::OnFrameDone(uint64_t frame, const Json& result, const std::st
   frame_out_ = false;
   const auto shot = result.find("screenshotData");
   if (error.empty() && shot != result.end() && shot->is_string()) {
+    drawn_unsent_ = 0;
+    after_shot_ = true;
     if (shown_)
       Present(shot->get<std::string>());
   } else if (frame_shoots_) {
     // Between two documents there may be nothing to take yet.
     screenshot_wanted_ = true;
   } else if (error.empty() && result.value("hasDamage", false)) {
-    ++drawn_unsent_;
+    // A screenshot leaves the frame after it damaged, with nothing new.
+    if (!std::exchange(after_shot_, false))
+      ++drawn_unsent_;
   } else if (error.empty() && drawn_unsent_ > 0) {
     // The page stopped changing, and the screencast has not sent what it
     // drew last: it sends nothing while a frame waits for its

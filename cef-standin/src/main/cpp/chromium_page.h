@@ -371,6 +371,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   uint64_t frame_scheduled_ = 0;    // The scheduled task that may send the next.
   bool screenshot_wanted_ = false;  // The next frame comes with a screenshot.
   int drawn_unsent_ = 0;            // Frames drawn since the screencast's last.
+  bool after_shot_ = false;         // The last frame came with a screenshot.
   OrderedSender ordered_;
   std::shared_ptr<SelectPopup> select_;  // Made at the first select opened.
   // The cursor: the mouse position still to ask about, and whether a
