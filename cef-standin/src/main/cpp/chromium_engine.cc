@@ -315,15 +315,16 @@ void ChromiumEngine::BeginFrame(const std::string& session, Json params, Reply r
 }
 
 void ChromiumEngine::SendNextFrame() {
-  if (frame_reply_ || frames_waiting_.empty())
+  if (frame_drawing_ || frames_waiting_.empty())
     return;
   WaitingFrame frame = std::move(frames_waiting_.front());
   frames_waiting_.pop_front();
   const uint64_t sequence = ++frame_sequence_;
+  frame_drawing_ = true;
   frame_reply_ = std::move(frame.reply);
   Runtime::Get().PostUi(
       [this, sequence] {
-        if (sequence == frame_sequence_ && frame_reply_) {
+        if (sequence == frame_sequence_ && frame_drawing_) {
           SLOG_WARNING << "Chromium left a frame unanswered; the next is sent";
           FrameDone(sequence, Json(), "the frame was given up");
         }
@@ -336,11 +337,13 @@ void ChromiumEngine::SendNextFrame() {
 }
 
 void ChromiumEngine::FrameDone(uint64_t sequence, const Json& result, const std::string& error) {
-  if (sequence != frame_sequence_ || !frame_reply_)
+  if (sequence != frame_sequence_ || !frame_drawing_)
     return;  // Given up before.
+  frame_drawing_ = false;
   Reply reply = std::move(frame_reply_);
   frame_reply_ = nullptr;
-  reply(result, error);
+  if (reply)
+    reply(result, error);
   SendNextFrame();
 }
 
@@ -528,6 +531,7 @@ void ChromiumEngine::Shutdown() {
   }
   pending_.clear();
   frames_waiting_.clear();
+  frame_drawing_ = false;
   frame_reply_ = nullptr;
   sinks_.clear();
   watched_targets_.clear();

@@ -131,6 +131,7 @@ class ChromiumEngine {
     Reply reply;
   };
   std::deque<WaitingFrame> frames_waiting_;
+  bool frame_drawing_ = false;   // A frame is sent, not answered yet.
   Reply frame_reply_;            // Of the frame being drawn, if any.
   uint64_t frame_sequence_ = 0;  // Of the latest frame sent.
 

@@ -293,10 +293,10 @@ void ChromiumPage::Attach() {
                                   });
               // A navigation sent before all of these are in place commits
               // unseen: no frameNavigated, no console. It waits for them.
-              // CEF's Chrome tells pages its own user agent and brands,
-              // not headless Chromium's.
-              // Chromium told its version before it made the target.
               const std::pair<const char*, Json> setup[] = {
+                  // CEF's Chrome tells pages its own user agent and brands,
+                  // not headless Chromium's (whose version Chromium told
+                  // before it made the target).
                   {"Emulation.setUserAgentOverride", page.engine_.UserAgentOverride()},
                   {"Page.enable", Json::object()},
                   {"Network.enable", Json::object()},
