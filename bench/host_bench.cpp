@@ -1,7 +1,7 @@
 // Benchmarks of the out-of-process host against what the machine allows,
 // measured side by side in one run. Prints Markdown tables.
 //
-//   host_bench [runs] [protocol|frames|load|events|real ...]
+//   host_bench [runs] [protocol|frames|load|events|real|framerate ...]
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -346,6 +347,9 @@ void realPages() {
   std::printf("\n### Real pages (Chromium behind the stand-in) at 1280x720\n\n");
   Session session(kTogglePage, 1280, 720);
   session.host.send(":f|browser_focus_b|t");
+  // Chromium alone renders as fast as it can: the browser at the most CEF
+  // documents.
+  session.host.send(":r|browser_set-frame-rate_b|60");
   ChromiumAlone alone(1280, 720);
   alone.navigate(kTogglePage);
 
@@ -435,6 +439,113 @@ void realPages() {
       stats(consoleRatios).median);
 }
 
+// CPU seconds used so far by |root| and every process below it (Chromium's
+// among them, which the host started).
+double treeCpuSeconds(pid_t root) {
+  std::map<pid_t, pid_t> parents;
+  std::map<pid_t, double> used;
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::FILE* file = std::fopen((entry.path() / "stat").c_str(), "r");
+    if (!file)
+      continue;
+    char line[1024] = {};
+    const size_t read = std::fread(line, 1, sizeof(line) - 1, file);
+    std::fclose(file);
+    const char* after = std::strrchr(line, ')');
+    if (!after || read == 0)
+      continue;
+    // After the name: state, ppid, then 10 more before utime and stime.
+    char state = 0;
+    long ppid = 0;
+    unsigned long long utime = 0, stime = 0;
+    if (std::sscanf(after + 2, "%c %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &state,
+                    &ppid, &utime, &stime) != 4)
+      continue;
+    const pid_t pid = std::atoi(name.c_str());
+    parents[pid] = static_cast<pid_t>(ppid);
+    used[pid] = (utime + stime) / tick;
+  }
+  double total = 0;
+  for (const auto& [pid, seconds] : used) {
+    for (pid_t at = pid; at > 1; at = parents.count(at) ? parents[at] : 0) {
+      if (at == root) {
+        total += seconds;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+// A real page animating at every frame, at 60, 30 and 10 frames a second
+// (SetWindowlessFrameRate), in turn within each run: the frames and what
+// the host and Chromium spend on them.
+void frameRates() {
+  std::printf("\n### Frame rate and CPU (a real page animating at every frame, 1280x720)\n\n");
+  const char kAnimated[] =
+      "data:text/html,<body style=\"margin:0\"><script>let n=0;(function f(){"
+      "document.body.style.background='rgb('+(n++%25256)+',0,0)';"
+      "requestAnimationFrame(f)})()</script></body>";
+  Session session(kAnimated, 1280, 720);
+  auto pump = [&](double duration, int& frames) {
+    const auto start = Clock::now();
+    while (seconds(Clock::now() - start) < duration)
+      session.stepWithin(std::chrono::milliseconds(100), [&](const std::string&) { ++frames; });
+  };
+  int ignored = 0;
+  pump(2.0, ignored);  // Chromium up and painting.
+  const std::vector<int> rates = {60, 30, 10};
+  std::map<int, std::vector<double>> fps, cpu, ratios;
+  for (int run = 0; run < runs; ++run) {
+    std::map<int, double> used;
+    for (int rate : rates) {
+      session.host.send(":r|browser_set-frame-rate_b|" + std::to_string(rate));
+      pump(0.5, ignored);
+      int frames = 0;
+      const double before = treeCpuSeconds(session.host.pid());
+      const auto start = Clock::now();
+      pump(3.0, frames);
+      const double wall = seconds(Clock::now() - start);
+      used[rate] = (treeCpuSeconds(session.host.pid()) - before) / wall * 100;
+      fps[rate].push_back(frames / wall);
+      cpu[rate].push_back(used[rate]);
+    }
+    for (int rate : rates)
+      ratios[rate].push_back(used[rate] / used[60]);
+  }
+  std::printf(
+      "| frame rate | frames/s | CPU, host and Chromium (%% of a core) | CPU ratio to 60 "
+      "(same run) | proportional |\n|---|---|---|---|---|\n");
+  for (int rate : rates) {
+    const Stats f = stats(fps[rate]);
+    const Stats c = stats(cpu[rate]);
+    std::printf("| %d | %.1f (min %.1f, max %.1f) | %.0f %% (min %.0f, max %.0f) | %.2f | %.2f |\n",
+                rate, f.median, f.min, f.max, c.median, c.min, c.max, stats(ratios[rate]).median,
+                rate / 60.0);
+  }
+  // A page that changes nothing pays for the begin frames alone.
+  session.host.send(":r|browser_set-frame-rate_b|30");
+  session.host.send(":a|browser_load-url_b|data:text/html,<h1>still</h1>");
+  pump(1.0, ignored);
+  std::vector<double> still;
+  for (int run = 0; run < runs; ++run) {
+    int frames = 0;
+    const double before = treeCpuSeconds(session.host.pid());
+    const auto start = Clock::now();
+    pump(2.0, frames);
+    still.push_back((treeCpuSeconds(session.host.pid()) - before) / seconds(Clock::now() - start) *
+                    100);
+  }
+  const Stats idle = stats(still);
+  std::printf("| 30, a still page | 0 | %.0f %% (min %.0f, max %.0f) | | |\n", idle.median,
+              idle.min, idle.max);
+  std::printf("\nTarget: the CPU ratio within 0.1 of proportional.\n");
+}
+
 void events() {
   // fps=max: frames come as fast as host and peer allow, so anything events
   // cost shows in the frame rate.
@@ -489,5 +600,7 @@ int main(int argc, char** argv) {
     events();
   if (wanted("real"))
     realPages();
+  if (wanted("framerate"))
+    frameRates();
   return 0;
 }

@@ -16,6 +16,12 @@
 namespace standin {
 namespace {
 
+// CEF's windowless frame rate (libcef/browser/osr/osr_util.cc): what is
+// below 1 is the default, 30; nothing above is cut.
+int ClampFrameRate(int frame_rate) {
+  return frame_rate < 1 ? 30 : frame_rate;
+}
+
 // The main frame: a view on its browser, made fresh for each caller.
 class MainFrame : public CefFrame {
  public:
@@ -113,7 +119,7 @@ bool BrowserImpl::Create(const CefWindowInfo& window_info,
 }
 
 BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client, int frame_rate)
-    : id_(id), frame_rate_(frame_rate), client_(std::move(client)) {}
+    : id_(id), windowless_frame_rate_(frame_rate), client_(std::move(client)) {}
 
 bool BrowserImpl::Record(const std::string& call) {
   if (!Runtime::Get().CheckNotShutDown(call.substr(0, call.find(' ')).c_str()))
@@ -399,16 +405,21 @@ void BrowserImpl::ApplyZoom() {
 }
 
 int BrowserImpl::GetWindowlessFrameRate() {
-  const int limit = frame_rate_limit_;
-  return limit > 0 ? limit : frame_rate_ > 0 ? frame_rate_ : 30;
+  // As CEF (alloy_browser_host_impl.cc): on the UI thread only.
+  if (!Runtime::Get().CurrentlyOn(TID_UI)) {
+    SLOG_ERROR << "GetWindowlessFrameRate called on invalid thread";
+    return 0;
+  }
+  return ClampFrameRate(windowless_frame_rate_);
 }
 
 void BrowserImpl::SetWindowlessFrameRate(int frame_rate) {
-  const int fps = std::clamp(frame_rate, 1, 240);
-  frame_rate_limit_ = fps;
-  Queue("SetWindowlessFrameRate fps=" + std::to_string(fps), [this, fps] {
+  // As CEF: the setting changes as given; what is below 1 means the default.
+  RunOrQueue("SetWindowlessFrameRate fps=" + std::to_string(frame_rate), [this, frame_rate] {
+    windowless_frame_rate_ = frame_rate;
+    frame_rate_limit_ = ClampFrameRate(frame_rate);
     if (chromium_)
-      chromium_->SetFrameRate(fps);
+      chromium_->SetFrameRate(frame_rate_limit_);
   });
 }
 
@@ -663,7 +674,7 @@ void BrowserImpl::Show(const std::string& shown) {
   SendEarlyDevToolsMethods();
   if (chromium_)
     chromium_->Hide();
-  page_ = Page::FromUrl(shown, frame_rate_);
+  page_ = Page::FromUrl(shown, windowless_frame_rate_);
   if (page_.error != ERR_NONE) {
     FailLoad(page_.error, shown);
     OnPageTitle(shown);
@@ -729,7 +740,8 @@ void BrowserImpl::NavigateChromium(const std::string& url) {
     return;
   }
   if (!chromium_)
-    chromium_ = ChromiumPage::Open(Runtime::Get().Chromium(), *this, Geometry());
+    chromium_ = ChromiumPage::Open(Runtime::Get().Chromium(), *this, Geometry(),
+                                   ClampFrameRate(windowless_frame_rate_));
   showing_chromium_ = true;
   page_loaded_ = true;
   InterceptIfAsked();

@@ -263,14 +263,17 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   CefRefPtr<CefDisplayHandler> DisplayHandler();
 
   const int id_;
-  const int frame_rate_;  // windowless_frame_rate; 0 means CEF's 30.
+  // CefBrowserSettings.windowless_frame_rate, as SetWindowlessFrameRate
+  // leaves it. UI thread only.
+  int windowless_frame_rate_;
   std::atomic<bool> valid_{true};
   std::atomic<bool> loading_{false};
   std::atomic<bool> can_go_back_{false};
   std::atomic<bool> can_go_forward_{false};
   std::atomic<double> zoom_level_{0.0};
-  // Set by SetWindowlessFrameRate: the most frames a second, 0 for none.
-  std::atomic<int> frame_rate_limit_{0};
+  // Set by SetWindowlessFrameRate: the most frames a second of a simulated
+  // page, 0 for none. UI thread only.
+  int frame_rate_limit_ = 0;
 
   // Guards |client_| and |url_|, which other threads read.
   std::mutex mutex_;

@@ -190,7 +190,7 @@ void BrowserImpl::OnPagePopupRequest(const std::string& url,
   CefWindowInfo window_info;
   window_info.SetAsWindowless(0);
   CefBrowserSettings settings;
-  settings.windowless_frame_rate = frame_rate_;
+  settings.windowless_frame_rate = windowless_frame_rate_;
   CefRefPtr<CefDictionaryValue> extra_info;
   bool no_javascript_access = false;
   CefPopupFeatures features;

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -91,6 +92,8 @@ std::string WithoutLoneSurrogates(const std::string& json) {
 }
 
 constexpr char kGone[] = "Chromium has gone";
+// A frame Chromium takes longer than this to draw is given up: it lost it.
+constexpr auto kFrameGivenUp = std::chrono::seconds(5);
 
 // The error a method gets once Chromium has gone, as Chromium writes errors.
 ChromiumEngine::RawAnswer GoneAnswer() {
@@ -168,7 +171,54 @@ bool ChromiumEngine::Start(const std::string& helper,
   if (!Launch(helper, switches, profile, user_data_dir))
     return false;
   state_ = State::kRunning;
+  Send("Browser.getVersion", Json::object(), "",
+       [this](const Json& result, const std::string&) { OnVersion(result); });
   return true;
+}
+
+namespace {
+
+// Chromium's own brands for its |major| version when it has no brand of its
+// own, greased as components/embedder_support/user_agent_utils.cc does
+// (GenerateBrandVersionList): headless Chromium adds "HeadlessChrome".
+Json BrandsOf(const std::string& major, const std::string& version) {
+  static const char* const kGreaseChars[] = {" ", "(", ":", "-", ".", "/", ")", ";", "=", "?", "_"};
+  static const char* const kGreaseVersions[] = {"8", "99", "24"};
+  const int seed = std::atoi(major.c_str());
+  const std::string grease =
+      std::string("Not") + kGreaseChars[seed % 11] + "A" + kGreaseChars[(seed + 1) % 11] + "Brand";
+  const std::string grease_version = kGreaseVersions[seed % 3];
+  Json brands = Json::array({Json(), Json()});
+  Json full = Json::array({Json(), Json()});
+  brands[seed % 2] = {{"brand", grease}, {"version", grease_version}};
+  brands[(seed + 1) % 2] = {{"brand", "Chromium"}, {"version", major}};
+  full[seed % 2] = {{"brand", grease}, {"version", grease_version + ".0.0.0"}};
+  full[(seed + 1) % 2] = {{"brand", "Chromium"}, {"version", version}};
+  return {{"brands", std::move(brands)}, {"fullVersionList", std::move(full)}};
+}
+
+}  // namespace
+
+void ChromiumEngine::OnVersion(const Json& version) {
+  // "HeadlessChrome/156.0.8078.159"
+  const std::string product = version.value("product", std::string());
+  const std::string user_agent = version.value("userAgent", std::string());
+  const size_t slash = product.find('/');
+  if (user_agent.empty() || slash == std::string::npos)
+    return;
+  const std::string full_version = product.substr(slash + 1);
+  const std::string major = full_version.substr(0, full_version.find('.'));
+  Json metadata = BrandsOf(major, full_version);
+  metadata["fullVersion"] = full_version;
+  metadata["platform"] = "Linux";
+  metadata["platformVersion"] = "";
+  metadata["architecture"] = "x86";
+  metadata["model"] = "";
+  metadata["mobile"] = false;
+  metadata["bitness"] = "64";
+  metadata["wow64"] = false;
+  metadata["formFactors"] = Json::array({"Desktop"});
+  user_agent_override_ = {{"userAgent", user_agent}, {"userAgentMetadata", std::move(metadata)}};
 }
 
 bool ChromiumEngine::Launch(const std::string& helper,
@@ -263,6 +313,44 @@ void ChromiumEngine::Post(const std::string& method,
   text.push_back('\0');
   if (!WriteAll(to_chromium_, text))
     OnGone("its pipe is closed");
+}
+
+void ChromiumEngine::BeginFrame(const std::string& session, Json params, Reply reply) {
+  frames_waiting_.push_back({session, std::move(params), std::move(reply)});
+  SendNextFrame();
+}
+
+void ChromiumEngine::SendNextFrame() {
+  if (frame_drawing_ || frames_waiting_.empty())
+    return;
+  WaitingFrame frame = std::move(frames_waiting_.front());
+  frames_waiting_.pop_front();
+  const uint64_t sequence = ++frame_sequence_;
+  frame_drawing_ = true;
+  frame_reply_ = std::move(frame.reply);
+  Runtime::Get().PostUi(
+      [this, sequence] {
+        if (sequence == frame_sequence_ && frame_drawing_) {
+          SLOG_WARNING << "Chromium left a frame unanswered; the next is sent";
+          FrameDone(sequence, Json(), "the frame was given up");
+        }
+      },
+      kFrameGivenUp);
+  Send("HeadlessExperimental.beginFrame", std::move(frame.params), frame.session,
+       [this, sequence](const Json& result, const std::string& error) {
+         FrameDone(sequence, result, error);
+       });
+}
+
+void ChromiumEngine::FrameDone(uint64_t sequence, const Json& result, const std::string& error) {
+  if (sequence != frame_sequence_ || !frame_drawing_)
+    return;  // Given up before.
+  frame_drawing_ = false;
+  Reply reply = std::move(frame_reply_);
+  frame_reply_ = nullptr;
+  if (reply)
+    reply(result, error);
+  SendNextFrame();
 }
 
 void ChromiumEngine::Listen(const std::string& session, EventSink sink) {
@@ -487,6 +575,9 @@ void ChromiumEngine::Shutdown() {
     *fd = -1;
   }
   pending_.clear();
+  frames_waiting_.clear();
+  frame_drawing_ = false;
+  frame_reply_ = nullptr;
   sinks_.clear();
   watched_targets_.clear();
   detach_watchers_.clear();

@@ -6,6 +6,7 @@
 #ifndef CEF_STANDIN_SRC_CHROMIUM_ENGINE_H_
 #define CEF_STANDIN_SRC_CHROMIUM_ENGINE_H_
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,11 +63,23 @@ class ChromiumEngine {
             Json params,
             const std::string& session,
             Reply reply = nullptr);
+  // HeadlessExperimental.beginFrame for |session|'s target. Chromium draws
+  // one at a time, whatever the target: a second sent while one is drawn
+  // makes its GPU process fail ("Got overlapping IssueExternalBeginFrame").
+  // So frames wait their turn here, in order; one Chromium leaves
+  // unanswered too long is given up (|reply| gets an error).
+  void BeginFrame(const std::string& session, Json params, Reply reply);
   // The same, with the answer left unparsed: it may be large.
   void SendForRawAnswer(const std::string& method,
                         Json params,
                         const std::string& session,
                         RawReply reply);
+  // Emulation.setUserAgentOverride's parameters that make a page see the
+  // user agent and brands of CEF's Chrome rather than headless Chromium's;
+  // null until Chromium has told its version, which it does before it
+  // answers the first target's creation.
+  const Json& UserAgentOverride() const { return user_agent_override_; }
+  bool IsRunning() const { return state_ == State::kRunning; }
   // The folder Chromium keeps its profile in, once started.
   const std::string& ProfileDir() const { return profile_dir_; }
   // Whether that folder is the settings' cache_path, kept after the run.
@@ -109,6 +122,9 @@ class ChromiumEngine {
   // Chromium's process ended with |status| (waitpid's): the runtime is told.
   void Ended(int status);
   void ListenToBrowserSession();
+  void OnVersion(const Json& version);
+  void SendNextFrame();
+  void FrameDone(uint64_t sequence, const Json& result, const std::string& error);
   void StopReader();
 
   State state_ = State::kNotStarted;
@@ -121,6 +137,16 @@ class ChromiumEngine {
   std::unique_ptr<ChildProcess> process_;
   std::string profile_dir_;
   bool temporary_profile_ = false;
+  Json user_agent_override_;
+  struct WaitingFrame {
+    std::string session;
+    Json params;
+    Reply reply;
+  };
+  std::deque<WaitingFrame> frames_waiting_;
+  bool frame_drawing_ = false;   // A frame is sent, not answered yet.
+  Reply frame_reply_;            // Of the frame being drawn, if any.
+  uint64_t frame_sequence_ = 0;  // Of the latest frame sent.
 
   // Descriptors: set before the reader starts, closed after it has ended.
   int to_chromium_ = -1;

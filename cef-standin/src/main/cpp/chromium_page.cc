@@ -109,8 +109,10 @@ cef_cursor_type_t CursorOf(const std::string& css) {
 }
 
 constexpr size_t kSetupSteps = 21;
-constexpr int kCaptureRetries = 20;
-constexpr auto kCaptureRetryDelay = std::chrono::milliseconds(25);
+
+std::chrono::steady_clock::duration IntervalOf(int fps) {
+  return std::chrono::nanoseconds(1'000'000'000 / std::max(1, fps));
+}
 
 // A console API call's level, as CEF reports it.
 cef_log_severity_t ConsoleLevel(const std::string& type) {
@@ -200,14 +202,21 @@ std::string EncodeDataUrl(const std::string& url) {
 
 std::shared_ptr<ChromiumPage> ChromiumPage::Open(ChromiumEngine& engine,
                                                  PageClient& client,
-                                                 const ViewGeometry& geometry) {
-  std::shared_ptr<ChromiumPage> page(new ChromiumPage(engine, client, geometry));
+                                                 const ViewGeometry& geometry,
+                                                 int frame_rate) {
+  std::shared_ptr<ChromiumPage> page(new ChromiumPage(engine, client, geometry, frame_rate));
   page->Attach();
   return page;
 }
 
-ChromiumPage::ChromiumPage(ChromiumEngine& engine, PageClient& client, const ViewGeometry& geometry)
-    : engine_(engine), client_(&client), geometry_(geometry) {}
+ChromiumPage::ChromiumPage(ChromiumEngine& engine,
+                           PageClient& client,
+                           const ViewGeometry& geometry,
+                           int frame_rate)
+    : engine_(engine),
+      client_(&client),
+      geometry_(geometry),
+      frame_interval_(IntervalOf(frame_rate)) {}
 
 ChromiumPage::~ChromiumPage() {
   Close();
@@ -251,7 +260,8 @@ void ChromiumPage::Attach() {
       "Target.createTarget",
       {{"url", "about:blank"},
        {"width", std::max(1, geometry_.width)},
-       {"height", std::max(1, geometry_.height)}},
+       {"height", std::max(1, geometry_.height)},
+       {"enableBeginFrameControl", true}},
       "", Guarded([](ChromiumPage& page, const Json& result, const std::string& error) {
         if (!error.empty()) {
           page.FailEarlyMethods();
@@ -285,6 +295,10 @@ void ChromiumPage::Attach() {
               // A navigation sent before all of these are in place commits
               // unseen: no frameNavigated, no console. It waits for them.
               const std::pair<const char*, Json> setup[] = {
+                  // CEF's Chrome tells pages its own user agent and brands,
+                  // not headless Chromium's (whose version Chromium told
+                  // before it made the target).
+                  {"Emulation.setUserAgentOverride", page.engine_.UserAgentOverride()},
                   {"Page.enable", Json::object()},
                   {"Network.enable", Json::object()},
                   {"Runtime.enable", Json::object()},
@@ -319,6 +333,7 @@ void ChromiumPage::Attach() {
                           }));
               }
               page.ApplyGeometry();
+              page.ScheduleFrame();
             }));
       }));
 }
@@ -528,16 +543,29 @@ void ChromiumPage::ApplyGeometry() {
   // frame keeps its size.
   if (select_)
     select_->Close();
+  // The page is drawn in device pixels into a view of the frame's size
+  // ("scale"): Chromium's frames, screencast and screenshots alike, are then
+  // the frame itself, whatever the scale factor. Its input coordinates are
+  // those of that view (InputPoint).
+  const double device_scale = geometry_.scale * zoom_;
   SendInOrder(OrderedSender::Kind::kGeometry, true, "Emulation.setDeviceMetricsOverride",
               {{"width", std::max(1L, std::lround(geometry_.width / zoom_))},
                {"height", std::max(1L, std::lround(geometry_.height / zoom_))},
-               {"deviceScaleFactor", geometry_.scale * zoom_},
-               {"mobile", false}});
+               {"deviceScaleFactor", device_scale},
+               {"mobile", false},
+               {"scale", device_scale},
+               {"dontSetVisibleSize", true}});
+  SendInOrder(OrderedSender::Kind::kGeometry, true, "Emulation.setVisibleSize",
+              {{"width", std::max(1, geometry_.pixel_width)},
+               {"height", std::max(1, geometry_.pixel_height)}});
   RestartScreencast();
+  // The screencast may send nothing of the first frame at the new size, and
+  // nothing more of a page that does not change: as CEF paints a resized
+  // view, the next frame brings it whole.
+  screenshot_wanted_ = true;
 }
 
 void ChromiumPage::RestartScreencast() {
-  last_screencast_.clear();
   Send("Page.stopScreencast", Json::object());
   Send("Page.startScreencast", {{"format", "png"},
                                 {"maxWidth", std::max(1, geometry_.pixel_width)},
@@ -549,6 +577,7 @@ void ChromiumPage::Navigate(const std::string& url) {
   shown_ = true;
   url_ = url;
   interstitial_.reset();
+  ScheduleFrame();
   if (!Ready()) {
     // As in CEF, a navigation replaced before it committed is cancelled.
     if (waiting_url_ && client_)
@@ -598,6 +627,7 @@ void ChromiumPage::Reload(bool ignore_cache) {
     return;
   }
   shown_ = true;
+  ScheduleFrame();
   if (!Ready()) {
     reload_waiting_ = true;
     ignore_cache_waiting_ = ignore_cache;
@@ -626,9 +656,10 @@ void ChromiumPage::SetZoom(double factor) {
 }
 
 void ChromiumPage::SetFrameRate(int fps) {
-  frame_interval_ =
-      fps > 0 ? std::chrono::steady_clock::duration(std::chrono::nanoseconds(1'000'000'000 / fps))
-              : std::chrono::steady_clock::duration{};
+  frame_interval_ = IntervalOf(fps);
+  // The next frame keeps to the new rate from the last one on.
+  next_frame_ = last_frame_ + frame_interval_;
+  ScheduleFrame();
 }
 
 void ChromiumPage::Mouse(const char* type,
@@ -647,13 +678,13 @@ void ChromiumPage::Mouse(const char* type,
                                                                      : "none";
   if (select_ && select_->Mouse(type, x, y))
     return;
-  // DevTools takes CSS pixels, which zoom makes larger than view units.
+  // The page's own CSS pixels, which zoom makes larger than view units.
   const double css_x = x / zoom_;
   const double css_y = y / zoom_;
   SendInOrder(OrderedSender::Kind::kInput, true, "Input.dispatchMouseEvent",
               {{"type", type},
-               {"x", css_x},
-               {"y", css_y},
+               {"x", InputPoint(x)},
+               {"y", InputPoint(y)},
                {"modifiers", DevToolsModifiers(modifiers)},
                {"buttons", DevToolsButtons(modifiers)},
                {"button", moved ? moving : ButtonName(button)},
@@ -694,8 +725,8 @@ void ChromiumPage::Wheel(int x, int y, uint32_t modifiers, int delta_x, int delt
   // CEF's positive deltas scroll up and left, DevTools' down and right.
   SendInOrder(OrderedSender::Kind::kInput, true, "Input.dispatchMouseEvent",
               {{"type", "mouseWheel"},
-               {"x", x / zoom_},
-               {"y", y / zoom_},
+               {"x", InputPoint(x)},
+               {"y", InputPoint(y)},
                {"modifiers", DevToolsModifiers(modifiers)},
                {"deltaX", -delta_x},
                {"deltaY", -delta_y}});
@@ -882,91 +913,86 @@ void ChromiumPage::ReportFailure(const std::string& text, const std::string& url
 
 void ChromiumPage::OnScreencastFrame(const Json& params) {
   Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+  drawn_unsent_ = 0;
   if (!shown_)
     return;
-  std::string data = params.value("data", std::string());
-  if (!CapturesFrames()) {
-    Present(std::move(data));
-    return;
-  }
-  // The screencast only tells that the page painted. A capture makes a
-  // screencast frame of its own, which shows nothing new.
-  if (data != last_screencast_) {
-    last_screencast_ = std::move(data);
-    Capture();
-  }
+  Present(params.value("data", std::string()));
 }
 
-void ChromiumPage::Capture() {
-  if (capturing_) {
-    capture_again_ = true;
+void ChromiumPage::ScheduleFrame() {
+  if (!client_ || session_.empty() || !shown_ || frame_out_ || !engine_.IsRunning())
+    return;
+  const auto now = std::chrono::steady_clock::now();
+  if (next_frame_ <= now) {
+    BeginFrame();
     return;
   }
-  capturing_ = true;
-  const uint64_t generation = ++capture_generation_;
-  // Chromium lays the page out again for a capture: input meanwhile could
-  // land elsewhere, so the two take turns.
-  ordered_.Send(
-      OrderedSender::Kind::kCapture, true, [this, generation](OrderedSender::Answered answered) {
-        if (generation != capture_generation_) {
-          answered();  // Given up before it was sent.
-          return;
-        }
-        capture_answered_ = std::move(answered);
-        Send(
-            "Page.captureScreenshot", {{"format", "png"}, {"optimizeForSpeed", true}},
-            Guarded([generation](ChromiumPage& page, const Json& result, const std::string& error) {
-              if (generation == page.capture_generation_)
-                page.OnCaptured(result, error);
-            }));
-      });
-}
-
-void ChromiumPage::OnCaptured(const Json& result, const std::string& error) {
-  capturing_ = false;
-  if (auto answered = std::exchange(capture_answered_, nullptr))
-    answered();
-  if (!shown_)
-    return;
-  if (error.empty()) {
-    capture_failures_ = 0;
-    Present(result.value("data", std::string()));
-  } else if (++capture_failures_ <= kCaptureRetries) {
-    // Between two documents there is nothing to capture yet.
-    capture_again_ = true;
-  }
-  if (std::exchange(capture_again_, false))
-    CaptureSoon(capture_failures_ > 0);
-}
-
-void ChromiumPage::CaptureNewDocument() {
-  if (!capturing_ || !CapturesFrames())
-    return;
-  // Chromium answers no capture that a new document took the place of.
-  ++capture_generation_;
-  capturing_ = false;
-  if (auto answered = std::exchange(capture_answered_, nullptr))
-    answered();
-  Capture();
-}
-
-void ChromiumPage::CaptureSoon(bool wait) {
-  if (!wait) {
-    Capture();
-    return;
-  }
+  const uint64_t scheduled = ++frame_scheduled_;
   std::weak_ptr<ChromiumPage> weak = weak_from_this();
   Runtime::Get().PostUi(
-      [weak] {
-        if (std::shared_ptr<ChromiumPage> page = weak.lock(); page && page->client_)
-          page->Capture();
+      [weak, scheduled] {
+        std::shared_ptr<ChromiumPage> page = weak.lock();
+        if (page && page->client_ && scheduled == page->frame_scheduled_)
+          page->BeginFrame();
       },
-      kCaptureRetryDelay);
+      next_frame_ - now);
+}
+
+void ChromiumPage::BeginFrame() {
+  if (!client_ || session_.empty() || !shown_ || frame_out_)
+    return;
+  ++frame_scheduled_;  // A task still scheduled sends nothing.
+  const auto now = std::chrono::steady_clock::now();
+  // Due one interval after the last one was due; after a stall (a slow
+  // frame, a late task) one interval from now, never in a burst.
+  if (next_frame_ + frame_interval_ < now)
+    next_frame_ = now;
+  next_frame_ += frame_interval_;
+  last_frame_ = now;
+  frame_out_ = true;
+  const uint64_t frame = ++frames_sent_;
+  Json params = {{"interval", std::chrono::duration<double, std::milli>(frame_interval_).count()}};
+  frame_shoots_ = std::exchange(screenshot_wanted_, false);
+  if (frame_shoots_)
+    params["screenshot"] = {{"format", "png"}, {"optimizeForSpeed", true}};
+  engine_.BeginFrame(
+      session_, std::move(params),
+      Guarded([frame](ChromiumPage& page, const Json& result, const std::string& error) {
+        page.OnFrameDone(frame, result, error);
+      }));
+}
+
+void ChromiumPage::OnFrameDone(uint64_t frame, const Json& result, const std::string& error) {
+  if (frame != frames_sent_ || !frame_out_)
+    return;
+  frame_out_ = false;
+  const auto shot = result.find("screenshotData");
+  if (error.empty() && shot != result.end() && shot->is_string()) {
+    drawn_unsent_ = 0;
+    after_shot_ = true;
+    if (shown_)
+      Present(shot->get<std::string>());
+  } else if (frame_shoots_) {
+    // Between two documents there may be nothing to take yet.
+    screenshot_wanted_ = true;
+  } else if (error.empty() && result.value("hasDamage", false)) {
+    // A screenshot leaves the frame after it damaged, with nothing new.
+    if (!std::exchange(after_shot_, false))
+      ++drawn_unsent_;
+  } else if (error.empty() && drawn_unsent_ > 0) {
+    // The page stopped changing, and the screencast has not sent what it
+    // drew last: it sends nothing while a frame waits for its
+    // acknowledgement. As CEF paints every change, the next frame brings it.
+    drawn_unsent_ = 0;
+    screenshot_wanted_ = true;
+  }
+  ScheduleFrame();
 }
 
 void ChromiumPage::Invalidate() {
+  // The page as it is now, in the next frame.
   if (!session_.empty() && shown_)
-    Capture();
+    screenshot_wanted_ = true;
 }
 
 void ChromiumPage::InvalidatePopup() {
@@ -981,32 +1007,7 @@ void ChromiumPage::Hide() {
 }
 
 void ChromiumPage::Present(std::string base64_png) {
-  // Over the frame rate, a frame waits for the interval's end, replaced by
-  // any newer one: the page's last picture is always shown.
-  const bool waiting = !held_frame_.empty();
-  held_frame_ = std::move(base64_png);
-  if (waiting)
-    return;
-  const auto due = last_frame_ + frame_interval_;
-  const auto now = std::chrono::steady_clock::now();
-  if (now >= due) {
-    ShowHeldFrame();
-    return;
-  }
-  std::weak_ptr<ChromiumPage> weak = weak_from_this();
-  Runtime::Get().PostUi(
-      [weak] {
-        if (std::shared_ptr<ChromiumPage> page = weak.lock(); page && page->client_)
-          page->ShowHeldFrame();
-      },
-      due - now);
-}
-
-void ChromiumPage::ShowHeldFrame() {
-  last_frame_ = std::chrono::steady_clock::now();
-  std::string frame;
-  frame.swap(held_frame_);
-  client_->OnPageFrame(frame);
+  client_->OnPageFrame(base64_png);
 }
 
 void ChromiumPage::OnBinding(const std::string& name, const std::string& payload) {
@@ -1092,7 +1093,6 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       // A new document may come in another renderer, which a screencast
       // started before it was there does not reach.
       RestartScreencast();
-      CaptureNewDocument();
       if (!loading_)
         BeginLoad();
       const bool warning = frame.value("url", std::string()) == interstitial_page_;
@@ -1113,10 +1113,12 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
       }
     }
   } else if (method == "Page.loadEventFired") {
-    // Chromium sends no frame while one waits for its acknowledgement: the
-    // page's last paint of its load may have gone unsent. A restart sends
-    // what the page shows now.
+    // Chromium sends no frame while one waits for its acknowledgement, and
+    // the screencast none for a page that has not changed since it began:
+    // the page's last paint of its load may have gone unsent. The next frame
+    // brings what the page shows now.
     RestartScreencast();
+    screenshot_wanted_ = true;
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
     client_->OnPageNavigatedInDocument(params.value("url", std::string()));
   } else if (method == "Runtime.bindingCalled" &&

@@ -1,7 +1,8 @@
 // One browser's page in Chromium: a target with its own session. Turns the
 // browser's geometry, input and navigation into DevTools commands and
-// Chromium's events and screencast frames back into the browser's
-// callbacks. UI thread only.
+// Chromium's events and frames back into the browser's callbacks. The page
+// renders a frame only when sent one (begin-frame control), at the browser's
+// frame rate, as CEF's compositor runs at it. UI thread only.
 #ifndef CEF_STANDIN_SRC_CHROMIUM_PAGE_H_
 #define CEF_STANDIN_SRC_CHROMIUM_PAGE_H_
 
@@ -172,10 +173,12 @@ struct ViewGeometry {
 class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
                      private SelectPopup::Delegate {
  public:
-  // Opens a target sized to |geometry|; navigations wait until it is there.
+  // Opens a target sized to |geometry|, rendering |frame_rate| frames a
+  // second; navigations wait until it is there.
   static std::shared_ptr<ChromiumPage> Open(ChromiumEngine& engine,
                                             PageClient& client,
-                                            const ViewGeometry& geometry);
+                                            const ViewGeometry& geometry,
+                                            int frame_rate);
   ChromiumPage(const ChromiumPage&) = delete;
   ChromiumPage& operator=(const ChromiumPage&) = delete;
   ~ChromiumPage();
@@ -186,7 +189,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void Resize(const ViewGeometry& geometry);
   // CEF's zoom factor: 1.2 to the power of the zoom level.
   void SetZoom(double factor);
-  // At most |fps| frames a second reach the client; 0 for no limit.
+  // The page renders at most |fps| (1 or more) frames a second.
   void SetFrameRate(int fps);
   // CEF's mouse event: |type| "mousePressed", "mouseReleased" or "mouseMoved".
   void Mouse(const char* type,
@@ -267,7 +270,10 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void Abandon();
 
  private:
-  ChromiumPage(ChromiumEngine& engine, PageClient& client, const ViewGeometry& geometry);
+  ChromiumPage(ChromiumEngine& engine,
+               PageClient& client,
+               const ViewGeometry& geometry,
+               int frame_rate);
   void Attach();
   void OnEvent(const std::string& method, const Json& params);
   void AttachEmbedderSession();
@@ -279,17 +285,17 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void OnReady();
   // Sends what waits for the embedder's session, or fails it.
   void SendEmbedderMethods();
+  // Chromium's screencast sends every frame drawn.
   void OnScreencastFrame(const Json& params);
-  // Chromium paints at |scale| 1 in its screencast; other scales are
-  // captured as screenshots, which Chromium renders in device pixels.
-  bool CapturesFrames() const { return geometry_.scale != 1.0f; }
-  void Capture();
-  void OnCaptured(const Json& result, const std::string& error);
-  void CaptureNewDocument();
-  // Captures now, or after a pause when the last capture failed.
-  void CaptureSoon(bool wait);
+  // A point of the view as DevTools' input takes it: in the pixels of the
+  // view the page is drawn into (ApplyGeometry).
+  double InputPoint(int view_coordinate) const { return view_coordinate * geometry_.scale; }
+  // The next frame, when due and none is on its way (CEF's
+  // begin_frame_pending_): one HeadlessExperimental.beginFrame.
+  void ScheduleFrame();
+  void BeginFrame();
+  void OnFrameDone(uint64_t frame, const Json& result, const std::string& error);
   void Present(std::string base64_png);
-  void ShowHeldFrame();
   void OnBinding(const std::string& name, const std::string& payload);
   void OnConsole(const Json& params);
   void OnCertificateError(int event_id, const std::string& error, const std::string& url);
@@ -407,16 +413,17 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   std::deque<std::pair<std::string, std::string>> redirected_;
   int http_status_ = 0;
   std::string title_;
-  // Frame rate limit.
+  // Begin frames: one every |frame_interval_|, the next due at |next_frame_|.
   std::chrono::steady_clock::duration frame_interval_{};
-  std::chrono::steady_clock::time_point last_frame_{};
-  std::string held_frame_;                    // Newest frame not yet shown, as base64 PNG.
-  std::string last_screencast_;               // While capturing: the last one seen.
-  bool capturing_ = false;                    // A screenshot is on its way.
-  bool capture_again_ = false;                // The page painted meanwhile.
-  int capture_failures_ = 0;                  // In a row.
-  uint64_t capture_generation_ = 0;           // Of the capture on its way.
-  OrderedSender::Answered capture_answered_;  // Its turn ends with it.
+  std::chrono::steady_clock::time_point next_frame_{};
+  std::chrono::steady_clock::time_point last_frame_{};  // When the latest was sent.
+  uint64_t frames_sent_ = 0;                            // The latest one's number.
+  bool frame_out_ = false;                              // It is not answered yet.
+  bool frame_shoots_ = false;                           // It asked for a screenshot.
+  uint64_t frame_scheduled_ = 0;    // The scheduled task that may send the next.
+  bool screenshot_wanted_ = false;  // The next frame comes with a screenshot.
+  int drawn_unsent_ = 0;            // Frames drawn since the screencast's last.
+  bool after_shot_ = false;         // The last frame came with a screenshot.
   OrderedSender ordered_;
   std::shared_ptr<SelectPopup> select_;  // Made at the first select opened.
   // The cursor: the mouse position still to ask about, and whether a

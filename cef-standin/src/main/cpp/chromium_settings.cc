@@ -72,8 +72,13 @@ ChromiumSettings ChromiumSettingsOf(const cef_settings_t& settings, bool lang_gi
   ChromiumSettings chromium;
   chromium.cache_path = CachePathOf(settings);
   const std::string user_agent = Text(settings.user_agent);
+  // As CEF's chrome_main_delegate_cef.cc: the product only without a whole
+  // user agent.
+  const std::string product = Text(settings.user_agent_product);
   if (!user_agent.empty())
     chromium.global_switches.emplace_back("user-agent", user_agent);
+  else if (!product.empty())
+    chromium.global_switches.emplace_back("user-agent-product", product);
   // CEF always names a language (libcef/common/chrome/chrome_main_delegate_cef.cc);
   // on Linux it decides nothing: the application locale is the environment's.
   const std::string locale = Text(settings.locale);

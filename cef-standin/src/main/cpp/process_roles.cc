@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chromium_locator.h"
+#include "chromium_switches.h"
 #include "command_line.h"
 #include "include/cef_app.h"
 
@@ -23,21 +24,40 @@ int RunChromium(standin::CommandLine& command_line) {
                  standin::kChromiumPackage);
     return 1;
   }
-  std::vector<std::string> args = {
-      chromium,         "--remote-debugging-pipe",         "--disable-gpu",
-      "--no-first-run", "--disable-background-networking", "--disable-component-update",
-      "--disable-sync",
-  };
+  // A library preloaded into this process (a sanitizer's runtime under test)
+  // is no business of Chromium's.
+  ::unsetenv("LD_PRELOAD");
+  // The switches come from the browser process (ChromiumSwitches() and the
+  // embedder's, the profile folder among them).
+  std::vector<std::string> args = {chromium};
   if (::geteuid() == 0) {
     std::fprintf(stderr, "WARNING: running Chromium as root, without its sandbox\n");
     args.push_back("--no-sandbox");
   }
-  // The browser process's switches that concern Chromium come along, the
-  // profile folder among them.
+  std::string user_agent;
+  std::string product;
   for (const auto& arg : command_line.Argv()) {
-    if (arg.rfind("--", 0) == 0 && arg.rfind("--type=", 0) != 0 && arg != "--")
+    if (arg.rfind("--", 0) != 0 || arg.rfind("--type=", 0) == 0 || arg == "--")
+      continue;
+    if (arg.rfind("--user-agent=", 0) == 0)
+      user_agent = arg.substr(13);
+    else if (arg.rfind("--user-agent-product=", 0) == 0)
+      product = arg.substr(21);  // CEF's, not Chromium's.
+    else
       args.push_back(arg);
   }
+  // As CEF's Chrome: the whole user agent when given, else Chrome's own
+  // around the product given or Chrome's (chrome_main_delegate_cef.cc;
+  // cef_types.h, user_agent_product). Never headless Chromium's, which
+  // says "HeadlessChrome".
+  if (user_agent.empty()) {
+    if (product.empty())
+      product = standin::ChromeProductOf(standin::ChromiumVersionOf(chromium));
+    if (!product.empty())
+      user_agent = standin::UserAgentOfProduct(product);
+  }
+  if (!user_agent.empty())
+    args.push_back("--user-agent=" + user_agent);
   std::vector<char*> argv;
   for (auto& arg : args)
     argv.push_back(arg.data());

@@ -12,6 +12,7 @@
 #include "body_server.h"
 #include "browser_impl.h"
 #include "chromium_locator.h"
+#include "chromium_switches.h"
 #include "log.h"
 #include "probe_record.h"
 #include "user_data_dir.h"
@@ -321,7 +322,9 @@ bool Runtime::StartChromium() {
     std::lock_guard<std::mutex> lock(mutex_);
     command_line = command_line_;
   }
-  std::vector<std::string> switches;
+  // The stand-in's own first (ChromiumSwitches() says why of each), so that
+  // the embedder's may follow and win where they differ.
+  std::vector<std::string> switches = ChromiumSwitchFlags();
   for (const auto& arg : command_line->Argv()) {
     if (arg.rfind("--", 0) == 0 && arg != "--")
       switches.push_back(arg);
@@ -342,7 +345,7 @@ bool Runtime::StartChromium() {
                      (chromium_settings_.accept_languages.empty()
                           ? DefaultAcceptLanguages(kChromiumLocales, application_locale_)
                           : chromium_settings_.accept_languages));
-  if (!chromium_.Start(helper_path_, switches, chromium_settings_.cache_path, user_data_dir_))
+  if (!chromium_.Start(helper_path_, WithFeaturesMerged(switches), chromium_settings_.cache_path, user_data_dir_))
     return false;
   if (!clipboard_) {
     clipboard_ = std::make_unique<DesktopClipboard>(chromium_);

@@ -9,6 +9,7 @@ namespace {
 // Chromium's list shows at most this many rows and scrolls the rest.
 constexpr int kMaxVisibleRows = 20;
 constexpr int kWheelRows = 3;
+constexpr int kShotTries = 10;
 constexpr double kBorder = 1;   // CSS pixels on each side.
 constexpr double kPadding = 4;  // CSS pixels before and after a label.
 constexpr double kIndent = 16;  // An option inside a group.
@@ -262,23 +263,26 @@ void SelectPopup::EnsureTarget() {
     return;
   target_asked_ = true;
   std::weak_ptr<SelectPopup> weak = weak_from_this();
-  engine_.Send("Target.createTarget", {{"url", "about:blank"}, {"width", 100}, {"height", 100}}, "",
-               [weak](const Json& result, const std::string& error) {
-                 auto popup = weak.lock();
-                 if (!popup || !error.empty())
-                   return;
-                 popup->target_id_ = result.value("targetId", std::string());
-                 popup->engine_.Send("Target.attachToTarget",
-                                     {{"targetId", popup->target_id_}, {"flatten", true}}, "",
-                                     [weak](const Json& result, const std::string& error) {
-                                       auto popup = weak.lock();
-                                       if (!popup || !error.empty())
-                                         return;
-                                       popup->session_ = result.value("sessionId", std::string());
-                                       if (std::exchange(popup->draw_again_, false))
-                                         popup->Draw();
-                                     });
-               });
+  // Drawn only when asked: Chromium renders it on the frame sent for it.
+  engine_.Send(
+      "Target.createTarget",
+      {{"url", "about:blank"}, {"width", 100}, {"height", 100}, {"enableBeginFrameControl", true}},
+      "", [weak](const Json& result, const std::string& error) {
+        auto popup = weak.lock();
+        if (!popup || !error.empty())
+          return;
+        popup->target_id_ = result.value("targetId", std::string());
+        popup->engine_.Send("Target.attachToTarget",
+                            {{"targetId", popup->target_id_}, {"flatten", true}}, "",
+                            [weak](const Json& result, const std::string& error) {
+                              auto popup = weak.lock();
+                              if (!popup || !error.empty())
+                                return;
+                              popup->session_ = result.value("sessionId", std::string());
+                              if (std::exchange(popup->draw_again_, false))
+                                popup->Draw();
+                            });
+      });
 }
 
 void SelectPopup::Draw() {
@@ -304,37 +308,55 @@ void SelectPopup::Draw() {
                     {"highlighted", i == highlighted_}});
   }
   const Json data = {{"font", font_}, {"rowHeight", row_height_}, {"rows", std::move(rows)}};
+  // Drawn in device pixels into a view of the popup's own pixel size, as
+  // ChromiumPage draws its page.
   const Json metrics = {
       {"width", static_cast<int>(list_width_)},
       {"height", static_cast<int>(std::ceil(visible_rows_ * row_height_ + 2 * kBorder))},
       {"deviceScaleFactor", scale_ * zoom_},
-      {"mobile", false}};
+      {"mobile", false},
+      {"scale", scale_ * zoom_},
+      {"dontSetVisibleSize", true}};
+  const Json visible = {{"width", std::max(1L, std::lround(rect_.width * scale_))},
+                        {"height", std::max(1L, std::lround(rect_.height * scale_))}};
   const std::string script = std::string(kDrawScript) + "(" + data.dump() + ")";
   const uint64_t generation = generation_;
   std::weak_ptr<SelectPopup> weak = weak_from_this();
-  // One after the other: the emulation, the script and the capture each
-  // take a path of their own in Chromium.
-  const auto finish = [weak, generation](const Json& result, const std::string& error) {
-    auto popup = weak.lock();
-    if (!popup)
-      return;
-    popup->drawing_ = false;
-    if (error.empty() && generation == popup->generation_ && popup->open_)
-      popup->delegate_.OnSelectPopupFrame(result.value("data", std::string()));
-    if (std::exchange(popup->draw_again_, false))
-      popup->Draw();
-  };
-  Send("Emulation.setDeviceMetricsOverride", metrics,
-       [weak, script, finish](const Json&, const std::string&) {
+  // One after the other: the emulation, the script and the frame each take
+  // a path of their own in Chromium.
+  Send("Emulation.setDeviceMetricsOverride", metrics);
+  Send("Emulation.setVisibleSize", visible,
+       [weak, script, generation](const Json&, const std::string&) {
          auto popup = weak.lock();
          if (!popup)
            return;
          popup->Send("Runtime.evaluate", {{"expression", script}},
-                     [weak, finish](const Json&, const std::string&) {
+                     [weak, generation](const Json&, const std::string&) {
                        if (auto popup = weak.lock())
-                         popup->Send("Page.captureScreenshot", {{"format", "png"}}, finish);
+                         popup->Shoot(generation, kShotTries);
                      });
        });
+}
+
+void SelectPopup::Shoot(uint64_t generation, int tries) {
+  std::weak_ptr<SelectPopup> weak = weak_from_this();
+  engine_.BeginFrame(session_, {{"screenshot", {{"format", "png"}}}},
+                     [weak, generation, tries](const Json& result, const std::string& error) {
+                       auto popup = weak.lock();
+                       if (!popup)
+                         return;
+                       const std::string shot = result.value("screenshotData", std::string());
+                       // A new page's first frame comes without one.
+                       if (error.empty() && shot.empty() && tries > 1) {
+                         popup->Shoot(generation, tries - 1);
+                         return;
+                       }
+                       popup->drawing_ = false;
+                       if (!shot.empty() && generation == popup->generation_ && popup->open_)
+                         popup->delegate_.OnSelectPopupFrame(shot);
+                       if (std::exchange(popup->draw_again_, false))
+                         popup->Draw();
+                     });
 }
 
 }  // namespace standin

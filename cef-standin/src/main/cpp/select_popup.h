@@ -70,6 +70,8 @@ class SelectPopup : public std::enable_shared_from_this<SelectPopup> {
   int Step(int row, int step) const;
   void Choose(int row);
   void Draw();
+  // Renders the list's frame, with its screenshot, trying |tries| times.
+  void Shoot(uint64_t generation, int tries);
   void EnsureTarget();
   void Send(const std::string& method, Json params, ChromiumEngine::Reply reply = nullptr);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "RecordingRenderHandler.h"
 #include "TestSupport.h"
@@ -332,6 +333,22 @@ TEST_F(BrowserTest, AnimatedPageChangesEveryFrameAtFullHdFast) {
   expectPaints(2, [] {});
   const auto& paints = render->paints;
   EXPECT_NE(paints[paints.size() - 1].pixel(0, 0), paints[paints.size() - 2].pixel(0, 0));
+}
+
+TEST_F(BrowserTest, TheFrameRateIsCefsThirtyBelowOneAndAsSetAboveIt) {
+  // As libcef/browser/osr/osr_util.cc and alloy_browser_host_impl.cc.
+  open("standin:color/ffffff");
+  CefRefPtr<CefBrowserHost> host = client->browser->GetHost();
+  EXPECT_EQ(host->GetWindowlessFrameRate(), 30);
+  for (const auto& [set, got] :
+       std::vector<std::pair<int, int>>{{45, 45}, {0, 30}, {-5, 30}, {500, 500}, {1, 1}}) {
+    host->SetWindowlessFrameRate(set);
+    EXPECT_EQ(host->GetWindowlessFrameRate(), got) << set;
+  }
+  // Off the UI thread CEF answers 0.
+  int elsewhere = -1;
+  std::thread([&] { elsewhere = host->GetWindowlessFrameRate(); }).join();
+  EXPECT_EQ(elsewhere, 0);
 }
 
 TEST_F(BrowserTest, AnimationStopsWhenTheBrowserNavigatesAway) {

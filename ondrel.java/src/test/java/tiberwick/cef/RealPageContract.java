@@ -75,6 +75,49 @@ abstract class RealPageContract extends PageFunctionsContract {
         }
     }
 
+    /** A page that paints a new colour at every animation frame. */
+    static final String ANIMATED_PAGE = "data:text/html,<body style=\"margin:0\"><script>let n=0;"
+            + "(function f(){document.body.style.background='rgb('+(n++%25256)+',0,0)';"
+            + "requestAnimationFrame(f)})()</script></body>";
+
+    /**
+     * Over one second by the page's own animation frames: how many it had a
+     * second, and how many frames a second reached the listener meanwhile.
+     */
+    private static double[] rates(Browser browser, java.util.concurrent.atomic.AtomicInteger frames)
+            throws Exception {
+        int before = frames.get();
+        long start = System.nanoTime();
+        double animation = Double.parseDouble(await(browser.evaluate("new Promise(r => {"
+                + "let n = -1, first; const f = t => { if (n < 0) first = t; n++;"
+                + " if (t - first >= 1000) r(n * 1000 / (t - first)); else requestAnimationFrame(f); };"
+                + " requestAnimationFrame(f); })")));
+        double seconds = (System.nanoTime() - start) / 1e9;
+        return new double[] {animation, (frames.get() - before) / seconds};
+    }
+
+    @Test
+    void aPageRendersAtTheBrowsersFrameRateThirtyByDefault() throws Exception {
+        java.util.concurrent.atomic.AtomicInteger frames = new java.util.concurrent.atomic.AtomicInteger();
+        try (Browser browser = open(ANIMATED_PAGE, new SizedView(64, 64),
+                (pixels, width, height) -> frames.incrementAndGet())) {
+            await(browser.firstLoad());
+            // A loaded machine renders fewer frames, never more: the upper
+            // bounds are the rate's; the lower ones only say it animates.
+            record Case(int fps, double fewest) { }
+            for (Case c : List.of(new Case(30, 10), new Case(10, 4), new Case(60, 15))) {
+                if (c.fps() != 30) {
+                    browser.setFrameRate(c.fps());
+                }
+                double[] rates = rates(browser, frames);
+                String at = "at " + c.fps() + " fps: " + rates[0] + " animation frames/s, "
+                        + rates[1] + " frames/s";
+                assertTrue(rates[0] <= c.fps() * 1.1 + 1 && rates[0] >= c.fewest(), at);
+                assertTrue(rates[1] <= c.fps() * 1.1 + 2 && rates[1] >= c.fewest() / 2, at);
+            }
+        }
+    }
+
     @Test
     void callsTakeEffectInTheOrderTheyWereMade() throws Exception {
         RecordingListener listener = new RecordingListener();

@@ -152,6 +152,74 @@ abstract class ServedPagesContract extends CookiesContract {
     }
 
     @Test
+    void aServedPageReachesTheLoopbackAddressAndSeesChromesUserAgent() throws Exception {
+        // What each request of the page told the server: its path, then its
+        // User-Agent and Sec-CH-UA headers.
+        BlockingQueue<List<String>> asked = new LinkedBlockingQueue<>();
+        com.sun.net.httpserver.HttpServer server = com.sun.net.httpserver.HttpServer.create(
+                new java.net.InetSocketAddress(java.net.InetAddress.getLoopbackAddress(), 0), 0);
+        server.createContext("/", exchange -> {
+            com.sun.net.httpserver.Headers headers = exchange.getRequestHeaders();
+            asked.add(List.of(exchange.getRequestURI().getPath(),
+                    String.valueOf(headers.getFirst("User-Agent")),
+                    String.valueOf(headers.getFirst("Sec-CH-UA"))));
+            String path = exchange.getRequestURI().getPath();
+            byte[] body = (path.endsWith(".svg")
+                    ? "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>"
+                    : "from the loopback address").getBytes();
+            exchange.getResponseHeaders().add("Access-Control-Allow-Origin", "*");
+            exchange.getResponseHeaders().add("Content-Type",
+                    path.endsWith(".svg") ? "image/svg+xml" : "text/html");
+            exchange.sendResponseHeaders(200, body.length);
+            exchange.getResponseBody().write(body);
+            exchange.close();
+        });
+        server.start();
+        String local = "http://127.0.0.1:" + server.getAddress().getPort();
+        try (Browser browser = open("about:blank")) {
+            browser.serveFolder(APP, app());
+            browser.loadUrl(APP + "/sub/index.html").get(20, TimeUnit.SECONDS);
+            // Chromium 134 lets a public page reach loopback and private
+            // addresses; later ones ask a permission that no one answers.
+            assertEquals("\"from the loopback address\"", await(browser.evaluate(
+                    "fetch('" + local + "/fetched').then(r => r.text(), e => String(e))")));
+            assertEquals("\"loaded\"", await(browser.evaluate("new Promise(r => {"
+                    + " const i = new Image(); i.onload = () => r('loaded');"
+                    + " i.onerror = () => r('refused'); i.src = '" + local + "/image.svg'; })")));
+            assertEquals("\"framed\"", await(browser.evaluate("new Promise(r => {"
+                    + " const f = document.createElement('iframe'); f.onload = () => r('framed');"
+                    + " f.src = '" + local + "/framed.html'; document.body.append(f); })")));
+            List<String> paths = new java.util.ArrayList<>();
+            List<List<String>> requests = new java.util.ArrayList<>();
+            for (int i = 0; i < 3; i++) {
+                List<String> request = asked.poll(20, TimeUnit.SECONDS);
+                requests.add(request);
+                paths.add(request.get(0));
+            }
+            assertEquals(List.of("/fetched", "/image.svg", "/framed.html"), paths);
+
+            // Chrome's own user agent and brands, as CEF's, not headless Chromium's.
+            String userAgent = await(browser.evaluate("navigator.userAgent"));
+            assertTrue(userAgent.matches("\"Mozilla/5\\.0 \\(X11; Linux x86_64\\) AppleWebKit/537\\.36"
+                    + " \\(KHTML, like Gecko\\) Chrome/[0-9]+\\.0\\.0\\.0 Safari/537\\.36\""),
+                    userAgent);
+            String brands = await(browser.evaluate(
+                    "navigator.userAgentData.brands.map(b => b.brand).join()"));
+            assertTrue(brands.contains("Chromium") && !brands.contains("Headless"), brands);
+            String fullVersions = await(browser.evaluate("navigator.userAgentData"
+                    + ".getHighEntropyValues(['fullVersionList']).then(v => JSON.stringify(v))"));
+            assertTrue(!fullVersions.contains("Headless"), fullVersions);
+            for (List<String> request : requests) {
+                assertEquals(userAgent, "\"" + request.get(1) + "\"", request.get(0));
+                assertTrue(request.get(2).contains("Chromium")
+                        && !request.get(2).contains("Headless"), request.toString());
+            }
+        } finally {
+            server.stop(0);
+        }
+    }
+
+    @Test
     void theFirstPageHasWhatTheBuilderGaveIt() throws Exception {
         Path app = app();
         try (Browser browser = runtime().newBrowser(APP + "/").view(new SizedView(300, 200))
