@@ -108,7 +108,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr size_t kSetupSteps = 21;
+constexpr size_t kSetupSteps = 22;
 
 std::chrono::steady_clock::duration IntervalOf(int fps) {
   return std::chrono::nanoseconds(1'000'000'000 / std::max(1, fps));

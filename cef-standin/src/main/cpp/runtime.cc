@@ -345,7 +345,8 @@ bool Runtime::StartChromium() {
                      (chromium_settings_.accept_languages.empty()
                           ? DefaultAcceptLanguages(kChromiumLocales, application_locale_)
                           : chromium_settings_.accept_languages));
-  if (!chromium_.Start(helper_path_, WithFeaturesMerged(switches), chromium_settings_.cache_path, user_data_dir_))
+  if (!chromium_.Start(helper_path_, WithFeaturesMerged(switches), chromium_settings_.cache_path,
+                       user_data_dir_))
     return false;
   if (!clipboard_) {
     clipboard_ = std::make_unique<DesktopClipboard>(chromium_);

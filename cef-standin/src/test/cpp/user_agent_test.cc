@@ -53,6 +53,8 @@ TEST_P(UserAgentTest, PagesSeeTheUserAgentOfTheSettings) {
   CefSettings settings;
   settings.windowless_rendering_enabled = true;
   CefString(&settings.log_file) = dir.file("debug.log");
+  // A folder of its own: CEF's default one is a single process's.
+  CefString(&settings.root_cache_path) = dir.path().string();
   CefString(&settings.browser_subprocess_path) = ONDREL_OUTPUT_DIR "/ondrel-subprocess";
   CefString(&settings.user_agent) = GetParam().user_agent;
   CefString(&settings.user_agent_product) = GetParam().product;
