@@ -108,7 +108,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr size_t kSetupSteps = 21;
+constexpr size_t kSetupSteps = 23;
 constexpr int kCaptureRetries = 20;
 constexpr auto kCaptureRetryDelay = std::chrono::milliseconds(25);
 
@@ -309,6 +309,8 @@ void ChromiumPage::Attach() {
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kClipboardScript}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPickerScript}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kFindScript}}},
+                  {"Runtime.addBinding", {{"name", kBlobBinding}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kBlobScript}}},
               };
               static_assert(std::size(setup) == kSetupSteps);
               for (const auto& [method, params] : setup) {
@@ -1030,6 +1032,8 @@ void ChromiumPage::OnBinding(const std::string& name, const std::string& payload
   } else if (name == kClipboardBinding) {
     ++copies_told_;
     Runtime::Get().Clipboard().Copied(true);
+  } else if (name == kBlobBinding) {
+    OnBlobAddress(payload);
   } else if (name == kSelectBinding) {
     const Json info = Json::parse(payload, nullptr, false);
     if (info.is_discarded())

@@ -46,6 +46,12 @@ class SmallFileSystem {
   }
   SmallFileSystem(const SmallFileSystem&) = delete;
   SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  // Room is made: the file system holds |bytes| from now on.
+  bool grow(size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes);
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                   options.c_str()) == 0;
+  }
   ~SmallFileSystem() {
     // Detached at once, even while a writer still holds a file open there.
     if (mounted)
@@ -218,15 +224,24 @@ TEST_F(HostToolsTest, ADownloadToAFullDiskStopsAtOnceForWantOfSpaceAndLeavesNoth
   // A device that takes no byte, ever: it is never removed, either.
   cases.push_back({"/dev/full", "/dev/full"});
 
+  // The last few updates, for a failure's message.
+  const auto latest = [&] {
+    const auto told = eventsOf(peer, "browser_onDownloadUpdated_d");
+    return ::testing::PrintToString(
+        std::vector<std::string>(told.end() - std::min<size_t>(told.size(), 4), told.end()));
+  };
   create("d", server.url("/"));
   peer.command("browser_subscribe_d", "nav,download");
   titled("d", "start");
+  std::string first;  // The download on the file system.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     peer.command("browser_load-url_d", server.url("/big-" + std::to_string(&c - &cases[0])));
     const auto start = event("browser_onDownloadStart_d");
     ASSERT_TRUE(start);
     const std::string id = fieldsOf(start->payload, 5)[0];
+    if (first.empty())
+      first = id;
     EXPECT_FALSE(peer.command("browser_download-reply_d", id + ",save|" + c.target).error);
     const auto interrupted = peer.waitFor(
         [&](const Request& r) {
@@ -234,7 +249,7 @@ TEST_F(HostToolsTest, ADownloadToAFullDiskStopsAtOnceForWantOfSpaceAndLeavesNoth
                  r.payload.rfind(id + "|interrupted|", 0) == 0;
         },
         30s);
-    ASSERT_TRUE(interrupted) << ::testing::PrintToString(eventsOf(peer, "browser_onDownload"));
+    ASSERT_TRUE(interrupted) << latest();
     const auto f = fieldsOf(interrupted->payload, 8);
     EXPECT_EQ(f[6], "3") << "CEF_DOWNLOAD_INTERRUPT_REASON_FILE_NO_SPACE";
     EXPECT_EQ(f[2], "0") << "what was kept";
@@ -245,10 +260,25 @@ TEST_F(HostToolsTest, ADownloadToAFullDiskStopsAtOnceForWantOfSpaceAndLeavesNoth
       EXPECT_EQ(told.find(" " + id + "|complete|"), std::string::npos) << told;
     }
   }
-  if (disk.mounted) {
-    EXPECT_TRUE(std::filesystem::is_empty(disk.folder));
-  }
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  if (!disk.mounted)
+    return;
+  EXPECT_TRUE(std::filesystem::is_empty(disk.folder));
+
+  // Room made, a resume writes it again, whole, from what was kept: nothing.
+  ASSERT_TRUE(disk.grow(8 * kDisk));
+  EXPECT_FALSE(peer.command("browser_download-control_d", first + ",resume").error);
+  server.release(100);
+  const auto complete = peer.waitFor(
+      [&](const Request& r) {
+        return r.name == "browser_onDownloadUpdated_d" &&
+               r.payload.rfind(first + "|complete|", 0) == 0;
+      },
+      30s);
+  ASSERT_TRUE(complete) << latest();
+  EXPECT_EQ(fieldsOf(complete->payload, 8)[2], std::to_string(content.size()));
+  EXPECT_TRUE(readFile(disk.folder + "/big.bin") == content);
+  EXPECT_EQ(server.rangesAsked("/big-0"), (std::vector<std::string>{"", ""}));
 }
 
 TEST_F(HostToolsTest, ADownloadsTypeIsItsResponsesHoweverItBegins) {
