@@ -144,31 +144,39 @@ int64_t FileLength(const std::string& path) {
   return error ? 0 : static_cast<int64_t>(length);
 }
 
-// Moves |from| to |to|, across file systems too; false when it could not.
-bool MoveFile(const std::string& from, const std::string& to) {
-  std::error_code error;
-  fs::rename(from, to, error);
-  if (!error)
-    return true;
-  if (error != std::errc::cross_device_link)
-    return false;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-  if (error)
-    return false;
-  fs::remove(from, error);
-  return true;
-}
-
 }  // namespace
 
 Download::Download(ChromiumDownloads& owner,
                    uint32_t id,
                    CefRefPtr<BrowserImpl> browser,
                    DownloadStart start)
-    : owner_(owner), id_(id), browser_(std::move(browser)), start_(std::move(start)) {}
+    : owner_(owner),
+      id_(id),
+      browser_(std::move(browser)),
+      start_(std::move(start)),
+      mime_type_(start_.mime_type),
+      typed_(!start_.type_pending) {}
 
 std::string Download::Partial() const {
   return owner_.folder() + "/" + start_.guid + ".partial";
+}
+
+std::string Download::Source() const {
+  switch (data_) {
+    case Data::kChromium:
+      return owner_.folder() + "/" + start_.guid + ".crdownload";
+    case Data::kHere:
+    case Data::kMoving:
+      return data_file_;
+    case Data::kPaused:
+    case Data::kResuming:
+      break;
+  }
+  return Partial();
+}
+
+int64_t Download::Kept() const {
+  return FileLength(data_ == Data::kHere ? data_file_ : Partial());
 }
 
 DownloadFacts Download::Facts() {
@@ -176,7 +184,7 @@ DownloadFacts Download::Facts() {
   facts.id = id_;
   facts.url = start_.url;
   facts.content_disposition = start_.content_disposition;
-  facts.mime_type = start_.mime_type;
+  facts.mime_type = mime_type_;
   facts.full_path = asked_ != Asked::kChosen ? std::string()
                     // Chrome writes its own choice under a name of its own until whole.
                     : chrome_chose_ && end_ != End::kComplete ? target_ + ".crdownload"
@@ -194,6 +202,10 @@ DownloadFacts Download::Facts() {
 }
 
 void Download::Tell() {
+  Tell(Facts());
+}
+
+void Download::Tell(const DownloadFacts& facts) {
   if (!browser_)
     return;
   CefRefPtr<CefClient> client = browser_->GetClient();
@@ -201,7 +213,7 @@ void Download::Tell() {
   if (!handler)
     return;
   told_at_ = std::chrono::steady_clock::now();
-  CefRefPtr<DownloadItem> item = new DownloadItem(Facts());
+  CefRefPtr<DownloadItem> item = new DownloadItem(facts);
   handler->OnDownloadUpdated(browser_.get(), item.get(),
                              new DownloadItemCallback(weak_from_this()));
   item->Detach();
@@ -260,13 +272,27 @@ void Download::ChromeChooses() {
     return;
   }
   Tell();
-  MoveIfReady();
+  OpenFile();
+}
+
+void Download::Typed(const std::string& mime_type) {
+  if (typed_)
+    return;
+  typed_ = true;
+  mime_type_ = mime_type;
+  if (auto progress = std::exchange(untyped_progress_, std::nullopt))
+    OnChromium(progress->state, progress->received, progress->total, progress->file);
 }
 
 void Download::OnChromium(const std::string& state,
                           int64_t received,
                           int64_t total,
                           const std::string& file) {
+  if (!typed_) {
+    // CEF knows a download's type as it begins: the handler waits for it.
+    untyped_progress_ = Progress{state, received, total, file};
+    return;
+  }
   if (state != "inProgress") {
     chromium_running_ = false;
     chromium_ended_ = true;
@@ -327,8 +353,11 @@ void Download::OnChromium(const std::string& state,
   } else if (state == "canceled") {
     if (!std::exchange(stopping_chromium_, false))
       Interrupt(CEF_DOWNLOAD_INTERRUPT_REASON_NETWORK_FAILED);
-  } else if (tell) {
-    Tell();
+  } else {
+    if (file_)
+      file_->CatchUp(Source());
+    if (tell)
+      Tell();
   }
 }
 
@@ -395,33 +424,64 @@ void Download::Chosen(const std::string& path) {
   target_ = path;
   asked_ = Asked::kChosen;
   Tell();
-  MoveIfReady();
+  OpenFile();
+}
+
+void Download::OpenFile() {
+  if (file_ || asked_ != Asked::kChosen)
+    return;
+  std::weak_ptr<Download> weak = weak_from_this();
+  const int file_number = ++files_opened_;
+  // Chrome writes a file of its own choice under a name of its own until whole.
+  file_ = std::make_unique<DownloadFile>(
+      chrome_chose_ ? target_ + ".crdownload" : target_, target_,
+      [weak, file_number](cef_download_interrupt_reason_t reason) {
+        if (auto alive = weak.lock(); alive && alive->files_opened_ == file_number)
+          alive->FileFailed(reason);
+      });
+  if (data_ == Data::kHere)
+    MoveIfReady();
+  else
+    file_->CatchUp(Source());
+}
+
+void Download::FileFailed(cef_download_interrupt_reason_t reason) {
+  if (!file_ || end_ != End::kNone)
+    return;
+  SLOG_WARNING << "download " << id_ << " cannot be written to " << target_ << ": reason "
+               << reason;
+  if (data_ == Data::kMoving)
+    data_ = Data::kHere;
+  Interrupt(reason);
+}
+
+void Download::DiscardFile(std::function<void()> then) {
+  if (!file_) {
+    then();
+    return;
+  }
+  std::unique_ptr<DownloadFile> file = std::move(file_);
+  file->Discard(std::move(then));
 }
 
 void Download::MoveIfReady() {
-  if (asked_ != Asked::kChosen || data_ != Data::kHere || end_ != End::kNone)
+  if (!file_ || data_ != Data::kHere || end_ != End::kNone)
     return;
   data_ = Data::kMoving;
   std::weak_ptr<Download> weak = weak_from_this();
-  Runtime::Get().PostIo([weak, from = data_file_, to = target_] {
-    const bool moved = MoveFile(from, to);
-    Runtime::Get().PostUi([weak, moved, to] {
-      auto alive = weak.lock();
-      if (!alive)
-        return;
-      Download& download = *alive;
-      download.data_ = Data::kHere;
-      if (!moved) {
-        download.Interrupt(CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED);
-        return;
-      }
-      download.data_file_ = to;
-      download.received_ = FileLength(to);
-      download.total_ = download.received_;
-      download.end_ = End::kComplete;
-      download.Tell();
-      download.owner_.Forget(download.start_.guid);
-    });
+  file_->Finish(data_file_, [weak](int64_t length) {
+    auto alive = weak.lock();
+    if (!alive)
+      return;
+    Download& download = *alive;
+    download.file_.reset();
+    download.data_ = Data::kHere;
+    download.data_file_ = download.target_;
+    download.received_ = length;
+    download.total_ = length;
+    download.end_ = End::kComplete;
+    download.Tell();
+    download.owner_.Forget(download.start_.guid);
   });
 }
 
@@ -432,9 +492,19 @@ void Download::Interrupt(cef_download_interrupt_reason_t reason) {
     transfer_->Stop();
     transfer_.reset();
   }
-  if (data_ == Data::kResuming)
+  StopChromium();
+  // What is left comes as a resume's: Chromium's download is over.
+  if (data_ == Data::kResuming || data_ == Data::kChromium)
     data_ = Data::kPaused;
-  Tell();
+  // Where it was going, nothing partial stays: a resume writes it again from
+  // what the stand-in kept (CEF's item counts the bytes of its file).
+  received_ = Kept();
+  speed_ = 0;
+  std::weak_ptr<Download> weak = weak_from_this();
+  DiscardFile([weak, facts = Facts()] {
+    if (auto alive = weak.lock())
+      alive->Tell(facts);
+  });
 }
 
 void Download::StopChromium() {
@@ -465,8 +535,15 @@ void Download::Cancel() {
   end_ = End::kCancelled;
   reason_ = CEF_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED;
   RemoveFiles();
-  Tell();
-  owner_.Forget(start_.guid);
+  // Told once what it wrote has gone; kept until then.
+  std::weak_ptr<Download> weak = weak_from_this();
+  DiscardFile([weak, facts = Facts()] {
+    auto alive = weak.lock();
+    if (!alive)
+      return;
+    alive->Tell(facts);
+    alive->owner_.Forget(alive->start_.guid);
+  });
 }
 
 void Download::Pause() {
@@ -503,6 +580,13 @@ void Download::Resume() {
   if (end_ == End::kInterrupted) {
     end_ = End::kNone;
     reason_ = CEF_DOWNLOAD_INTERRUPT_REASON_NONE;
+    // All of it here, only its file failed: it is written again, nothing fetched.
+    const bool whole = data_ == Data::kHere;
+    OpenFile();
+    if (whole) {
+      Tell();
+      return;
+    }
   } else if (end_ != End::kNone || data_ != Data::kPaused) {
     return;
   }
@@ -532,6 +616,11 @@ void Download::StartTransfer() {
         if (!alive)
           return;
         Download& download = *alive;
+        if (download.file_) {
+          if (length == 0)
+            download.file_->StartOver();
+          download.file_->CatchUp(download.Partial());
+        }
         download.received_ = length;
         if (download.total_ < length)
           download.total_ = 0;  // The server's file grew: its length is unknown now.
@@ -585,6 +674,8 @@ void ChromiumDownloads::Start(const std::string& profile_dir) {
                "");
   engine_.ListenToBrowser(
       [this](const std::string& method, const Json& params) { OnBrowserEvent(method, params); });
+  responses_ = std::make_shared<DownloadResponses>(engine_);
+  responses_->Start();
 }
 
 void ChromiumDownloads::OnBrowserEvent(const std::string& method, const Json& params) {
@@ -608,9 +699,30 @@ void ChromiumDownloads::OnBrowserEvent(const std::string& method, const Json& pa
 
 void ChromiumDownloads::Began(CefRefPtr<BrowserImpl> browser, DownloadStart start) {
   const std::string guid = start.guid;
+  // The response's type, wherever the page had it from: a data: URL is its
+  // own; a link with a download attribute fetched it unseen by the page.
+  if (start.mime_type.empty() && !start.type_pending)
+    start.mime_type = DataUrlMimeType(start.url);
+  if (responses_ && (start.mime_type.empty() || start.content_disposition.empty()) &&
+      !start.type_pending) {
+    if (auto seen = responses_->Find(start.url)) {
+      if (start.mime_type.empty())
+        start.mime_type = seen->mime_type;
+      if (start.content_disposition.empty())
+        start.content_disposition = seen->content_disposition;
+    }
+  }
   auto download =
       std::make_shared<Download>(*this, next_id_++, std::move(browser), std::move(start));
   downloads_[guid] = download;
+}
+
+void ChromiumDownloads::Typed(const std::string& guid, const std::string& mime_type) {
+  auto found = downloads_.find(guid);
+  if (found == downloads_.end())
+    return;
+  std::shared_ptr<Download> download = found->second;
+  download->Typed(mime_type);
 }
 
 void ChromiumDownloads::Forget(const std::string& guid) {
@@ -645,6 +757,7 @@ void ChromiumDownloads::Shutdown() {
     download->Cancel();
   }
   downloads_.clear();
+  responses_.reset();
   if (!folder_.empty()) {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);

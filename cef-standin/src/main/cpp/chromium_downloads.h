@@ -2,23 +2,28 @@
 // handlers as CEF tells them (libcef/browser/download_manager_delegate_impl.cc):
 // CanDownload, OnBeforeDownload and its callback, then OnDownloadUpdated
 // with an item callback that cancels, pauses and resumes. Chromium downloads
-// into a folder of the stand-in's; a download whose file was chosen is
-// moved there once whole. Without a handler, or when OnBeforeDownload
-// leaves it to CEF, Chrome chooses: the user's Downloads folder. A first
-// callback let go unanswered leaves the download waiting for its file until
-// CEF shuts down. UI thread only.
+// into a folder of the stand-in's; once a download's file is chosen, its
+// bytes are written there as they come (DownloadFile), as CEF's are, so a
+// file that cannot take them interrupts it at once. Without a handler, or
+// when OnBeforeDownload leaves it to CEF, Chrome chooses: the user's
+// Downloads folder. A first callback let go unanswered leaves the download
+// waiting for its file until CEF shuts down. UI thread only.
 #ifndef CEF_STANDIN_SRC_CHROMIUM_DOWNLOADS_H_
 #define CEF_STANDIN_SRC_CHROMIUM_DOWNLOADS_H_
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "chromium_engine.h"
+#include "download_file.h"
 #include "download_item.h"
+#include "download_responses.h"
 #include "download_start.h"
 #include "include/cef_browser.h"
 #include "range_transfer.h"
@@ -41,6 +46,8 @@ class Download : public std::enable_shared_from_this<Download> {
                   int64_t received,
                   int64_t total,
                   const std::string& file);
+  // The response's type, once the page told it (DownloadStart::type_pending).
+  void Typed(const std::string& mime_type);
   // The callbacks' answers.
   void Continue(std::string path, bool show_dialog);
   void Cancel();
@@ -64,6 +71,7 @@ class Download : public std::enable_shared_from_this<Download> {
   void ChromeChooses();
   DownloadFacts Facts();
   void Tell();
+  void Tell(const DownloadFacts& facts);
   void Choose(const std::string& suggested);
   void Chosen(const std::string& path);
   void MoveIfReady();
@@ -71,14 +79,31 @@ class Download : public std::enable_shared_from_this<Download> {
   void StopChromium();
   void StartTransfer();
   void RemoveFiles();
+  // Where the chosen file is written; its bytes come from Source().
+  void OpenFile();
+  void FileFailed(cef_download_interrupt_reason_t reason);
+  // What was written goes; |then| once it has.
+  void DiscardFile(std::function<void()> then);
   std::string Partial() const;
+  std::string Source() const;
+  // The bytes the stand-in keeps of it, which a resume goes on from.
+  int64_t Kept() const;
 
   ChromiumDownloads& owner_;
   const uint32_t id_;
   CefRefPtr<BrowserImpl> browser_;  // Null once it closed.
   const DownloadStart start_;
-  bool begun_ = false;         // The handler was asked.
-  bool chrome_chose_ = false;  // The file is Chrome's choice.
+  std::string mime_type_;
+  bool typed_;  // Its type is known: the handler may be asked.
+  struct Progress {
+    std::string state;
+    int64_t received;
+    int64_t total;
+    std::string file;
+  };
+  std::optional<Progress> untyped_progress_;  // Chromium's latest, while not typed.
+  bool begun_ = false;                        // The handler was asked.
+  bool chrome_chose_ = false;                 // The file is Chrome's choice.
   Asked asked_ = Asked::kAsking;
   Data data_ = Data::kChromium;
   End end_ = End::kNone;
@@ -97,6 +122,8 @@ class Download : public std::enable_shared_from_this<Download> {
   std::chrono::steady_clock::time_point speed_since_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point told_at_{};
   std::shared_ptr<RangeTransfer> transfer_;
+  std::unique_ptr<DownloadFile> file_;  // While the chosen file is written.
+  int files_opened_ = 0;                // A failure told is the latest file's.
 };
 
 class ChromiumDownloads {
@@ -109,6 +136,8 @@ class ChromiumDownloads {
   void Start(const std::string& profile_dir);
   // A page of |browser| began a download.
   void Began(CefRefPtr<BrowserImpl> browser, DownloadStart start);
+  // The page found the type of download |guid|.
+  void Typed(const std::string& guid, const std::string& mime_type);
   void BrowserClosed(BrowserImpl* browser);
   // Cancels what still runs and removes the folder.
   void Shutdown();
@@ -126,6 +155,7 @@ class ChromiumDownloads {
   std::string folder_;
   uint32_t next_id_ = 1;
   std::map<std::string, std::shared_ptr<Download>> downloads_;
+  std::shared_ptr<DownloadResponses> responses_;  // While Chromium runs.
 };
 
 }  // namespace standin

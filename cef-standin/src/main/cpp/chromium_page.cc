@@ -108,7 +108,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr size_t kSetupSteps = 22;
+constexpr size_t kSetupSteps = 24;
 
 std::chrono::steady_clock::duration IntervalOf(int fps) {
   return std::chrono::nanoseconds(1'000'000'000 / std::max(1, fps));
@@ -323,6 +323,8 @@ void ChromiumPage::Attach() {
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kClipboardScript}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPickerScript}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kFindScript}}},
+                  {"Runtime.addBinding", {{"name", kBlobBinding}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kBlobScript}}},
               };
               static_assert(std::size(setup) == kSetupSteps);
               for (const auto& [method, params] : setup) {
@@ -1031,6 +1033,8 @@ void ChromiumPage::OnBinding(const std::string& name, const std::string& payload
   } else if (name == kClipboardBinding) {
     ++copies_told_;
     Runtime::Get().Clipboard().Copied(true);
+  } else if (name == kBlobBinding) {
+    OnBlobAddress(payload);
   } else if (name == kSelectBinding) {
     const Json info = Json::parse(payload, nullptr, false);
     if (info.is_discarded())

@@ -442,6 +442,10 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   };
   std::deque<std::pair<std::string, DocumentSeen>> documents_seen_;
   DocumentSeen& SeenDocument(const std::string& url);
+  // The types of the latest blobs given an address, by address: a download
+  // of one tells it.
+  std::deque<std::pair<std::string, std::string>> blob_types_;
+  void OnBlobAddress(const std::string& payload);
 };
 
 }  // namespace standin

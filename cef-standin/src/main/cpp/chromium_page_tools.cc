@@ -6,6 +6,8 @@
 
 #include "base64.h"
 #include "chromium_page.h"
+
+#include "download_responses.h"
 #include "log.h"
 #include "page_scripts.h"
 #include "runtime.h"
@@ -292,6 +294,17 @@ ChromiumPage::DocumentSeen& ChromiumPage::SeenDocument(const std::string& url) {
   return documents_seen_.back().second;
 }
 
+void ChromiumPage::OnBlobAddress(const std::string& payload) {
+  const Json blob = Json::parse(payload, nullptr, false);
+  if (!blob.is_array() || blob.size() != 2 || !blob[0].is_string() || !blob[1].is_string())
+    return;
+  // Addresses a page let go of still download: the latest are kept.
+  constexpr size_t kKept = 256;
+  if (blob_types_.size() >= kKept)
+    blob_types_.pop_front();
+  blob_types_.emplace_back(blob[0].get<std::string>(), MimeTypeOf(blob[1].get<std::string>()));
+}
+
 void ChromiumPage::OnDownloadWillBegin(const Json& params) {
   DownloadStart start;
   start.guid = params.value("guid", std::string());
@@ -305,7 +318,25 @@ void ChromiumPage::OnDownloadWillBegin(const Json& params) {
       start.content_disposition = seen.content_disposition;
     }
   }
-  client_->OnPageDownload(std::move(start));
+  const bool blob = start.url.rfind("blob:", 0) == 0;
+  start.type_pending = blob;
+  client_->OnPageDownload(start);
+  if (!blob)
+    return;
+  // The blob's address was told before the click that downloads it, and the
+  // page's answer to anything asked now comes after that: then its type is in.
+  std::weak_ptr<ChromiumPage> weak = weak_from_this();
+  engine_.Send("Runtime.evaluate", {{"expression", "0"}}, session_,
+               [weak, guid = start.guid, url = start.url](const Json&, const std::string&) {
+                 std::string type;
+                 if (auto page = weak.lock()) {
+                   for (const auto& [address, blob_type] : page->blob_types_) {
+                     if (address == url)
+                       type = blob_type;
+                   }
+                 }
+                 Runtime::Get().Downloads().Typed(guid, type);
+               });
 }
 
 }  // namespace standin

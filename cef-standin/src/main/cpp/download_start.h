@@ -11,8 +11,10 @@ struct DownloadStart {
   std::string url;
   std::string suggested_name;
   std::string method = "GET";
-  std::string mime_type;
+  std::string mime_type;  // The response's, as CEF tells it; empty while unknown.
   std::string content_disposition;
+  // The page finds the type later (a blob's): the handler waits for it.
+  bool type_pending = false;
 };
 
 }  // namespace standin

@@ -427,6 +427,18 @@ constexpr char kFindScript[] = R"((() => {
   }});
 })())";
 
+// A blob: URL's download is told with the blob's type, which is its
+// response's (Chromium's blob URL loader answers with it): no DevTools event
+// has it, so each blob given an address tells its type as it does.
+constexpr char kBlobBinding[] = "__standinBlob";
+constexpr char kBlobScript[] = R"((() => {
+  URL.createObjectURL = new Proxy(URL.createObjectURL, {apply(create, self, args) {
+    const url = Reflect.apply(create, self, args);
+    if (args[0] instanceof Blob) __standinBlob(JSON.stringify([url, args[0].type]));
+    return url;
+  }});
+})())";
+
 }  // namespace standin
 
 #endif  // CEF_STANDIN_SRC_PAGE_SCRIPTS_H_

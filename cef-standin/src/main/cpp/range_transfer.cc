@@ -1,11 +1,13 @@
 #include "range_transfer.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "base64.h"
+#include "download_file.h"
 #include "log.h"
 
 namespace standin {
@@ -101,7 +103,7 @@ void RangeTransfer::Send(const std::string& method, Json params, ChromiumEngine:
 void RangeTransfer::Open() {
   out_.reset(std::fopen(file_.c_str(), "ab"));
   if (!out_) {
-    Finish(false, CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED);
+    Finish(false, FileErrorReason(errno));
     return;
   }
   std::fseek(out_.get(), 0, SEEK_END);
@@ -194,9 +196,12 @@ void RangeTransfer::OnResponse(const Json& params) {
     out_.reset(std::fopen(file_.c_str(), "wb"));
     length_ = 0;
     if (!out_) {
-      Finish(false, CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED);
+      Finish(false, FileErrorReason(errno));
       return;
     }
+    progress_(0);
+    if (ended_)
+      return;
   } else if (status != 200 && !(status == 206 && RangeStart(headers) == length_)) {
     Finish(false, status == 416 ? CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_NO_RANGE
                                 : CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_FAILED);
@@ -236,7 +241,7 @@ void RangeTransfer::ReadNext() {
          if (!bytes.empty()) {
            if (std::fwrite(bytes.data(), 1, bytes.size(), out_.get()) != bytes.size() ||
                std::fflush(out_.get()) != 0) {
-             Finish(false, CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED);
+             Finish(false, FileErrorReason(errno));
              return;
            }
            length_ += static_cast<int64_t>(bytes.size());

@@ -20,7 +20,8 @@ namespace standin {
 
 class RangeTransfer : public std::enable_shared_from_this<RangeTransfer> {
  public:
-  // The file's length so far.
+  // The file's length so far: 0 when the server sent the whole body again
+  // and the file started over.
   using Progress = std::function<void(int64_t length)>;
   // The file is whole, or the transfer failed for |reason|.
   using Done = std::function<void(bool ok, cef_download_interrupt_reason_t reason)>;

@@ -1,8 +1,12 @@
 // What a browser offers beside its page, through the host over pipes:
 // downloads, file inputs, context menus, editing, finding and PDFs.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,37 @@ std::vector<std::string> fieldsOf(const std::string& payload, size_t count) {
   fields.push_back(payload.substr(start));
   return fields;
 }
+
+// A file system of |bytes| at |folder| (made), for as long as this lives:
+// unmounted when it goes, also after a failure. Mounting needs root.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& folder, size_t bytes) : folder(folder) {
+    std::filesystem::create_directories(folder);
+    const std::string options = "size=" + std::to_string(bytes);
+    mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                      options.c_str()) == 0;
+    if (!mounted)
+      why = std::strerror(errno);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  // Room is made: the file system holds |bytes| from now on.
+  bool grow(size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes);
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                   options.c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    // Detached at once, even while a writer still holds a file open there.
+    if (mounted)
+      ::umount2(folder.c_str(), MNT_DETACH);
+  }
+
+  const std::string folder;
+  bool mounted = false;
+  std::string why;  // When not.
+};
 
 class HostToolsTest : public HostChromiumTest {
  protected:
@@ -156,6 +191,146 @@ TEST_F(HostToolsTest, ADownloadAskedOfTheUserGoesThroughTheSaveDialog) {
       },
       30s));
   EXPECT_EQ(readFile(chosen), "saved through the dialog");
+}
+
+TEST_F(HostToolsTest, ADownloadToAFullDiskStopsAtOnceForWantOfSpaceAndLeavesNothing) {
+  // More than the disk holds comes at once, and the rest only on a release
+  // that never comes: nothing but a prompt failure ends the download.
+  constexpr size_t kDisk = 2 << 20;
+  const std::string content(4 * kDisk, 'z');
+  HttpTestServer server([&](const std::string& path) {
+    HttpTestServer::Response response;
+    if (path == "/") {
+      response.headers = {{"Content-Type", "text/html"}};
+      response.body = "<title>start</title>";
+      return response;
+    }
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"big.bin\""}};
+    response.body = content;
+    response.gated_piece = kDisk + kDisk / 2;
+    return response;
+  });
+  SmallFileSystem disk(files.file("disk"), kDisk);
+  struct Case {
+    std::string name;
+    std::string target;
+  };
+  std::vector<Case> cases;
+  if (disk.mounted)
+    cases.push_back({"a file system of 2 MiB", disk.folder + "/big.bin"});
+  else
+    std::cerr << "no file system of 2 MiB (" << disk.why << "): /dev/full alone is full\n";
+  // A device that takes no byte, ever: it is never removed, either.
+  cases.push_back({"/dev/full", "/dev/full"});
+
+  // The last few updates, for a failure's message.
+  const auto latest = [&] {
+    const auto told = eventsOf(peer, "browser_onDownloadUpdated_d");
+    return ::testing::PrintToString(
+        std::vector<std::string>(told.end() - std::min<size_t>(told.size(), 4), told.end()));
+  };
+  create("d", server.url("/"));
+  peer.command("browser_subscribe_d", "nav,download");
+  titled("d", "start");
+  std::string first;  // The download on the file system.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer.command("browser_load-url_d", server.url("/big-" + std::to_string(&c - &cases[0])));
+    const auto start = event("browser_onDownloadStart_d");
+    ASSERT_TRUE(start);
+    const std::string id = fieldsOf(start->payload, 5)[0];
+    if (first.empty())
+      first = id;
+    EXPECT_FALSE(peer.command("browser_download-reply_d", id + ",save|" + c.target).error);
+    const auto interrupted = peer.waitFor(
+        [&](const Request& r) {
+          return r.name == "browser_onDownloadUpdated_d" &&
+                 r.payload.rfind(id + "|interrupted|", 0) == 0;
+        },
+        30s);
+    ASSERT_TRUE(interrupted) << latest();
+    const auto f = fieldsOf(interrupted->payload, 8);
+    EXPECT_EQ(f[6], "3") << "CEF_DOWNLOAD_INTERRUPT_REASON_FILE_NO_SPACE";
+    EXPECT_EQ(f[2], "0") << "what was kept";
+    // Nothing was told complete, nor after the interruption.
+    EXPECT_EQ(eventsOf(peer, "browser_onDownloadUpdated_d").back(),
+              "browser_onDownloadUpdated_d " + interrupted->payload);
+    for (const auto& told : eventsOf(peer, "browser_onDownloadUpdated_d")) {
+      EXPECT_EQ(told.find(" " + id + "|complete|"), std::string::npos) << told;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  if (!disk.mounted)
+    return;
+  EXPECT_TRUE(std::filesystem::is_empty(disk.folder));
+
+  // Room made, a resume writes it again, whole, from what was kept: nothing.
+  ASSERT_TRUE(disk.grow(8 * kDisk));
+  EXPECT_FALSE(peer.command("browser_download-control_d", first + ",resume").error);
+  server.release(100);
+  const auto complete = peer.waitFor(
+      [&](const Request& r) {
+        return r.name == "browser_onDownloadUpdated_d" &&
+               r.payload.rfind(first + "|complete|", 0) == 0;
+      },
+      30s);
+  ASSERT_TRUE(complete) << latest();
+  EXPECT_EQ(fieldsOf(complete->payload, 8)[2], std::to_string(content.size()));
+  EXPECT_TRUE(readFile(disk.folder + "/big.bin") == content);
+  EXPECT_EQ(server.rangesAsked("/big-0"), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(HostToolsTest, ADownloadsTypeIsItsResponsesHoweverItBegins) {
+  HttpTestServer server([](const std::string& path) {
+    HttpTestServer::Response response;
+    if (path == "/") {
+      response.headers = {{"Content-Type", "text/html"}};
+      response.body = "<title>links</title>";
+    } else if (path == "/report") {
+      response.headers = {{"Content-Type", "text/csv; charset=utf-8"},
+                          {"Content-Disposition", "attachment; filename=\"report.csv\""}};
+      response.body = "a,b\n";
+    } else if (path == "/table.csv") {
+      response.headers = {{"Content-Type", "Text/CSV"}};
+      response.body = "c,d\n";
+    } else {
+      response.headers = {{"Content-Type", "application/octet-stream"}};
+      response.body = "\x01\x02";
+    }
+    return response;
+  });
+  // Each link made and clicked by script; a blob's address goes at once.
+  const auto link = [](const std::string& href) {
+    return "{const a = document.createElement('a'); a.href = " + href +
+           "; a.download = ''; document.body.append(a); a.click(); a.remove();}";
+  };
+  const struct {
+    const char* name;
+    std::string script;
+    std::string type;
+  } cases[] = {
+      {"a navigation to an attachment", "location = '/report'", "text/csv"},
+      {"<a download> of octets", link("'/data.bin'"), "application/octet-stream"},
+      {"<a download> of a table", link("'/table.csv'"), "text/csv"},
+      {"<a download> of a data: URL", link("'data:text/csv;charset=utf-8,e,f'"), "text/csv"},
+      {"<a download> of a blob",
+       "{const u = URL.createObjectURL(new Blob(['g'], {type: 'application/x-thing'}));" +
+           link("u") + " URL.revokeObjectURL(u);}",
+       "application/x-thing"},
+  };
+  create("t", server.url("/"));
+  peer.command("browser_subscribe_t", "nav,download");
+  titled("t", "links");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer.command("browser_exec-js_t", c.script);
+    const auto start = event("browser_onDownloadStart_t");
+    ASSERT_TRUE(start);
+    const auto f = fieldsOf(start->payload, 5);
+    EXPECT_EQ(f[2], c.type) << start->payload;
+    peer.command("browser_download-reply_t", f[0] + ",cancel");
+  }
 }
 
 TEST_F(HostToolsTest, AFileInputAsksWithItsModeAndTypesAndThePageSeesTheAnswer) {

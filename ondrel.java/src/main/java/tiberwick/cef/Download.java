@@ -54,7 +54,10 @@ public final class Download {
         return state;
     }
 
-    /** @return the bytes it has so far */
+    /**
+     * @return the bytes it has so far; once interrupted, those kept for a
+     *         {@link #resume()} (0 for none), its file being gone
+     */
     public long receivedBytes() {
         return receivedBytes;
     }
@@ -76,7 +79,7 @@ public final class Download {
 
     /**
      * @return why it was interrupted, as CEF's {@code cef_download_interrupt_reason_t}
-     *         numbers it (20 a network failure, 40 a cancel); 0 for none
+     *         numbers it (3 a full disk, 20 a network failure, 40 a cancel); 0 for none
      */
     public int interruptReason() {
         return interruptReason;
@@ -113,6 +116,30 @@ public final class Download {
      */
     public void resume() {
         act(2, "resumed");
+    }
+
+    /** CEF's words for an interrupt reason (its {@code cef_types.h}), or "" for one it has none for. */
+    static String reasonText(int reason) {
+        return switch (reason) {
+            case 1 -> "the file could not be written";
+            case 2 -> "the file cannot be accessed due to security restrictions";
+            case 3 -> "there is not enough room on the drive";
+            case 5 -> "the directory or file name is too long";
+            case 6 -> "the file is too large for the file system to handle";
+            case 10 -> "the file was in use, too many files were open, or memory ran out";
+            case 20 -> "the network failed";
+            case 21 -> "the network operation timed out";
+            case 22 -> "the network connection was lost";
+            case 23 -> "the server has gone down";
+            case 30 -> "the server failed";
+            case 31 -> "the server does not support ranges";
+            case 33 -> "the server does not have the requested data";
+            case 34 -> "the server did not authorize access";
+            case 36 -> "the server forbade access";
+            case 40 -> "the user cancelled it";
+            case 41 -> "the browser shut down";
+            default -> "";
+        };
     }
 
     private void act(int action, String done) {

@@ -50,7 +50,11 @@ public final class DownloadRequest {
         return suggestedName;
     }
 
-    /** @return the type the server gives, such as "application/pdf"; empty when unknown */
+    /**
+     * @return the response's type, such as "application/pdf", however the
+     *         download began (a {@code data:} address's own, a blob's); empty
+     *         when it names none
+     */
     public String mimeType() {
         return mimeType;
     }
@@ -68,7 +72,10 @@ public final class DownloadRequest {
      * @param file where it goes; made absolute
      * @return completes with the file once it is whole; fails with a
      *         {@link CefException} when the download is cancelled or
-     *         interrupted. A download resumed after its interruption
+     *         interrupted, naming CEF's reason: the file is written as the
+     *         bytes come, so one that cannot take them (on a full disk, say)
+     *         fails it at once, and what it had written goes. A download
+     *         resumed after its interruption
      *         ({@link Download#resume()}) goes on, told to the handler's
      *         {@code onDownloadUpdated}, not to this future
      * @throws IllegalStateException when it was answered already

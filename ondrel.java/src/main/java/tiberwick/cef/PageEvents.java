@@ -246,11 +246,14 @@ final class PageEvents implements HostCodec.EventSink {
         }
         if (state == DownloadState.COMPLETE && download.file().isPresent()) {
             finished.complete(download.file().get());
-        } else {
+        } else if (state == DownloadState.INTERRUPTED) {
+            String why = Download.reasonText(download.interruptReason());
             finished.completeExceptionally(new CefException("the download of " + download.url()
-                    + (state == DownloadState.INTERRUPTED
-                            ? " was interrupted (reason " + download.interruptReason() + ")"
-                            : " was cancelled")));
+                    + " was interrupted (reason " + download.interruptReason()
+                    + (why.isEmpty() ? "" : ": " + why) + ")"));
+        } else {
+            finished.completeExceptionally(
+                    new CefException("the download of " + download.url() + " was cancelled"));
         }
     }
 

@@ -41,6 +41,7 @@ abstract class DownloadContract extends FileDialogContract {
                 new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
         server.setExecutor(java.util.concurrent.Executors.newCachedThreadPool());
         server.createContext("/page", exchange -> AuthContract.send(exchange, 200, "<title>page</title>"));
+        server.createContext("/typed", DownloadContract::serveTyped);
         server.createContext("/", exchange -> serve(exchange, content, pieces, ranges));
         server.start();
         return server;
@@ -81,6 +82,51 @@ abstract class DownloadContract extends FileDialogContract {
             Thread.currentThread().interrupt();
         } catch (IOException gone) {
             // The browser stopped reading: paused or cancelled.
+        }
+    }
+
+    /** "/typed/NAME?TYPE": a few bytes of the Content-Type TYPE, no attachment. */
+    private static void serveTyped(HttpExchange exchange) throws IOException {
+        byte[] body = "typed".getBytes(java.nio.charset.StandardCharsets.UTF_8);
+        exchange.getResponseHeaders().set("Content-Type", exchange.getRequestURI().getQuery());
+        exchange.sendResponseHeaders(200, body.length);
+        try (OutputStream out = exchange.getResponseBody()) {
+            out.write(body);
+        }
+    }
+
+    /**
+     * A file system of 2 MiB in a folder of its own, for as long as this is
+     * open; unmounted and removed at close. Mounting needs root: {@link
+     * #mounted()} says whether it was.
+     */
+    static final class SmallDisk implements AutoCloseable {
+        static final int SIZE = 2 * 1024 * 1024;
+        final Path folder = Files.createTempDirectory("small-disk");
+        private final boolean mounted;
+
+        SmallDisk() throws IOException, InterruptedException {
+            mounted = run("mount", "-t", "tmpfs", "-o", "size=" + SIZE + ",nosuid,nodev,noexec",
+                    "tmpfs", folder.toString());
+        }
+
+        boolean mounted() {
+            return mounted;
+        }
+
+        private static boolean run(String... command) throws IOException, InterruptedException {
+            Process process = new ProcessBuilder(command).redirectErrorStream(true)
+                    .redirectOutput(ProcessBuilder.Redirect.DISCARD).start();
+            return process.waitFor() == 0;
+        }
+
+        @Override
+        public void close() throws IOException, InterruptedException {
+            // Detached at once, even while a writer still holds a file open there.
+            if (mounted && !run("umount", "-l", folder.toString())) {
+                throw new IOException("cannot unmount " + folder);
+            }
+            Files.delete(folder);
         }
     }
 
@@ -320,6 +366,71 @@ abstract class DownloadContract extends FileDialogContract {
             CefException why = assertInstanceOf(CefException.class,
                     causeOf(saving.get(20, TimeUnit.SECONDS)));
             assertTrue(why.getMessage().contains("interrupted"), why.getMessage());
+        }
+    }
+
+    @Test
+    void aDownloadToAFullDiskFailsAtOnceForWantOfSpaceAndLeavesNothing() throws Exception {
+        // More than the disk holds comes at once, the rest never: only a
+        // prompt failure ends the download.
+        Site site = new Site(4 * SmallDisk.SIZE);
+        Downloads downloads = site.downloads;
+        try (site; SmallDisk disk = new SmallDisk();
+                Browser browser = site.page(runtime()).onDownload(downloads).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            List<Path> targets = new java.util.ArrayList<>();
+            if (disk.mounted()) {
+                targets.add(disk.folder.resolve("big.bin"));
+            } else {
+                System.err.println("no file system of 2 MiB (not root?): /dev/full alone is full");
+            }
+            targets.add(Path.of("/dev/full"));  // Takes no byte, and is never removed.
+            site.pieces.release(3 * SmallDisk.SIZE / 2 / PIECE);
+            for (Path target : targets) {
+                CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
+                downloads.answer = request -> saving.complete(request.saveTo(target));
+                browser.executeJavaScript("location = '/slow?" + target.getFileName() + "'");
+                Download interrupted = downloads.next(d -> d.state() == DownloadState.INTERRUPTED);
+                assertEquals(List.of(3, 0L), List.of(interrupted.interruptReason(),
+                        interrupted.receivedBytes()), interrupted.toString());
+                CefException why = assertInstanceOf(CefException.class,
+                        causeOf(saving.get(20, TimeUnit.SECONDS)));
+                assertTrue(why.getMessage().contains("not enough room"), why.getMessage());
+            }
+            if (disk.mounted()) {
+                try (var left = Files.list(disk.folder)) {
+                    assertEquals(List.of(), left.toList());
+                }
+            }
+            assertTrue(Files.exists(Path.of("/dev/full")) && !Files.isRegularFile(Path.of("/dev/full")));
+        }
+    }
+
+    @Test
+    void aDownloadsTypeIsItsResponsesHoweverItBegins() throws Exception {
+        Site site = new Site(PIECE);
+        Downloads downloads = site.downloads;
+        downloads.answer = DownloadRequest::cancel;
+        String link = "{const a = document.createElement('a'); a.href = %s; a.download = '';"
+                + " document.body.append(a); a.click(); a.remove();}";
+        record Case(String name, String script, String type) {
+        }
+        List<Case> cases = List.of(
+                new Case("a navigation to an attachment", "location = '/file'",
+                        "application/octet-stream"),
+                new Case("<a download> of a table", link.formatted("'/typed/t.csv?text/csv;charset=utf-8'"),
+                        "text/csv"),
+                new Case("<a download> of a data: URL", link.formatted("'data:text/csv,a,b'"), "text/csv"),
+                new Case("<a download> of a blob", "{const u = URL.createObjectURL(new Blob(['c'],"
+                        + " {type: 'application/x-thing'}));" + link.formatted("u")
+                        + " URL.revokeObjectURL(u);}", "application/x-thing"));
+        try (site; Browser browser = site.page(runtime()).onDownload(downloads).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            for (Case c : cases) {
+                browser.executeJavaScript(c.script());
+                DownloadRequest request = downloads.requests.poll(20, TimeUnit.SECONDS);
+                assertEquals(c.type(), request == null ? "(none)" : request.mimeType(), c.name());
+            }
         }
     }
 
