@@ -14,8 +14,9 @@ class CefRequest : public virtual CefBaseRefCounted {
   virtual bool IsReadOnly() = 0;
   virtual CefString GetURL() = 0;
   virtual CefString GetMethod() = 0;
+  // The headers but Referer, which CEF keeps apart as the referrer.
   virtual void GetHeaderMap(HeaderMap& headerMap) = 0;
-  // Replaces the headers, Referer aside (CEF keeps it apart). Only while
+  // Replaces the headers, Referer aside. Only while
   // the request may be changed: in OnBeforeResourceLoad, until its callback
   // goes on (libcef/common/request_impl.cc).
   virtual void SetHeaderMap(const HeaderMap& headerMap) = 0;

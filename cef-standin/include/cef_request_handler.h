@@ -44,6 +44,8 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
 
   // IO thread. A server or proxy asks for credentials: true, and the
   // callback is answered now or later; false cancels the request.
+  // |origin_url| is the whole URL of the request asked, path and query
+  // included, though CEF's header calls it the origin.
   virtual bool GetAuthCredentials(CefRefPtr<CefBrowser> browser,
                                   const CefString& origin_url,
                                   bool isProxy,

@@ -155,7 +155,7 @@ void BrowserImpl::ReloadIgnoreCache() {
 
 void BrowserImpl::ReloadPage(bool ignore_cache) {
   if (Runtime::Get().ChromiumHasGone()) {
-    RefuseLoad(GetURL());
+    RefuseLoad(ERR_FAILED, GetURL());
     return;
   }
   history_.ExpectReload();
@@ -234,9 +234,19 @@ void BrowserImpl::CloseContents() {
 }
 
 bool BrowserImpl::TryCloseBrowser() {
-  if (!valid_)
+  // CEF's (AlloyBrowserHostImpl::TryCloseBrowser): on the UI thread only
+  // (a DCHECK); the first call asks the page and the client, as an unforced
+  // close does, and answers false; later calls answer false while that
+  // close waits for the page, true once it was accepted, and never close
+  // again. A close the page or DoClose called off may be asked again.
+  if (!Runtime::Get().CurrentlyOn(TID_UI)) {
+    SLOG_ERROR << "TryCloseBrowser called on invalid thread";
+    return false;
+  }
+  if (!valid_ || destruction_ == Destruction::kAccepted)
     return true;
-  CloseBrowser(false);
+  if (destruction_ == Destruction::kNone && Record("TryCloseBrowser"))
+    StartClose(false);
   return false;
 }
 
@@ -659,7 +669,13 @@ void BrowserImpl::SetUrl(const std::string& url) {
 
 void BrowserImpl::Show(const std::string& shown) {
   if (Runtime::Get().ChromiumHasGone()) {
-    RefuseLoad(shown);
+    RefuseLoad(ERR_FAILED, shown);
+    return;
+  }
+  // Chromium commits no error page for an aborted load: the page shown stays.
+  if (Page::IsSimulated(shown) &&
+      Page::FromUrl(shown, windowless_frame_rate_).error == ERR_ABORTED) {
+    RefuseLoad(ERR_ABORTED, shown);
     return;
   }
   ++generation_;
@@ -707,12 +723,16 @@ void BrowserImpl::FailLoad(cef_errorcode_t error, const std::string& url) {
   page_loaded_ = true;
   RenderContent();
   PaintView();
+  // The error page committed in the failed document's place loads as a
+  // document does, with no HTTP status (browser_contents_delegate.cc
+  // DidFinishLoad).
+  OnPageLoadEnd(0);
   OnPageLoading(false);
 }
 
-void BrowserImpl::RefuseLoad(const std::string& url) {
+void BrowserImpl::RefuseLoad(cef_errorcode_t error, const std::string& url) {
   OnPageLoading(true);
-  OnPageLoadError(ERR_FAILED, NetErrorText(ERR_FAILED), url);
+  OnPageLoadError(error, NetErrorText(error), url);
   OnPageLoading(false);
 }
 

@@ -195,6 +195,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
                               const X509Name& issuer) override;
   void OnPageLeaveInterstitial(const std::string& url, bool proceed) override;
   void OnPageAuthRequired(const std::string& request_id,
+                          const std::string& url,
                           bool is_proxy,
                           const std::string& origin,
                           const std::string& scheme,
@@ -244,10 +245,12 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   // answered as a simulated page answers them.
   void SendEarlyDevToolsMethods();
   void ReloadPage(bool ignore_cache);
-  // The whole failed-load sequence of a simulated page.
+  // The whole failed-load sequence of a simulated page: its error, then
+  // the error page shown in its place.
   void FailLoad(cef_errorcode_t error, const std::string& url);
-  // A load refused once Chromium has gone: it fails, and nothing paints.
-  void RefuseLoad(const std::string& url);
+  // A load that fails with |error| showing nothing (aborted, or refused
+  // once Chromium has gone): the page shown stays.
+  void RefuseLoad(cef_errorcode_t error, const std::string& url);
   // CEF's OnRenderProcessTerminated, with its text.
   void TellRendererGone(cef_termination_status_t status, int error_code);
   ViewGeometry Geometry() const;

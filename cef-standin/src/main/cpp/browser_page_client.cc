@@ -262,6 +262,7 @@ void BrowserImpl::AnswerCertificateError(int event_id, bool allow) {
 }
 
 void BrowserImpl::OnPageAuthRequired(const std::string& request_id,
+                                     const std::string& url,
                                      bool is_proxy,
                                      const std::string& origin,
                                      const std::string& scheme,
@@ -281,9 +282,11 @@ void BrowserImpl::OnPageAuthRequired(const std::string& request_id,
                        ? std::atoi(origin.c_str() + colon + 1)
                        : (origin.rfind("https", 0) == 0 ? 443 : 80);
   CefRefPtr<BrowserImpl> self(this);
-  Runtime::Get().PostIo([self, handler, callback, origin, is_proxy, host, port, realm, scheme] {
-    if (!handler->GetAuthCredentials(self, origin + "/", is_proxy, host, port, realm, scheme,
-                                     callback))
+  // CEF's origin_url is the whole URL of the request that was challenged,
+  // whatever its header says (CreateLoginDelegate in
+  // chrome_content_browser_client_cef.cc, net_service/login_delegate.cc).
+  Runtime::Get().PostIo([self, handler, callback, url, is_proxy, host, port, realm, scheme] {
+    if (!handler->GetAuthCredentials(self, url, is_proxy, host, port, realm, scheme, callback))
       callback->Cancel();
   });
 }

@@ -895,6 +895,7 @@ void ChromiumPage::AnswerDialog(bool accept, const std::string& prompt_text) {
 void ChromiumPage::BeginLoad() {
   committed_ = false;
   failed_ = false;
+  error_page_ = false;
   http_status_ = 0;
   if (loading_ || !client_)
     return;
@@ -1104,14 +1105,22 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
         // The warning page stands at the address of the document it refused.
         interstitial_->stage = Interstitial::Stage::kShown;
         committed_ = true;
+        error_page_ = true;
         client_->OnPageErrorPage(interstitial_->refused.url);
       } else if (warning) {
         // One a later navigation took the place of: it is not told.
       } else if (frame.contains("unreachableUrl")) {
-        // Chromium's error page stands at its own address, for the one that failed.
+        // Chromium's error page stands at its own address, for the one that
+        // failed, and loads as any document does. An aborted load (a
+        // replaced one, a download) commits none.
+        committed_ = true;
+        error_page_ = true;
         client_->OnPageErrorPage(frame.value("unreachableUrl", std::string()));
       } else {
+        // A document may commit right after the error page of the load it
+        // replaced, which then never ends.
         committed_ = true;
+        error_page_ = false;
         client_->OnPageCommitted(frame.value("url", std::string()) +
                                  frame.value("urlFragment", std::string()));
       }
@@ -1205,6 +1214,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Fetch.authRequired") {
     const Json challenge = params.value("authChallenge", Json::object());
     client_->OnPageAuthRequired(params.value("requestId", std::string()),
+                                params.value("request", Json::object()).value("url", std::string()),
                                 challenge.value("source", std::string()) == "Proxy",
                                 challenge.value("origin", std::string()),
                                 challenge.value("scheme", std::string()),
@@ -1220,10 +1230,13 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
     if (interstitial_ && interstitial_->stage != Interstitial::Stage::kShown)
       return;
     loading_ = false;
-    // data:, file: and about: documents have no HTTP status of their own;
-    // Chrome's error pages have none at all.
-    if (committed_ && !failed_)
-      client_->OnPageLoadEnd(interstitial_ ? 0 : http_status_ != 0 ? http_status_ : 200);
+    // The committed document's load ends (DidFinishLoad), the error page
+    // that stands for a failed load too: CEF tells it after the error, with
+    // the status of the document's response, none for an error page
+    // (browser_contents_delegate.cc; certificate_error_unittest.cc). data:,
+    // file: and about: documents have no HTTP status of their own.
+    if (committed_ && (error_page_ || !failed_))
+      client_->OnPageLoadEnd(error_page_ ? 0 : http_status_ != 0 ? http_status_ : 200);
     client_->OnPageLoading(false);
   }
 }

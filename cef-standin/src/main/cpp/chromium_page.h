@@ -86,14 +86,15 @@ class PageClient {
   virtual void OnPageCommitted(const std::string& url) = 0;
   // The committed document loaded, with its HTTP status.
   virtual void OnPageLoadEnd(int http_status) = 0;
-  // A load failed: before its document committed (no start, no end, no
-  // address change), or it was cancelled. |text| is Chromium's short name,
+  // A load failed: its document never committed (no start, no address
+  // change), or it was cancelled. |text| is Chromium's short name,
   // "ERR_NAME_NOT_RESOLVED".
   virtual void OnPageLoadError(cef_errorcode_t code,
                                const std::string& text,
                                const std::string& url) = 0;
   // Chromium's error page stands for |url|, which failed: it is the main
-  // frame's URL and an entry of the history, but no address change.
+  // frame's URL and an entry of the history, but no address change. Its
+  // load ends as a document's does, with no HTTP status.
   virtual void OnPageErrorPage(const std::string& url) = 0;
   // Returns once the frame has been painted: Chromium is acknowledged then.
   virtual void OnPageFrame(const std::string& base64_png) = 0;
@@ -143,9 +144,10 @@ class PageClient {
   // (|url|'s): to go on to |url| (its certificate is trusted now), or back
   // to safety.
   virtual void OnPageLeaveInterstitial(const std::string& url, bool proceed) = 0;
-  // A request needs credentials for |origin| (a proxy's, or a server's):
-  // answered by ChromiumPage::AnswerAuth.
+  // The request for |url| needs credentials for |origin| (a proxy's, or a
+  // server's): answered by ChromiumPage::AnswerAuth.
   virtual void OnPageAuthRequired(const std::string& request_id,
+                                  const std::string& url,
                                   bool is_proxy,
                                   const std::string& origin,
                                   const std::string& scheme,
@@ -404,8 +406,9 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   std::string url_;
   bool shown_ = false;
   bool loading_ = false;
-  bool committed_ = false;  // The load's document committed.
-  bool failed_ = false;     // The load's failure was told.
+  bool committed_ = false;   // The load's document committed.
+  bool failed_ = false;      // The load's failure was told.
+  bool error_page_ = false;  // What committed is Chrome's page for that failure.
   // The main frame's document request: its DevTools id and URL.
   std::string document_request_;
   std::string document_url_;

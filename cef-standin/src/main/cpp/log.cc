@@ -21,6 +21,7 @@ namespace {
 
 // Severity numbers of cef_log: -n is VLOG(n).
 constexpr int kInfo = 0;
+constexpr int kError = 2;
 constexpr int kFatal = 3;
 
 std::atomic<int> g_min_level{kInfo};
@@ -162,10 +163,11 @@ void cef_log(const char* file, int line, int severity, const char* message) {
   {
     std::lock_guard<std::mutex> lock(standin::g_fd_mutex);
     standin::WriteAll(standin::g_fd, text);
-    // Chromium also writes what ends the process to stderr when it logs to
-    // a file (base/logging.cc ShouldLogToStderr, errors and above; the
-    // stand-in's errors stay in the file).
-    if (severity >= standin::kFatal && standin::g_fd != STDERR_FILENO)
+    // CEF logs to its file only, and Chromium's logging writes errors and
+    // above to stderr as well (kAlwaysPrintErrorLevel in base/logging.cc,
+    // named in chrome_main_delegate_cef.cc InitLogging). "disable" leaves
+    // only FATAL lines to be written at all.
+    if (severity >= standin::kError && standin::g_fd != STDERR_FILENO)
       standin::WriteAll(STDERR_FILENO, text);
   }
   if (severity >= standin::kFatal)

@@ -72,12 +72,24 @@ std::string ReasonPhrase(int status) {
   return found == kPhrases.end() ? "Status" : found->second;
 }
 
+// The headers as CEF's header map holds them: without Referer, which CEF
+// keeps apart as the request's referrer (GetHeaderMap in
+// libcef/common/request_impl.cc).
+Headers WithoutReferer(const Headers& headers) {
+  Headers kept;
+  for (const auto& header : headers) {
+    if (!SameName(header.first, "Referer"))
+      kept.push_back(header);
+  }
+  return kept;
+}
+
 // As CEF's CefRequestImpl: its headers may be changed while it is writable,
 // and what is changed then is what the request goes on with.
 class RequestImpl : public CefRequest {
  public:
   RequestImpl(const PausedRequest& request, uint64_t identifier)
-      : request_(request), identifier_(identifier), headers_(request.headers) {}
+      : request_(request), identifier_(identifier), headers_(WithoutReferer(request.headers)) {}
 
   // CefRequest methods:
   bool IsReadOnly() override {
@@ -100,10 +112,9 @@ class RequestImpl : public CefRequest {
     }
     changed_ = true;
     headers_.clear();
-    for (const auto& [name, value] : header_map) {
-      if (!SameName(name.ToString(), "Referer"))
-        headers_.emplace_back(name.ToString(), value.ToString());
-    }
+    for (const auto& [name, value] : header_map)
+      headers_.emplace_back(name.ToString(), value.ToString());
+    headers_ = WithoutReferer(headers_);
   }
   CefString GetHeaderByName(const CefString& name) override {
     std::lock_guard<std::mutex> lock(lock_);

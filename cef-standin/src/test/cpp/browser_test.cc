@@ -174,35 +174,83 @@ TEST_F(BrowserTest, DoCloseAnsweringTrueKeepsAWindowlessBrowserOpenForcedOrNot) 
   ASSERT_TRUE(pumpUntil([&] { return client->closed; }));
 }
 
+TEST_F(BrowserTest, TryCloseBrowserClosesOnceOnTheUiThreadAndThenSaysSo) {
+  open("standin:color/ffffff");
+  CefRefPtr<CefBrowserHost> host = client->browser->GetHost();
+  render->events.clear();
+  // Elsewhere it is refused (CEF's DCHECK) and closes nothing.
+  bool elsewhere = true;
+  std::thread([&] { elsewhere = host->TryCloseBrowser(); }).join();
+  EXPECT_FALSE(elsewhere);
+  for (int i = 0; i < 20; ++i)
+    CefDoMessageLoopWork();
+  EXPECT_EQ(render->events, std::vector<std::string>{});
+  EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")),
+                                       "TryCloseBrowser called on invalid thread")
+                .size(),
+            1u);
+
+  // On the UI thread the close is asked at once; a close DoClose called off
+  // is asked again by the next try.
+  client->keepOpen = true;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_FALSE(host->TryCloseBrowser());
+    EXPECT_EQ(render->events.size(), static_cast<size_t>(round + 1));
+    EXPECT_EQ(render->events.back(), "DoClose");
+  }
+  // Accepted, it closes once and says so from then on.
+  client->keepOpen = false;
+  EXPECT_FALSE(host->TryCloseBrowser());
+  EXPECT_TRUE(client->closed);
+  EXPECT_TRUE(host->TryCloseBrowser());
+  for (int i = 0; i < 20; ++i)
+    CefDoMessageLoopWork();
+  EXPECT_EQ(render->events,
+            (std::vector<std::string>{"DoClose", "DoClose", "DoClose", "OnBeforeClose"}));
+}
+
 struct FailedLoad {
   const char* url;
   int code;
   const char* text;
+  bool errorPage;  // Chromium shows one for every error but an abort.
 };
 
 TEST_F(BrowserTest, FailedLoadsReportTheNetErrorAndPaintTheErrorPage) {
   open("standin:color/ffffff");
   const FailedLoad cases[] = {
-      {"standin:error/ERR_CONNECTION_REFUSED", -102, "ERR_CONNECTION_REFUSED"},
-      {"standin:error/ERR_ABORTED", -3, "ERR_ABORTED"},
-      {"standin:error/ERR_INTERNET_DISCONNECTED", -106, "ERR_INTERNET_DISCONNECTED"},
-      {"standin:error/NO_SUCH_ERROR", -2, "ERR_FAILED"},
-      {"https://example.invalid:8080/page", -105, "ERR_NAME_NOT_RESOLVED"},
+      {"standin:error/ERR_CONNECTION_REFUSED", -102, "ERR_CONNECTION_REFUSED", true},
+      {"standin:error/ERR_INTERNET_DISCONNECTED", -106, "ERR_INTERNET_DISCONNECTED", true},
+      {"standin:error/NO_SUCH_ERROR", -2, "ERR_FAILED", true},
+      {"https://example.invalid:8080/page", -105, "ERR_NAME_NOT_RESOLVED", true},
+      {"standin:error/ERR_ABORTED", -3, "ERR_ABORTED", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     render->events.clear();
-    expectPaints(1, [&] { client->browser->GetMainFrame()->LoadURL(c.url); });
+    const size_t paints = render->paints.size();
+    const std::string before = client->browser->GetMainFrame()->GetURL().ToString();
+    client->browser->GetMainFrame()->LoadURL(c.url);
     ASSERT_TRUE(pumpUntil([&] { return render->events.back() == "OnLoadingStateChange 0"; }));
-    EXPECT_EQ(render->events,
-              (std::vector<std::string>{
-                  // As CEF (browser_contents_delegate.cc): a load that fails
-                  // before it commits has no start, end or address change.
-                  "OnLoadingStateChange 1",
-                  "OnLoadError " + std::to_string(c.code) + " " + c.text + " " + c.url,
-                  "OnPaint view 800x600", "OnLoadingStateChange 0"}));
-    EXPECT_EQ(render->paints.back().pixel(400, 300), bgra(0xE0, 0xE0, 0xE0, 0xFF));
-    EXPECT_EQ(client->browser->GetMainFrame()->GetURL().ToString(), c.url);
+    // As CEF (browser_contents_delegate.cc): a load that fails before its
+    // document commits has no start or address change; the error page that
+    // commits in its place ends its load with no HTTP status, as
+    // certificate_error_unittest.cc shows for Chrome's warning page.
+    const std::string error = "OnLoadError " + std::to_string(c.code) + " " + c.text + " " + c.url;
+    if (c.errorPage) {
+      EXPECT_EQ(render->events,
+                (std::vector<std::string>{"OnLoadingStateChange 1", error, "OnPaint view 800x600",
+                                          "OnLoadEnd 0", "OnLoadingStateChange 0"}));
+      ASSERT_EQ(render->paints.size(), paints + 1);
+      EXPECT_EQ(render->paints.back().pixel(400, 300), bgra(0xE0, 0xE0, 0xE0, 0xFF));
+      EXPECT_EQ(client->browser->GetMainFrame()->GetURL().ToString(), c.url);
+    } else {
+      // Nothing commits: the page shown stays, unpainted.
+      EXPECT_EQ(render->events, (std::vector<std::string>{"OnLoadingStateChange 1", error,
+                                                          "OnLoadingStateChange 0"}));
+      EXPECT_EQ(render->paints.size(), paints);
+      EXPECT_EQ(client->browser->GetMainFrame()->GetURL().ToString(), before);
+    }
   }
 }
 

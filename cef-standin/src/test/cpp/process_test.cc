@@ -179,6 +179,23 @@ TEST(Log, WarningSeveritySkipsInfo) {
   EXPECT_EQ(linesWith(log, "written").size(), 1u);
 }
 
+TEST(Log, ErrorsGoToStderrTooWhenLoggingToAFile) {
+  TempDir dir;
+  ASSERT_TRUE(startLoggingTo(dir));
+  testing::internal::CaptureStderr();
+  LOG(INFO) << "an info line";
+  LOG(WARNING) << "a warning";
+  LOG(ERROR) << "an error";
+  const std::string errors = testing::internal::GetCapturedStderr();
+  CefShutdown();
+  EXPECT_EQ(linesWith(readFile(dir.file("debug.log")), ":process_test.cc(").size(), 3u);
+  // As Chromium's logging to a file does: the errors on stderr as well.
+  const auto told = linesWith(errors, ":process_test.cc(");
+  ASSERT_EQ(told.size(), 1u) << errors;
+  EXPECT_NE(told[0].find(":ERROR:"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("] an error"), std::string::npos) << told[0];
+}
+
 TEST(Log, BeforeInitializeLinesGoToStderr) {
   testing::internal::CaptureStderr();
   LOG(WARNING) << "early line";

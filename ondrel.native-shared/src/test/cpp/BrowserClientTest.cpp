@@ -121,6 +121,8 @@ TEST_F(BrowserClientTest, LoadEventsAreLoggedAtInfo) {
                       "OnLoadingStateChange, isLoading = 0",
                       "OnLoadingStateChange, isLoading = 1",
                       "OnLoadError: ERR_NAME_NOT_RESOLVED",
+                      // Chrome's error page, shown in its place, loads.
+                      "OnLoadEnd, httpStatusCode = 0",
                       "OnLoadingStateChange, isLoading = 0",
                   }));
 }

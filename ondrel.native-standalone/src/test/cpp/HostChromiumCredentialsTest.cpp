@@ -183,7 +183,8 @@ TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
   HttpTestServer server(guarded);
   HttpTestServer neverRight(guarded);
   for (const Case& c : cases) {
-    const std::string url = c.rightAt > 0 ? server.url("/secret") : neverRight.url("/secret");
+    const std::string url =
+        c.rightAt > 0 ? server.url("/secret?page=2") : neverRight.url("/secret?page=2");
     peer.command("browser_load-url_a", url);
     std::vector<int> tries;
     std::optional<Request> ended;
@@ -204,6 +205,8 @@ TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
                 (std::vector<std::string>{"f", "127.0.0.1", url.substr(17, url.find('/', 17) - 17),
                                           "basic", "ondrel"}))
           << c.name;
+      // CEF's origin_url: the whole URL of the request asked.
+      EXPECT_EQ(fields[7], url) << c.name;
       tries.push_back(std::stoi(fields[6]));
       const int attempt = static_cast<int>(tries.size());
       if (c.rightAt < 0)
@@ -222,6 +225,11 @@ TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
     } else if (c.rightAt == 0) {
       EXPECT_GT(tries.size(), 2u);
       EXPECT_EQ(ended->payload, "-375|ERR_TOO_MANY_RETRIES|" + url);
+      // Then Chrome's error page, shown in its place, ends its load: an end
+      // that is not the next load's.
+      EXPECT_TRUE(peer.waitFor(
+          [](const Request& r) { return r.name == "browser_onLoadEnd_a" && r.payload == "0"; },
+          30s));
     } else {
       EXPECT_EQ(tries.size(), 1u);
       EXPECT_EQ(ended->payload, "401");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HostChromiumFixture.h"
+#include "HttpTestServer.h"
 
 namespace {
 
@@ -370,6 +371,45 @@ TEST_F(HostChromiumTest, LoadsAddressesTitlesAndErrorsAreTold) {
   EXPECT_EQ(
       eventsOf(peer, "browser_onLoadError_n"),
       std::vector<std::string>{"browser_onLoadError_n -312|ERR_UNSAFE_PORT|http://localhost:1/"});
+}
+
+TEST_F(HostChromiumTest, AFailedLoadTellsItsErrorThenItsErrorPagesEndThenTheNextLoadItsOwn) {
+  std::string closed;
+  {
+    HttpTestServer gone([](const std::string&) { return HttpTestServer::Response{}; });
+    closed = gone.url("/");
+  }
+  create("n", "about:blank");
+  ASSERT_TRUE(peer.waitForPaint("n"));  // Commands before the browser exists are dropped.
+  peer.command("browser_subscribe_n", "load");
+  peer.command("browser_load-url_n", closed);
+  ASSERT_TRUE(peer.waitFor(
+      [](const Request& r) { return r.name == "browser_onLoadingState_n" && r.payload[0] == 'f'; },
+      30s));
+  peer.command("browser_load-url_n", pageUrl("#ff0000"));
+  frameWith("n", 200, 150, kRed);
+  ASSERT_TRUE(peer.waitFor(
+      [](const Request& r) { return r.name == "browser_onLoadingState_n" && r.payload[0] == 'f'; },
+      30s));
+  std::vector<std::string> told = eventsOf(peer, "browser_on");
+  // From the failing load on: the first page may have told its end after
+  // the subscription.
+  const auto failed = std::find(told.begin(), told.end(), "browser_onLoadingState_n t,f,f");
+  ASSERT_NE(failed, told.end()) << ::testing::PrintToString(told);
+  told.erase(told.begin(), failed);
+  // Chrome's error page commits in the failed document's place and loads:
+  // its end, without an HTTP status, follows the error (CEF's
+  // DidFinishNavigation, then DidFinishLoad), before the next load begins.
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "browser_onLoadingState_n t,f,f",
+                      "browser_onLoadError_n -102|ERR_CONNECTION_REFUSED|" + closed,
+                      "browser_onLoadEnd_n 0",
+                      "browser_onLoadingState_n f,t,f",
+                      "browser_onLoadingState_n t,t,f",
+                      "browser_onLoadStart_n 1",
+                      "browser_onLoadEnd_n 200",
+                      "browser_onLoadingState_n f,t,f",
+                  }));
 }
 
 TEST_F(HostChromiumTest, DialogsReachThePeerAndItsAnswersReachThePage) {

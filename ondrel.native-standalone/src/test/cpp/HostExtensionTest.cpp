@@ -370,7 +370,8 @@ TEST_F(HostExtensionTest, SubscribedGroupsTellLoadsAddressTitleAndHistory) {
   told.erase(told.begin(), std::find(told.begin(), told.end(), "browser_onLoadingState_b t,f,f"));
   // CEF's order: the loading state with the history the load starts from,
   // the start, the address, the end, the history with the new entry. A load
-  // that fails tells its error only (browser_contents_delegate.cc).
+  // that fails tells its error, then the end of the error page shown in its
+  // place (browser_contents_delegate.cc).
   EXPECT_EQ(told, (std::vector<std::string>{
                       "browser_onLoadingState_b t,f,f",
                       "browser_onLoadStart_b 1",
@@ -381,6 +382,7 @@ TEST_F(HostExtensionTest, SubscribedGroupsTellLoadsAddressTitleAndHistory) {
                       "browser_onLoadingState_b t,t,f",
                       "browser_onLoadError_b -105|ERR_NAME_NOT_RESOLVED|"
                       "standin:error/ERR_NAME_NOT_RESOLVED",
+                      "browser_onLoadEnd_b 0",
                       "browser_onLoadingState_b f,t,f",
                       "browser_onTitle_b standin:error/ERR_NAME_NOT_RESOLVED",
                       "browser_onLoadingState_b t,t,f",

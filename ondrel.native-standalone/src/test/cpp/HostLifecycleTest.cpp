@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -78,6 +79,17 @@ TEST(HostLifecycle, CefStartedTellsWhetherCefStarted) {
   refused.closeInput();
   EXPECT_EQ(refused.wait(), 0);
   EXPECT_NE(broken.debugLog().find("resources is not a directory"), std::string::npos);
+  // CEF's errors reach standard error too, as whole lines, and standard
+  // output holds protocol lines only.
+  const auto told = linesWith(refused.errors(), ":ERROR:");
+  EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                          [](const std::string& line) {
+                            return line.find("resources is not a directory") != std::string::npos;
+                          }),
+            1)
+      << refused.errors();
+  EXPECT_EQ(refused.output(),
+            ">!s|CEF did not start (its log in the extraction directory says why)\n");
 }
 
 // Settings are checked before CEF is reached: a peer learns what is wrong

@@ -84,7 +84,12 @@ public final class AuthRequest {
         return attempt > 1;
     }
 
-    /** @return the origin that asks, such as "http://intranet.example:8080/" */
+    /**
+     * The request that asks, by its whole URL (CEF's {@code origin_url},
+     * which despite its name is no origin).
+     *
+     * @return its URL, such as "http://intranet.example:8080/reports?year=2024"
+     */
     public String originUrl() {
         return originUrl;
     }

@@ -30,8 +30,10 @@ public interface BrowserListener {
 
     /**
      * The main frame's document loaded, with its HTTP status (200 for data: and file: URLs).
+     * After {@link #onLoadError} it is Chromium's error page, shown in place of the document
+     * that failed, that loaded: its status is 0.
      *
-     * @param httpStatusCode the document's HTTP status
+     * @param httpStatusCode the document's HTTP status, 0 for an error page
      */
     default void onLoadEnd(int httpStatusCode) {
     }

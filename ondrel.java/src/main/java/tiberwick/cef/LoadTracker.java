@@ -20,8 +20,11 @@ import java.util.concurrent.CompletableFuture;
  * (alloy_browser_host_impl.cc): its start is its own even where the awaited
  * load has its URL. A load that fails before its document commits
  * sends no start (CEF's browser_contents_delegate.cc): its error ends it
- * whatever came before. A fragment of the document shown loads nothing:
- * its address ends it.
+ * whatever came before. Chrome's error page, which then commits in its
+ * place, tells the end of its own load (status 0) and no start: an end
+ * counts only after a start of the awaited load, so it completes nothing,
+ * not even a load asked for as the error was heard. A fragment of the
+ * document shown loads nothing: its address ends it.
  *
  * <p>Each method returns what it completed as a task to run once the
  * caller may run other code (never under this object's lock), or null.

@@ -10,7 +10,8 @@ import java.util.TreeMap;
  *
  * @param method "GET", "POST" ...
  * @param url the full URL
- * @param headers the request's headers, by name in any case
+ * @param headers the request's headers, by name in any case; as CEF keeps
+ *     the referrer apart, they never hold Referer
  */
 public record ResourceRequest(String method, String url, Map<String, String> headers) {
     /**

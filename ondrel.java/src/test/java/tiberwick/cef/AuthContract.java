@@ -54,6 +54,7 @@ abstract class AuthContract {
         }
         CompletableFuture<AuthRequest> asked = new CompletableFuture<>();
         int answeredPort = 0;
+        String answeredUrl = null;
         for (Case c : List.of(
                     new Case("answered", request -> {
                         asked.complete(request);
@@ -68,7 +69,8 @@ abstract class AuthContract {
             // A server of its own each time: Chromium remembers credentials per origin.
             HttpServer server = guardedServer();
             answeredPort = answeredPort == 0 ? server.getAddress().getPort() : answeredPort;
-            String secret = "http://127.0.0.1:" + server.getAddress().getPort() + "/secret";
+            String secret = "http://127.0.0.1:" + server.getAddress().getPort() + "/secret?page=2";
+            answeredUrl = answeredUrl == null ? secret : answeredUrl;
             try (Browser browser = runtime().newBrowser("about:blank")
                     .view(new SizedView(100, 100)).open()) {
                 browser.firstLoad().get(20, TimeUnit.SECONDS);
@@ -82,9 +84,10 @@ abstract class AuthContract {
             }
         }
         AuthRequest request = asked.get(1, TimeUnit.SECONDS);
-        assertEquals(List.of(false, "127.0.0.1", answeredPort, "basic", "ondrel test"),
+        // The URL is the whole one of the request asked, as CEF gives it.
+        assertEquals(List.of(false, "127.0.0.1", answeredPort, "basic", "ondrel test", answeredUrl),
                 List.of(request.isProxy(), request.host(), request.port(), request.scheme(),
-                        request.realm()));
+                        request.realm(), request.originUrl()));
         assertEquals("AuthRequest[server 127.0.0.1:" + answeredPort
                 + ", basic, realm \"ondrel test\"]", request.toString());
     }

@@ -364,25 +364,26 @@ abstract class BrowserContract extends RealPageContract {
             assertEquals(-105, error.errorCode());
             assertEquals("ERR_NAME_NOT_RESOLVED", error.errorText());
             browser.goBack();
-            listener.awaitCount(22);
+            listener.awaitCount(23);
             // A load after them all: anything told late or twice before it
             // would stand between them and its first event.
             browser.loadUrl("standin:color/ff0000").get(20, TimeUnit.SECONDS);
-            List<String> told = listener.awaitCount(23);
-            assertTrue(told.get(22).startsWith("loading true"), told.toString());
+            List<String> told = listener.awaitCount(24);
+            assertTrue(told.get(23).startsWith("loading true"), told.toString());
             // Every load told in CEF's order, with the history it starts from
-            // and the one it ends with; a failed load tells its error only.
+            // and the one it ends with; a failed load tells its error, then
+            // the end, with no status, of the error page shown in its place.
             assertEquals(List.of(
                     "loading true false false", "start 1", "address standin:color/0000ff",
                     "end 200", "loading false false false", "title standin:color/0000ff",
                     "loading true false false", "start 1", "address standin:color/00ff00",
                     "end 200", "loading false true false", "title standin:color/00ff00",
                     "loading true true false", "error -105 ERR_NAME_NOT_RESOLVED"
-                            + " standin:error/ERR_NAME_NOT_RESOLVED",
+                            + " standin:error/ERR_NAME_NOT_RESOLVED", "end 0",
                     "loading false true false", "title standin:error/ERR_NAME_NOT_RESOLVED",
                     "loading true true false", "start 1", "address standin:color/00ff00",
                     "end 200", "loading false true true", "title standin:color/00ff00"),
-                    told.subList(0, 22));
+                    told.subList(0, 23));
         }
     }
 

@@ -161,6 +161,28 @@ class LoadTrackerTest {
         assertTrue(load.isCompletedExceptionally());
     }
 
+    /**
+     * The error page that commits after the error ends its own load, with
+     * status 0: before the next load is asked for, or after, while it has
+     * not started.
+     */
+    @Test
+    void theErrorPagesEndCompletesNoLoad() {
+        for (boolean askedFirst : new boolean[] {false, true}) {
+            CompletableFuture<LoadResult> failing = expect("http://127.0.0.1:9/");
+            run(loads.onLoadError(-102, "ERR_CONNECTION_REFUSED", "http://127.0.0.1:9/"));
+            assertTrue(failing.isCompletedExceptionally());
+            CompletableFuture<LoadResult> next = askedFirst ? expect("data:text/html,B") : null;
+            assertNull(loads.onLoadEnd(0));
+            if (next == null) {
+                next = expect("data:text/html,B");
+            }
+            assertFalse(next.isDone());
+            loaded("data:text/html,B");
+            assertEquals(200, next.join().httpStatusCode());
+        }
+    }
+
     /** A browser opened on about:blank and sent elsewhere at once, as programs do. */
     @Test
     void aFirstPageReplacedBeforeItBeganTellsNothingAndTheNextLoadStillEnds() {

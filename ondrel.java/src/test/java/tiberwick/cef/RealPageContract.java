@@ -352,6 +352,58 @@ abstract class RealPageContract extends PageFunctionsContract {
     }
 
     /**
+     * A load to a port nothing listens on fails with Chromium's error, and
+     * the error page shown in its place then ends its own load (with no
+     * HTTP status): that end belongs to no load the program awaits, not
+     * even one asked for as the failure is heard.
+     */
+    @Test
+    void aLoadThatFailsEndsWithItsErrorAndTheNextLoadWithItsOwnResult() throws Exception {
+        String closed;
+        try (java.net.ServerSocket gone = new java.net.ServerSocket(0, 1,
+                InetAddress.getByName("127.0.0.1"))) {
+            closed = "http://127.0.0.1:" + gone.getLocalPort() + "/";
+        }
+        String next = "data:text/html,<title>next</title>";
+        RecordingListener listener = new RecordingListener();
+        try (Browser browser = open("about:blank", new SizedView(64, 64), listener)) {
+            await(browser.firstLoad());
+            listener.await("loading false");  // Told after the end that completes the load.
+            int first = listener.events.size();
+            ExecutionException refused = assertThrows(ExecutionException.class,
+                    () -> await(browser.loadUrl(closed)));
+            LoadException why = (LoadException) refused.getCause();
+            assertEquals(List.of(-102, "ERR_CONNECTION_REFUSED", closed),
+                    List.of(why.errorCode(), why.errorText(), why.failedUrl()));
+            listener.await("end 0");
+            assertEquals(200, await(browser.loadUrl(next)).httpStatusCode());
+            List<String> told = listener.events.subList(first, listener.events.size()).stream()
+                    .filter(event -> !event.startsWith("title") && !event.startsWith("address"))
+                    .toList();
+            assertEquals(List.of("loading true false false",
+                    "error -102 ERR_CONNECTION_REFUSED " + closed, "end 0",
+                    "loading false true false", "loading true true false", "start 1",
+                    "end 200"), told.subList(0, 7), told.toString());
+
+            // Asked for as the failure is heard, before the error page ends.
+            CompletableFuture<LoadResult> asked = new CompletableFuture<>();
+            CompletableFuture<LoadResult> failing = browser.loadUrl(closed + "?again");
+            failing.whenComplete((result, failure) -> browser.loadUrl(next + "again")
+                    .whenComplete((loaded, error) -> {
+                        if (error != null) {
+                            asked.completeExceptionally(error);
+                        } else {
+                            asked.complete(loaded);
+                        }
+                    }));
+            assertEquals(200, await(asked).httpStatusCode(), listener.events.toString());
+            ExecutionException again = assertThrows(ExecutionException.class,
+                    () -> await(failing));
+            assertEquals(-102, ((LoadException) again.getCause()).errorCode());
+        }
+    }
+
+    /**
      * A load whose redirect led to a request never answered: CEF tells its
      * abort at the URL the redirect led to, whether another load replaced
      * it or the program stopped it.

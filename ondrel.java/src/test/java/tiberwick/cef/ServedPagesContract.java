@@ -409,6 +409,8 @@ abstract class ServedPagesContract extends CookiesContract {
                     + "r.status + ' ' + r.headers.get('x-made') + ' ' + await r.text())")));
             ResourceRequest asked = seen.poll(20, TimeUnit.SECONDS);
             assertEquals("yes", asked.header("x-asked"));
+            // CEF keeps the referrer out of a request's headers.
+            assertEquals(null, asked.header("referer"), asked.headers().toString());
             // A redirect is followed at once, relative to where the page asked.
             assertEquals("\"true " + net + "/made.html <title>made</title>\"",
                     await(browser.evaluate("fetch('/go').then(async r => r.redirected + ' '"
