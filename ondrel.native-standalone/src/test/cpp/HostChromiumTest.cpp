@@ -383,8 +383,18 @@ TEST_F(HostChromiumTest, AFailedLoadTellsItsErrorThenItsErrorPagesEndThenTheNext
   ASSERT_TRUE(peer.waitForPaint("n"));  // Commands before the browser exists are dropped.
   peer.command("browser_subscribe_n", "load");
   peer.command("browser_load-url_n", closed);
-  ASSERT_TRUE(peer.waitFor(
-      [](const Request& r) { return r.name == "browser_onLoadingState_n" && r.payload[0] == 'f'; },
+  // The failed load's own end: the first page may tell its end after the
+  // subscription, and a load asked for before the failure would abort it.
+  ASSERT_TRUE(peer.answerUntil(
+      [&] {
+        const std::vector<std::string> told = eventsOf(peer, "browser_on");
+        const auto error = std::find_if(told.begin(), told.end(), [](const std::string& e) {
+          return e.rfind("browser_onLoadError_n", 0) == 0;
+        });
+        return std::find_if(error, told.end(), [](const std::string& e) {
+                 return e.rfind("browser_onLoadingState_n f", 0) == 0;
+               }) != told.end();
+      },
       30s));
   peer.command("browser_load-url_n", pageUrl("#ff0000"));
   frameWith("n", 200, 150, kRed);
