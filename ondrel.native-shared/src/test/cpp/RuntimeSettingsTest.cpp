@@ -56,11 +56,14 @@ TEST(RuntimeSettings, RefusesWhatIsUnknownOrMalformedNamingTheLine) {
       {"profile=relative/dir",
        "line 1 of the settings: \"profile\" is \"relative/dir\": the profile folder must be an "
        "absolute path"},
-      {"profile=/", "line 1 of the settings: \"profile\" is \"/\": the profile folder must not be "
+      {"profile=/",
+       "line 1 of the settings: \"profile\" is \"/\": the profile folder must not be "
        "the file system's root"},
-      {"profile=//./", "line 1 of the settings: \"profile\" is \"//./\": the profile folder must "
+      {"profile=//./",
+       "line 1 of the settings: \"profile\" is \"//./\": the profile folder must "
        "not be the file system's root"},
-      {"profile=/tmp/..", "line 1 of the settings: \"profile\" is \"/tmp/..\": the profile folder "
+      {"profile=/tmp/..",
+       "line 1 of the settings: \"profile\" is \"/tmp/..\": the profile folder "
        "must not be the file system's root"},
       {"locale=d",
        "line 1 of the settings: \"locale\" is \"d\": not a language code such as "
