@@ -80,9 +80,12 @@ function(ondrel_add_junit name)
     return()
   endif()
   # A JVM still running after 150 s prints every thread's stack, then is
-  # killed: a hang says where it hangs, well inside the test's timeout.
-  set(java timeout --signal=QUIT --kill-after=20 150 env STANDIN_PROBE=1 ${environment}
-    "${Java_JAVA_EXECUTABLE}" "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
+  # killed: a hang says where it hangs, well inside the test's timeout. Its
+  # temporary folder is TMPDIR's, as every other program's of the test run.
+  string(JOIN " " environment_words ${environment})
+  set(java timeout --signal=QUIT --kill-after=20 150 sh -c
+    "exec env STANDIN_PROBE=1 ${environment_words} '${Java_JAVA_EXECUTABLE}' -Djava.io.tmpdir=\"\${TMPDIR:-/tmp}\" \"\$@\"" java
+    "-Dondrel.outputDir=${ONDREL_OUTPUT_DIR}"
     "-Dondrel.testClassPath=${class_path}" "-Dondrel.artifactJar=${ONDREL_ARTIFACT_JAR}" "-Dondrel.sanitizer=${ONDREL_SANITIZE}")
   set(launcher -jar "${JUNIT_CONSOLE_JAR}" --disable-banner --disable-ansi-colors
     --fail-if-no-tests --details=tree --class-path "${class_path}")

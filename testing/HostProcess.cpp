@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -46,16 +47,20 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 HostProcess::HostProcess(const std::vector<std::string>& args,
                          const std::vector<std::string>& environment) {
-  char pattern[] = "/tmp/ondrel-host-stderr-XXXXXX";
-  const int errorsFd = mkstemp(pattern);
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "ondrel-host-stderr-XXXXXX").string();
+  const int errorsFd = mkstemp(pattern.data());
   if (errorsFd < 0)
     throw std::runtime_error("mkstemp failed");
   errorsFile = pattern;
 
   int toHost[2];
   int fromHost[2];
-  if (pipe2(toHost, O_CLOEXEC) != 0 || pipe2(fromHost, O_CLOEXEC) != 0)
+  if (pipe2(toHost, O_CLOEXEC) != 0 || pipe2(fromHost, O_CLOEXEC) != 0) {
+    ::close(errorsFd);
+    ::unlink(errorsFile.c_str());
     throw std::runtime_error("pipe failed");
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -88,8 +93,12 @@ HostProcess::HostProcess(const std::vector<std::string>& args,
   ::close(toHost[0]);
   ::close(fromHost[1]);
   ::close(errorsFd);
-  if (error != 0)
+  if (error != 0) {
+    ::close(toHost[1]);
+    ::close(fromHost[0]);
+    ::unlink(errorsFile.c_str());
     throw std::runtime_error("cannot start the host: " + std::string(strerror(error)));
+  }
   inputFd = toHost[1];
   stdoutFd = fromHost[0];
   signal(SIGPIPE, SIG_IGN);

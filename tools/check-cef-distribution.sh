@@ -12,6 +12,8 @@ out=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# JVMs keep their temporary files where every other program does.
+java=(java "-Djava.io.tmpdir=${TMPDIR:-/tmp}")
 
 dist="$work/cef_binary_standin_linux64"
 "$root/tools/standin-as-distribution.sh" "$out" "$dist"
@@ -68,10 +70,10 @@ public class PixelAt {
 JAVA
 for mode in standalone jni; do
   png="$work/demo-$mode.png"
-  (cd "$work" && timeout 120 java -cp "$built/ondrel.jar" tiberwick.cef.demo.Demo \
+  (cd "$work" && timeout 120 "${java[@]}" -cp "$built/ondrel.jar" tiberwick.cef.demo.Demo \
       --native "$built" standin:color/336699 --size 64x48 --mode "$mode" --out "$png") ||
     fail "the demo failed ($mode)"
-  pixel=$(java "$work/PixelAt.java" "$png")
+  pixel=$("${java[@]}" "$work/PixelAt.java" "$png")
   [ "$pixel" = 336699 ] || fail "the demo's page ($mode) shows $pixel, not 336699"
 done
 
@@ -86,9 +88,9 @@ cp "$jar" "$work/alone/"
 for mode in standalone jni; do
   png="$work/alone/demo-$mode.png"
   (cd "$work/alone" && XDG_CACHE_HOME="$work/alone/cache" timeout 120 \
-      java -jar "$(basename "$jar")" standin:color/336699 --size 64x48 --mode "$mode" \
+      "${java[@]}" -jar "$(basename "$jar")" standin:color/336699 --size 64x48 --mode "$mode" \
       --out "$png") || fail "the demo failed from the jar alone ($mode)"
-  pixel=$(java "$work/PixelAt.java" "$png")
+  pixel=$("${java[@]}" "$work/PixelAt.java" "$png")
   [ "$pixel" = 336699 ] || fail "the demo from the jar ($mode) shows $pixel, not 336699"
 done
 for file in resources.pak locales/en-US.pak; do

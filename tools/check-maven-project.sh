@@ -14,6 +14,9 @@ output=$1
 project=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Maven's JVM and the project's keep their temporary files where every other
+# program does.
+export JAVA_TOOL_OPTIONS="-Djava.io.tmpdir=${TMPDIR:-/tmp}${JAVA_TOOL_OPTIONS:+ $JAVA_TOOL_OPTIONS}"
 cat > "$work/settings.xml" <<SETTINGS
 <settings>
   <localRepository>$work/repository</localRepository>

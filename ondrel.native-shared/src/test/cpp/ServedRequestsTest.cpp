@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ using ondrel::fileInFolder;
 class ServedFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ondrel-served-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ondrel-served-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     scratch = pattern;
     root = scratch + "/app";
     mkdir(root.c_str(), 0700);

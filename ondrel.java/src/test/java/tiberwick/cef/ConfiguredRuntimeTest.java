@@ -108,10 +108,8 @@ class ConfiguredRuntimeTest {
 
         /** With {@code environment} changed: a null value removes the variable. */
         Run(Map<String, String> environment, String way, String... args) throws IOException {
-            List<String> command = new ArrayList<>(List.of(
-                    Path.of(System.getProperty("java.home"), "bin", "java").toString(),
-                    "-cp", System.getProperty("ondrel.testClassPath"),
-                    SettingsProgram.class.getName(), FrameQueue.outputDir().toString(), way));
+            List<String> command = ChildJvm.java("-cp", System.getProperty("ondrel.testClassPath"),
+                    SettingsProgram.class.getName(), FrameQueue.outputDir().toString(), way);
             command.addAll(List.of(args));
             ProcessBuilder builder = new ProcessBuilder(command)
                     .redirectError(ProcessBuilder.Redirect.INHERIT);

@@ -25,6 +25,7 @@ import java.util.concurrent.Semaphore;
 import java.util.concurrent.TimeUnit;
 import java.util.function.Predicate;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
 
 /** A page's downloads, decided by the program or cancelled, whichever way the runtime runs. */
 abstract class DownloadContract extends FileDialogContract {
@@ -174,13 +175,17 @@ abstract class DownloadContract extends FileDialogContract {
         }
     }
 
+    /** Where the sites' folders are: JUnit removes it after each test. */
+    @TempDir
+    Path saved;
+
     /**
      * A download server of {@code content}, a folder for what is saved, and
      * a recording handler; closing it stops the server.
      */
-    static final class Site implements AutoCloseable {
+    final class Site implements AutoCloseable {
         final byte[] content;
-        final Path folder = Files.createTempDirectory("downloads");
+        final Path folder = Files.createTempDirectory(saved, "downloads");
         final Semaphore pieces = new Semaphore(0);
         final BlockingQueue<String> asked = new LinkedBlockingQueue<>();
         final HttpServer server;

@@ -16,6 +16,7 @@ import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
 import javax.imageio.ImageIO;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
 
 /** Editing, finding and printing to PDF, whichever way the runtime runs. */
 abstract class EditingContract {
@@ -132,22 +133,25 @@ abstract class EditingContract {
     /** The pages of {@code pdf} as pictures, at 20 pixels an inch. */
     static List<BufferedImage> pagesOf(Path pdf) throws Exception {
         Path folder = Files.createTempDirectory("pages");
-        Process render = new ProcessBuilder("pdftoppm", "-r", "20", "-png", pdf.toString(),
-                folder.resolve("page").toString()).redirectErrorStream(true).start();
-        String output = new String(render.getInputStream().readAllBytes());
-        assertEquals(0, render.waitFor(), output);
-        List<BufferedImage> pages = new ArrayList<>();
-        try (var files = Files.list(folder)) {
-            for (Path page : files.sorted().toList()) {
-                pages.add(ImageIO.read(page.toFile()));
+        try {
+            Process render = new ProcessBuilder("pdftoppm", "-r", "20", "-png", pdf.toString(),
+                    folder.resolve("page").toString()).redirectErrorStream(true).start();
+            String output = new String(render.getInputStream().readAllBytes());
+            assertEquals(0, render.waitFor(), output);
+            List<BufferedImage> pages = new ArrayList<>();
+            try (var files = Files.list(folder)) {
+                for (Path page : files.sorted().toList()) {
+                    pages.add(ImageIO.read(page.toFile()));
+                }
             }
+            return pages;
+        } finally {
+            Folders.deleteTree(folder);
         }
-        return pages;
     }
 
     @Test
-    void aPageIsPrintedToPdfAsTheSettingsSay() throws Exception {
-        Path folder = Files.createTempDirectory("pdf");
+    void aPageIsPrintedToPdfAsTheSettingsSay(@TempDir Path folder) throws Exception {
         try (Browser browser = runtime().newBrowser("data:text/html,<body style='background:red'>"
                 + "<p>one</p><p style='break-before:page'>two</p>").view(new SizedView(300, 200))
                 .open()) {

@@ -10,6 +10,7 @@ import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
 
 /** A page's file inputs, answered by the program or cancelled, whichever way the runtime runs. */
 abstract class FileDialogContract extends ContextMenuContract {
@@ -35,8 +36,7 @@ abstract class FileDialogContract extends ContextMenuContract {
     }
 
     @Test
-    void eachModeAsksForItsFilesAndThePageSeesExactlyThose() throws Exception {
-        Path files = Files.createTempDirectory("chosen");
+    void eachModeAsksForItsFilesAndThePageSeesExactlyThose(@TempDir Path files) throws Exception {
         Path a = Files.writeString(files.resolve("a.txt"), "one");
         Path b = Files.writeString(files.resolve("b.txt"), "three");
         Path folder = Files.createDirectories(files.resolve("folder/inner"));
@@ -79,8 +79,9 @@ abstract class FileDialogContract extends ContextMenuContract {
     }
 
     @Test
-    void aDialogCancelledFailingOrUnhandledLeavesTheInputAsItWas() throws Exception {
-        Path a = Files.writeString(Files.createTempDirectory("chosen").resolve("a.txt"), "one");
+    void aDialogCancelledFailingOrUnhandledLeavesTheInputAsItWas(@TempDir Path chosen)
+            throws Exception {
+        Path a = Files.writeString(chosen.resolve("a.txt"), "one");
         BlockingQueue<FileDialog> dialogs = new LinkedBlockingQueue<>();
         try (Browser browser = runtime().newBrowser(INPUTS).view(new SizedView(300, 100))
                 .onFileDialog(dialogs::add).open()) {

@@ -56,10 +56,8 @@ class JarWithNativesTest {
     private static Process start(Path cache, String way, boolean wait, List<String> prefix)
             throws IOException {
         List<String> command = new ArrayList<>(prefix);
-        command.addAll(List.of(
-                Path.of(System.getProperty("java.home"), "bin", "java").toString(),
-                "-cp", classPath.toString(), JarAloneProgram.class.getName(), way,
-                FrameQueue.outputDir().getParent().toString()));
+        command.addAll(ChildJvm.java("-cp", classPath.toString(), JarAloneProgram.class.getName(),
+                way, FrameQueue.outputDir().getParent().toString()));
         if (wait) {
             command.add("wait");
         }

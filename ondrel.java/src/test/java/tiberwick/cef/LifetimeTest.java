@@ -24,10 +24,8 @@ class LifetimeTest {
     /** Runs ForgetfulProgram in a JVM of its own; returns it once it printed its folder. */
     private static Process forgetful(String way, boolean wait, List<Path> printed)
             throws IOException {
-        List<String> command = new ArrayList<>(List.of(
-                Path.of(System.getProperty("java.home"), "bin", "java").toString(),
-                "-cp", System.getProperty("ondrel.testClassPath"),
-                ForgetfulProgram.class.getName(), FrameQueue.outputDir().toString(), way));
+        List<String> command = ChildJvm.java("-cp", System.getProperty("ondrel.testClassPath"),
+                ForgetfulProgram.class.getName(), FrameQueue.outputDir().toString(), way);
         if (wait) {
             command.add("wait");
         }
@@ -103,10 +101,9 @@ class LifetimeTest {
 
     /** InProcessFaultsProgram's lines in {@code mode}, and how its JVM ended. */
     private static List<String> inProcessFaults(String mode) throws Exception {
-        Process program = new ProcessBuilder(
-                Path.of(System.getProperty("java.home"), "bin", "java").toString(),
+        Process program = new ProcessBuilder(ChildJvm.java(
                 "-cp", System.getProperty("ondrel.testClassPath"),
-                InProcessFaultsProgram.class.getName(), FrameQueue.outputDir().toString(), mode)
+                InProcessFaultsProgram.class.getName(), FrameQueue.outputDir().toString(), mode))
                 .redirectError(ProcessBuilder.Redirect.INHERIT).start();
         try {
             List<String> lines = new ArrayList<>(new BufferedReader(

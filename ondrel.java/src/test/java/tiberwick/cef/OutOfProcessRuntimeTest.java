@@ -121,7 +121,14 @@ class OutOfProcessRuntimeTest extends BrowserContract {
             }
             java.util.concurrent.CompletableFuture<String> never =
                     browser.evaluate("new Promise(() => {})");
-            ((OutOfProcessRuntime) doomed).process().destroyForcibly().waitFor();
+            // Its Chromium ends by itself soon after; until then it writes
+            // into the folder that closing the runtime removes.
+            Process host = ((OutOfProcessRuntime) doomed).process();
+            List<ProcessHandle> started = host.descendants().toList();
+            host.destroyForcibly().waitFor();
+            java.util.concurrent.CompletableFuture.allOf(started.stream().map(ProcessHandle::onExit)
+                    .toArray(java.util.concurrent.CompletableFuture[]::new))
+                    .get(20, java.util.concurrent.TimeUnit.SECONDS);
             long start = System.nanoTime();
             CefException gone = assertThrows(CefException.class, browser::isReady);
             assertTrue(gone.getMessage().startsWith("the host"), gone.getMessage());

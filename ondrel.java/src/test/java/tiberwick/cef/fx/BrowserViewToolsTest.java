@@ -32,6 +32,7 @@ import javafx.stage.StageStyle;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
 import tiberwick.cef.Browser;
 import tiberwick.cef.CefRuntime;
 import tiberwick.cef.FileDialog;
@@ -237,8 +238,7 @@ class BrowserViewToolsTest extends ViewToolsContract {
     }
 
     @Test
-    void aFileInputAsksForFilesAndThePageSeesTheFilesChosen() throws Exception {
-        Path folder = Files.createTempDirectory("chosen");
+    void aFileInputAsksForFilesAndThePageSeesTheFilesChosen(@TempDir Path folder) throws Exception {
         File one = Files.writeString(folder.resolve("one.txt"), "1").toFile();
         File two = Files.writeString(folder.resolve("two.txt"), "22").toFile();
         click(60, 125, false);
@@ -313,8 +313,8 @@ class BrowserViewToolsTest extends ViewToolsContract {
     }
 
     @Test
-    void aDownloadAsksWhereToSaveWithASaveChooser() throws Exception {
-        Path saved = Files.createTempDirectory("saved").resolve("kept.txt");
+    void aDownloadAsksWhereToSaveWithASaveChooser(@TempDir Path folder) throws Exception {
+        Path saved = folder.resolve("kept.txt");
         click(250, 75, false);
         FileDialog dialog = asked.poll(20, TimeUnit.SECONDS);
         assertEquals(FileDialog.Mode.SAVE, dialog.mode());

@@ -28,6 +28,7 @@ import javax.swing.filechooser.FileNameExtensionFilter;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
 import tiberwick.cef.Browser;
 import tiberwick.cef.CefRuntime;
 import tiberwick.cef.ScreenCheck;
@@ -243,8 +244,8 @@ class BrowserPanelToolsTest extends ViewToolsContract {
     }
 
     @Test
-    void aFileInputOpensSwingsChooserAndThePageSeesTheFilesChosen() throws Exception {
-        Path folder = Files.createTempDirectory("chosen");
+    void aFileInputOpensSwingsChooserAndThePageSeesTheFilesChosen(@TempDir Path folder)
+            throws Exception {
         File one = Files.writeString(folder.resolve("one.txt"), "1").toFile();
         File two = Files.writeString(folder.resolve("two.txt"), "22").toFile();
         click(60, 125, false);
@@ -276,8 +277,8 @@ class BrowserPanelToolsTest extends ViewToolsContract {
     }
 
     @Test
-    void aDownloadAsksWhereToSaveWithSwingsChooser() throws Exception {
-        Path saved = Files.createTempDirectory("saved").resolve("kept.txt");
+    void aDownloadAsksWhereToSaveWithSwingsChooser(@TempDir Path folder) throws Exception {
+        Path saved = folder.resolve("kept.txt");
         click(250, 75, false);
         ScreenCheck.await("Swing's save dialog", () -> chooser() != null);
         JFileChooser chooser = chooser();

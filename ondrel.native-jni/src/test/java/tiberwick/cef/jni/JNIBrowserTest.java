@@ -25,8 +25,8 @@ class JNIBrowserTest {
     }
 
     @AfterAll
-    static void stopCef() {
-        JNICef.shutdownNative();
+    static void stopCef() throws Exception {
+        NativeRuntime.stop();
     }
 
     private static JNIBrowser open(String url, RecordingCallback callback) {

@@ -19,8 +19,8 @@ class JNIChromiumTest {
     }
 
     @AfterAll
-    static void stopCef() {
-        JNICef.shutdownNative();
+    static void stopCef() throws Exception {
+        NativeRuntime.stop();
     }
 
     @Test

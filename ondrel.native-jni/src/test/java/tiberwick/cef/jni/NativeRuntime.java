@@ -5,8 +5,10 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.time.Duration;
 import java.util.ArrayList;
+import java.util.Comparator;
 import java.util.List;
 import java.util.function.BooleanSupplier;
+import java.util.stream.Stream;
 
 /**
  * The JNI library and the stand-in CEF for tests: loads the library from the
@@ -40,6 +42,21 @@ final class NativeRuntime {
             throw new IllegalStateException("CEF did not start");
         }
         return extractionDir;
+    }
+
+    /** Stops CEF, and removes the extraction directory even when CEF fails to. */
+    static void stop() throws IOException {
+        try {
+            JNICef.shutdownNative();
+        } finally {
+            if (extractionDir != null) {
+                try (Stream<Path> paths = Files.walk(extractionDir)) {
+                    for (Path path : paths.sorted(Comparator.reverseOrder()).toList()) {
+                        Files.delete(path);
+                    }
+                }
+            }
+        }
     }
 
     /** Creates a browser; returns it with CEF's identifier for it. */
