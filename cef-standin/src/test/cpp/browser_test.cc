@@ -218,6 +218,8 @@ struct FailedLoad {
 
 TEST_F(BrowserTest, FailedLoadsReportTheNetErrorAndPaintTheErrorPage) {
   open("standin:color/ffffff");
+  // The first page's own load ends before the cases' events are counted.
+  ASSERT_TRUE(pumpUntil([&] { return !client->browser->IsLoading(); }));
   const FailedLoad cases[] = {
       {"standin:error/ERR_CONNECTION_REFUSED", -102, "ERR_CONNECTION_REFUSED", true},
       {"standin:error/ERR_INTERNET_DISCONNECTED", -106, "ERR_INTERNET_DISCONNECTED", true},
@@ -231,7 +233,9 @@ TEST_F(BrowserTest, FailedLoadsReportTheNetErrorAndPaintTheErrorPage) {
     const size_t paints = render->paints.size();
     const std::string before = client->browser->GetMainFrame()->GetURL().ToString();
     client->browser->GetMainFrame()->LoadURL(c.url);
-    ASSERT_TRUE(pumpUntil([&] { return render->events.back() == "OnLoadingStateChange 0"; }));
+    ASSERT_TRUE(pumpUntil([&] {
+      return !render->events.empty() && render->events.back() == "OnLoadingStateChange 0";
+    }));
     // As CEF (browser_contents_delegate.cc): a load that fails before its
     // document commits has no start or address change; the error page that
     // commits in its place ends its load with no HTTP status, as
