@@ -17,6 +17,9 @@ abstract class AbstractBrowser implements Browser {
     static final double MIN_ZOOM_LEVEL = Math.log(0.25) / Math.log(1.2);
     static final double MAX_ZOOM_LEVEL = Math.log(5.0) / Math.log(1.2);
 
+    /** What every call of a closed browser throws, both ways. */
+    static final String CLOSED = "the browser is closed";
+
     private static final System.Logger LOG = System.getLogger("tiberwick.cef");
     /** The pieces a body travels in. */
     private static final int BODY_PIECE = 64 * 1024;
@@ -178,7 +181,7 @@ abstract class AbstractBrowser implements Browser {
 
     private void checkOpen() {
         if (closed) {
-            throw new IllegalStateException(name() + " is closed");
+            throw new IllegalStateException(CLOSED);
         }
     }
 
@@ -356,7 +359,7 @@ abstract class AbstractBrowser implements Browser {
         whenReady(() -> {
             synchronized (repaints) {
                 if (closed) {
-                    painted.completeExceptionally(new IllegalStateException(name() + " is closed"));
+                    painted.completeExceptionally(new IllegalStateException(CLOSED));
                     return;
                 }
                 repaints.add(painted);
@@ -733,7 +736,7 @@ abstract class AbstractBrowser implements Browser {
         try {
             sendClose();
         } finally {
-            fail(new IllegalStateException(name() + " is closed"));
+            fail(new IllegalStateException(CLOSED));
         }
     }
 

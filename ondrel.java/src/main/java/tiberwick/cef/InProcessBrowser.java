@@ -36,7 +36,7 @@ final class InProcessBrowser extends AbstractBrowser {
     /** The browser's natives, while it is open. */
     private JNIBrowser natives() {
         if (browser.nativeBrowserHandle == 0) {
-            throw new IllegalStateException(name() + " is closed");
+            throw new IllegalStateException(CLOSED);
         }
         return browser;
     }

@@ -27,6 +27,11 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     private final int frameHeight;
     private final MappedByteBuffer frames;
     private volatile String refusedSize;  // Told once, not at every question.
+    // Held shared by each command on its way to the host, exclusively while
+    // the browser closes there: the host answers commands without waiting
+    // for this side, so the close waits for those under way only briefly.
+    private final java.util.concurrent.locks.ReadWriteLock sending =
+            new java.util.concurrent.locks.ReentrantReadWriteLock();
 
     final CallbackLane renderLane;
 
@@ -166,15 +171,24 @@ final class OutOfProcessBrowser extends AbstractBrowser {
         framePainted();
     }
 
-    /** A command of this browser; once closed meanwhile, the host no longer knows it. */
+    /**
+     * A command of this browser. None goes once close() has begun: the host
+     * no longer knows the browser then.
+     */
     private String call(String command, String payload) {
+        sending.readLock().lock();
         try {
+            if (closed()) {
+                throw new IllegalStateException(CLOSED);
+            }
             return runtime.call(command + id, payload);
         } catch (CefException e) {
             if (closed()) {
-                throw new IllegalStateException(name() + " is closed", e);
+                throw new IllegalStateException(CLOSED, e);
             }
             throw e;
+        } finally {
+            sending.readLock().unlock();
         }
     }
 
@@ -453,12 +467,14 @@ final class OutOfProcessBrowser extends AbstractBrowser {
 
     @Override
     void sendClose() {
+        sending.writeLock().lock();
         try {
             // A host that has gone took its browsers with it: nothing is left to close.
             if (!runtime.hostGone()) {
                 runtime.call("browserclose", id);
             }
         } finally {
+            sending.writeLock().unlock();
             runtime.forget(this);
             deleteFrameFile();
         }

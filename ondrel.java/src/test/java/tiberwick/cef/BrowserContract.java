@@ -192,10 +192,16 @@ abstract class BrowserContract extends RealPageContract {
                 () -> browser.setFocus(true), browser::goBack, browser::goForward,
                 browser::stopLoad, () -> browser.executeJavaScript("1"),
                 () -> browser.evaluate("1"), () -> browser.setFrameRate(30),
-                () -> browser.setZoomLevel(1));
+                () -> browser.setZoomLevel(1), () -> browser.find("a", true, false, false),
+                () -> browser.stopFinding(true), () -> browser.edit(EditCommand.COPY),
+                () -> browser.printToPdf(java.nio.file.Path.of("never.pdf")),
+                () -> browser.postMessage("m", "{}"),
+                () -> browser.expose("f", Browser.ANY_ORIGIN, PageFunction.answering(c -> "1")),
+                () -> browser.onDownload(null));
+        // One text both ways: the program's own code tells its browsers apart.
         for (Executable call : calls) {
-            assertTrue(assertThrows(IllegalStateException.class, call).getMessage()
-                    .contains("closed"));
+            assertEquals("the browser is closed",
+                    assertThrows(IllegalStateException.class, call).getMessage());
         }
     }
 
@@ -420,6 +426,7 @@ abstract class BrowserContract extends RealPageContract {
                 java.util.concurrent.ExecutionException.class,
                 () -> never.get(20, TimeUnit.SECONDS));
         assertTrue(failed.getCause() instanceof IllegalStateException, failed.toString());
+        assertEquals("the browser is closed", failed.getCause().getMessage());
     }
 
     /**
