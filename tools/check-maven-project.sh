@@ -29,8 +29,19 @@ cat > "$work/settings.xml" <<SETTINGS
   </mirrors>
 </settings>
 SETTINGS
-# An empty local repository: the install plugin is not in it.
-bash "$root/tools/install-maven.sh" "$output" -o -Dmaven.repo.local="$work/repository"
+bash "$root/tools/install-maven.sh" --help > "$work/help" ||
+  { echo "install-maven.sh --help failed" >&2; exit 1; }
+grep -q 'install-maven.sh \[OUTPUT_DIR\]' "$work/help" ||
+  { echo "install-maven.sh --help gives no usage" >&2; exit 1; }
+# An empty local repository: the install plugin is not in it. Its output,
+# no terminal, holds no colour codes.
+bash "$root/tools/install-maven.sh" "$output" -o -Dmaven.repo.local="$work/repository" \
+  > "$work/installed" 2>&1 || { cat "$work/installed" >&2; exit 1; }
+if grep -q "$(printf '\033')" "$work/installed"; then
+  echo "install-maven.sh wrote colour codes where no terminal reads them:" >&2
+  cat -v "$work/installed" >&2
+  exit 1
+fi
 version=$(sed -n 's|^  <version>\(.*\)</version>$|\1|p' "$output/pom.xml")
 installed=$work/repository/tiberwick/ondrel/$version
 for file in ondrel-$version.jar ondrel-$version.pom ondrel-$version-sources.jar \

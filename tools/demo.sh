@@ -9,6 +9,11 @@
 # ondrel.native-standalone and writes ondrel-demo.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+for arg in "$@"; do
+  case $arg in
+    -h|--help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  esac
+done
 build=${ONDREL_BUILD_DIR:-$root/build}
 
 "$root/tools/install-deps.sh"

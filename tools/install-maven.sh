@@ -12,6 +12,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/out
 case ${1:-} in
+  -h|--help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
   ""|-*) ;;
   *) out=$1; shift ;;
 esac
@@ -27,13 +28,19 @@ set -- -B -q "$@" org.apache.maven.plugins:maven-install-plugin:3.1.0:install-fi
 debian=/usr/share/maven-repo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Maven's log, on the terminal as Maven wrote it, elsewhere without the
+# colour codes Maven 3.8 writes even in batch mode (-B, style.color=never).
+esc=$(printf '\033')
+show() {
+  if [ -t 1 ]; then cat "$1"; else sed "s/$esc\[[0-9;]*m//g" "$1"; fi
+}
 if mvn "$@" > "$work/log" 2>&1; then
-  cat "$work/log"
+  show "$work/log"
   exit 0
 fi
 if ! grep -q 'Plugin org.apache.maven.plugins:maven-install-plugin:3.1.0 or one of its dependencies could not be resolved' "$work/log" ||
    [ ! -f "$debian/org/apache/maven/plugins/maven-install-plugin/3.1.0/maven-install-plugin-3.1.0.jar" ]; then
-  cat "$work/log" >&2
+  show "$work/log" >&2
   exit 1
 fi
 echo "install-maven.sh: Maven has no maven-install-plugin 3.1.0; taking it from $debian" >&2
@@ -49,4 +56,7 @@ cat > "$work/settings.xml" <<SETTINGS
 </settings>
 SETTINGS
 # A file: repository is no network: offline (-o) may read it.
-mvn -gs "$work/settings.xml" -Daether.offline.protocols=file "$@"
+status=0
+mvn -gs "$work/settings.xml" -Daether.offline.protocols=file "$@" > "$work/log" 2>&1 || status=$?
+if [ "$status" -eq 0 ]; then show "$work/log"; else show "$work/log" >&2; fi
+exit "$status"

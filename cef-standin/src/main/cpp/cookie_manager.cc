@@ -331,7 +331,10 @@ class CookieManager : public CefCookieManager {
 CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(
     CefRefPtr<CefCompletionCallback> callback) {
   static CefRefPtr<CefCookieManager> manager = new standin::CookieManager();
-  if (!standin::Runtime::Get().IsRunning())
+  // No store to reach once Chromium, which holds it, has gone: as CEF's
+  // global context gives no manager when it is not valid
+  // (libcef/browser/request_context_impl.cc), not an empty store.
+  if (!standin::Runtime::Get().IsRunning() || standin::Runtime::Get().ChromiumHasGone())
     return nullptr;
   if (callback)
     standin::Runtime::Get().PostUi([callback] { callback->OnComplete(); });

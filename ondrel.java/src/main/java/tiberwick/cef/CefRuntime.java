@@ -159,6 +159,14 @@ public interface CefRuntime extends AutoCloseable {
          * none it has. Pages are also offered this language unless
          * {@link #acceptLanguages} says otherwise.
          *
+         * <p>CEF on Linux ignores its own locale setting, so the language is
+         * given to Chromium the way it reads one there, before CEF starts:
+         * as the environment variable LANGUAGE ({@code "de-CH"} as
+         * {@code "de_CH"}). Out of process the host is started with it; in
+         * process the runtime sets it in this JVM's environment, where it
+         * stays, and leaves it as it is when it says so already. The other
+         * variables (LC_ALL, LANG) are left as they are.
+         *
          * @param locale a language code; not null
          * @return this builder
          * @throws IllegalArgumentException when it is not a language code

@@ -1,5 +1,6 @@
 package tiberwick.cef;
 
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
@@ -148,8 +149,14 @@ public final class FileDialog {
     /**
      * Chooses {@code files}: one, or for {@link Mode#OPEN_MULTIPLE} one or more.
      *
+     * The files must be what the mode chooses: existing files to open, an
+     * existing folder for {@link Mode#OPEN_FOLDER}, and for {@link Mode#SAVE}
+     * a path in an existing folder that is no folder itself. A bad one is
+     * refused, named, and the dialog keeps waiting for an answer.
+     *
      * @param files the files (or folder); made absolute
-     * @throws IllegalArgumentException when there are none, or more than the mode takes
+     * @throws IllegalArgumentException when there are none, more than the mode
+     *         takes, or one is not what the mode chooses
      * @throws IllegalStateException when it was answered already, or no longer
      *         waits (its browser closed, or its handler was taken away)
      */
@@ -163,15 +170,36 @@ public final class FileDialog {
         }
         String[] paths = new String[files.size()];
         for (int i = 0; i < paths.length; i++) {
-            paths[i] = DownloadRequest.pathOf(Objects.requireNonNull(files.get(i), "a file"));
+            Path file = Objects.requireNonNull(files.get(i), "a file");
+            paths[i] = DownloadRequest.pathOf(file);
+            checkChoosable(Path.of(paths[i]));
         }
         send(paths);
+    }
+
+    /** The page would get nothing, or an error, for a path the mode cannot choose. */
+    private void checkChoosable(Path path) {
+        String why = switch (mode) {
+            case OPEN, OPEN_MULTIPLE -> Files.isRegularFile(path) ? null
+                    : Files.isDirectory(path) ? "a folder, not a file" : "no such file";
+            case OPEN_FOLDER -> Files.isDirectory(path) ? null
+                    : Files.exists(path) ? "a file, not a folder" : "no such folder";
+            case SAVE -> Files.isDirectory(path) ? "a folder, not a file"
+                    : path.getParent() == null || !Files.isDirectory(path.getParent())
+                    ? "its folder does not exist" : null;
+        };
+        if (why != null) {
+            throw new IllegalArgumentException("a dialog of mode " + mode + " cannot choose "
+                    + path + ": " + why);
+        }
     }
 
     /**
      * Chooses {@code file}.
      *
      * @param file the file (or folder); made absolute
+     * @throws IllegalArgumentException when it is not what the mode chooses,
+     *         as {@link #select(List)} says
      * @throws IllegalStateException when it was answered already, or no longer waits
      */
     public void select(Path file) {

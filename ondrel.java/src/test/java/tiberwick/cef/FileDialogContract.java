@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
@@ -58,6 +59,13 @@ abstract class FileDialogContract extends ContextMenuContract {
             assertEquals(List.of(".txt"), one.acceptedTypes().get(0).fileExtensions());
             assertEquals(true, one.acceptedTypes().get(1).fileExtensions().contains(".png"));
             assertThrows(IllegalArgumentException.class, () -> one.select(List.of(a, b)));
+            // What the mode cannot choose is refused by name, and the dialog still waits.
+            Path missing = files.resolve("missing.txt");
+            Map<Path, String> refused = Map.of(missing, "no such file",
+                    files.resolve("folder"), "a folder, not a file");
+            refused.forEach((bad, why) -> assertEquals("a dialog of mode OPEN cannot choose "
+                    + bad + ": " + why, assertThrows(IllegalArgumentException.class,
+                            () -> one.select(bad)).getMessage()));
             one.select(a);
             assertThrows(IllegalStateException.class, one::cancel);
             assertEquals("\"one:a.txt=3\"", titleOnce(browser, "one:a.txt=3"));
@@ -72,6 +80,9 @@ abstract class FileDialogContract extends ContextMenuContract {
             browser.click(20, 75);
             FileDialog inFolder = dialogs.poll(20, TimeUnit.SECONDS);
             assertEquals(FileDialog.Mode.OPEN_FOLDER, inFolder.mode());
+            assertEquals("a dialog of mode OPEN_FOLDER cannot choose " + a + ": a file, not a folder",
+                    assertThrows(IllegalArgumentException.class, () -> inFolder.select(a))
+                            .getMessage());
             inFolder.select(files.resolve("folder"));
             assertEquals("\"folder:folder/c.txt=3,folder/inner/d.txt=4\"",
                     titleOnce(browser, "folder:folder/c.txt=3,folder/inner/d.txt=4"));

@@ -44,6 +44,7 @@ public final class InProcessFaultsProgram {
                 System.out.println("waiting: " + outcome(waiting));
                 System.out.println("evaluate: " + outcome(browser.evaluate("1 + 1")));
                 System.out.println("load: " + outcome(browser.loadUrl("data:text/html,again")));
+                System.out.println("cookies: " + outcome(runtime.cookies().get("https://app.test/")));
                 Path pdf = Files.createTempFile("faults", ".pdf");
                 try {
                     System.out.println("pdf: " + outcome(browser.printToPdf(pdf)));

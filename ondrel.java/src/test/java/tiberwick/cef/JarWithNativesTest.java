@@ -114,6 +114,25 @@ class JarWithNativesTest {
                 "sh", folder.toString());
     }
 
+    /** The Javadoc jar documents the exported packages only: no JNI classes, no demo. */
+    @Test
+    void theJavadocIsTheApisOnly() throws Exception {
+        String artifact = System.getProperty("ondrel.artifactJar");
+        Path javadoc = Path.of(artifact.replaceAll("\\.jar$", "-javadoc.jar"));
+        List<String> pages = new ArrayList<>();
+        try (java.util.zip.ZipFile zip = new java.util.zip.ZipFile(javadoc.toFile())) {
+            zip.stream().map(java.util.zip.ZipEntry::getName)
+                    .filter(name -> name.endsWith(".html")).forEach(pages::add);
+        }
+        for (String api : List.of("tiberwick.cef/tiberwick/cef/CefRuntime.html",
+                "tiberwick.cef/tiberwick/cef/swing/BrowserPanel.html",
+                "tiberwick.cef/tiberwick/cef/fx/BrowserView.html")) {
+            assertTrue(pages.contains(api), api + " in " + pages);
+        }
+        assertEquals(List.of(), pages.stream().filter(
+                name -> name.contains("/cef/jni/") || name.contains("/cef/demo/")).toList());
+    }
+
     @Test
     void theJarAloneShowsAPageBothWaysFromOneExtraction() throws Exception {
         Path cache = machine.resolve("cache-both-ways");

@@ -139,6 +139,7 @@ class LifetimeTest {
                 "waiting: CefException: " + ended,
                 "evaluate: CefException: " + ended,
                 "load: LoadException: loading data:text/html,again failed: ERR_FAILED (-2)",
+                "cookies: CefException: the cookie store cannot be reached (CEF is not running)",
                 "pdf: CefException: the page could not be printed to a PDF",
                 "open: CEF refused to create the browser: CreateBrowser: Chromium, CEF's"
                         + " browser process here, has gone",

@@ -57,6 +57,70 @@ class OutOfProcessRuntimeTest extends BrowserContract {
                 () -> runtime.createBrowser("a\nb", new SizedView(10, 10), (p, w, h) -> { }));
     }
 
+    /** The host's standard error, line by line, as the library's logger tells it. */
+    static final class HostLines extends Handler implements AutoCloseable {
+        final List<LogRecord> records = new CopyOnWriteArrayList<>();
+        private final Logger logger = Logger.getLogger(HostDiagnostics.LOGGER);
+        private final java.util.logging.Level was = logger.getLevel();
+
+        HostLines() {
+            logger.setLevel(java.util.logging.Level.ALL);
+            logger.addHandler(this);
+        }
+
+        @Override
+        public void publish(LogRecord record) {
+            records.add(record);
+        }
+
+        @Override
+        public void flush() {
+        }
+
+        @Override
+        public void close() {
+            logger.removeHandler(this);
+            logger.setLevel(was);
+        }
+
+        List<String> containing(String text) {
+            return records.stream().map(LogRecord::getMessage).filter(m -> m.contains(text)).toList();
+        }
+    }
+
+    /**
+     * What the host writes to its standard error reaches the program's
+     * logger, not its standard error: a command the host refuses is told
+     * there quietly, as the program has it as an exception already.
+     */
+    @Test
+    void theHostsStandardErrorIsToldThroughTheLogger() throws Exception {
+        try (HostLines lines = new HostLines()) {
+            OutOfProcessRuntime host = (OutOfProcessRuntime) runtime;
+            assertThrows(CefException.class, () -> host.call("nosuch-told", ""));
+            ScreenCheck.await("the host's line about the command",
+                    () -> !lines.containing("nosuch-told").isEmpty());
+            LogRecord told = lines.records.stream()
+                    .filter(r -> r.getMessage().contains("nosuch-told")).findFirst().orElseThrow();
+            assertEquals(HostDiagnostics.LOGGER, told.getLoggerName());
+            assertEquals(java.util.logging.Level.FINE, told.getLevel(), told.getMessage());
+        }
+        // How lines are told: what the program cannot otherwise know is a warning.
+        String[][] cases = {
+            {"[12:34:0104/101010.123456:WARNING:render_handler.cc(57)] failed", "WARNING"},
+            {"[12:34:0104/101010.123456:ERROR:x.cc(1)] broken", "WARNING"},
+            {"[12:34:0104/101010.123456:INFO:x.cc(1)] started", "DEBUG"},
+            {"[12:34:0104/101010.123456:FATAL:x.cc(1)] gone", "DEBUG"},
+            {"[12:34:0104/101010.123456:VERBOSE1:x.cc(1)] detail", "TRACE"},
+            {"command browser_load-url_b1 failed: no such browser", "DEBUG"},
+            {"received unknown command zzz", "DEBUG"},
+            {"something else entirely", "WARNING"},
+        };
+        for (String[] c : cases) {
+            assertEquals(c[1], HostDiagnostics.levelOf(c[0]).name(), c[0]);
+        }
+    }
+
     @Test
     void aViewThatOutgrowsItsFrameFileIsShownAtTheLargestSizeThatFits() throws Exception {
         List<String> warnings = new CopyOnWriteArrayList<>();

@@ -65,14 +65,20 @@ public final class Demo {
     }
 
     /**
-     * Runs the demo; 0 on success, else 1 after one line on stderr.
+     * Runs the demo; 0 on success, else 1 after one line on stderr. With
+     * {@code --help} (or {@code -h}) it prints its usage and returns 0.
      *
      * @param args the command line, as for {@link #main}; by default the demo's own page,
      *        1280 x 720, out of process, into ondrel-demo.png, from the natives the jar
      *        carries (or the output folder {@code --native} names)
-     * @return 0 once the PNG file is written or the window is closed, else 1
+     * @return 0 once the PNG file is written, the window is closed or the usage
+     *         printed, else 1
      */
     public static int run(String[] args) {
+        if (List.of(args).contains("--help") || List.of(args).contains("-h")) {
+            System.out.println(USAGE);
+            return 0;
+        }
         try {
             Options options = parse(args);
             if (options.window() != null) {

@@ -19,6 +19,7 @@ import tiberwick.cef.FindBarSearch;
  * Its calls leave the application thread on the view's input.
  */
 final class FxFindBar extends HBox {
+    static final double COUNT_GAP = 6;
     private final FindBarSearch search;
     private final Runnable closed;
     final TextField text = new TextField();
@@ -37,6 +38,8 @@ final class FxFindBar extends HBox {
         Button next = new Button("Next");
         Button close = new Button("Close");
         text.setPrefColumnCount(16);
+        // The count stands apart from the check box and the button beside it.
+        status.setPadding(new Insets(0, COUNT_GAP, 0, COUNT_GAP));
         // Short of room, the text field gives way: every label stays whole.
         text.setMinWidth(40);
         for (Region whole : new Region[] {previous, next, matchCase, status, close}) {

@@ -99,6 +99,16 @@ class DemoTest {
         assertEquals(false, Files.exists(out));
     }
 
+    /** Asked for, the usage is an answer, not a failure: on stdout, exit 0, nothing rendered. */
+    @Test
+    void helpPrintsTheUsageAndSucceeds() throws Throwable {
+        for (String help : new String[] {"--help", "-h"}) {
+            assertEquals(Demo.USAGE, printed(() -> assertEquals(0,
+                    Demo.run(new String[] {"--size", "64x64", help}))));
+        }
+        assertEquals(false, Files.exists(dir.resolve("ondrel-demo.png")));
+    }
+
     @Test
     void badOptionsFailWithOneLine() {
         assertEquals(1, Demo.run(new String[] {"--size", "12"}));

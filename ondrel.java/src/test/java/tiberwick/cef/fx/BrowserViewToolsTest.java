@@ -282,7 +282,28 @@ class BrowserViewToolsTest extends ViewToolsContract {
             });
             ScreenCheck.await("\"" + search[1] + "\" found", () -> findBarStatus().equals(search[1]));
             awaitLabelsWhole("\"" + search[1] + "\" shown");
+            assertEquals(List.of(), onFx(this::crampedCount), search[1]);
         }
+    }
+
+    /** Where the count's text comes closer than the bar's spacing and more to its neighbours. */
+    private List<String> crampedCount() {
+        FxFindBar bar = view.findBar();
+        javafx.geometry.Bounds count = bar.status.lookup(".text").localToScene(
+                bar.status.lookup(".text").getBoundsInLocal());
+        javafx.geometry.Bounds before = bar.matchCase.localToScene(bar.matchCase.getBoundsInLocal());
+        List<Node> children = bar.getChildrenUnmodifiable();
+        Node close = children.get(children.indexOf(bar.status) + 1);
+        javafx.geometry.Bounds after = close.localToScene(close.getBoundsInLocal());
+        double least = bar.getSpacing() + FxFindBar.COUNT_GAP - 1;
+        List<String> cramped = new ArrayList<>();
+        if (count.getMinX() - before.getMaxX() < least) {
+            cramped.add("after the check box by " + (count.getMinX() - before.getMaxX()));
+        }
+        if (after.getMinX() - count.getMaxX() < least) {
+            cramped.add("before the button by " + (after.getMinX() - count.getMaxX()));
+        }
+        return cramped;
     }
 
     private void awaitLabelsWhole(String when) throws InterruptedException {
