@@ -25,7 +25,6 @@ final class OutOfProcessRuntime extends AbstractRuntime {
 
     private final Path framesDir;
     private final Process process;
-    private final HostDiagnostics diagnostics;
     private final LineChannel channel;
     private final Map<String, OutOfProcessBrowser> browsers = new ConcurrentHashMap<>();
     // Views and frame listeners are called on the render pool; browser
@@ -47,8 +46,8 @@ final class OutOfProcessRuntime extends AbstractRuntime {
         try {
             settings.writeTo(extractionDir);
             frames = Folders.framesDir();
-            // Its standard error is the library's to tell, never the program's.
-            ProcessBuilder host = new ProcessBuilder(program.toString(), extractionDir.toString());
+            ProcessBuilder host = new ProcessBuilder(program.toString(), extractionDir.toString())
+                    .redirectError(ProcessBuilder.Redirect.INHERIT);
             // Chromium takes its language from the environment, before CEF starts.
             settings.languageVariable().ifPresent(
                     language -> host.environment().put("LANGUAGE", language));
@@ -60,7 +59,6 @@ final class OutOfProcessRuntime extends AbstractRuntime {
         }
         framesDir = frames;
         process = started;
-        diagnostics = new HostDiagnostics(process.getErrorStream());
         Folders.atExit(cleanUpAtExit);
         channel = new LineChannel(process.getOutputStream(), process.getInputStream(),
                 new LineChannel.RequestHandler() {
@@ -100,24 +98,15 @@ final class OutOfProcessRuntime extends AbstractRuntime {
         return runtime;
     }
 
-    /**
-     * Until CEF has started in the host; a failure says why, from CEF's log,
-     * else from what the host said before it ended.
-     */
+    /** Until CEF has started in the host; a failure says why, from CEF's log. */
     private void awaitCef() {
         try {
             channel.call("cefstarted", "");
-            diagnostics.started();
         } catch (CefException e) {
             String errors = DebugLog.errors(extractionDir);
-            String why = !errors.isEmpty() ? errors : process.isAlive() ? e.getMessage()
-                    : "it ended with exit code " + exitCode();
-            List<String> said = diagnostics.failed(process.isAlive() ? Duration.ZERO
-                    : EXIT_TIMEOUT);
-            if (errors.isEmpty() && !process.isAlive() && !said.isEmpty()) {
-                why += ": " + String.join("; ", said);
-            }
-            throw new CefException("CEF did not start in ondrel.native-standalone: " + why, e);
+            throw new CefException("CEF did not start in ondrel.native-standalone: "
+                    + (!errors.isEmpty() ? errors : process.isAlive() ? e.getMessage()
+                            : "it ended with exit code " + exitCode()), e);
         }
     }
 
@@ -308,7 +297,6 @@ final class OutOfProcessRuntime extends AbstractRuntime {
                 process.destroyForcibly().waitFor();
             }
             channel.awaitEnd(EXIT_TIMEOUT);
-            diagnostics.awaitEnd(EXIT_TIMEOUT);
         } catch (IOException e) {
             process.destroyForcibly();
         } catch (InterruptedException e) {
