@@ -101,6 +101,11 @@ HostProcess::HostProcess(const std::vector<std::string>& args,
   }
   inputFd = toHost[1];
   stdoutFd = fromHost[0];
+  for (const int fd : {inputFd, stdoutFd}) {
+    struct stat info {};
+    ::fstat(fd, &info);
+    pipeNames.push_back("pipe:[" + std::to_string(info.st_ino) + "]");
+  }
   signal(SIGPIPE, SIG_IGN);
 }
 

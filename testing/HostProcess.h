@@ -38,6 +38,11 @@ class HostProcess {
   void closeOutput();
   // How much of the host's stdout pipe its output fills, 0 to 1.
   double outputFill() const;
+  // Whether the host's stdout has ended (or was closed here).
+  bool outputEnded() const { return stdoutFd < 0; }
+  // The pipes of the host's stdin and stdout, as /proc names a descriptor
+  // of them: "pipe:[inode]".
+  std::vector<std::string> protocolPipes() const { return pipeNames; }
   // The exit code, or nullopt when the host is still running after |timeout|.
   std::optional<int> wait(std::chrono::milliseconds timeout = 10s);
   void kill();  // The host alone, with SIGKILL.
@@ -54,6 +59,7 @@ class HostProcess {
   std::string readBuffer;
   std::string outputRead;
   std::optional<int> exitStatus;
+  std::vector<std::string> pipeNames;
 };
 
 struct Request {

@@ -86,12 +86,7 @@ bool BrowserImpl::Create(const CefWindowInfo& window_info,
                          const std::string& url,
                          const CefBrowserSettings& settings) {
   Runtime& runtime = Runtime::Get();
-  if (!runtime.CheckNotShutDown("CreateBrowser"))
-    return false;
-  if (!runtime.IsRunning()) {
-    SLOG_ERROR << "CreateBrowser: CEF is not initialized";
-    return false;
-  }
+  runtime.CheckContextValid("CefBrowserHost::CreateBrowser");
   if (!client) {
     SLOG_ERROR << "CreateBrowser: the client is null";
     return false;

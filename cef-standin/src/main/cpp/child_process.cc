@@ -29,7 +29,6 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.output_file.c_str(),
                                      O_WRONLY | O_APPEND | O_CREAT, 0644);
   }
-  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   // dup2 clears close-on-exec on the copies, so only these are inherited.
   for (const auto& [ours, theirs] : options.inherited)
     posix_spawn_file_actions_adddup2(&actions, ours, theirs);

@@ -1,7 +1,9 @@
-// A helper process started the way CEF starts its helpers: standard input
-// from /dev/null and standard output on our stderr, so it can never write
-// into an embedder's protocol stream. Its end is collected by a thread of its
-// own and reported at ERROR when it failed.
+// A helper process started the way CEF starts its helpers, through
+// Chromium's launcher (base/process/launch_posix.cc): standard input from
+// /dev/null, standard output and standard error inherited from the process
+// that started it, which is the embedder's, whatever it holds there (Debian's
+// Chromium shows the same of every child it starts). Its end is collected by
+// a thread of its own and reported at ERROR when it failed.
 #ifndef CEF_STANDIN_SRC_CHILD_PROCESS_H_
 #define CEF_STANDIN_SRC_CHILD_PROCESS_H_
 
@@ -27,8 +29,8 @@ struct ChildOptions {
   bool own_group = false;
   // Runs on the reaper thread once the child has ended, with its wait status.
   std::function<void(int status)> on_exit;
-  // Where the child's stderr (and so its stdout) goes: appended to this
-  // file, or our stderr when empty.
+  // Where the child's stderr goes: appended to this file, or our stderr
+  // when empty. Its stdout is always ours.
   std::string output_file;
 };
 

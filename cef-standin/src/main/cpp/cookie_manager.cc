@@ -331,10 +331,13 @@ class CookieManager : public CefCookieManager {
 CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(
     CefRefPtr<CefCompletionCallback> callback) {
   static CefRefPtr<CefCookieManager> manager = new standin::CookieManager();
+  // Through CefRequestContext::GetGlobalContext, as CEF's does: no valid
+  // context is a fault.
+  standin::Runtime::Get().CheckContextValid("CefCookieManager::GetGlobalManager");
   // No store to reach once Chromium, which holds it, has gone: as CEF's
   // global context gives no manager when it is not valid
   // (libcef/browser/request_context_impl.cc), not an empty store.
-  if (!standin::Runtime::Get().IsRunning() || standin::Runtime::Get().ChromiumHasGone())
+  if (standin::Runtime::Get().ChromiumHasGone())
     return nullptr;
   if (callback)
     standin::Runtime::Get().PostUi([callback] { callback->OnComplete(); });

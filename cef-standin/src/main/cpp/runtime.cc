@@ -194,10 +194,7 @@ bool Runtime::Initialize(const CefMainArgs& args,
 }
 
 void Runtime::Shutdown() {
-  if (state_ != State::kRunning) {
-    SLOG_ERROR << "CefShutdown: CEF is not initialized";
-    return;
-  }
+  CheckContextValid("CefShutdown");
   if (!CurrentlyOn(TID_UI)) {
     SLOG_ERROR << "CefShutdown must be called on the UI thread";
     return;
@@ -268,6 +265,12 @@ bool Runtime::CheckNotShutDown(const char* function) const {
     return false;
   }
   return true;
+}
+
+void Runtime::CheckContextValid(const char* function) const {
+  if (state_ == State::kRunning && !shutting_down_)
+    return;
+  SLOG_FATAL << "Check failed: false. context not valid (" << function << ")";
 }
 
 bool Runtime::CurrentlyOn(CefThreadId thread) const {
@@ -428,8 +431,7 @@ void CefShutdown() {
 }
 
 void CefRunMessageLoop() {
-  if (!Runtime::Get().CheckNotShutDown("CefRunMessageLoop"))
-    return;
+  Runtime::Get().CheckContextValid("CefRunMessageLoop");
   if (!Runtime::Get().CurrentlyOn(TID_UI)) {
     SLOG_ERROR << "CefRunMessageLoop must be called on the UI thread";
     return;
@@ -438,8 +440,7 @@ void CefRunMessageLoop() {
 }
 
 void CefDoMessageLoopWork() {
-  if (!Runtime::Get().CheckNotShutDown("CefDoMessageLoopWork"))
-    return;
+  Runtime::Get().CheckContextValid("CefDoMessageLoopWork");
   if (!Runtime::Get().CurrentlyOn(TID_UI)) {
     SLOG_ERROR << "CefDoMessageLoopWork must be called on the UI thread";
     return;
@@ -448,8 +449,7 @@ void CefDoMessageLoopWork() {
 }
 
 void CefQuitMessageLoop() {
-  if (!Runtime::Get().CheckNotShutDown("CefQuitMessageLoop"))
-    return;
+  Runtime::Get().CheckContextValid("CefQuitMessageLoop");
   if (!Runtime::Get().CurrentlyOn(TID_UI)) {
     SLOG_ERROR << "CefQuitMessageLoop must be called on the UI thread";
     return;

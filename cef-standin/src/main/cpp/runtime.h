@@ -45,6 +45,14 @@ class Runtime {
   // failed checks give, once CefShutdown has begun (UI thread excepted
   // while it closes browsers) or has returned.
   bool CheckNotShutDown(const char* function) const;
+  // For the calls that need CEF's context (CefShutdown, the message loop's,
+  // CreateBrowser, the global request context's): CEF checks it with
+  // DCHECK(false) << "context not valid" (context.cc, browser_host_create.cc,
+  // request_context_impl.cc), before CefInitialize has succeeded and from
+  // CefShutdown on. A release CEF then returns doing nothing; a debug CEF
+  // ends the process, and so does the stand-in, so that no test misses such
+  // a call.
+  void CheckContextValid(const char* function) const;
   bool WindowlessRenderingEnabled() const { return windowless_enabled_; }
   bool CurrentlyOn(CefThreadId thread) const;
   bool Post(CefThreadId thread, CefRefPtr<CefTask> task, TaskQueue::Clock::duration delay = {});

@@ -62,9 +62,12 @@ jlong createBrowserHandle(JNIEnv* env,
   CefWindowInfo windowInfo;
   windowInfo.SetAsWindowless(0);
   CefBrowserSettings settings;
-  // Asynchronous: isReady tells Java when the browser exists.
-  if (!CefBrowserHost::CreateBrowser(windowInfo, client, cefUrl, settings, nullptr, nullptr) &&
-      zeroWhenRefused) {
+  // Asynchronous: isReady tells Java when the browser exists. Without CEF
+  // none ever does, and CEF is not asked: it would take that for a fault.
+  const bool asked =
+      CefUtil::isRunning() &&
+      CefBrowserHost::CreateBrowser(windowInfo, client, cefUrl, settings, nullptr, nullptr);
+  if (!asked && zeroWhenRefused) {
     return 0;
   }
 

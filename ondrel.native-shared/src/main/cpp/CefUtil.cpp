@@ -1,5 +1,7 @@
 #include "CefUtil.h"
 
+#include <atomic>
+
 #include "ClientApp.h"
 #include "PrivateRootCache.h"
 #include "RuntimeSettings.h"
@@ -10,6 +12,9 @@
 
 namespace ondrel {
 namespace {
+
+// Set on CEF's UI thread; read anywhere.
+std::atomic<bool> cefRunning{false};
 
 // Joins as a file system does, without normalising: "/a//b" stays as it is.
 std::string joinPath(const std::string& directory, const std::string& name) {
@@ -96,31 +101,47 @@ bool CefUtil::start(const std::string& extractionDir,
 
     started = CefInitialize(mainArgs, settings, app.get(), nullptr);
   }
-  if (started)
+  if (started) {
+    cefRunning = true;
     LOG(INFO) << "CEF initialized";
-  else
+  } else {
     PrivateRootCache::remove();
+  }
   // CEF keeps its own reference for as long as it needs the application.
   app = nullptr;
   return started;
 }
 
+bool CefUtil::isRunning() {
+  return cefRunning;
+}
+
 void CefUtil::runMessageLoop() {
+  if (!cefRunning)
+    return;
   LOG(INFO) << "running message loop...";
   CefRunMessageLoop();
   LOG(INFO) << "message loop ended";
 }
 
 void CefUtil::quitMessageLoop() {
+  if (!cefRunning)
+    return;
   // CEF takes the quit on its UI thread only.
   CefPostTask(TID_UI, base::BindOnce(&CefQuitMessageLoop));
 }
 
 void CefUtil::doMessageLoopWork() {
+  if (!cefRunning)
+    return;
   CefDoMessageLoopWork();
 }
 
 void CefUtil::shutdown() {
+  // Without CEF there is nothing to shut down; a failed start removed the
+  // folder made for it.
+  if (!cefRunning.exchange(false))
+    return;
   LOG(INFO) << "CEF shutdown...";
   CefShutdown();
   PrivateRootCache::remove();

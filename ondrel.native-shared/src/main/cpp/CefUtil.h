@@ -3,7 +3,9 @@
 //
 // initialize, runMessageLoop, doMessageLoopWork and shutdown must be called
 // on one and the same thread, which becomes CEF's UI thread; quitMessageLoop
-// may be called from any thread.
+// may be called from any thread. Where CEF has not started (or has shut
+// down), they reach no CEF function: CEF takes every one of them then as a
+// programming error (context.cc: "context not valid", fatal in a debug CEF).
 #ifndef ONDREL_NATIVE_SHARED_CEFUTIL_H_
 #define ONDREL_NATIVE_SHARED_CEFUTIL_H_
 
@@ -32,6 +34,8 @@ class CefUtil {
   static void doMessageLoopWork();
   // After the message loop has ended.
   static void shutdown();
+  // From initialize's success until shutdown begins. Any thread.
+  static bool isRunning();
 
  private:
   static bool start(const std::string& extractionDir,

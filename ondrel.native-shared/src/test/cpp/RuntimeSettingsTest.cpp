@@ -184,8 +184,8 @@ TEST(ProfileLock, OneRuntimeAtATimeAndANewProfileIsPrivate) {
       ondrel::ProfileLock second(profile);
       ADD_FAILURE() << "taken twice";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "the profile folder " + profile +
-                                           " is in use by another runtime; one runtime at a "
+      EXPECT_EQ(std::string(e.what()), "the profile folder \"" + profile +
+                                           "\" is in use by another runtime; one runtime at a "
                                            "time may use it");
     }
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "BrowserCommands.h"
+#include "CefUtil.h"
 #include "ExtensionCommands.h"
 #include "FreeText.h"
 #include "PayloadFields.h"
@@ -28,6 +29,16 @@ void forEachBrowserCommand(Visit visit) {
   }
   for (const BrowserCommand& command : extended)
     visit(command);
+}
+
+// The most bytes of a browser id: the peer's commands for the browser are
+// named prefix + id, and the channel reads no longer name.
+size_t longestBrowserId() {
+  size_t longestPrefix = 0;
+  forEachBrowserCommand([&](const BrowserCommand& command) {
+    longestPrefix = std::max(longestPrefix, std::string_view(command.prefix).size());
+  });
+  return IPCHandler::kLongestIdOrName - longestPrefix;
 }
 
 }  // namespace
@@ -55,6 +66,10 @@ void BrowserManager::createBrowser(const std::string& payload, std::string&) {
   const std::string& path = fields[1];
   const uint64_t size = toSize(fields[2]);
   const std::string& url = fields[3];
+  if (id.size() > longestBrowserId()) {
+    throw std::invalid_argument("the browser id must be at most " +
+                                std::to_string(longestBrowserId()) + " bytes: " + quoted(id));
+  }
 
   // Mapped first: a file that cannot be used changes nothing.
   CefRefPtr<RenderHandler> renderHandler = new RenderHandler(ipcHandler, id, path, size);
@@ -73,8 +88,11 @@ void BrowserManager::createBrowser(const std::string& payload, std::string&) {
   windowInfo.SetAsWindowless(0);
   CefBrowserSettings settings;
   // Asynchronous: "browser_ready_" tells the peer when the browser exists.
-  CefBrowserHost::CreateBrowser(windowInfo, browser->client, CefString(url), settings, nullptr,
-                                nullptr);
+  // Without CEF none ever does, and CEF is not asked ("cefstarted" says why).
+  if (CefUtil::isRunning()) {
+    CefBrowserHost::CreateBrowser(windowInfo, browser->client, CefString(url), settings, nullptr,
+                                  nullptr);
+  }
   browsers[id] = browser;
   registerBrowserCommands(id, browser);
 }

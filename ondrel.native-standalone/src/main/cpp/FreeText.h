@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "QuotedValue.h"  // quoted(), for the errors that quote a payload's value.
+
 namespace ondrel {
 
 std::string escapeFreeText(std::string_view text);
@@ -19,12 +21,6 @@ std::string escapeFreeTextField(std::string_view text);
 // Reads either form back. Throws std::invalid_argument on a backslash that
 // starts none of the four escapes.
 std::string unescapeFreeText(const std::string& text);
-
-// A value of the peer's as an error message quotes it: in double quotes,
-// escaped as a free text, bytes that are not UTF-8 as U+FFFD, and cut after
-// 64 bytes with its length told, so that an error response stays one short
-// line whatever the peer sent.
-std::string quoted(std::string_view value);
 
 }  // namespace ondrel
 

@@ -7,6 +7,7 @@
 #include <istream>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -36,22 +37,90 @@ void discardLine(std::istream& in) {
   in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 }
 
+// What of the peer's bytes a diagnostic shows: the first 64, and how many
+// there were.
+std::string shown(std::string_view text, size_t length) {
+  constexpr size_t kShown = 64;
+  if (length <= kShown && text.size() == length)
+    return std::string(text);
+  return std::string(text.substr(0, kShown)) + "... (" + std::to_string(length) + " bytes)";
+}
+
+// An id or a name as the core reads it: up to its bar, over line feeds.
+// No more is kept than one may hold, however much the peer sent.
+struct Field {
+  std::string text;      // Its first kLongestIdOrName bytes.
+  std::string lastLine;  // As many of those after its last line feed.
+  size_t length = 0;
+  size_t lastLineLength = 0;
+
+  bool tooLong() const { return length > IPCHandler::kLongestIdOrName; }
+  bool spansLines() const { return length != lastLineLength; }
+  // The start of its last line after the blanks the read loop skips.
+  size_t lastLineStart() const {
+    const size_t start = lastLine.find_first_not_of(" \t\v\f\r");
+    return start == std::string::npos ? lastLineLength : start;
+  }
+  // Whether its last line is a command line of its own.
+  bool lastLineIsCommand() const {
+    const size_t start = lastLineStart();
+    return start < lastLine.size() && lastLine[start] == ':';
+  }
+};
+
+Field readField(std::istream& in) {
+  using Traits = std::istream::traits_type;
+  constexpr size_t kKept = IPCHandler::kLongestIdOrName;
+  Field field;
+  std::streambuf& buffer = *in.rdbuf();
+  for (;;) {
+    const Traits::int_type next = buffer.sbumpc();
+    if (Traits::eq_int_type(next, Traits::eof())) {
+      in.setstate(std::ios::eofbit);
+      return field;
+    }
+    const char c = Traits::to_char_type(next);
+    if (c == '|')
+      return field;
+    ++field.length;
+    if (field.text.size() < kKept)
+      field.text += c;
+    if (c == '\n') {
+      field.lastLine.clear();
+      field.lastLineLength = 0;
+    } else if (++field.lastLineLength <= kKept) {
+      field.lastLine += c;
+    }
+  }
+}
+
+void reportTooLong(const char* what, size_t length) {
+  reportError(std::string("received ") + what + " of " + std::to_string(length) +
+              " bytes, longer than " + std::to_string(IPCHandler::kLongestIdOrName) +
+              ": its line is dropped");
+}
+
 // A command's id read over line feeds: the lines before its last had no "|"
 // and are dropped; the peer wrote the command on the last one, whose id
 // follows its ":" (after the blanks the read loop skips). None when that
-// line is no command line.
-std::optional<std::string> idOfItsOwnLine(const std::string& id) {
-  const size_t lineFeed = id.rfind('\n');
-  reportError("received lines without \"|\", dropped: :" + id.substr(0, lineFeed));
-  const std::string line = id.substr(lineFeed + 1);
-  const size_t start = line.find_first_not_of(" \t\v\f\r");
-  if (start == std::string::npos)
+// line is no command line, or its id is too long.
+std::optional<std::string> idOfItsOwnLine(const std::string& lineStart, const Field& id) {
+  const size_t dropped = id.length - id.lastLineLength - 1;
+  reportError("received lines without \"|\", dropped: " + lineStart +
+              shown(id.text.substr(0, dropped), dropped));
+  const size_t start = id.lastLineStart();
+  if (start >= id.lastLine.size())
     return std::nullopt;
-  if (line[start] != ':') {
-    reportError(std::string("received unexpected start character on input: ") + line[start]);
+  if (id.lastLine[start] != ':') {
+    reportError(std::string("received unexpected start character on input: ") +
+                id.lastLine[start]);
     return std::nullopt;
   }
-  return line.substr(start + 1);
+  if (id.lastLineLength - start - 1 > IPCHandler::kLongestIdOrName) {
+    reportTooLong("an id", id.lastLineLength - start - 1);
+    return std::nullopt;
+  }
+  return id.lastLine.substr(start + 1);
 }
 
 }  // namespace
@@ -117,6 +186,14 @@ IPCHandler::Written IPCHandler::writeLine(std::initializer_list<std::string_view
   std::lock_guard<std::recursive_mutex> lock(outputLock);
   if (outputFailed)
     return Written::kFailed;
+  // Asked to end, the host begins no line it might not finish.
+  if (stopped) {
+    outputFailed = true;
+    reportError("asked to end: the host writes no more lines to the peer");
+    if (peerInput)
+      peerInput->interrupt();
+    return Written::kFailed;
+  }
   if (size <= kJoinedLine) {
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
   } else {
@@ -127,10 +204,12 @@ IPCHandler::Written IPCHandler::writeLine(std::initializer_list<std::string_view
   out.flush();
   if (out)
     return Written::kYes;
-  // The peer has stopped reading; ignoring SIGPIPE lets us see it here.
-  // Nothing can be answered any more: reading ends too.
+  // The peer has stopped reading (ignoring SIGPIPE lets us see it here), or
+  // the host was asked to end before this line began. Nothing can be
+  // answered any more: reading ends too.
   outputFailed = true;
-  reportError("failed to write to the peer, closing the channel");
+  reportError(stopped ? "asked to end: the host writes no more lines to the peer"
+                      : "failed to write to the peer, closing the channel");
   if (peerInput)
     peerInput->interrupt();
   return Written::kFailed;
@@ -203,6 +282,8 @@ bool IPCHandler::takeEventAnswer(const std::string& id) {
 }
 
 void IPCHandler::stopReading() {
+  // First: whoever sees the interruption sees the stop.
+  stopped = true;
   if (peerInput)
     peerInput->interrupt();
 }
@@ -215,7 +296,7 @@ void IPCHandler::run() {
     ~CloseRequestsOnExit() { channel.closeRequests(); }
   } closeOnExit{*this};
 
-  while (!outputFailed) {
+  while (!outputFailed && !stopped) {
     char start;
     if (!(in >> start)) {
       if (in.eof() || in.bad())
@@ -224,41 +305,54 @@ void IPCHandler::run() {
       discardLine(in);
       continue;
     }
-    if (start == ':') {
-      std::string id, name, payload;
-      std::getline(in, id, '|');
-      std::getline(in, name, '|');
-      std::getline(in, payload);
-      if (name == "exit")
-        break;
-      handleCommand(id, name, payload);
-    } else if (start == '>') {
-      const bool error = in.peek() == '!';
-      if (error)
-        in.get();
-      std::string id, payload;
-      std::getline(in, id, '|');
-      std::getline(in, payload);
-      handleResponse(id, error, payload);
-    } else {
+    if (start != ':' && start != '>') {
       reportError(std::string("received unexpected start character on input: ") + start);
       discardLine(in);
+      continue;
     }
+    const bool error = start == '>' && in.peek() == '!';
+    if (error)
+      in.get();
+    const Field id = readField(in);
+
+    // A response run on into the peer's next command is that command.
+    const bool command = start == ':' || (id.spansLines() && id.lastLineIsCommand());
+    if (!command) {
+      std::string payload;
+      std::getline(in, payload);
+      if (id.tooLong())
+        reportTooLong("a response's id", id.length);
+      else
+        handleResponse(id.text, error, payload);
+      continue;
+    }
+    std::optional<std::string> ownId;
+    if (id.spansLines())
+      ownId = idOfItsOwnLine(start == ':' ? ":" : error ? ">!" : ">", id);
+    else if (id.tooLong())
+      reportTooLong("an id", id.length);
+    else
+      ownId = id.text;
+    const Field name = readField(in);
+    if (name.text == "exit")
+      break;
+    if (ownId && name.tooLong()) {
+      reportTooLong("a command name", name.length);
+      ownId.reset();
+    }
+    if (!ownId) {
+      discardLine(in);
+      continue;
+    }
+    std::string payload;
+    std::getline(in, payload);
+    handleCommand(*ownId, name.text, payload);
   }
 }
 
-void IPCHandler::handleCommand(const std::string& readId,
+void IPCHandler::handleCommand(const std::string& id,
                                const std::string& name,
                                const std::string& payload) {
-  // Echoed, an id holding a line feed would end the response's line.
-  std::string id = readId;
-  if (readId.find('\n') != std::string::npos) {
-    std::optional<std::string> own = idOfItsOwnLine(readId);
-    if (!own)
-      return;
-    id = std::move(*own);
-  }
-
   CommandHandler handler;
   {
     std::shared_lock<std::shared_mutex> lock(commandHandlersLock);

@@ -13,7 +13,7 @@
 // Whatever it reads, it writes whole lines only. A line without its bars
 // runs on into the next, so an id read over line feeds was written on no
 // line of its own: the command is answered under the id on its last line,
-// or not at all.
+// or not at all. Ids and names are bounded; payloads are not.
 #ifndef ONDREL_NATIVE_STANDALONE_IPCHANDLER_H_
 #define ONDREL_NATIVE_STANDALONE_IPCHANDLER_H_
 
@@ -49,6 +49,10 @@ using CommandHandler = std::function<void(const std::string& payload, std::strin
 
 class IPCHandler {
  public:
+  // The longest id or command name read: a line with a longer one is
+  // dropped unanswered.
+  static constexpr size_t kLongestIdOrName = 4096;
+
   // Standard input and output.
   IPCHandler();
   // Reads |inputFd|, writes |outputFd|; reading ends once writing has failed.
@@ -76,8 +80,9 @@ class IPCHandler {
   // error, once the output has failed, or after stopReading. Reader thread,
   // once.
   void run();
-  // Ends the read loop as the end of input does. Any thread, and safe in a
-  // signal handler: it only writes to a descriptor.
+  // Ends the read loop as the end of input does, and the output too: a line
+  // being written is finished (while the peer reads it), no line begins
+  // after it. Any thread, and safe in a signal handler.
   void stopReading();
 
  private:
@@ -119,6 +124,8 @@ class IPCHandler {
 
   std::recursive_mutex outputLock;  // Held while one line is written.
   std::atomic<bool> outputFailed{false};
+  std::atomic<bool> stopped{false};  // Set by stopReading, maybe in a signal handler.
+  static_assert(std::atomic<bool>::is_always_lock_free);
 };
 
 }  // namespace ondrel

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #include "Diagnostics.h"
 
@@ -32,6 +33,8 @@ void PeerInput::interrupt() {
 PeerInput::int_type PeerInput::underflow() {
   if (gptr() < egptr())
     return traits_type::to_int_type(*gptr());
+  if (inputFd < 0)
+    return traits_type::eof();
   for (;;) {
     // Events 0 on the output: poll reports only its errors.
     pollfd watched[] = {{inputFd, POLLIN, 0}, {wakeFd, POLLIN, 0}, {outputFd, 0, 0}};
@@ -60,18 +63,42 @@ PeerInput::int_type PeerInput::underflow() {
   }
 }
 
-std::streamsize PeerOutput::xsputn(const char* data, std::streamsize count) {
-  std::streamsize written = 0;
-  while (written < count) {
+PeerOutput::Room PeerOutput::awaitRoom() {
+  for (;;) {
+    if (fd < 0)
+      return Room::kNever;
     // A pipe that polls writable takes a piece of PIPE_BUF bytes without
     // blocking; the descriptor stays blocking, as the peer may share it.
     pollfd watched[] = {{fd, POLLOUT, 0}, {interruption, POLLIN, 0}};
-    if (::poll(watched, interruption >= 0 ? 2 : 1, -1) < 0) {
-      if (errno == EINTR)
-        continue;
-      break;
+    const bool watchInterruption = !ending && interruption >= 0;
+    const int timeout = ending ? static_cast<int>(kEndingGrace.count() * 1000) : -1;
+    const int ready = ::poll(watched, watchInterruption ? 2 : 1, timeout);
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready < 0)
+      return Room::kNever;
+    if (watchInterruption && (watched[1].revents & POLLIN)) {
+      ending = true;
+      // A line not begun is never begun: the peer would get half of it.
+      if (!midLine)
+        return Room::kNever;
+      continue;
     }
-    if (watched[0].revents == 0 && (watched[1].revents & POLLIN))
+    if (ready == 0) {
+      reportError("the peer has read nothing for " + std::to_string(kEndingGrace.count()) +
+                  " s since the host was asked to end: its last line stays cut");
+      return Room::kNever;
+    }
+    return Room::kNow;
+  }
+}
+
+std::streamsize PeerOutput::xsputn(const char* data, std::streamsize count) {
+  std::streamsize written = 0;
+  while (written < count) {
+    if (ending && !midLine)
+      break;
+    if (awaitRoom() == Room::kNever)
       break;
     const size_t piece = std::min(static_cast<size_t>(count - written), size_t{PIPE_BUF});
     const ssize_t n = ::write(fd, data + written, piece);
@@ -81,6 +108,7 @@ std::streamsize PeerOutput::xsputn(const char* data, std::streamsize count) {
     if (n <= 0)
       break;
     written += n;
+    midLine = data[written - 1] != '\n';
   }
   return written;
 }

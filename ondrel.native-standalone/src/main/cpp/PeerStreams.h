@@ -5,6 +5,7 @@
 #define ONDREL_NATIVE_STANDALONE_PEERSTREAMS_H_
 
 #include <array>
+#include <chrono>
 #include <streambuf>
 
 namespace ondrel {
@@ -15,8 +16,9 @@ namespace ondrel {
 // would never end.
 class PeerInput : public std::streambuf {
  public:
-  // Reads |inputFd|. Input also ends once |outputFd|, the way back to the
-  // peer, reports an error (a pipe whose reader has gone).
+  // Reads |inputFd| (none when -1: input has ended). Input also ends once
+  // |outputFd|, the way back to the peer, reports an error (a pipe whose
+  // reader has gone).
   PeerInput(int inputFd, int outputFd);
   PeerInput(const PeerInput&) = delete;
   PeerInput& operator=(const PeerInput&) = delete;
@@ -40,11 +42,15 @@ class PeerInput : public std::streambuf {
 
 // Output without a buffer of its own: each write goes straight to the
 // descriptor until all of it is out, so a flushed line is out and a failure
-// is seen at once. A write that has to wait for a peer that reads nothing
-// gives up once |interruption| is readable, so that a host asked to end can
-// end.
+// is seen at once. Lines stay whole once |interruption| is readable (the
+// host was asked to end): a line begun is finished, while the peer keeps
+// reading it, and no line begins after that.
 class PeerOutput : public std::streambuf {
  public:
+  // A line begun when the host is asked to end is given up, cut, once the
+  // peer has read nothing of it for this long.
+  static constexpr std::chrono::seconds kEndingGrace{5};
+
   PeerOutput(int fd, int interruption) : fd(fd), interruption(interruption) {}
   PeerOutput(const PeerOutput&) = delete;
   PeerOutput& operator=(const PeerOutput&) = delete;
@@ -54,8 +60,15 @@ class PeerOutput : public std::streambuf {
   int_type overflow(int_type c) override;
 
  private:
+  // Waits until the next piece can go out now, or never.
+  enum class Room { kNow, kNever };
+  Room awaitRoom();
+
   const int fd;
   const int interruption;
+  // Of the thread writing, which holds the channel's output lock.
+  bool midLine = false;  // The last byte written ended no line.
+  bool ending = false;   // |interruption| has been seen.
 };
 
 }  // namespace ondrel

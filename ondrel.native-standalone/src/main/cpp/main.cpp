@@ -5,6 +5,9 @@
 // Threads: the main thread creates everything, initialises CEF and then runs
 // the main-thread task queue, so it is CEF's UI thread. The reader thread
 // reads the protocol and runs every command handler.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <exception>
 #include <future>
@@ -53,6 +56,37 @@ class EndOnTerminationSignals {
       std::signal(signal, SIG_DFL);
   }
 };
+
+// The protocol's two descriptors, moved where no child of CEF's can have
+// them. Chromium's launcher keeps descriptors 0 to 2 for every child it
+// starts (stdin as /dev/null, so stdout above all): a renderer's or GPU
+// process's output would run into the protocol's, and a peer would see the
+// host's output end only once the last child has gone. Descriptor 1 writes
+// to stderr instead, the host's diagnostics; 0 reads /dev/null.
+struct ProtocolDescriptors {
+  int input;
+  int output;
+};
+
+// Points |target| at |fd|'s file, kept across exec. False when |fd| is -1.
+bool pointAt(int target, int fd) {
+  if (fd < 0)
+    return false;
+  return fd == target || ::dup2(fd, target) == target;
+}
+
+ProtocolDescriptors moveProtocolAside() {
+  // At 3 or above: below, they would be 0 to 2 again.
+  const ProtocolDescriptors protocol{::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3),
+                                     ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3)};
+  const int nothing = ::open("/dev/null", O_RDWR);
+  pointAt(STDIN_FILENO, nothing);
+  if (!pointAt(STDOUT_FILENO, ::fcntl(STDERR_FILENO, F_GETFD) >= 0 ? STDERR_FILENO : -1))
+    pointAt(STDOUT_FILENO, nothing);
+  if (nothing > STDERR_FILENO)
+    ::close(nothing);
+  return protocol;
+}
 
 // "cefstarted": answered once CEF's initialisation has returned, so that a
 // peer knows CEF runs, or why it does not, without reading the log.
@@ -114,7 +148,8 @@ int main(int argc, char* argv[]) {
   std::signal(SIGPIPE, SIG_IGN);
 
   const std::string extractionDir = argv[1];
-  ondrel::IPCHandler channel;
+  const ProtocolDescriptors protocol = moveProtocolAside();
+  ondrel::IPCHandler channel(protocol.input, protocol.output);
   EndOnTerminationSignals endOnSignals(channel);
   ondrel::MainThreadQueue queue;
   registerLifecycleCommands(channel, queue);

@@ -113,6 +113,8 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
     std::string error;
   };
   const std::string megabyte(1 << 20, 'a');
+  const std::string kilobytes(5000, 'k');
+  const std::string cut = "\"" + kilobytes.substr(0, 64) + "\"... (5000 bytes)";
   const Case cases[] = {
       {"browser_evt-key_b", "down,0,65",
        "expected 4 fields (type,modifiers,windowsKeyCode,character) but got 3: \"down,0,65\""},
@@ -270,6 +272,31 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"landscape\":\"yes\"}",
        "landscape must be true or false"},
       {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"colour\":true}", "unknown PDF setting \"colour\""},
+      // JSON's readers differ on which of two equal names counts.
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"landscape\":true,\"landscape\":false}",
+       "the PDF settings give \"landscape\" twice"},
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"margins\":{\"top\":1,\"left\":1,\"top\":2}}",
+       "the PDF settings give \"top\" twice"},
+      // Every value an error quotes is cut as the others are.
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"" + kilobytes + "\":1}",
+       "unknown PDF setting " + cut},
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"margins\":{\"" + kilobytes + "\":1}}",
+       "unknown margin " + cut + " (top, right, bottom, left)"},
+      {"browser_serve-folder_b", "https://a.b|/" + kilobytes,
+       "folder must be the absolute path of a folder: \"/" + kilobytes.substr(0, 63) +
+           "\"... (5001 bytes)"},
+      {"browser_serve-folder_b", "https://" + kilobytes + "|/tmp",
+       "origin must be http(s)://host[:port] in lower case, without a default port: \"https://" +
+           kilobytes.substr(0, 56) + "\"... (5008 bytes)"},
+      {"browser_expose_b", kilobytes + "|*",
+       "name must be a JavaScript identifier of at most 128 characters: " + cut},
+      {"browser_expose_b", "f|https://" + kilobytes,
+       "origins must be scheme://host[:port] in lower case: \"https://" +
+           kilobytes.substr(0, 56) + "\"... (5008 bytes)"},
+      {"browser_serve-folder_b", "https://a.b|/no\\nsuch",
+       "folder must be the absolute path of a folder: \"/no\\nsuch\""},
+      {"browsercreate", kilobytes + "|/tmp/f|16384|about:blank",
+       "the browser id must be at most 4069 bytes: " + cut},
       {"browser_download-reply_b", "3", "expected 2 fields (downloadId,answer) but got 1: \"3\""},
       {"browser_download-reply_b", "0,cancel",
        "downloadId must be a number from 1 to 2147483647: \"0\""},

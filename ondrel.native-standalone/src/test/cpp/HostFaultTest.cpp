@@ -3,6 +3,7 @@
 // browsers opened and closed.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "HostProcess.h"
+#include "ProcessTree.h"
 #include "TestSupport.h"
 
 namespace {
@@ -177,7 +179,8 @@ TEST(HostFaults, LinesThePeerBrokeNeverBreakTheHostsOwn) {
        {":abc", ":p100|browser_ready_b1|", ":p101|nopipe", ">zzz", ":p102|browser_ready_b1|", ":x",
         "", "  more", "\t:p103|browser_ready_b1|", ":q", "zzz|browser_ready_b1|",
         ":p104|browser_ready_b1|", ":r", ">5|x", ":p105|browser_ready_b1|",
-        ":p106|browser_ready_b1|"}) {
+        ":p106|browser_ready_b1|", ">abc", ":p107|browser_ready_b1|", ">!zz",
+        ":p108|browser_ready_b1|", ":p109|browser_ready_b1|"}) {
     ASSERT_TRUE(host.send(line));
   }
   // Answered in order: everything before is answered by now. Peer throws
@@ -193,11 +196,104 @@ TEST(HostFaults, LinesThePeerBrokeNeverBreakTheHostsOwn) {
     if (line.rfind(">p", 0) == 0 || line.rfind(">!p", 0) == 0)
       answers.insert(line);
   }
-  EXPECT_EQ(answers,
-            (std::set<std::string>{">p100|true", ">!p101|no handler registered for command",
-                                   ">p103|true", ">p104|true", ">p106|true"}));
-  EXPECT_NE(host.errors().find("received lines without \"|\", dropped: :abc\n"), std::string::npos)
+  EXPECT_EQ(answers, (std::set<std::string>{">p100|true", ">!p101|no handler registered for command",
+                                            ">p103|true", ">p104|true", ">p106|true", ">p107|true",
+                                            ">p108|true", ">p109|true"}));
+  for (const char* dropped : {":abc", ">abc", ">!zz"}) {
+    EXPECT_NE(host.errors().find(std::string("received lines without \"|\", dropped: ") + dropped +
+                                 "\n"),
+              std::string::npos)
+        << host.errors();
+  }
+}
+
+TEST(HostFaults, AnIdOrANameOfMegabytesIsDroppedAndNeverEchoed) {
+  ExtractionDir dir;
+  HostProcess host({dir.path().string()});
+  Peer peer(host);
+  ASSERT_FALSE(peer.command("cefstarted", "").error);
+  const long before = residentKb(host.pid());
+  const std::string lots(64 << 20, 'a');
+  ASSERT_TRUE(host.send(":" + lots + "|cefstarted|"));
+  ASSERT_TRUE(host.send(":n|" + lots + "|x"));
+  // Without a bar, its bytes run on into the next line's command.
+  ASSERT_TRUE(host.send(":" + lots));
+  const Response answered = peer.command("cefstarted", "");
+  EXPECT_FALSE(answered.error);
+  if (!ONDREL_SANITIZED) {
+    EXPECT_LT(residentKb(host.pid()) - before, 16 * 1024) << "kB more";
+  }
+  host.closeInput();
+  EXPECT_EQ(host.wait(), 0);
+  EXPECT_LT(host.output().size(), 100u) << "echoed";
+  EXPECT_LT(host.errors().size(), 1000u) << "echoed";
+  EXPECT_EQ(linesWith(host.errors(), "longer than 4096: its line is dropped").size(), 2u)
       << host.errors();
+  EXPECT_EQ(linesWith(host.errors(), "dropped: :" + std::string(64, 'a') + "... (67108864 bytes)")
+                .size(),
+            1u)
+      << host.errors();
+  for (const auto& line : lines(host.output()))
+    EXPECT_TRUE(isProtocolLine(line)) << line;
+}
+
+// Every descriptor process |pid| holds, as /proc names what it is.
+std::vector<std::string> descriptorsOf(pid_t pid) {
+  std::vector<std::string> held;
+  std::error_code gone;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone)) {
+    std::error_code unreadable;
+    held.push_back(std::filesystem::read_symlink(entry.path(), unreadable).string());
+  }
+  return held;
+}
+
+// Chromium's launcher, as CEF's, keeps descriptors 0 to 2 for every child:
+// the host must hold its protocol where none of them can have it.
+TEST(HostFaults, ChildrenOfCefNeverHoldTheProtocolNorWriteIntoIt) {
+  ExtractionDir dir;
+  // A child that writes to its stdout, as a renderer's or GPU process's
+  // output might.
+  std::string helper = readFile(dir.file("helper.sh"));
+  helper.insert(helper.find('\n') + 1, "echo 'FORGED|line|from a child'\n");
+  writeFile(dir.file("helper.sh"), helper);
+  HostProcess host({dir.path().string()});
+  Peer peer(host);
+  peer.viewRect = "0,0,64,64";
+  createFrameFile(dir.file("f"), 64 * 64 * 4);
+  peer.command("cefstartmsgloop", "");
+  peer.command("browsercreate",
+               "b|" + dir.file("f") + "|16384|data:text/html,<body style=background:red>");
+  ASSERT_TRUE(peer.waitForPaint("b", 30s));
+
+  const std::vector<pid_t> children = descendantsOf(host.pid());
+  ASSERT_FALSE(children.empty());
+  for (const pid_t child : children) {
+    for (const std::string& held : descriptorsOf(child)) {
+      for (const std::string& pipe : host.protocolPipes())
+        EXPECT_NE(held, pipe) << commandLineOf(child);
+    }
+  }
+  EXPECT_FALSE(linesWith(host.errors(), "FORGED|line|from a child").empty()) << host.errors();
+
+  // Chromium held still, as a busy or hung one would be: the host's end is
+  // the end of its output all the same.
+  for (const pid_t child : children)
+    ::kill(child, SIGSTOP);
+  host.kill();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!host.outputEnded() && std::chrono::steady_clock::now() < deadline)
+    host.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now()));
+  EXPECT_TRUE(host.outputEnded());
+  for (const pid_t child : children)
+    EXPECT_FALSE(commandLineOf(child).empty()) << "a child ended: the test shows nothing";
+  for (const pid_t child : children)
+    ::kill(child, SIGKILL);
+  EXPECT_TRUE(awaitEnd(children, 10s));
+  EXPECT_NE(host.wait(), std::nullopt);
+  EXPECT_EQ(host.output().find("FORGED"), std::string::npos);
 }
 
 // A peer that answers everything at once, with frames of 64 x 64.

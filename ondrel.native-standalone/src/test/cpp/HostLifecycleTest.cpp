@@ -62,6 +62,37 @@ TEST(HostLifecycle, WorkedExampleOfTheChannel) {
   expectOnlyProtocolLines(host);
 }
 
+// A host whose CEF did not start goes on answering, and calls no CEF
+// function: CEF would take each for a fault ("context not valid", fatal in
+// a debug CEF, and in the stand-in). It ends as usual.
+void expectAnswersWithoutCallingCef(HostProcess& host, const std::string& frameFile) {
+  const std::pair<std::string, std::string> exchanges[] = {
+      {":1|cefstartmsgloop|", ">1|"},
+      {":2|cefdomsgloopwork|", ">2|"},
+      {":3|cefquitmsgloop|", ">3|"},
+      {":4|browsercreate|b|" + frameFile + "|16384|standin:color/ff0000", ">4|"},
+      {":5|browser_ready_b|", ">5|false"},
+      {":6|browser_find_b|t,f,f|text", ">6|1"},
+      {":7|cookies-get|c|", ">7|"},
+      {":8|cefdomsgloopwork|", ">8|"},
+  };
+  for (const auto& [command, answer] : exchanges)
+    ASSERT_TRUE(host.send(command));
+  for (const auto& [command, answer] : exchanges) {
+    // The cookies' outcome may come before their answer.
+    std::optional<std::string> line = host.readLine();
+    if (line && line->find("|cookies-result|") != std::string::npos) {
+      EXPECT_EQ(line->substr(line->find("|cookies-result|")),
+                "|cookies-result|c|f|the cookie store cannot be reached (CEF is not running)");
+      line = host.readLine();
+    }
+    EXPECT_EQ(line, answer) << command;
+  }
+  host.closeInput();
+  EXPECT_EQ(host.wait(), 0) << host.errors();
+  EXPECT_TRUE(linesWith(host.errors(), "context not valid").empty()) << host.errors();
+}
+
 TEST(HostLifecycle, CefStartedTellsWhetherCefStarted) {
   ExtractionDir dir;
   HostProcess host({dir.path().string()});
@@ -76,8 +107,8 @@ TEST(HostLifecycle, CefStartedTellsWhetherCefStarted) {
   refused.send(":s|cefstarted|");
   EXPECT_EQ(refused.readLine(),
             ">!s|CEF did not start (its log in the extraction directory says why)");
-  refused.closeInput();
-  EXPECT_EQ(refused.wait(), 0);
+  createFrameFile(broken.file("f"), 64 * 64 * 4);
+  expectAnswersWithoutCallingCef(refused, broken.file("f"));
   EXPECT_NE(broken.debugLog().find("resources is not a directory"), std::string::npos);
   // CEF's errors reach standard error too, as whole lines, and standard
   // output holds protocol lines only.
@@ -88,8 +119,8 @@ TEST(HostLifecycle, CefStartedTellsWhetherCefStarted) {
                           }),
             1)
       << refused.errors();
-  EXPECT_EQ(refused.output(),
-            ">!s|CEF did not start (its log in the extraction directory says why)\n");
+  expectOnlyProtocolLines(refused);
+  EXPECT_TRUE(linesWith(broken.debugLog(), "context not valid").empty()) << broken.debugLog();
 }
 
 // Settings are checked before CEF is reached: a peer learns what is wrong
@@ -97,6 +128,7 @@ TEST(HostLifecycle, CefStartedTellsWhetherCefStarted) {
 TEST(HostLifecycle, RefusedSettingsAreToldByCefStarted) {
   TempDir profiles;
   const std::string held = profiles.file("held");
+  const std::string long_ = profiles.file(std::string(5000, 'p'));
   ExtractionDir holderDir;
   writeFile(holderDir.file("settings"), "profile=" + held + "\n");
   HostProcess holder({holderDir.path().string()});
@@ -109,11 +141,15 @@ TEST(HostLifecycle, RefusedSettingsAreToldByCefStarted) {
        "warning, error, fatal, disable"},
       {"\nproxy-server\n", ">!s|line 2 of the settings: \"name=value\" expected"},
       {"profile=" + held + "\n",
-       ">!s|the profile folder " + held +
-           " is in use by another runtime; one runtime at a time may use it"},
+       ">!s|the profile folder \"" + held +
+           "\" is in use by another runtime; one runtime at a time may use it"},
+      // The folder quoted as every value is, cut after 64 bytes.
+      {"profile=" + long_ + "\n", ">!s|cannot make the profile folder \"" + long_.substr(0, 64) +
+                                      "\"... (" + std::to_string(long_.size()) +
+                                      " bytes): File name too long"},
   };
   for (const auto& [settings, answer] : cases) {
-    SCOPED_TRACE(settings);
+    SCOPED_TRACE(settings.substr(0, 80));
     ExtractionDir dir;
     writeFile(dir.file("settings"), settings);
     HostProcess refused({dir.path().string()});
@@ -121,8 +157,8 @@ TEST(HostLifecycle, RefusedSettingsAreToldByCefStarted) {
     EXPECT_EQ(refused.readLine(), answer);
     refused.send(":n|nosuch|");
     EXPECT_EQ(refused.readLine(), ">!n|no handler registered for command");
-    refused.closeInput();
-    EXPECT_EQ(refused.wait(), 0);
+    createFrameFile(dir.file("f"), 64 * 64 * 4);
+    expectAnswersWithoutCallingCef(refused, dir.file("f"));
   }
   holder.closeInput();
   EXPECT_EQ(holder.wait(), 0);
@@ -259,7 +295,14 @@ TEST(HostLifecycle, TerminatedWhileItsPeerReadsNothingTheHostStillEnds) {
   ASSERT_GE(host.outputFill(), 0.5);
   ::kill(host.pid(), SIGTERM);
   EXPECT_EQ(host.wait(30s), 0);
-  EXPECT_EQ(linesWith(host.errors(), "failed to write to the peer").size(), 1u);
+  // Every line it wrote is whole: none was left begun.
+  EXPECT_EQ(linesWith(host.errors(), "asked to end: the host writes no more lines").size(), 1u)
+      << host.errors();
+  while (host.readLine()) {
+  }
+  ASSERT_FALSE(host.output().empty());
+  EXPECT_EQ(host.output().back(), '\n');
+  expectOnlyProtocolLines(host);
 }
 
 TEST(HostLifecycle, PeerThatStopsReadingWhileFramesFlowEndsTheHost) {

@@ -1,9 +1,13 @@
 // The line protocol channel over in-memory streams and over descriptors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <future>
 
@@ -18,14 +22,15 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using ondrel::CommandHandler;
 using ondrel::IPCHandler;
 
 struct ChannelCase {
-  const char* name;
-  const char* input;
-  const char* output;
-  const char* stderrLine;  // A line standard error must hold, or "".
+  std::string name;
+  std::string input;
+  std::string output;
+  std::string stderrLine;  // A line standard error must hold, or "".
 };
 
 class Channel {
@@ -86,7 +91,7 @@ TEST(IPCHandler, ReadsCommandsAsTheLineFormatSays) {
     Channel channel(c.input);
     const std::string errors = channel.run();
     EXPECT_EQ(channel.out.str(), c.output);
-    if (*c.stderrLine)
+    if (!c.stderrLine.empty())
       EXPECT_NE(errors.find(c.stderrLine), std::string::npos) << errors;
     else
       EXPECT_EQ(errors, "");
@@ -114,6 +119,21 @@ TEST(IPCHandler, AnIdReadAcrossLinesIsAnsweredUnderTheIdOfItsOwnLineOrNotAtAll) 
        ":p101|nopipe\n>zzz\n:p102|echo|x\n:p103|echo|y\n",
        ">!p101|no handler registered for command\n>p103|got:y\n",
        "received unknown command (no handler registered): nopipe\\n>zzz\\n:p102\n"},
+      // A response's id runs on as a command's does.
+      {"a response without a bar, then a command", ">abc\n:p100|echo|x\n", ">p100|got:x\n",
+       "received lines without \"|\", dropped: >abc\n"},
+      {"an error response without a bar, then a command", ">!zz\n  :p101|echo|y\n",
+       ">p101|got:y\n", "received lines without \"|\", dropped: >!zz\n"},
+      {"a response without a bar, then a command whose name runs on",
+       ">abc\n:p102|nopipe\n:p103|echo|z\n", ">!p102|no handler registered for command\n",
+       "received unknown command (no handler registered): nopipe\\n:p103\n"},
+      {"a response without a bar, then exit", ">abc\n:5|exit|\n:6|echo|x\n", "", ""},
+      {"a response run on into a line that is no command stays a response",
+       ">abc\nzzz|x\n:p104|echo|w\n", ">p104|got:w\n",
+       "received response with unknown ID: abc\\nzzz\n"},
+      {"dropped lines are told cut", ":" + std::string(100, 'a') + "\n:p105|echo|v\n",
+       ">p105|got:v\n",
+       "received lines without \"|\", dropped: :" + std::string(64, 'a') + "... (100 bytes)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,9 +143,48 @@ TEST(IPCHandler, AnIdReadAcrossLinesIsAnsweredUnderTheIdOfItsOwnLineOrNotAtAll) 
     for (const auto& line : ondrel::testing::lines(channel.out.str())) {
       EXPECT_TRUE(ondrel::testing::isProtocolLine(line)) << line;
     }
-    if (*c.stderrLine) {
+    if (!c.stderrLine.empty()) {
       EXPECT_NE(errors.find(c.stderrLine), std::string::npos) << errors;
     }
+    EXPECT_FALSE(channel.exitHandlerCalled);
+  }
+}
+
+TEST(IPCHandler, AnIdOrANameTooLongDropsItsLineUntoldAndPayloadsAreUnbounded) {
+  constexpr size_t kLongest = IPCHandler::kLongestIdOrName;
+  const std::string longest(kLongest, 'i');
+  const std::string tooLong(kLongest + 1, 'x');
+  const std::string huge(8 << 20, 'y');
+  const ChannelCase cases[] = {
+      {"the longest id", ":" + longest + "|echo|a\n", ">" + longest + "|got:a\n", ""},
+      {"an id too long", ":" + tooLong + "|echo|a\n:2|echo|b\n", ">2|got:b\n",
+       "received an id of 4097 bytes, longer than 4096: its line is dropped\n"},
+      {"an id too long that never ends", ":" + huge, "",
+       "received an id of 8388608 bytes, longer than 4096: its line is dropped\n"},
+      {"an id too long on the last of its lines", ":a\n:" + tooLong + "|echo|a\n:3|echo|c\n",
+       ">3|got:c\n", "received an id of 4097 bytes, longer than 4096: its line is dropped\n"},
+      {"many lines before a command", ":" + std::string(1 << 20, '\n') + ":4|echo|d\n",
+       ">4|got:d\n", "dropped: :\\n\\n"},
+      {"a name too long", ":5|" + tooLong + "|a\n:6|echo|e\n", ">6|got:e\n",
+       "received a command name of 4097 bytes, longer than 4096: its line is dropped\n"},
+      {"a name too long across lines", ":7|" + std::string(5000, '\n') + "|a\n:8|echo|f\n",
+       ">8|got:f\n",
+       "received a command name of 5000 bytes, longer than 4096: its line is dropped\n"},
+      {"exit whatever the id", ":" + tooLong + "|exit|\n:9|echo|g\n", "", ""},
+      {"a response's id too long", ">" + tooLong + "|x\n:10|echo|h\n", ">10|got:h\n",
+       "received a response's id of 4097 bytes, longer than 4096: its line is dropped\n"},
+      {"a payload of megabytes", ":11|echo|" + huge + "\n", ">11|got:" + huge + "\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel channel(c.input);
+    const std::string errors = channel.run();
+    EXPECT_TRUE(channel.out.str() == c.output) << channel.out.str().substr(0, 200);
+    if (!c.stderrLine.empty()) {
+      EXPECT_NE(errors.find(c.stderrLine), std::string::npos) << errors.substr(0, 500);
+    }
+    // What was refused is never echoed, not even to standard error.
+    EXPECT_LT(errors.size(), 2 * kLongest) << errors.substr(0, 500);
     EXPECT_FALSE(channel.exitHandlerCalled);
   }
 }
@@ -290,6 +349,51 @@ TEST(IPCHandler, FailedOutputEndsAReadWaitingForInput) {
   EXPECT_THROW(request.get(), std::runtime_error);
   EXPECT_EQ(ondrel::testing::linesWith(errors, "failed to write").size(), 1u);
   for (int fd : {input[0], input[1], output[0], output[1]})
+    ::close(fd);
+}
+
+TEST(IPCHandler, StoppedWhileALineWaitsForRoomItFinishesItAndBeginsNoOther) {
+  int input[2];
+  int output[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(output), 0);
+  std::signal(SIGPIPE, SIG_IGN);  // As the host does.
+  IPCHandler channel(input[0], output[1]);
+  const std::string big(1 << 20, 'x');
+  std::thread writer([&] {
+    channel.sendEvent("browser_onEvalResult_b", big);
+    channel.sendEvent("browser_onTitle_b", "after the stop");
+    channel.sendCommand("browser_getViewRect_b", "");
+  });
+  // The line is begun: the pipe is full (its pages are, at least) and the
+  // writer waits for room.
+  const int full = ::fcntl(output[0], F_GETPIPE_SZ) - PIPE_BUF;
+  for (int waiting = 0; waiting < full;) {
+    std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(::ioctl(output[0], FIONREAD, &waiting), 0);
+  }
+  testing::internal::CaptureStderr();
+  channel.stopReading();
+  std::string read;
+  const std::string line = ":0|browser_onEvalResult_b|" + big + "\n";
+  char chunk[65536];
+  // Until the line is whole, or nothing more comes.
+  for (pollfd readable{output[0], POLLIN, 0};
+       read.size() < line.size() && ::poll(&readable, 1, 10000) == 1;) {
+    const ssize_t n = ::read(output[0], chunk, sizeof(chunk));
+    if (n <= 0)
+      break;
+    read.append(chunk, static_cast<size_t>(n));
+  }
+  writer.join();
+  channel.run();  // Ends at once: the channel has stopped.
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ::close(output[1]);
+  for (ssize_t n; (n = ::read(output[0], chunk, sizeof(chunk))) > 0;)
+    read.append(chunk, static_cast<size_t>(n));
+  EXPECT_TRUE(read == line) << read.size() << " bytes: " << read.substr(read.size() - 40);
+  EXPECT_EQ(ondrel::testing::linesWith(errors, "asked to end").size(), 1u) << errors;
+  for (int fd : {input[0], input[1], output[0]})
     ::close(fd);
 }
 

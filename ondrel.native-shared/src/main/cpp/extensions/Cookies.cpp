@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "CefUtil.h"
+#include "QuotedValue.h"
 #include "include/cef_cookie.h"
 
 namespace ondrel::cookies {
@@ -205,7 +207,9 @@ Asking askingFor(Once& once) {
     once.tell(false, kStopped);
     return asking;
   }
-  asking.manager = CefCookieManager::GetGlobalManager(nullptr);
+  // Without CEF, CEF's global context is no more to ask than its store.
+  if (CefUtil::isRunning())
+    asking.manager = CefCookieManager::GetGlobalManager(nullptr);
   if (!asking.manager)
     once.tell(false, kNoStore);
   return asking;
@@ -224,7 +228,7 @@ void visit(const std::string& url, Done done) {
                                  : asking.manager->VisitUrlCookies(url, true, visitor.get());
   if (!asked) {
     visitor->refused();
-    once->tell(false, url.empty() ? kNoStore : "not a URL cookies belong to: " + url);
+    once->tell(false, url.empty() ? kNoStore : "not a URL cookies belong to: " + ondrel::quoted(url));
   }
 }
 
@@ -242,7 +246,7 @@ void set(const std::string& url, const std::string& cookieJson, Done done) {
     return;
   CefRefPtr<CefSetCookieCallback> callback = new SetCallback(once);
   if (!asking.manager->SetCookie(url, cookie, callback))
-    once->tell(false, "not a URL cookies belong to: " + url);
+    once->tell(false, "not a URL cookies belong to: " + ondrel::quoted(url));
 }
 
 void remove(const std::string& url, const std::string& name, Done done) {
@@ -252,7 +256,7 @@ void remove(const std::string& url, const std::string& name, Done done) {
     return;
   CefRefPtr<CefDeleteCookiesCallback> callback = new DeleteCallback(once);
   if (!asking.manager->DeleteCookies(url, name, callback))
-    once->tell(false, "not a URL cookies belong to: " + url);
+    once->tell(false, "not a URL cookies belong to: " + ondrel::quoted(url));
 }
 
 void flush(Done done) {

@@ -75,8 +75,11 @@ int PageFinding::find(CefRefPtr<CefBrowser> browser,
   }
   std::lock_guard<std::mutex> guard(findLock);
   const int number = ++findsAsked;
-  CefPostTask(TID_UI, base::BindOnce(&PageFinding::startFind, CefRefPtr<PageFinding>(this), browser,
-                                     number, text, forward, matchCase, findNext));
+  // Without a browser there is nothing to find, and maybe no CEF to post to.
+  if (browser) {
+    CefPostTask(TID_UI, base::BindOnce(&PageFinding::startFind, CefRefPtr<PageFinding>(this),
+                                       browser, number, text, forward, matchCase, findNext));
+  }
   return number;
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QuotedValue.h"
 #include "include/base/cef_callback.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
@@ -191,14 +192,13 @@ bool allows(const std::vector<std::string>& origins, const std::string& origin) 
 std::string PageFunctions::refusal(const std::string& name,
                                    const std::vector<std::string>& origins) {
   if (!isIdentifier(name))
-    return "name must be a JavaScript identifier of at most 128 characters: \"" +
-           name.substr(0, kLongestName + 1) + "\"";
+    return "name must be a JavaScript identifier of at most 128 characters: " + ondrel::quoted(name);
   for (const char* taken : kWindowNames) {
     if (name == taken)
-      return "name is a property of every window: \"" + name + "\"";
+      return "name is a property of every window: " + ondrel::quoted(name);
   }
   if (name.rfind("__ondrel", 0) == 0)
-    return "name is the bridge's own: \"" + name + "\"";
+    return "name is the bridge's own: " + ondrel::quoted(name);
   if (origins.empty())
     return "origins must name at least one origin, or \"*\" for all";
   for (const std::string& origin : origins) {
@@ -208,8 +208,7 @@ std::string PageFunctions::refusal(const std::string& name,
       continue;
     }
     if (!isOrigin(origin))
-      return "origins must be scheme://host[:port] in lower case: \"" +
-             origin.substr(0, kLongestOrigin + 1) + "\"";
+      return "origins must be scheme://host[:port] in lower case: " + ondrel::quoted(origin);
   }
   return "";
 }
@@ -222,7 +221,7 @@ std::string PageFunctions::expose(const std::string& name,
   {
     std::lock_guard<std::mutex> guard(lock);
     if (!functions.emplace(name, origins).second)
-      return "name is exposed already: \"" + name + "\"";
+      return "name is exposed already: " + ondrel::quoted(name);
     target = browser;
     if (target)
       ++unapplied;

@@ -8,6 +8,7 @@
 
 #include "FolderResource.h"
 #include "NewWindows.h"
+#include "QuotedValue.h"
 #include "include/cef_ssl_info.h"
 #include "include/cef_x509_certificate.h"
 #include "include/wrapper/cef_helpers.h"
@@ -64,8 +65,8 @@ PageRequests::PageRequests(CefRefPtr<PageEventHandlers> events) : events(std::mo
 
 std::string PageRequests::serveFolder(const std::string& origin, const std::string& folder) {
   if (!isServableOrigin(origin))
-    return "origin must be http(s)://host[:port] in lower case, without a default port: \"" +
-           origin.substr(0, kLongestOrigin + 1) + "\"";
+    return "origin must be http(s)://host[:port] in lower case, without a default port: " +
+           ondrel::quoted(origin);
   if (folder.empty()) {
     std::lock_guard<std::mutex> guard(lock);
     folders.erase(origin);
@@ -75,7 +76,7 @@ std::string PageRequests::serveFolder(const std::string& origin, const std::stri
   struct stat info {};
   if (folder.front() != '/' || !::realpath(folder.c_str(), resolved) ||
       ::stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return "folder must be the absolute path of a folder: \"" + folder + "\"";
+    return "folder must be the absolute path of a folder: " + ondrel::quoted(folder);
   }
   std::string root(resolved);
   if (root == "/")

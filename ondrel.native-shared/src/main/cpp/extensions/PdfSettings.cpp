@@ -1,9 +1,13 @@
 #include "PdfSettings.h"
 
+#include <optional>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "QuotedValue.h"
 #include "include/internal/cef_string.h"
 
 namespace ondrel {
@@ -80,7 +84,7 @@ std::string readMargins(const Json& margins, CefPdfPrintSettings& settings) {
         side = field;
     }
     if (!side)
-      return "unknown margin \"" + name + "\" (top, right, bottom, left)";
+      return "unknown margin " + ondrel::quoted(name) + " (top, right, bottom, left)";
     if (std::string why = inchesOf(value, "margin " + name, *side, false); !why.empty())
       return why;
   }
@@ -92,12 +96,34 @@ std::string readMargins(const Json& margins, CefPdfPrintSettings& settings) {
   return {};
 }
 
+// The first name an object of |json| gives twice, if any: JSON's readers
+// differ on which of the two counts, so neither does.
+std::optional<std::string> repeatedName(const std::string& json) {
+  std::vector<std::set<std::string>> objects;
+  std::optional<std::string> repeated;
+  const Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start)
+      objects.emplace_back();
+    else if (event == Json::parse_event_t::object_end && !objects.empty())
+      objects.pop_back();
+    else if (event == Json::parse_event_t::key && !objects.empty() && !repeated &&
+             !objects.back().insert(parsed.get<std::string>()).second)
+      repeated = parsed.get<std::string>();
+    return true;
+  };
+  if (Json::parse(json, watch, false).is_discarded())
+    return std::nullopt;
+  return repeated;
+}
+
 }  // namespace
 
 std::string readPdfSettings(const std::string& json, CefPdfPrintSettings& settings) {
   const Json parsed = Json::parse(json, nullptr, false);
   if (parsed.is_discarded())
     return "the PDF settings are not JSON (a number out of range, say)";
+  if (const std::optional<std::string> name = repeatedName(json))
+    return "the PDF settings give " + ondrel::quoted(*name) + " twice";
   if (!parsed.is_object())
     return "the PDF settings must be a JSON object";
   const std::pair<const char*, int*> flags[] = {
@@ -145,7 +171,7 @@ std::string readPdfSettings(const std::string& json, CefPdfPrintSettings& settin
       if (std::string why = readMargins(value, settings); !why.empty())
         return why;
     } else {
-      return "unknown PDF setting \"" + name + "\"";
+      return "unknown PDF setting " + ondrel::quoted(name);
     }
   }
   if ((settings.paper_width > 0) != (settings.paper_height > 0))

@@ -203,8 +203,8 @@ class ConfiguredRuntimeTest {
             try (Run second = new Run(way, "profile=" + profile, "retry")) {
                 List<String> lines = second.rest();
                 assertEquals("refused CEF did not start " + (way.equals("in") ? "in process"
-                        : "in ondrel.native-standalone") + ": the profile folder " + profile
-                        + " is in use by another runtime; one runtime at a time may use it",
+                        : "in ondrel.native-standalone") + ": the profile folder \"" + profile
+                        + "\" is in use by another runtime; one runtime at a time may use it",
                         lines.get(0));
                 // Refused before CEF was reached: CEF still starts.
                 assertEquals("started", lines.get(1));
