@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "TestSupport.h"
 #include "include/cef_app.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
+#include "include/cef_cookie.h"
 
 namespace {
 
@@ -127,6 +131,40 @@ TEST(ProcessSingleton, AnotherHostsLockRefusesAndAnEndedProcesssIsTakenOver) {
   ASSERT_TRUE(startOn(root, dir.file("debug.log")));
   EXPECT_EQ(lockOf(root), hostName() + "-" + std::to_string(::getpid()));
   CefShutdown();
+}
+
+class NoClient : public CefClient {
+  IMPLEMENT_REFCOUNTING(NoClient);
+};
+
+// A failed start leaves no context: every call that needs one is a fault,
+// DCHECK(false) << "context not valid" (libcef/browser/context.cc,
+// browser_host_create.cc, request_context_impl.cc), fatal in a debug CEF
+// as in the stand-in.
+TEST(ProcessSingleton, AfterAFailedStartACallThatNeedsCefsContextEndsTheProcess) {
+  TempDir dir;
+  const std::string root = dir.file("root");
+  fs::create_directories(root);
+  ASSERT_EQ(::symlink("elsewhere.invalid-4243", (root + "/SingletonLock").c_str()), 0);
+  ASSERT_FALSE(startOn(root, dir.file("debug.log")));
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"CefShutdown", [] { CefShutdown(); }},
+      {"CefRunMessageLoop", [] { CefRunMessageLoop(); }},
+      {"CefDoMessageLoopWork", [] { CefDoMessageLoopWork(); }},
+      {"CefQuitMessageLoop", [] { CefQuitMessageLoop(); }},
+      {"CefBrowserHost::CreateBrowser",
+       [] {
+         CefWindowInfo window;
+         window.SetAsWindowless(0);
+         CefBrowserHost::CreateBrowser(window, new NoClient(), "about:blank", CefBrowserSettings(),
+                                       nullptr, nullptr);
+       }},
+      {"CefCookieManager::GetGlobalManager", [] { CefCookieManager::GetGlobalManager(nullptr); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    EXPECT_DEATH(call(), std::string("context not valid \\(") + name + "\\)");
+  }
 }
 
 // CefSettings.root_cache_path left empty: CEF's default folder and its

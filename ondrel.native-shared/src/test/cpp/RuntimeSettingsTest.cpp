@@ -47,7 +47,8 @@ TEST(RuntimeSettings, ReadsEveryKnownSetting) {
 }
 
 TEST(RuntimeSettings, RefusesWhatIsUnknownOrMalformedNamingTheLine) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::string lots(5000, 'z');
+  const std::pair<std::string, std::string> cases[] = {
       {"colour=red", "line 1 of the settings: unknown setting \"colour\""},
       {"locale=de\nnonsense", "line 2 of the settings: \"name=value\" expected"},
       {"locale=de\nlocale=fr", "line 2 of the settings: \"locale\" is set twice"},
@@ -86,9 +87,14 @@ TEST(RuntimeSettings, RefusesWhatIsUnknownOrMalformedNamingTheLine) {
       {"proxy-bypass-list=a; b",
        "line 1 of the settings: \"proxy-bypass-list\" is \"a; b\": a "
        "bypass list holds no spaces"},
+      // What the file holds is shown cut, as every value an error quotes.
+      {lots + "=1",
+       "line 1 of the settings: unknown setting \"" + lots.substr(0, 64) + "\"... (5000 bytes)"},
+      {"locale=" + lots, "line 1 of the settings: \"locale\" is \"" + lots.substr(0, 64) +
+                             "\"... (5000 bytes): not a language code such as \"en-US\""},
   };
   for (const auto& [text, message] : cases) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text.substr(0, 80));
     try {
       RuntimeSettings::parse(text);
       ADD_FAILURE() << "accepted";

@@ -7,13 +7,14 @@
 #include <istream>
 #include <limits>
 #include <optional>
-#include <string_view>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Diagnostics.h"
+#include "QuotedValue.h"
 
 namespace ondrel {
 namespace {
@@ -35,15 +36,6 @@ std::string oneLine(std::string text) {
 
 void discardLine(std::istream& in) {
   in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-}
-
-// What of the peer's bytes a diagnostic shows: the first 64, and how many
-// there were.
-std::string shown(std::string_view text, size_t length) {
-  constexpr size_t kShown = 64;
-  if (length <= kShown && text.size() == length)
-    return std::string(text);
-  return std::string(text.substr(0, kShown)) + "... (" + std::to_string(length) + " bytes)";
 }
 
 // An id or a name as the core reads it: up to its bar, over line feeds.
@@ -107,13 +99,12 @@ void reportTooLong(const char* what, size_t length) {
 std::optional<std::string> idOfItsOwnLine(const std::string& lineStart, const Field& id) {
   const size_t dropped = id.length - id.lastLineLength - 1;
   reportError("received lines without \"|\", dropped: " + lineStart +
-              shown(id.text.substr(0, dropped), dropped));
+              shortened(std::string_view(id.text).substr(0, dropped), dropped));
   const size_t start = id.lastLineStart();
   if (start >= id.lastLine.size())
     return std::nullopt;
   if (id.lastLine[start] != ':') {
-    reportError(std::string("received unexpected start character on input: ") +
-                id.lastLine[start]);
+    reportError(std::string("received unexpected start character on input: ") + id.lastLine[start]);
     return std::nullopt;
   }
   if (id.lastLineLength - start - 1 > IPCHandler::kLongestIdOrName) {
@@ -336,12 +327,18 @@ void IPCHandler::run() {
     const Field name = readField(in);
     if (name.text == "exit")
       break;
-    if (ownId && name.tooLong()) {
-      reportTooLong("a command name", name.length);
-      ownId.reset();
-    }
     if (!ownId) {
       discardLine(in);
+      continue;
+    }
+    // No handler has a name so long: answered as any unknown name is.
+    if (name.tooLong()) {
+      discardLine(in);
+      reportError("received unknown command (no handler registered): a name of " +
+                  std::to_string(name.length) + " bytes, longer than " +
+                  std::to_string(kLongestIdOrName));
+      if (writeLine({">!", *ownId, "|no handler registered for command"}) == Written::kFailed)
+        closeRequests();
       continue;
     }
     std::string payload;
@@ -361,7 +358,7 @@ void IPCHandler::handleCommand(const std::string& id,
       handler = it->second;
   }
   if (!handler) {
-    reportError("received unknown command (no handler registered): " + name);
+    reportError("received unknown command (no handler registered): " + shortened(name));
     if (writeLine({">!", id, "|no handler registered for command"}) == Written::kFailed)
       closeRequests();
     return;
@@ -391,7 +388,7 @@ void IPCHandler::handleResponse(const std::string& id, bool error, const std::st
   auto it = pendingRequests.find(id);
   if (it == pendingRequests.end()) {
     if (!takeEventAnswer(id))
-      reportError("received response with unknown ID: " + id);
+      reportError("received response with unknown ID: " + shortened(id));
     return;
   }
   if (error)

@@ -145,8 +145,9 @@ TEST(HostTermination, APeerThatReadsNothingMoreSeesTheLineCutOnceTheHostGivesUp)
   ::kill(run.host.pid(), SIGTERM);
   EXPECT_EQ(run.host.wait(60s), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - signalled, 5s);
-  EXPECT_EQ(linesWith(run.host.errors(), "the peer has read nothing for 5 s since the host was "
-                                         "asked to end: its last line stays cut")
+  EXPECT_EQ(linesWith(run.host.errors(),
+                      "the peer has read nothing for 5 s since the host was "
+                      "asked to end: its last line stays cut")
                 .size(),
             1u)
       << run.host.errors();

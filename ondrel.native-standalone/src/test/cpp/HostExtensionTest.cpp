@@ -291,8 +291,8 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_expose_b", kilobytes + "|*",
        "name must be a JavaScript identifier of at most 128 characters: " + cut},
       {"browser_expose_b", "f|https://" + kilobytes,
-       "origins must be scheme://host[:port] in lower case: \"https://" +
-           kilobytes.substr(0, 56) + "\"... (5008 bytes)"},
+       "origins must be scheme://host[:port] in lower case: \"https://" + kilobytes.substr(0, 56) +
+           "\"... (5008 bytes)"},
       {"browser_serve-folder_b", "https://a.b|/no\\nsuch",
        "folder must be the absolute path of a folder: \"/no\\nsuch\""},
       {"browsercreate", kilobytes + "|/tmp/f|16384|about:blank",

@@ -5,6 +5,8 @@
 
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,12 +177,27 @@ TEST(HostFaults, LinesThePeerBrokeNeverBreakTheHostsOwn) {
   ASSERT_TRUE(peer.waitForPaint("b1"));
   // Lines without their bars run on into the next: an id up to its bar, a
   // name up to its own.
-  for (const char* line :
-       {":abc", ":p100|browser_ready_b1|", ":p101|nopipe", ">zzz", ":p102|browser_ready_b1|", ":x",
-        "", "  more", "\t:p103|browser_ready_b1|", ":q", "zzz|browser_ready_b1|",
-        ":p104|browser_ready_b1|", ":r", ">5|x", ":p105|browser_ready_b1|",
-        ":p106|browser_ready_b1|", ">abc", ":p107|browser_ready_b1|", ">!zz",
-        ":p108|browser_ready_b1|", ":p109|browser_ready_b1|"}) {
+  for (const char* line : {":abc",
+                           ":p100|browser_ready_b1|",
+                           ":p101|nopipe",
+                           ">zzz",
+                           ":p102|browser_ready_b1|",
+                           ":x",
+                           "",
+                           "  more",
+                           "\t:p103|browser_ready_b1|",
+                           ":q",
+                           "zzz|browser_ready_b1|",
+                           ":p104|browser_ready_b1|",
+                           ":r",
+                           ">5|x",
+                           ":p105|browser_ready_b1|",
+                           ":p106|browser_ready_b1|",
+                           ">abc",
+                           ":p107|browser_ready_b1|",
+                           ">!zz",
+                           ":p108|browser_ready_b1|",
+                           ":p109|browser_ready_b1|"}) {
     ASSERT_TRUE(host.send(line));
   }
   // Answered in order: everything before is answered by now. Peer throws
@@ -196,18 +213,18 @@ TEST(HostFaults, LinesThePeerBrokeNeverBreakTheHostsOwn) {
     if (line.rfind(">p", 0) == 0 || line.rfind(">!p", 0) == 0)
       answers.insert(line);
   }
-  EXPECT_EQ(answers, (std::set<std::string>{">p100|true", ">!p101|no handler registered for command",
-                                            ">p103|true", ">p104|true", ">p106|true", ">p107|true",
-                                            ">p108|true", ">p109|true"}));
+  EXPECT_EQ(answers, (std::set<std::string>{
+                         ">p100|true", ">!p101|no handler registered for command", ">p103|true",
+                         ">p104|true", ">p106|true", ">p107|true", ">p108|true", ">p109|true"}));
   for (const char* dropped : {":abc", ">abc", ">!zz"}) {
-    EXPECT_NE(host.errors().find(std::string("received lines without \"|\", dropped: ") + dropped +
-                                 "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        host.errors().find(std::string("received lines without \"|\", dropped: ") + dropped + "\n"),
+        std::string::npos)
         << host.errors();
   }
 }
 
-TEST(HostFaults, AnIdOrANameOfMegabytesIsDroppedAndNeverEchoed) {
+TEST(HostFaults, AnIdOrANameOfMegabytesIsNeverEchoed) {
   ExtractionDir dir;
   HostProcess host({dir.path().string()});
   Peer peer(host);
@@ -225,13 +242,16 @@ TEST(HostFaults, AnIdOrANameOfMegabytesIsDroppedAndNeverEchoed) {
   }
   host.closeInput();
   EXPECT_EQ(host.wait(), 0);
-  EXPECT_LT(host.output().size(), 100u) << "echoed";
+  EXPECT_LT(host.output().size(), 150u) << "echoed";
   EXPECT_LT(host.errors().size(), 1000u) << "echoed";
-  EXPECT_EQ(linesWith(host.errors(), "longer than 4096: its line is dropped").size(), 2u)
+  EXPECT_EQ(linesWith(host.errors(), "longer than 4096: its line is dropped").size(), 1u)
       << host.errors();
-  EXPECT_EQ(linesWith(host.errors(), "dropped: :" + std::string(64, 'a') + "... (67108864 bytes)")
-                .size(),
-            1u)
+  // No command has a name so long: unknown, as any other.
+  EXPECT_EQ(linesWith(host.output(), ">!n|no handler registered for command").size(), 1u)
+      << host.output();
+  EXPECT_EQ(
+      linesWith(host.errors(), "dropped: :" + std::string(64, 'a') + "... (67108864 bytes)").size(),
+      1u)
       << host.errors();
   for (const auto& line : lines(host.output()))
     EXPECT_TRUE(isProtocolLine(line)) << line;
@@ -248,6 +268,31 @@ std::vector<std::string> descriptorsOf(pid_t pid) {
   }
   return held;
 }
+
+// Processes stopped while they live here, then killed. The host's orphans
+// come to this process, which keeps their process groups from being
+// orphaned: the kernel would wake a stopped one with SIGHUP, ending Chromium.
+class StoppedUntilKilled {
+ public:
+  explicit StoppedUntilKilled(std::vector<pid_t> pids) : pids(std::move(pids)) {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    for (const pid_t pid : this->pids)
+      ::kill(pid, SIGSTOP);
+  }
+  ~StoppedUntilKilled() {
+    for (const pid_t pid : pids)
+      ::kill(pid, SIGKILL);
+    EXPECT_TRUE(awaitEnd(pids, 10s));
+    for (const pid_t pid : pids)
+      ::waitpid(pid, nullptr, WNOHANG);  // Those that became ours.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+  StoppedUntilKilled(const StoppedUntilKilled&) = delete;
+  StoppedUntilKilled& operator=(const StoppedUntilKilled&) = delete;
+
+ private:
+  const std::vector<pid_t> pids;
+};
 
 // Chromium's launcher, as CEF's, keeps descriptors 0 to 2 for every child:
 // the host must hold its protocol where none of them can have it.
@@ -279,19 +324,17 @@ TEST(HostFaults, ChildrenOfCefNeverHoldTheProtocolNorWriteIntoIt) {
 
   // Chromium held still, as a busy or hung one would be: the host's end is
   // the end of its output all the same.
-  for (const pid_t child : children)
-    ::kill(child, SIGSTOP);
-  host.kill();
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!host.outputEnded() && std::chrono::steady_clock::now() < deadline)
-    host.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()));
-  EXPECT_TRUE(host.outputEnded());
-  for (const pid_t child : children)
-    EXPECT_FALSE(commandLineOf(child).empty()) << "a child ended: the test shows nothing";
-  for (const pid_t child : children)
-    ::kill(child, SIGKILL);
-  EXPECT_TRUE(awaitEnd(children, 10s));
+  {
+    StoppedUntilKilled stopped(children);
+    host.kill();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!host.outputEnded() && std::chrono::steady_clock::now() < deadline)
+      host.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now()));
+    EXPECT_TRUE(host.outputEnded());
+    for (const pid_t child : children)
+      EXPECT_FALSE(commandLineOf(child).empty()) << "a child ended: the test shows nothing";
+  }
   EXPECT_NE(host.wait(), std::nullopt);
   EXPECT_EQ(host.output().find("FORGED"), std::string::npos);
 }

@@ -122,8 +122,8 @@ TEST(IPCHandler, AnIdReadAcrossLinesIsAnsweredUnderTheIdOfItsOwnLineOrNotAtAll) 
       // A response's id runs on as a command's does.
       {"a response without a bar, then a command", ">abc\n:p100|echo|x\n", ">p100|got:x\n",
        "received lines without \"|\", dropped: >abc\n"},
-      {"an error response without a bar, then a command", ">!zz\n  :p101|echo|y\n",
-       ">p101|got:y\n", "received lines without \"|\", dropped: >!zz\n"},
+      {"an error response without a bar, then a command", ">!zz\n  :p101|echo|y\n", ">p101|got:y\n",
+       "received lines without \"|\", dropped: >!zz\n"},
       {"a response without a bar, then a command whose name runs on",
        ">abc\n:p102|nopipe\n:p103|echo|z\n", ">!p102|no handler registered for command\n",
        "received unknown command (no handler registered): nopipe\\n:p103\n"},
@@ -150,7 +150,7 @@ TEST(IPCHandler, AnIdReadAcrossLinesIsAnsweredUnderTheIdOfItsOwnLineOrNotAtAll) 
   }
 }
 
-TEST(IPCHandler, AnIdOrANameTooLongDropsItsLineUntoldAndPayloadsAreUnbounded) {
+TEST(IPCHandler, AnIdTooLongDropsItsLineANameTooLongIsUnknownAndPayloadsAreUnbounded) {
   constexpr size_t kLongest = IPCHandler::kLongestIdOrName;
   const std::string longest(kLongest, 'i');
   const std::string tooLong(kLongest + 1, 'x');
@@ -165,11 +165,21 @@ TEST(IPCHandler, AnIdOrANameTooLongDropsItsLineUntoldAndPayloadsAreUnbounded) {
        ">3|got:c\n", "received an id of 4097 bytes, longer than 4096: its line is dropped\n"},
       {"many lines before a command", ":" + std::string(1 << 20, '\n') + ":4|echo|d\n",
        ">4|got:d\n", "dropped: :\\n\\n"},
-      {"a name too long", ":5|" + tooLong + "|a\n:6|echo|e\n", ">6|got:e\n",
-       "received a command name of 4097 bytes, longer than 4096: its line is dropped\n"},
+      // No handler's name is longer: answered as an unknown name is.
+      {"a name too long", ":5|" + tooLong + "|a\n:6|echo|e\n",
+       ">!5|no handler registered for command\n>6|got:e\n",
+       "received unknown command (no handler registered): a name of 4097 bytes, longer than "
+       "4096\n"},
       {"a name too long across lines", ":7|" + std::string(5000, '\n') + "|a\n:8|echo|f\n",
-       ">8|got:f\n",
-       "received a command name of 5000 bytes, longer than 4096: its line is dropped\n"},
+       ">!7|no handler registered for command\n>8|got:f\n",
+       "received unknown command (no handler registered): a name of 5000 bytes, longer than "
+       "4096\n"},
+      // Cut as a diagnostic shows every value of the peer's.
+      {"a long unknown name", ":5|" + longest + "|a\n", ">!5|no handler registered for command\n",
+       "received unknown command (no handler registered): " + longest.substr(0, 64) +
+           "... (4096 bytes)\n"},
+      {"a long unknown response id", ">" + longest + "|x\n", "",
+       "received response with unknown ID: " + longest.substr(0, 64) + "... (4096 bytes)\n"},
       {"exit whatever the id", ":" + tooLong + "|exit|\n:9|echo|g\n", "", ""},
       {"a response's id too long", ">" + tooLong + "|x\n:10|echo|h\n", ">10|got:h\n",
        "received a response's id of 4097 bytes, longer than 4096: its line is dropped\n"},

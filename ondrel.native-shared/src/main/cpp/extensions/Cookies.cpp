@@ -228,7 +228,8 @@ void visit(const std::string& url, Done done) {
                                  : asking.manager->VisitUrlCookies(url, true, visitor.get());
   if (!asked) {
     visitor->refused();
-    once->tell(false, url.empty() ? kNoStore : "not a URL cookies belong to: " + ondrel::quoted(url));
+    once->tell(false,
+               url.empty() ? kNoStore : "not a URL cookies belong to: " + ondrel::quoted(url));
   }
 }
 

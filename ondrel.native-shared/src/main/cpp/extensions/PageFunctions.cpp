@@ -192,7 +192,8 @@ bool allows(const std::vector<std::string>& origins, const std::string& origin) 
 std::string PageFunctions::refusal(const std::string& name,
                                    const std::vector<std::string>& origins) {
   if (!isIdentifier(name))
-    return "name must be a JavaScript identifier of at most 128 characters: " + ondrel::quoted(name);
+    return "name must be a JavaScript identifier of at most 128 characters: " +
+           ondrel::quoted(name);
   for (const char* taken : kWindowNames) {
     if (name == taken)
       return "name is a property of every window: " + ondrel::quoted(name);

@@ -20,7 +20,8 @@ ProfileLock::ProfileLock(const std::string& folder) {
   if (fs::create_directories(folder, error))
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   if (error)
-    throw std::runtime_error("cannot make the profile folder " + ondrel::quoted(folder) + ": " + error.message());
+    throw std::runtime_error("cannot make the profile folder " + ondrel::quoted(folder) + ": " +
+                             error.message());
   const std::string lockFile = folder + "/ondrel.lock";
   // Close-on-exec: Chromium's processes must not keep the profile held.
   fd_ = OwnedFd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));

@@ -1,9 +1,10 @@
 #include "QuotedValue.h"
 
+#include <algorithm>
+
 namespace ondrel {
 namespace {
 
-constexpr size_t kQuotedBytes = 64;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // The length of the UTF-8 sequence at |at|, or 0 when none starts there.
@@ -55,12 +56,22 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+std::string lengthTold(size_t length) {
+  return "... (" + std::to_string(length) + " bytes)";
+}
+
 }  // namespace
+
+std::string shortened(std::string_view text, size_t length) {
+  if (text.size() <= kShownBytes && length <= text.size())
+    return std::string(text);
+  return std::string(text.substr(0, kShownBytes)) + lengthTold(std::max(length, text.size()));
+}
 
 std::string quoted(std::string_view value) {
   std::string text;
   size_t at = 0;
-  while (at < value.size() && at < kQuotedBytes) {
+  while (at < value.size() && at < kShownBytes) {
     const size_t length = utf8Length(value, at);
     if (length == 0) {
       text += kReplacement;
@@ -72,7 +83,7 @@ std::string quoted(std::string_view value) {
   }
   std::string result = "\"" + escaped(text) + "\"";
   if (at < value.size())
-    result += "... (" + std::to_string(value.size()) + " bytes)";
+    result += lengthTold(value.size());
   return result;
 }
 

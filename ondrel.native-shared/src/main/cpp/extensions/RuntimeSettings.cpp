@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "OwnedFd.h"
+#include "QuotedValue.h"
 #include "include/internal/cef_types.h"
 
 namespace ondrel {
@@ -174,26 +175,6 @@ const Setter* setterFor(std::string_view name) {
   return nullptr;
 }
 
-// A text of the file as an error may show it: control characters and bytes
-// beyond ASCII as \xNN, cut after 64 bytes, so that the error stays one line.
-std::string shown(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (char c : text.substr(0, 64)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7f) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  if (text.size() > 64)
-    out += "... (" + std::to_string(text.size()) + " bytes)";
-  return out;
-}
-
 [[noreturn]] void refuse(size_t line, const std::string& why) {
   throw std::invalid_argument("line " + std::to_string(line) + " of the settings: " + why);
 }
@@ -218,7 +199,7 @@ RuntimeSettings RuntimeSettings::parse(std::string_view text) {
     const std::string_view value = line.substr(equals + 1);
     const Setter* setter = setterFor(name);
     if (!setter)
-      refuse(number, "unknown setting \"" + shown(name) + "\"");
+      refuse(number, "unknown setting " + quoted(name));
     if (!given.insert(name).second)
       refuse(number, "\"" + std::string(name) + "\" is set twice");
     if (value.empty())
@@ -229,7 +210,7 @@ RuntimeSettings RuntimeSettings::parse(std::string_view text) {
     }
     const std::string wrong = (*setter)(settings, value);
     if (!wrong.empty())
-      refuse(number, "\"" + std::string(name) + "\" is \"" + shown(value) + "\": " + wrong);
+      refuse(number, "\"" + std::string(name) + "\" is " + quoted(value) + ": " + wrong);
   }
   return settings;
 }
