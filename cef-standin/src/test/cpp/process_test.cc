@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -203,23 +204,28 @@ TEST(Log, BeforeInitializeLinesGoToStderr) {
   EXPECT_EQ(linesWith(errors, ":WARNING:process_test.cc(").size(), 1u) << errors;
 }
 
-TEST(Helper, GetsUtilityTypeAndStdoutOnStderr) {
+// Started as Chromium's launcher starts a child (base/process/launch_posix.cc):
+// standard input /dev/null, standard output and error the embedder's own,
+// whatever they hold. An embedder that keeps a stream of its own on them
+// must move it first.
+TEST(Helper, GetsUtilityTypeAndTheEmbeddersStandardOutput) {
   TempDir dir;
   const std::string script = dir.file("helper.sh");
   const std::string seen = dir.file("seen");
-  ondrel::testing::writeFile(script, "#!/bin/sh\necho \"$@\" > '" + seen +
-                                         "'\n[ /proc/self/fd/1 -ef /proc/self/fd/2 ] || exit 7\n"
-                                         "echo to-stdout\nexit 0\n");
+  ondrel::testing::writeFile(script, "#!/bin/sh\nin=$(readlink /proc/$$/fd/0)\n"
+                                     "out=$(readlink /proc/$$/fd/1)\n"
+                                     "printf '%s\\n' \"$*\" \"$in\" \"$out\" > '" +
+                                         seen + "'\nexit 0\n");
   ::chmod(script.c_str(), 0755);
   CefSettings settings;
   CefString(&settings.browser_subprocess_path) = script;
   CefString(&settings.log_file) = dir.file("debug.log");
   CefString(&settings.root_cache_path) = dir.path().string();
+  std::error_code unreadable;
+  const std::string ours = std::filesystem::read_symlink("/proc/self/fd/1", unreadable).string();
   ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
-  testing::internal::CaptureStdout();
   CefShutdown();  // Waits for the helper.
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(readFile(seen), "--type=utility\n");
+  EXPECT_EQ(readFile(seen), "--type=utility\n/dev/null\n" + ours + "\n");
   EXPECT_TRUE(linesWith(readFile(dir.file("debug.log")), "child process").empty());
 }
 
