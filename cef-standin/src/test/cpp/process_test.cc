@@ -212,19 +212,26 @@ TEST(Helper, GetsUtilityTypeAndTheEmbeddersStandardOutput) {
   TempDir dir;
   const std::string script = dir.file("helper.sh");
   const std::string seen = dir.file("seen");
-  ondrel::testing::writeFile(script, "#!/bin/sh\nin=$(readlink /proc/$$/fd/0)\n"
-                                     "out=$(readlink /proc/$$/fd/1)\n"
-                                     "printf '%s\\n' \"$*\" \"$in\" \"$out\" > '" +
-                                         seen + "'\nexit 0\n");
+  ondrel::testing::writeFile(script,
+                             "#!/bin/sh\nin=$(readlink /proc/$$/fd/0)\n"
+                             "out=$(readlink /proc/$$/fd/1)\n"
+                             "printf '%s\\n' \"$*\" \"$in\" \"$out\" > '" +
+                                 seen + "'\nexit 0\n");
   ::chmod(script.c_str(), 0755);
   CefSettings settings;
   CefString(&settings.browser_subprocess_path) = script;
   CefString(&settings.log_file) = dir.file("debug.log");
   CefString(&settings.root_cache_path) = dir.path().string();
+  // Our stdout on a file of its own, told apart from our stderr.
+  testing::internal::CaptureStdout();
   std::error_code unreadable;
   const std::string ours = std::filesystem::read_symlink("/proc/self/fd/1", unreadable).string();
-  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
-  CefShutdown();  // Waits for the helper.
+  const bool started = CefInitialize(CefMainArgs(), settings, nullptr, nullptr);
+  if (started)
+    CefShutdown();  // Waits for the helper.
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(started);
+  EXPECT_NE(ours, std::filesystem::read_symlink("/proc/self/fd/2", unreadable).string());
   EXPECT_EQ(readFile(seen), "--type=utility\n/dev/null\n" + ours + "\n");
   EXPECT_TRUE(linesWith(readFile(dir.file("debug.log")), "child process").empty());
 }
