@@ -106,7 +106,7 @@ abstract class CookiesContract extends RenderProcessContract {
                 new Refused("the cookie was refused (a disallowed character, a domain or prefix"
                         + " that does not fit the URL)",
                         cookies.set("file:///tmp/x", Cookie.of("f", "v"))),
-                new Refused("not a URL cookies belong to: nonsense",
+                new Refused("not a URL cookies belong to: \"nonsense\"",
                         cookies.set("nonsense", Cookie.of("a", "b"))))) {
             ExecutionException failed = assertThrows(ExecutionException.class,
                     () -> refused.call().get(20, TimeUnit.SECONDS));
