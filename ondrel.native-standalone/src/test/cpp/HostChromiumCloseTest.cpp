@@ -97,6 +97,12 @@ class HostWritingLongLines {
     }
   }
   ~HostWritingLongLines() {
+    // A host a failed check left running ends as a peer gone would end it.
+    if (!host.wait(0s)) {
+      host.closeOutput();
+      host.closeInput();
+      EXPECT_NE(host.wait(30s), std::nullopt);
+    }
     const auto started = linesWith(dir.debugLog(), "Chromium started through");
     if (started.size() == 1) {
       const std::string profile = started[0].substr(started[0].find("profile ") + 8);
@@ -152,11 +158,14 @@ TEST(HostTermination, APeerThatReadsNothingMoreSeesTheLineCutOnceTheHostGivesUp)
             1u)
       << run.host.errors();
   run.readToTheEnd();
-  // The output ends inside the line: no line feed ends it.
-  ASSERT_FALSE(run.host.output().empty());
-  EXPECT_NE(run.host.output().back(), '\n');
-  EXPECT_EQ(run.host.output().find('\n', run.host.output().find("|browser_onEvalResult_b1|")),
-            std::string::npos);
+  // The output ends inside a result's line (the peer may have read whole
+  // ones before): no line feed ends it.
+  const std::string& output = run.host.output();
+  ASSERT_FALSE(output.empty());
+  EXPECT_NE(output.back(), '\n');
+  const size_t lastResult = output.rfind("|browser_onEvalResult_b1|");
+  ASSERT_NE(lastResult, std::string::npos);
+  EXPECT_EQ(output.find('\n', lastResult), std::string::npos);
 }
 
 TEST_F(HostChromiumTest, ALargeResultPassesWithoutManyCopiesAndNothingOfItStays) {
