@@ -496,9 +496,21 @@ void Download::Interrupt(cef_download_interrupt_reason_t reason) {
   // What is left comes as a resume's: Chromium's download is over.
   if (data_ == Data::kResuming || data_ == Data::kChromium)
     data_ = Data::kPaused;
+  // A file that could not take the bytes starts over on a resume: Chromium
+  // keeps nothing of it (DownloadItemImpl::GetResumeMode, a restart for
+  // these), so neither does the stand-in, all of it here aside.
+  const bool restart = reason == CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED ||
+                       reason == CEF_DOWNLOAD_INTERRUPT_REASON_FILE_ACCESS_DENIED ||
+                       reason == CEF_DOWNLOAD_INTERRUPT_REASON_FILE_NO_SPACE ||
+                       reason == CEF_DOWNLOAD_INTERRUPT_REASON_FILE_NAME_TOO_LONG ||
+                       reason == CEF_DOWNLOAD_INTERRUPT_REASON_FILE_TOO_LARGE;
+  if (restart && data_ == Data::kPaused) {
+    std::error_code ignored;
+    fs::remove(Partial(), ignored);
+  }
   // Where it was going, nothing partial stays: a resume writes it again from
   // what the stand-in kept (CEF's item counts the bytes of its file).
-  received_ = Kept();
+  received_ = restart ? 0 : Kept();
   speed_ = 0;
   std::weak_ptr<Download> weak = weak_from_this();
   DiscardFile([weak, facts = Facts()] {

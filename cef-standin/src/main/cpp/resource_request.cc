@@ -566,9 +566,11 @@ class Interception : public std::enable_shared_from_this<Interception> {
         "HTTP/1.1 " + std::to_string(outcome_.status) + " " +
         (outcome_.status_text.empty() ? ReasonPhrase(outcome_.status) : outcome_.status_text) +
         "\r\n";
+    // The length stays in sight as CEF writes it (MakeResponseHeaders in
+    // net_service_util.cc); the chunks alone frame the body, which CEF does
+    // not hold to that length either (stream_reader_url_loader.cc).
     for (const auto& [name, value] : outcome_.headers) {
-      if (SameName(name, "Content-Length") || SameName(name, "Transfer-Encoding") ||
-          SameName(name, "Connection")) {
+      if (SameName(name, "Transfer-Encoding") || SameName(name, "Connection")) {
         continue;
       }
       head += name + ": " + value + "\r\n";

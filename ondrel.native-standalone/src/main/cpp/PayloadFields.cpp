@@ -29,9 +29,10 @@ int toInt(const std::string& field) {
 uint64_t toSize(const std::string& field) {
   static_assert(sizeof(unsigned long) == sizeof(uint64_t));
   const uint64_t size = std::stoul(field);  // "stoul" for no number at all.
-  // stoul takes "-1" as the largest number there is. A size of 0 is left to
-  // the mapping, which fails with its own error.
-  if (field.find('-') != std::string::npos)
+  // stoul takes "-1" as the largest number there is, and "-0" as 0. A size
+  // of 0, signed or not, is left to the mapping, which fails with its own
+  // error.
+  if (size != 0 && field.find('-') != std::string::npos)
     throw std::invalid_argument("size must be a positive number of bytes: " + quoted(field));
   return size;
 }

@@ -319,10 +319,13 @@ TEST_F(HostBrowserTest, UnusableFramesFilesFailTheCommandAndCreateNothing) {
       {dir.file("empty"), "0", "failed to map file into memory: Invalid argument"},
       {dir.file("fine"), "0", "failed to map file into memory: Invalid argument"},
       {dir.file("missing"), "0", "failed to open buffer file: No such file or directory"},
+      {dir.file("fine"), "-0", "failed to map file into memory: Invalid argument"},
+      {dir.file("fine"), "+0", "failed to map file into memory: Invalid argument"},
+      {dir.file("fine"), "00", "failed to map file into memory: Invalid argument"},
       {dir.file("fine"), "many", "stoul"},
       // stoul would read it as 2^64 - 1.
       {dir.file("fine"), "-1", "size must be a positive number of bytes: \"-1\""},
-      {dir.file("fine"), "-0", "size must be a positive number of bytes: \"-0\""},
+      {dir.file("fine"), "-5", "size must be a positive number of bytes: \"-5\""},
       {dir.file("short"), "1920000",
        "failed to map file into memory: the file holds 100 bytes, less than the 1920000 "
        "bytes to map: Invalid argument"},

@@ -115,6 +115,11 @@ TEST_F(HostServedTest, AFoldersRangesAreAnsweredAsHttpSaysWithTheirTrueLength) {
       {"bytes=0-1,5-9", whole},
       {"items=0-5", whole},
       {"bytes=x-", whole},
+      // Blanks only around the commas of the list, whose empty elements go.
+      {"bytes=, 1000-1099 ,", "t|\"206,bytes 1000-1099/100000,100,100," + byteAt(1000) + "\""},
+      {"b y t e s=0-9", whole},
+      {"bytes=1 0-20", whole},
+      {"bytes=0 -9", whole},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fetched("s", "/blob.bin", std::string("{headers: {Range: '") + c.range + "'}}"),
@@ -173,26 +178,35 @@ TEST_F(HostServedTest, ARangeAnsweredByThePeerHasTheLengthOfWhatItGets) {
       // A range the peer cut itself, the last byte asked for beyond the end.
       {"bytes=0-99999999999", "206",
        "Content-Range: bytes 0-99999/100000\\nContent-Length: 100000\\n", blobBytes(0, kBlobBytes),
-       "t|\"206,bytes 0-99999/100000,=,100000,0\""},
+       "t|\"206,bytes 0-99999/100000,100000,100000,0\""},
       {"bytes=99990-", "206", "Content-Range: bytes 99990-99999/100000\\nContent-Length: 10\\n",
        blobBytes(99990, kBlobBytes),
-       "t|\"206,bytes 99990-99999/100000,=,10," + byteAt(99990) + "\""},
-      // A whole body: the range is cut from it, no further than its end.
+       "t|\"206,bytes 99990-99999/100000,10,10," + byteAt(99990) + "\""},
+      // A whole body: the range is cut from it, no further than its end,
+      // however far that is asked for.
       {"bytes=1000-1099", "200", "Content-Length: 100000\\n", blobBytes(0, kBlobBytes),
-       "t|\"200,,=,100," + byteAt(1000) + "\""},
+       "t|\"200,,100,100," + byteAt(1000) + "\""},
       {"bytes=99990-200000", "200", "Content-Length: 100000\\n", blobBytes(0, kBlobBytes),
-       "t|\"200,,=,10," + byteAt(99990) + "\""},
+       "t|\"200,,10,10," + byteAt(99990) + "\""},
       {"bytes=99990-", "200", "", blobBytes(0, kBlobBytes),
-       "t|\"200,,=,10," + byteAt(99990) + "\""},
+       "t|\"200,,none,10," + byteAt(99990) + "\""},
+      {"bytes=0-99999999999999999999", "200", "Content-Length: 100000\\n", blobBytes(0, kBlobBytes),
+       "t|\"200,,100000,100000,0\""},
+      {"bytes=0-9223372036854775807", "200", "Content-Length: 100000\\n", blobBytes(0, kBlobBytes),
+       "t|\"200,,100000,100000,0\""},
+      // No range: the reply's length is the page's to see, streamed or not.
+      {"", "200", "Content-Length: 100000\\n", blobBytes(0, kBlobBytes),
+       "t|\"200,,100000,100000,0\""},
   };
   for (const Case& c : cases) {
     const std::string evalId = std::string("r") + c.range;
+    const std::string init =
+        *c.range ? std::string("{headers: {Range: '") + c.range + "'}}" : std::string("{}");
     peer.command("browser_eval-js_a",
-                 evalId + "|fetch('/blob', {headers: {Range: '" + c.range +
-                     "'}}).then(async r => { const b = new Uint8Array(await r.arrayBuffer());"
-                     " const length = r.headers.get('content-length');"
+                 evalId + "|fetch('/blob', " + init +
+                     ").then(async r => { const b = new Uint8Array(await r.arrayBuffer());"
                      " return [r.status, r.headers.get('content-range'),"
-                     " length === null || Number(length) === b.length ? '=' : length,"
+                     " r.headers.get('content-length') ?? 'none',"
                      " b.length, b.length ? b[0] : ''].join() }, e => String(e))");
     answerNext("https://asked.test/blob", c.status, c.headers, c.body);
     const auto result = peer.waitFor(

@@ -265,6 +265,22 @@ TEST_F(HostToolsTest, ADownloadToAFullDiskStopsAtOnceForWantOfSpaceAndLeavesNoth
     return;
   EXPECT_TRUE(std::filesystem::is_empty(disk.folder));
 
+  // Resumed with no room made, it starts over and fails again the same way:
+  // again nothing kept, whatever came in before the disk was full.
+  EXPECT_FALSE(peer.command("browser_download-control_d", first + ",resume").error);
+  const auto again = peer.waitFor(
+      [&](const Request& r) {
+        return r.name == "browser_onDownloadUpdated_d" &&
+               r.payload.rfind(first + "|interrupted|", 0) == 0;
+      },
+      30s);
+  ASSERT_TRUE(again) << latest();
+  const auto f = fieldsOf(again->payload, 8);
+  EXPECT_EQ((std::vector<std::string>{f[2], f[5], f[6]}), (std::vector<std::string>{"0", "0", "3"}))
+      << "what was kept, its percent and CEF_DOWNLOAD_INTERRUPT_REASON_FILE_NO_SPACE: "
+      << again->payload;
+  EXPECT_TRUE(std::filesystem::is_empty(disk.folder));
+
   // Room made, a resume writes it again, whole, from what was kept: nothing.
   ASSERT_TRUE(disk.grow(8 * kDisk));
   EXPECT_FALSE(peer.command("browser_download-control_d", first + ",resume").error);
@@ -278,7 +294,7 @@ TEST_F(HostToolsTest, ADownloadToAFullDiskStopsAtOnceForWantOfSpaceAndLeavesNoth
   ASSERT_TRUE(complete) << latest();
   EXPECT_EQ(fieldsOf(complete->payload, 8)[2], std::to_string(content.size()));
   EXPECT_TRUE(readFile(disk.folder + "/big.bin") == content);
-  EXPECT_EQ(server.rangesAsked("/big-0"), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(server.rangesAsked("/big-0"), (std::vector<std::string>{"", "", ""}));
 }
 
 TEST_F(HostToolsTest, ADownloadsTypeIsItsResponsesHoweverItBegins) {

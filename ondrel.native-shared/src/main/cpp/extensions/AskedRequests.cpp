@@ -1,6 +1,7 @@
 #include "AskedRequests.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -342,8 +343,10 @@ class AskedRequest : public CefResourceRequestHandler {
       const std::string range = takeHeader(request, "Range");
       const bool whole = answer.status >= 200 && answer.status <= 299 && answer.status != 206;
       if (const auto asked = singleByteRange(range); asked && whole && !asked->suffix) {
+        // A last byte as large as can be is no end: the body's is.
+        const bool closed = asked->last && *asked->last < INT64_MAX;
         streamed->cutTo(asked->first,
-                        asked->last ? std::optional<int64_t>(*asked->last + 1) : std::nullopt);
+                        closed ? std::optional<int64_t>(*asked->last + 1) : std::nullopt);
       }
     }
     if (answer.kind == RequestAnswer::Kind::kBlock)

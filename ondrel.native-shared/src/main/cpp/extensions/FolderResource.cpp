@@ -390,19 +390,37 @@ std::string takeHeader(CefRefPtr<CefRequest> request, std::string_view name) {
 }
 
 std::optional<ByteRange> singleByteRange(std::string_view header) {
-  std::string text;
-  for (char c : header) {
-    if (c != ' ' && c != '\t')
-      text += c;
-  }
+  // RFC 9110: blanks only around the field's value and around the commas of
+  // its list, whose empty elements a recipient ignores; none inside a range.
+  const auto trimmed = [](std::string_view text) {
+    const size_t from = text.find_first_not_of(" \t");
+    if (from == std::string_view::npos)
+      return std::string_view();
+    return text.substr(from, text.find_last_not_of(" \t") + 1 - from);
+  };
+  const std::string_view text = trimmed(header);
   constexpr std::string_view unit = "bytes=";
-  if (text.size() <= unit.size() || text.find(',') != std::string::npos)
+  if (text.size() < unit.size())
     return std::nullopt;
   for (size_t i = 0; i < unit.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(text[i])) != unit[i])
       return std::nullopt;
   }
-  const std::string_view spec = std::string_view(text).substr(unit.size());
+  std::string_view spec;
+  const std::string_view list = text.substr(unit.size());
+  for (std::string_view rest = list;;) {
+    const size_t comma = rest.find(',');
+    const std::string_view element = trimmed(rest.substr(0, comma));
+    if (!element.empty()) {
+      // The first range follows the "=" at once.
+      if (!spec.empty() || (rest.data() == list.data() && element.data() != list.data()))
+        return std::nullopt;
+      spec = element;
+    }
+    if (comma == std::string_view::npos)
+      break;
+    rest = rest.substr(comma + 1);
+  }
   const size_t dash = spec.find('-');
   if (dash == std::string_view::npos)
     return std::nullopt;

@@ -48,9 +48,10 @@ struct ByteRange {
   int64_t first = 0;  // A suffix's length.
   std::optional<int64_t> last;
 };
-// The header's one range of the unit "bytes" (in any case, blanks aside).
-// None for anything else: another unit, several ranges, a last byte before
-// the first, what does not parse.
+// The header's one range of the unit "bytes" (in any case; blanks only
+// where RFC 9110 has them, around the value and its commas). None for
+// anything else: another unit, several ranges, a last byte before the
+// first, what does not parse.
 std::optional<ByteRange> singleByteRange(std::string_view header);
 // Where |range| lies in |size| bytes, [first, end), a last byte beyond the
 // end at the end; none when no byte of them is in it.

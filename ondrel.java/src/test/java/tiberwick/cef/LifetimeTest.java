@@ -9,7 +9,9 @@ import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
@@ -97,6 +99,85 @@ class LifetimeTest {
         try (CefRuntime runtime = CefRuntime.outOfProcess(FrameQueue.outputDir())) {
             assertEquals(List.of(), foldersOf(program.pid()));
         }
+    }
+
+    /**
+     * What the start-up sweep may take: a folder named for a process that
+     * does not run, of this user, writable by nobody else, and locked by
+     * nobody; never what a link leads to.
+     */
+    @Test
+    void theSweepTakesOnlyThisUsersUnlockedFoldersAndFollowsNoLink() throws Exception {
+        Path first = Folders.framesDir();
+        Path parent = first.getParent();
+        Folders.delete(first);
+        String dead = PREFIX_OF_NO_PROCESS;
+        List<Path> made = new ArrayList<>();
+        Path outside = Files.createTempDirectory("sweep-outside");
+        made.add(outside);
+        Process holder = null;
+        try {
+            Files.writeString(outside.resolve("kept.txt"), "not the sweep's");
+            Path stale = parent.resolve(dead + "stale");
+            made.add(Files.createDirectory(stale));
+            Files.createDirectory(stale.resolve("sub"));
+            Files.writeString(stale.resolve("sub").resolve("frame"), "x");
+            Files.createSymbolicLink(stale.resolve("link"), outside);
+            Files.createSymbolicLink(stale.resolve("sub").resolve("file-link"),
+                    outside.resolve("kept.txt"));
+            Path shared = parent.resolve(dead + "shared");
+            made.add(Files.createDirectory(shared));
+            Files.setPosixFilePermissions(shared, PosixFilePermissions.fromString("rwxrwxrwx"));
+            Path linked = parent.resolve(dead + "linked");
+            made.add(Files.createSymbolicLink(linked, outside));
+            // A live JVM's folder, named as a JVM in another PID namespace
+            // would name it: its id means nothing here.
+            holder = new ProcessBuilder(ChildJvm.java("-cp", System.getProperty("ondrel.testClassPath"),
+                    FolderHolder.class.getName())).redirectError(ProcessBuilder.Redirect.INHERIT)
+                    .start();
+            Path held = Path.of(new BufferedReader(new InputStreamReader(holder.getInputStream()))
+                    .readLine());
+            made.add(held);
+            Path elsewhere = parent.resolve(dead + "elsewhere");
+            Files.move(held, elsewhere);
+            made.add(elsewhere);
+            Path others = null;
+            if (isRoot()) {
+                others = parent.resolve(dead + "nobody");
+                made.add(Files.createDirectory(others));
+                Files.setOwner(others, others.getFileSystem().getUserPrincipalLookupService()
+                        .lookupPrincipalByName("nobody"));
+            } else {
+                System.err.println("not root: no folder of another user to leave alone");
+            }
+
+            Folders.delete(Folders.framesDir());
+
+            assertFalse(Files.exists(stale, LinkOption.NOFOLLOW_LINKS), stale.toString());
+            assertEquals("not the sweep's", Files.readString(outside.resolve("kept.txt")));
+            assertTrue(Files.isDirectory(shared), "writable by others: " + shared);
+            assertTrue(Files.isSymbolicLink(linked), "a link: " + linked);
+            assertTrue(Files.isDirectory(elsewhere), "locked by a live JVM: " + elsewhere);
+            if (others != null) {
+                assertTrue(Files.isDirectory(others), "another user's: " + others);
+            }
+        } finally {
+            if (holder != null) {
+                holder.getOutputStream().close();
+                holder.waitFor(30, TimeUnit.SECONDS);
+                holder.destroyForcibly();
+            }
+            for (Path path : made) {
+                Folders.deleteTree(path);
+            }
+        }
+    }
+
+    /** A folder name's start for a process id no system gives out. */
+    private static final String PREFIX_OF_NO_PROCESS = "ondrel-" + Long.MAX_VALUE / 2 + "-";
+
+    private static boolean isRoot() {
+        return "root".equals(System.getProperty("user.name"));
     }
 
     /** InProcessFaultsProgram's lines in {@code mode}, and how its JVM ended. */
