@@ -306,6 +306,11 @@ std::optional<Request> Peer::waitFor(const std::function<bool(const Request&)>& 
   }
 }
 
+void Peer::passAll() {
+  for (const Request& request : requests)
+    cursors[request.name] = requests.size();
+}
+
 std::optional<Request> Peer::waitForPaint(const std::string& browserId,
                                           std::chrono::milliseconds timeout) {
   const std::string name = "browser_onPaint_" + browserId;

@@ -109,6 +109,9 @@ class Peer {
                                  std::chrono::milliseconds timeout = 10s);
   std::optional<Request> waitForPaint(const std::string& browserId,
                                       std::chrono::milliseconds timeout = 10s);
+  // Makes every request handled so far count as returned: later waits see
+  // only what comes after.
+  void passAll();
   // Handles the host's requests until |condition| holds; false after
   // |timeout|. For waiting on what the host does while its UI thread may
   // be waiting for an answer.

@@ -104,6 +104,9 @@ TEST_F(HostCredentialsTest, ARefusedCertificateShowsTheWarningPageWhoseProceedGo
     const auto asked = peer.waitFor(
         [](const Request& r) { return r.name == "browser_onCertificateError_p"; }, 30s);
     ASSERT_TRUE(asked);
+    // What came before is of earlier loads (the first page's may have been
+    // ending); what follows the refusal is this load's.
+    peer.passAll();
     const std::vector<std::string> fields = fieldsOf(asked->payload);
     EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.end()),
               (std::vector<std::string>{"-202", "ondrel.test", "ondrel.test", url}));
@@ -167,7 +170,7 @@ HttpTestServer::Response guarded(const HttpTestServer::Request& request) {
 TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
   create("a", "about:blank");
   ASSERT_TRUE(peer.waitForPaint("a"));
-  peer.command("browser_subscribe_a", "load,auth");
+  subscribeAfterTheFirstLoad("a", "load,auth");
   struct Case {
     const char* name;
     int rightAt;          // The try answered with the right password; 0 for none.

@@ -57,6 +57,28 @@ class HostChromiumTest : public ::testing::Test {
   }
 
   // Waits for a frame of |id| whose pixel (x, y) is |color|.
+  // Subscribes |groups| to a browser whose first page may still be
+  // loading: loads a page of its own and waits for its load's end, so
+  // that what the groups tell from then on is of later loads only.
+  void subscribeAfterTheFirstLoad(const std::string& id, const std::string& groups) {
+    peer.command("browser_subscribe_" + id, groups + ",load,nav");
+    peer.command("browser_load-url_" + id, "data:text/html,<title>settled</title>");
+    ASSERT_TRUE(peer.answerUntil(
+        [&] {
+          bool titled = false;
+          for (const Request& r : peer.requests) {
+            if (r.name == "browser_onTitle_" + id && r.payload == "settled")
+              titled = true;
+            else if (titled && r.name == "browser_onLoadingState_" + id && r.payload[0] == 'f')
+              return true;
+          }
+          return false;
+        },
+        30s));
+    peer.passAll();
+    peer.command("browser_subscribe_" + id, groups);
+  }
+
   Request frameWith(const std::string& id, int x, int y, uint32_t color) {
     const std::string name = "browser_onPaint_" + id;
     auto frame = peer.waitFor(
