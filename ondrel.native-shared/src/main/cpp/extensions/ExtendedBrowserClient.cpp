@@ -227,8 +227,10 @@ void ExtendedBrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading,
                                         CefRefPtr<CefFrame> frame,
                                         TransitionType transitionType) {
   BrowserClient::OnLoadStart(loading, frame, transitionType);
-  if (frame->IsMain())
-    pageRequests->navigationEnded(frame->GetURL().ToString());
+  if (own.is(loading) && frame->IsMain()) {
+    // What the documents before this one asked goes with them.
+    pageRequests->documentCommitted(frame->GetURL().ToString());
+  }
   pageEvents->OnLoadStart(loading, frame, transitionType);
 }
 
@@ -245,8 +247,8 @@ void ExtendedBrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed,
                                         const CefString& errorText,
                                         const CefString& failedUrl) {
   BrowserClient::OnLoadError(failed, frame, errorCode, errorText, failedUrl);
-  if (frame->IsMain())
-    pageRequests->navigationEnded(failedUrl.ToString());
+  if (own.is(failed) && frame->IsMain())
+    pageRequests->navigationFailed(failedUrl.ToString());
   pageEvents->OnLoadError(failed, frame, errorCode, errorText, failedUrl);
 }
 
