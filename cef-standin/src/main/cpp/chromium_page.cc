@@ -433,18 +433,21 @@ void ChromiumPage::DecideCertificate(int event_id,
 
 void ChromiumPage::AnswerCertificateError(int event_id, bool allow) {
   const auto found = certificate_errors_.find(event_id);
-  if (found != certificate_errors_.end()) {
-    const CertificateAsked asked = std::move(found->second);
-    certificate_errors_.erase(found);
-    if (allow) {
-      // Kept as the user's Proceed is: Chromium's SSLManager records a
-      // decision to go on that the embedder's client made.
-      Runtime::Get().AllowCertificate(asked.key);
-    } else if (CanonicalUrl(asked.url) == CanonicalUrl(url_) || asked.url == document_url_) {
-      // Refused, the document fails with the certificate's error, where
-      // Chromium (asked through DevTools) aborts it.
-      interstitial_ = Interstitial{asked};
-    }
+  // Its navigation went: the answer does nothing, as CEF's callback runs
+  // into content's SSL error handler, which went with it
+  // (certificate_query.cc hands it that callback).
+  if (found == certificate_errors_.end())
+    return;
+  const CertificateAsked asked = std::move(found->second);
+  certificate_errors_.erase(found);
+  if (allow) {
+    // Kept as the user's Proceed is: Chromium's SSLManager records a
+    // decision to go on that the embedder's client made.
+    Runtime::Get().AllowCertificate(asked.key);
+  } else if (CanonicalUrl(asked.url) == CanonicalUrl(url_) || asked.url == document_url_) {
+    // Refused, the document fails with the certificate's error, where
+    // Chromium (asked through DevTools) aborts it.
+    interstitial_ = Interstitial{asked};
   }
   Send("Security.handleCertificateError",
        {{"eventId", event_id}, {"action", allow ? "continue" : "cancel"}});
@@ -579,6 +582,8 @@ void ChromiumPage::Navigate(const std::string& url) {
   shown_ = true;
   url_ = url;
   interstitial_.reset();
+  // The navigation replaced takes its certificate's question with it.
+  certificate_errors_.clear();
   ScheduleFrame();
   if (!Ready()) {
     // As in CEF, a navigation replaced before it committed is cancelled.
@@ -642,6 +647,7 @@ void ChromiumPage::Reload(bool ignore_cache) {
 void ChromiumPage::StopLoad() {
   if (interstitial_ && interstitial_->stage != Interstitial::Stage::kShown)
     interstitial_.reset();
+  certificate_errors_.clear();
   SendInOrder(OrderedSender::Kind::kNavigation, true, "Page.stopLoading", Json::object());
 }
 
@@ -1157,6 +1163,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
         type != "sameDocument" && type != "historySameDocument")
       interstitial_.reset();
     if (type != "sameDocument" && type != "historySameDocument") {
+      certificate_errors_.clear();
       if (select_)
         select_->Close();
       BeginLoad();

@@ -52,6 +52,10 @@ void ChromiumPage::OnPermissionAsked(int context_id, const std::string& payload)
 }
 
 void ChromiumPage::AnswerPermission(const PermissionRequest& request, const std::string& outcome) {
+  // The document that asked went: CEF's callback does nothing now, its
+  // request went with the frame (media_access_query.cc).
+  if (!context_origins_.contains(request.context_id))
+    return;
   std::weak_ptr<ChromiumPage> weak = weak_from_this();
   auto answer = [weak, request, outcome](const Json&, const std::string&) {
     if (auto page = weak.lock())

@@ -159,18 +159,22 @@ constexpr char kPermissionScript[] = R"((() => {
       return failure(2,
           "Network location provider at 'https://www.googleapis.com/' : No response received.");
     });
-    geo.getCurrentPosition = (ok, error, options) => {
+    // On the prototype, as Chromium's own are: a page that reaches for
+    // them there finds these, and Chromium's provider is never started.
+    const method = (name, value) => Object.defineProperty(Geolocation.prototype, name,
+        {value, writable: true, enumerable: true, configurable: true});
+    method('getCurrentPosition', function(ok, error, options) {
       locate(error, options).then(why => { if (error) error(why); });
-    };
+    });
     const watches = new Set();
     let nextWatch = 1;
-    geo.watchPosition = (ok, error, options) => {
+    method('watchPosition', function(ok, error, options) {
       const id = nextWatch++;
       watches.add(id);
       locate(error, options).then(why => { if (error && watches.has(id)) error(why); });
       return id;
-    };
-    geo.clearWatch = id => { watches.delete(id); };
+    });
+    method('clearWatch', function(id) { watches.delete(id); });
   }
   if (window.Notification) {
     Object.defineProperty(Notification, 'permission',

@@ -106,8 +106,7 @@ inline constexpr JavaMember kOnAuthRequest{
 inline constexpr JavaMember kOnCertificateError{
     "tiberwick/cef/PageEvents", "onCertificateError",
     "(JILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
-inline constexpr JavaMember kOnAuthDismissed{"tiberwick/cef/PageEvents", "onAuthDismissed",
-                                             "(J)V"};
+inline constexpr JavaMember kOnAuthDismissed{"tiberwick/cef/PageEvents", "onAuthDismissed", "(J)V"};
 inline constexpr JavaMember kOnCertificateDismissed{"tiberwick/cef/PageEvents",
                                                     "onCertificateDismissed", "(J)V"};
 inline constexpr JavaMember kOnPermissionRequest{"tiberwick/cef/PageEvents", "onPermissionRequest",

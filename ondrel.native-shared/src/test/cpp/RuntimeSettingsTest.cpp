@@ -229,7 +229,7 @@ TEST(ProfileLock, AFolderOthersMayChangeIsRefused) {
       ondrel::ProfileLock taken(folder);
       ADD_FAILURE() << "taken";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "the profile folder " + folder + why);
+      EXPECT_EQ(std::string(e.what()), "the profile folder \"" + folder + "\"" + why);
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
   }

@@ -170,7 +170,7 @@ TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
   peer.command("browser_subscribe_a", "load,auth");
   struct Case {
     const char* name;
-    int rightAt;  // The try answered with the right password; 0 none, -1 cancel, -2 wrong.
+    int rightAt;          // The try answered with the right password; 0 none, -1 cancel, -2 wrong.
     const char* outcome;  // The event the load ends with.
   };
   const Case cases[] = {
@@ -188,9 +188,9 @@ TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
   HttpTestServer rotating([&](const HttpTestServer::Request&) {
     HttpTestServer::Response response;
     response.status = 401;
-    response.headers = {{"Content-Type", "text/html"},
-                        {"WWW-Authenticate", "Basic realm=\"ondrel " +
-                                                 std::to_string(++challenges) + "\""}};
+    response.headers = {
+        {"Content-Type", "text/html"},
+        {"WWW-Authenticate", "Basic realm=\"ondrel " + std::to_string(++challenges) + "\""}};
     return response;
   });
   for (const Case& c : cases) {

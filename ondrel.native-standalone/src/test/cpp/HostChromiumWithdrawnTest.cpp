@@ -97,8 +97,8 @@ TEST_F(HostWithdrawnTest, AQuestionWaitingWhenItsGroupIsSwitchedOffIsAnsweredAsW
        ",t|reader|right", "no credentials "},
       // Untouched: it goes to the network.
       {"request", "fetch('/data').then(r => r.text()).then(t => document.title = t)", "",
-       "browser_onRequest_w", "browser_onTitle_w", "the data", "browser_request-reply_w",
-       ",block", "no request "},
+       "browser_onRequest_w", "browser_onTitle_w", "the data", "browser_request-reply_w", ",block",
+       "no request "},
       {"download", "", server.url("/report"), "browser_onDownloadStart_w",
        "browser_onDownloadUpdated_w", "|cancelled|", "browser_download-reply_w", ",save|/tmp/x",
        "no download "},

@@ -277,20 +277,20 @@ class AskedRequest : public CefResourceRequestHandler {
       headers += line;
       headers += '\n';
     }
-    CefPostTask(TID_UI, base::BindOnce(
-                            [](std::shared_ptr<BrowserEvents> listener,
-                               std::weak_ptr<AskedRequests> owner, int64_t id,
-                               std::string method, std::string url, std::string headers) {
-                              // No longer asked meanwhile: releaseWaiting may
-                              // have looked before it was numbered.
-                              if (auto requests = owner.lock(); requests && !requests->stillAsking()) {
-                                requests->answer(id, {});
-                                return;
-                              }
-                              listener->onRequest(id, method, url, headers);
-                            },
-                            listener, owner, id, request->GetMethod().ToString(),
-                            request->GetURL().ToString(), std::move(headers)));
+    CefPostTask(TID_UI,
+                base::BindOnce(
+                    [](std::shared_ptr<BrowserEvents> listener, std::weak_ptr<AskedRequests> owner,
+                       int64_t id, std::string method, std::string url, std::string headers) {
+                      // No longer asked meanwhile: releaseWaiting may
+                      // have looked before it was numbered.
+                      if (auto requests = owner.lock(); requests && !requests->stillAsking()) {
+                        requests->answer(id, {});
+                        return;
+                      }
+                      listener->onRequest(id, method, url, headers);
+                    },
+                    listener, owner, id, request->GetMethod().ToString(),
+                    request->GetURL().ToString(), std::move(headers)));
     return RV_CONTINUE_ASYNC;
   }
 

@@ -43,10 +43,11 @@ class AuthAttempts {
 
  private:
   // The request's: its origin, URL, and the server or proxy that asks.
-  using Key = std::tuple<std::string, std::string, bool, std::string, int, std::string, std::string>;
+  // A server that names another realm each time restarts no count.
+  using Key = std::tuple<std::string, std::string, bool, std::string, int>;
 
   std::mutex lock;
-  std::map<Key, int> given;           // Credentials given, by challenge; guarded by |lock|.
+  std::map<Key, int> given;           // Credentials given, by request; guarded by |lock|.
   std::map<int64_t, Key> unanswered;  // Guarded by |lock|.
 };
 

@@ -230,6 +230,7 @@ void ExtendedBrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading,
   if (own.is(loading) && frame->IsMain()) {
     // What the documents before this one asked goes with them.
     pageRequests->documentCommitted(frame->GetURL().ToString());
+    pagePermissions->documentCommitted();
   }
   pageEvents->OnLoadStart(loading, frame, transitionType);
 }
@@ -365,6 +366,9 @@ void ExtendedBrowserClient::closeUnwanted() {
     pageContextMenus->cancelWaiting();
   if (!pageFileDialogs->wanted())
     pageFileDialogs->cancelWaiting();
+  pageRequests->answerUnwanted();
+  pagePermissions->answerUnwanted();
+  pageDownloads->cancelUnwanted();
 }
 
 std::string ExtendedBrowserClient::exposeFunction(const std::string& name,

@@ -63,8 +63,7 @@ std::string originOf(const std::string& url) {
 }
 
 PageRequests::PageRequests(CefRefPtr<PageEventHandlers> events)
-    : events(std::move(events)),
-      askedRequests(AskedRequests::create([listening = this->events] {
+    : events(std::move(events)), askedRequests(AskedRequests::create([listening = this->events] {
         auto listener = listening->eventListener();
         return listener && listener->asksRequests();
       })) {}
@@ -258,7 +257,10 @@ void PageRequests::answerUnwanted() {
 void PageRequests::documentCommitted(const std::string& url) {
   CEF_REQUIRE_UI_THREAD();
   authAttempts.navigationEnded(originOf(url));
-  // The committed navigation's own were answered before it could commit.
+  // The committed navigation's own were answered before it could commit:
+  // what still waits is of the documents before it.
+  cancelCredentials(askedCredentials.takeAll(), true);
+  refuseCertificates(askedCertificates.takeAll(), true);
 }
 
 void PageRequests::navigationFailed(const std::string& url) {
@@ -277,7 +279,7 @@ void PageRequests::navigationFailed(const std::string& url) {
     if (CefRefPtr<CefCallback> callback = askedCertificates.take(id))
       gone.emplace(id, callback);
   }
-  (void)gone;
+  refuseCertificates(std::move(gone), true);
 }
 
 void PageRequests::OnRenderProcessTerminated(CefRefPtr<CefBrowser>,

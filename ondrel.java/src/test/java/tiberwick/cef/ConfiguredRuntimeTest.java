@@ -249,12 +249,12 @@ class ConfiguredRuntimeTest {
         String refused = "refused CEF did not start " + (way.equals("in") ? "in process"
                 : "in ondrel.native-standalone") + ": the profile folder ";
         try (Run run = new Run(way, "profile=" + shared)) {
-            assertEquals(List.of(refused + shared + " may be written by others, who could change"
+            assertEquals(List.of(refused + "\"" + shared + "\" may be written by others, who could change"
                     + " and replace what it keeps"), run.rest());
         }
         if (asRoot) {
             try (Run run = new Run(way, "profile=" + theirs)) {
-                assertEquals(List.of(refused + theirs + " belongs to another user, who could read"
+                assertEquals(List.of(refused + "\"" + theirs + "\" belongs to another user, who could read"
                         + " and change what it keeps"), run.rest());
             }
         }
