@@ -67,7 +67,15 @@ constexpr char kBootstrap[] = R"js((() => {
       const waiting = call(get, pending, id);
       if (!waiting) return;
       call(del, pending, id);
-      if (ok) waiting.resolve(parse(value)); else waiting.reject(new Failure(value));
+      if (ok) {
+        waiting.resolve(parse(value));
+        return;
+      }
+      // Its stack tells none of the bridge's own frames: they are all it has.
+      const failure = new Failure(value);
+      defineProperty(failure, 'stack', { value: value ? 'Error: ' + value : 'Error',
+                                         writable: true, configurable: true });
+      waiting.reject(failure);
     },
   }) });
 })())js";

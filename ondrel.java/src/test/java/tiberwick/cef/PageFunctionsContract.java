@@ -12,6 +12,7 @@ import java.util.List;
 import java.util.Set;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
@@ -109,6 +110,10 @@ abstract class PageFunctionsContract extends ServedPagesContract {
             assertEquals(List.of(new PageCall("add", origin, "[2,3]")), calls);
             assertEquals("\"no way\"", await(browser.evaluate("fail().catch(e => e.message)")));
             assertEquals("\"Error\"", await(browser.evaluate("fail().catch(e => e.name)")));
+            // Unhandled, it tells what the page's caller would see: no frame of the bridge's.
+            ExecutionException unhandled = assertThrows(ExecutionException.class,
+                    () -> browser.evaluate("fail()").get(20, TimeUnit.SECONDS));
+            assertEquals("Error: no way", unhandled.getCause().getMessage());
 
             // Answered later, from a thread of the program's own.
             CompletableFuture<String> answer = browser.evaluate("later('x').then(v => v.ok)");
