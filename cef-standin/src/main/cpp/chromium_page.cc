@@ -10,6 +10,7 @@
 
 #include "base64.h"
 #include "chromium_keys.h"
+#include "hidden_names.h"
 #include "interstitial_page.h"
 #include "net_errors.h"
 #include "page.h"
@@ -108,7 +109,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr size_t kSetupSteps = 24;
+constexpr size_t kSetupSteps = 25;
 
 std::chrono::steady_clock::duration IntervalOf(int fps) {
   return std::chrono::nanoseconds(1'000'000'000 / std::max(1, fps));
@@ -302,29 +303,32 @@ void ChromiumPage::Attach() {
                   {"Page.enable", Json::object()},
                   {"Network.enable", Json::object()},
                   {"Runtime.enable", Json::object()},
-                  {"Runtime.addBinding", {{"name", kTitleBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kTitleScript}}},
-                  {"Runtime.addBinding", {{"name", kSelectBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kSelectScript}}},
-                  {"Runtime.addBinding", {{"name", kPopupBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPopupScript}}},
-                  {"Runtime.addBinding", {{"name", kPermissionBinding}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kTitleBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kTitleScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kSelectBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kSelectScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kPopupBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kPopupScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kPermissionBinding)}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", page.WatchPermissions()}}},
                   // Chrome's warning page for a refused certificate.
-                  {"Runtime.addBinding", {{"name", kInterstitialBinding}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kInterstitialBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument",
+                   {{"source", Hidden(kInterstitialScript)}}},
                   // Every bad certificate is the client's to decide, as in CEF.
                   {"Security.enable", Json::object()},
                   {"Security.setOverrideCertificateErrors", {{"override", true}}},
                   // File inputs are the client's dialog handler's to answer.
                   {"Page.setInterceptFileChooserDialog", {{"enabled", true}}},
-                  {"Runtime.addBinding", {{"name", kContextMenuBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kContextMenuScript}}},
-                  {"Runtime.addBinding", {{"name", kClipboardBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kClipboardScript}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPickerScript}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kFindScript}}},
-                  {"Runtime.addBinding", {{"name", kBlobBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kBlobScript}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kContextMenuBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument",
+                   {{"source", Hidden(kContextMenuScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kClipboardBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kClipboardScript)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kPickerScript)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kFindScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kBlobBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kBlobScript)}}},
               };
               static_assert(std::size(setup) == kSetupSteps);
               for (const auto& [method, params] : setup) {
@@ -466,7 +470,7 @@ void ChromiumPage::ShowInterstitial() {
   // no HTTP status (browser_contents_delegate.cc): the load goes on meanwhile.
   ReportFailure(NetErrorText(refused.error), refused.url);
   const std::string html = InterstitialHtml(refused.url, refused.error, NetErrorText(refused.error),
-                                            kInterstitialBinding);
+                                            Hidden(kInterstitialSend).c_str());
   interstitial_page_ = "data:text/html;base64," + EncodeBase64(html);
   SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.navigate",
               {{"url", interstitial_page_}});
@@ -1066,7 +1070,7 @@ void ChromiumPage::OnSelectPopupFrame(const std::string& base64_png) {
 
 void ChromiumPage::OnSelectOptionChosen(int index) {
   SendInOrder(OrderedSender::Kind::kScript, true, "Runtime.evaluate",
-              {{"expression", "__standinChooseOption(" + std::to_string(index) + ")"}});
+              {{"expression", Hidden("__standinChooseOption(") + std::to_string(index) + ")"}});
 }
 
 void ChromiumPage::OnConsole(const Json& params) {
@@ -1141,11 +1145,12 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
     client_->OnPageNavigatedInDocument(params.value("url", std::string()));
   } else if (method == "Runtime.bindingCalled" &&
-             params.value("name", std::string()) == kPermissionBinding) {
+             Unhidden(params.value("name", std::string())) == kPermissionBinding) {
     OnPermissionAsked(params.value("executionContextId", 0),
                       params.value("payload", std::string()));
   } else if (method == "Runtime.bindingCalled") {
-    OnBinding(params.value("name", std::string()), params.value("payload", std::string()));
+    OnBinding(Unhidden(params.value("name", std::string())),
+              params.value("payload", std::string()));
   } else if (method == "Runtime.executionContextCreated") {
     const Json context = params.value("context", Json::object());
     context_origins_[context.value("id", 0)] = context.value("origin", std::string());

@@ -321,3 +321,33 @@ TEST_F(PermissionsTest, ACameraRequestWhoseDocumentWentGrantsNothing) {
 }
 
 }  // namespace
+
+// The stand-in's machinery is none of the page's: it sees no name of it,
+// on the window or in any of its frames, and whatever it calls answers none
+// of its own prompts.
+TEST_F(PermissionsTest, APageSeesNoneOfTheStandInsMachineryAndCannotAnswerItsOwnPrompt) {
+  HttpTestServer server([](const std::string&) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "text/html"}};
+    response.body = "<title>page</title><iframe src=\"about:blank\"></iframe>";
+    return response;
+  });
+  load(server.url("/"));
+  EXPECT_EQ(run("const names = w => Object.getOwnPropertyNames(w).concat("
+                "Object.getOwnPropertyNames(Object.getPrototypeOf(w)));"
+                "const seen = names(window).concat(names(frames[0]))"
+                "  .filter(n => /standin/i.test(n));"
+                "document.title = 'seen [' + seen.join(',') + '] ' + typeof __standinPermission"
+                "  + ' ' + typeof __standinPermissionAnswer"),
+            "seen [] undefined undefined");
+  // The prompt waits for the client, whatever the page tries meanwhile.
+  client->browser->GetMainFrame()->ExecuteJavaScript(kNotifications, "", 0);
+  ASSERT_TRUE(pumpUntil([&] { return client->prompts.size() == 1; }));
+  EXPECT_EQ(run("for (const n of Object.getOwnPropertyNames(window))"
+                "  if (/standin/i.test(n)) try { window[n](1, 'granted'); } catch (e) {}"
+                "document.title = 'tried'"),
+            "tried");
+  client->title.clear();
+  client->prompts[0].callback->Continue(CEF_PERMISSION_RESULT_DENY);
+  EXPECT_TRUE(pumpUntil([&] { return client->title == "denied denied"; })) << client->title;
+}
