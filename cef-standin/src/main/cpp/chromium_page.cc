@@ -10,6 +10,7 @@
 
 #include "base64.h"
 #include "chromium_keys.h"
+#include "hidden_names.h"
 #include "interstitial_page.h"
 #include "net_errors.h"
 #include "page.h"
@@ -108,7 +109,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr size_t kSetupSteps = 24;
+constexpr size_t kSetupSteps = 25;
 
 std::chrono::steady_clock::duration IntervalOf(int fps) {
   return std::chrono::nanoseconds(1'000'000'000 / std::max(1, fps));
@@ -302,29 +303,32 @@ void ChromiumPage::Attach() {
                   {"Page.enable", Json::object()},
                   {"Network.enable", Json::object()},
                   {"Runtime.enable", Json::object()},
-                  {"Runtime.addBinding", {{"name", kTitleBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kTitleScript}}},
-                  {"Runtime.addBinding", {{"name", kSelectBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kSelectScript}}},
-                  {"Runtime.addBinding", {{"name", kPopupBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPopupScript}}},
-                  {"Runtime.addBinding", {{"name", kPermissionBinding}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kTitleBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kTitleScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kSelectBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kSelectScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kPopupBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kPopupScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kPermissionBinding)}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", page.WatchPermissions()}}},
                   // Chrome's warning page for a refused certificate.
-                  {"Runtime.addBinding", {{"name", kInterstitialBinding}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kInterstitialBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument",
+                   {{"source", Hidden(kInterstitialScript)}}},
                   // Every bad certificate is the client's to decide, as in CEF.
                   {"Security.enable", Json::object()},
                   {"Security.setOverrideCertificateErrors", {{"override", true}}},
                   // File inputs are the client's dialog handler's to answer.
                   {"Page.setInterceptFileChooserDialog", {{"enabled", true}}},
-                  {"Runtime.addBinding", {{"name", kContextMenuBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kContextMenuScript}}},
-                  {"Runtime.addBinding", {{"name", kClipboardBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kClipboardScript}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPickerScript}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kFindScript}}},
-                  {"Runtime.addBinding", {{"name", kBlobBinding}}},
-                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", kBlobScript}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kContextMenuBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument",
+                   {{"source", Hidden(kContextMenuScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kClipboardBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kClipboardScript)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kPickerScript)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kFindScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kBlobBinding)}}},
+                  {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kBlobScript)}}},
               };
               static_assert(std::size(setup) == kSetupSteps);
               for (const auto& [method, params] : setup) {
@@ -433,18 +437,21 @@ void ChromiumPage::DecideCertificate(int event_id,
 
 void ChromiumPage::AnswerCertificateError(int event_id, bool allow) {
   const auto found = certificate_errors_.find(event_id);
-  if (found != certificate_errors_.end()) {
-    const CertificateAsked asked = std::move(found->second);
-    certificate_errors_.erase(found);
-    if (allow) {
-      // Kept as the user's Proceed is: Chromium's SSLManager records a
-      // decision to go on that the embedder's client made.
-      Runtime::Get().AllowCertificate(asked.key);
-    } else if (CanonicalUrl(asked.url) == CanonicalUrl(url_) || asked.url == document_url_) {
-      // Refused, the document fails with the certificate's error, where
-      // Chromium (asked through DevTools) aborts it.
-      interstitial_ = Interstitial{asked};
-    }
+  // Its navigation went: the answer does nothing, as CEF's callback runs
+  // into content's SSL error handler, which went with it
+  // (certificate_query.cc hands it that callback).
+  if (found == certificate_errors_.end())
+    return;
+  const CertificateAsked asked = std::move(found->second);
+  certificate_errors_.erase(found);
+  if (allow) {
+    // Kept as the user's Proceed is: Chromium's SSLManager records a
+    // decision to go on that the embedder's client made.
+    Runtime::Get().AllowCertificate(asked.key);
+  } else if (CanonicalUrl(asked.url) == CanonicalUrl(url_) || asked.url == document_url_) {
+    // Refused, the document fails with the certificate's error, where
+    // Chromium (asked through DevTools) aborts it.
+    interstitial_ = Interstitial{asked};
   }
   Send("Security.handleCertificateError",
        {{"eventId", event_id}, {"action", allow ? "continue" : "cancel"}});
@@ -463,7 +470,7 @@ void ChromiumPage::ShowInterstitial() {
   // no HTTP status (browser_contents_delegate.cc): the load goes on meanwhile.
   ReportFailure(NetErrorText(refused.error), refused.url);
   const std::string html = InterstitialHtml(refused.url, refused.error, NetErrorText(refused.error),
-                                            kInterstitialBinding);
+                                            Hidden(kInterstitialSend).c_str());
   interstitial_page_ = "data:text/html;base64," + EncodeBase64(html);
   SendInOrder(OrderedSender::Kind::kNavigation, false, "Page.navigate",
               {{"url", interstitial_page_}});
@@ -579,6 +586,8 @@ void ChromiumPage::Navigate(const std::string& url) {
   shown_ = true;
   url_ = url;
   interstitial_.reset();
+  // The navigation replaced takes its certificate's question with it.
+  certificate_errors_.clear();
   ScheduleFrame();
   if (!Ready()) {
     // As in CEF, a navigation replaced before it committed is cancelled.
@@ -642,6 +651,7 @@ void ChromiumPage::Reload(bool ignore_cache) {
 void ChromiumPage::StopLoad() {
   if (interstitial_ && interstitial_->stage != Interstitial::Stage::kShown)
     interstitial_.reset();
+  certificate_errors_.clear();
   SendInOrder(OrderedSender::Kind::kNavigation, true, "Page.stopLoading", Json::object());
 }
 
@@ -1060,7 +1070,7 @@ void ChromiumPage::OnSelectPopupFrame(const std::string& base64_png) {
 
 void ChromiumPage::OnSelectOptionChosen(int index) {
   SendInOrder(OrderedSender::Kind::kScript, true, "Runtime.evaluate",
-              {{"expression", "__standinChooseOption(" + std::to_string(index) + ")"}});
+              {{"expression", Hidden("__standinChooseOption(") + std::to_string(index) + ")"}});
 }
 
 void ChromiumPage::OnConsole(const Json& params) {
@@ -1135,11 +1145,12 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Page.navigatedWithinDocument" && main_frame) {
     client_->OnPageNavigatedInDocument(params.value("url", std::string()));
   } else if (method == "Runtime.bindingCalled" &&
-             params.value("name", std::string()) == kPermissionBinding) {
+             Unhidden(params.value("name", std::string())) == kPermissionBinding) {
     OnPermissionAsked(params.value("executionContextId", 0),
                       params.value("payload", std::string()));
   } else if (method == "Runtime.bindingCalled") {
-    OnBinding(params.value("name", std::string()), params.value("payload", std::string()));
+    OnBinding(Unhidden(params.value("name", std::string())),
+              params.value("payload", std::string()));
   } else if (method == "Runtime.executionContextCreated") {
     const Json context = params.value("context", Json::object());
     context_origins_[context.value("id", 0)] = context.value("origin", std::string());
@@ -1157,6 +1168,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
         type != "sameDocument" && type != "historySameDocument")
       interstitial_.reset();
     if (type != "sameDocument" && type != "historySameDocument") {
+      certificate_errors_.clear();
       if (select_)
         select_->Close();
       BeginLoad();

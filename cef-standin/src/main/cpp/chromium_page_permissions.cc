@@ -1,6 +1,7 @@
 // ChromiumPage's permissions: what its documents ask, and how the answer
 // reaches them as it reaches a page of CEF's.
 #include "chromium_page.h"
+#include "hidden_names.h"
 #include "log.h"
 #include "page_scripts.h"
 #include "permission_prompts.h"
@@ -27,7 +28,7 @@ std::vector<std::string> ChromiumPermissionsOf(const PermissionRequest& request)
 
 std::string ChromiumPage::WatchPermissions() {
   PermissionDecisions::Get().Watch(weak_from_this());
-  std::string script = kPermissionScript;
+  std::string script = Hidden(kPermissionScript);
   const std::string placeholder = kPermissionDecisionsPlaceholder;
   script.replace(script.find(placeholder), placeholder.size(),
                  PermissionDecisions::Get().ByOrigin().dump());
@@ -52,13 +53,17 @@ void ChromiumPage::OnPermissionAsked(int context_id, const std::string& payload)
 }
 
 void ChromiumPage::AnswerPermission(const PermissionRequest& request, const std::string& outcome) {
+  // The document that asked went: CEF's callback does nothing now, its
+  // request went with the frame (media_access_query.cc).
+  if (!context_origins_.contains(request.context_id))
+    return;
   std::weak_ptr<ChromiumPage> weak = weak_from_this();
   auto answer = [weak, request, outcome](const Json&, const std::string&) {
     if (auto page = weak.lock())
-      page->Send("Runtime.evaluate", {{"expression", std::string("window.") + kPermissionAnswer +
-                                                         "(" + std::to_string(request.id) + ", " +
-                                                         Json(outcome).dump() + ")"},
-                                      {"contextId", request.context_id}});
+      page->Send("Runtime.evaluate",
+                 {{"expression", Hidden(kPermissionAnswer) + "(" + std::to_string(request.id) +
+                                     ", " + Json(outcome).dump() + ")"},
+                  {"contextId", request.context_id}});
   };
   if (outcome == "default") {
     answer(Json(), "");
@@ -90,7 +95,7 @@ void ChromiumPage::PermissionKnown(const std::string& origin,
                                    const std::string& kind,
                                    const std::string& state) {
   const std::string known =
-      std::string(kPermissionKnown) + "(" + Json(kind).dump() + ", " + Json(state).dump() + ")";
+      Hidden(kPermissionKnown) + "(" + Json(kind).dump() + ", " + Json(state).dump() + ")";
   Send("Page.addScriptToEvaluateOnNewDocument",
        {{"source", "if (location.origin === " + Json(origin).dump() + ") " + known}});
   for (const auto& [context_id, context_origin] : context_origins_) {

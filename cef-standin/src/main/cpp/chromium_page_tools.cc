@@ -6,6 +6,7 @@
 
 #include "base64.h"
 #include "chromium_page.h"
+#include "hidden_names.h"
 
 #include "download_responses.h"
 #include "log.h"
@@ -114,9 +115,10 @@ void ChromiumPage::Find(const std::string& text,
                         bool match_case,
                         bool find_next,
                         std::function<void(const FindResult&)> found) {
-  const std::string call = "window.__standinFind ? __standinFind(" + JsonText(text) + ", " +
-                           (forward ? "true" : "false") + ", " + (match_case ? "true" : "false") +
-                           ", " + (find_next ? "true" : "false") + ") : {count: 0}";
+  const std::string call = Hidden("typeof __standinFind === 'function' ? __standinFind(") +
+                           JsonText(text) + ", " + (forward ? "true" : "false") + ", " +
+                           (match_case ? "true" : "false") + ", " + (find_next ? "true" : "false") +
+                           ") : {count: 0}";
   SendInOrder(OrderedSender::Kind::kScript, true, "Runtime.evaluate",
               {{"expression", call}, {"returnByValue", true}},
               Guarded([found = std::move(found)](ChromiumPage& page, const Json& result,
@@ -137,9 +139,10 @@ void ChromiumPage::Find(const std::string& text,
 }
 
 void ChromiumPage::StopFinding(bool clear_selection) {
-  SendInOrder(OrderedSender::Kind::kScript, true, "Runtime.evaluate",
-              {{"expression", std::string("window.__standinStopFind && __standinStopFind(") +
-                                  (clear_selection ? "false" : "true") + ")"}});
+  SendInOrder(
+      OrderedSender::Kind::kScript, true, "Runtime.evaluate",
+      {{"expression", Hidden("typeof __standinStopFind === 'function' && __standinStopFind(") +
+                          (clear_selection ? "false" : "true") + ")"}});
 }
 
 void ChromiumPage::PrintToPdf(Json options,

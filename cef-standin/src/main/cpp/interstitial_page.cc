@@ -105,19 +105,18 @@ std::string InterstitialHtml(const std::string& url,
   }
   html +=
       "</div></main><script>(() => {"
+      "const send = " +
+      call +
+      ";"
       "const details = document.getElementById('details');"
       "const button = document.getElementById('details-button');"
       "button.onclick = () => {"
       "details.hidden = !details.hidden;"
       "button.textContent = details.hidden ? 'Advanced' : 'Hide advanced';"
       "};"
-      "document.getElementById('primary-button').onclick = () => " +
-      call +
-      "('back');"
+      "document.getElementById('primary-button').onclick = () => send('back');"
       "const proceed = document.getElementById('proceed-link');"
-      "if (proceed) proceed.onclick = e => { e.preventDefault(); " +
-      call +
-      "('proceed'); };"
+      "if (proceed) proceed.onclick = e => { e.preventDefault(); send('proceed'); };"
       "})()</script></body></html>";
   return html;
 }

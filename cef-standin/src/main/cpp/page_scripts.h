@@ -1,5 +1,9 @@
 // Scripts the stand-in puts into every Chromium page, for what headless
-// Chromium does not tell or draw. Each reports through a binding of its own.
+// Chromium does not tell or draw. Each reports through a binding of its own,
+// which it takes and deletes before the page's scripts run; what the
+// stand-in calls in the page is a lexical name of the global scope, which no
+// page can list. Their "__standin" names are given to Chromium through
+// Hidden (hidden_names.h), so that a page neither sees nor guesses them.
 #ifndef CEF_STANDIN_SRC_PAGE_SCRIPTS_H_
 #define CEF_STANDIN_SRC_PAGE_SCRIPTS_H_
 
@@ -9,12 +13,14 @@ namespace standin {
 // (its address while it has none, as Chrome shows it).
 constexpr char kTitleBinding[] = "__standinTitle";
 constexpr char kTitleScript[] = R"((() => {
+  const send = __standinTitle;
+  delete window.__standinTitle;
   let told;
   const tell = () => {
     const title = document.title || location.href;
     if (title !== told) {
       told = title;
-      __standinTitle(title);
+      send(title);
     }
   };
   new MutationObserver(tell).observe(document, {subtree: true, childList: true, characterData: true});
@@ -24,13 +30,23 @@ constexpr char kTitleScript[] = R"((() => {
 // Chrome's warning page for a refused certificate (interstitial_page.h)
 // reports the user's choice: "proceed" or "back".
 constexpr char kInterstitialBinding[] = "__standinInterstitial";
+// Taken from every document, kept for the warning page's own script, by a
+// name no other page knows.
+constexpr char kInterstitialSend[] = "__standinInterstitialSend";
+constexpr char kInterstitialScript[] = R"(const __standinInterstitialSend = (() => {
+  const send = __standinInterstitial;
+  delete window.__standinInterstitial;
+  return send;
+})();)";
 
 // Headless Chromium draws no <select> list, yet opens an invisible one that
 // takes the keyboard. A select about to open one is kept from it and
 // reported instead, with what its list shows; __standinChooseOption then
 // picks an option as the user's choice in the list would.
 constexpr char kSelectBinding[] = "__standinSelect";
-constexpr char kSelectScript[] = R"((() => {
+constexpr char kSelectScript[] = R"(const __standinChooseOption = (() => {
+  const send = __standinSelect;
+  delete window.__standinSelect;
   let open = null;
   const listed = s => s instanceof HTMLSelectElement && !s.multiple && s.size <= 1 && !s.disabled;
   const show = s => {
@@ -54,7 +70,7 @@ constexpr char kSelectScript[] = R"((() => {
         add(child.label, child.index, child.disabled, false);
       }
     }
-    __standinSelect(JSON.stringify({left: box.left, top: box.top, width: box.width,
+    send(JSON.stringify({left: box.left, top: box.top, width: box.width,
         height: box.height, font: style.font, fontSize: parseFloat(style.fontSize) || 13.33,
         widest, selected: s.selectedIndex, rows}));
   };
@@ -74,15 +90,15 @@ constexpr char kSelectScript[] = R"((() => {
       show(s);
     }
   });
-  Object.defineProperty(window, '__standinChooseOption', {value: index => {
+  return index => {
     const s = open;
     open = null;
     if (!s || s.selectedIndex === index) return;
     s.selectedIndex = index;
     s.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
     s.dispatchEvent(new Event('change', {bubbles: true}));
-  }});
-})())";
+  };
+})();)";
 
 // Headless Chromium opens new windows out of sight, or not at all (a middle
 // click). A page's window.open and its links to new windows are reported
@@ -93,7 +109,9 @@ constexpr char kSelectScript[] = R"((() => {
 // in the browser itself and asks no popup for.
 constexpr char kPopupBinding[] = "__standinPopup";
 constexpr char kPopupScript[] = R"((() => {
-  const ask = (url, name, disposition, fromTab) => __standinPopup(JSON.stringify({
+  const send = __standinPopup;
+  delete window.__standinPopup;
+  const ask = (url, name, disposition, fromTab) => send(JSON.stringify({
     url: url === undefined || url === '' ? '' : new URL(String(url), document.baseURI).href,
     name: name || '', disposition, fromTab,
     gesture: navigator.userActivation.isActive}));
@@ -131,23 +149,26 @@ constexpr char kPermissionBinding[] = "__standinPermission";
 constexpr char kPermissionAnswer[] = "__standinPermissionAnswer";
 constexpr char kPermissionKnown[] = "__standinPermissionKnown";
 constexpr char kPermissionDecisionsPlaceholder[] = "__STANDIN_DECISIONS__";
-constexpr char kPermissionScript[] = R"((() => {
+constexpr char kPermissionScript[] =
+    R"(const [__standinPermissionAnswer, __standinPermissionKnown] = (() => {
+  const send = __standinPermission;
+  delete window.__standinPermission;
   const pending = new Map();
   let next = 1;
   const known = Object.assign({}, (__STANDIN_DECISIONS__)[location.origin]);
   const ask = (kind, audio, video) => new Promise(resolve => {
     const id = next++;
     pending.set(id, resolve);
-    __standinPermission(JSON.stringify({id, kind, audio: !!audio, video: !!video}));
+    send(JSON.stringify({id, kind, audio: !!audio, video: !!video}));
   });
-  Object.defineProperty(window, '__standinPermissionAnswer', {value: (id, outcome) => {
+  const answer = (id, outcome) => {
     const resolve = pending.get(id);
     pending.delete(id);
     if (resolve) resolve(outcome);
-  }});
-  Object.defineProperty(window, '__standinPermissionKnown', {value: (kind, state) => {
+  };
+  const knowing = (kind, state) => {
     known[kind] = state;
-  }});
+  };
   const refused = () => new DOMException('Permission denied', 'NotAllowedError');
   const geo = navigator.geolocation;
   if (geo && window.GeolocationPositionError) {
@@ -159,18 +180,22 @@ constexpr char kPermissionScript[] = R"((() => {
       return failure(2,
           "Network location provider at 'https://www.googleapis.com/' : No response received.");
     });
-    geo.getCurrentPosition = (ok, error, options) => {
+    // On the prototype, as Chromium's own are: a page that reaches for
+    // them there finds these, and Chromium's provider is never started.
+    const method = (name, value) => Object.defineProperty(Geolocation.prototype, name,
+        {value, writable: true, enumerable: true, configurable: true});
+    method('getCurrentPosition', function(ok, error, options) {
       locate(error, options).then(why => { if (error) error(why); });
-    };
+    });
     const watches = new Set();
     let nextWatch = 1;
-    geo.watchPosition = (ok, error, options) => {
+    method('watchPosition', function(ok, error, options) {
       const id = nextWatch++;
       watches.add(id);
       locate(error, options).then(why => { if (error && watches.has(id)) error(why); });
       return id;
-    };
-    geo.clearWatch = id => { watches.delete(id); };
+    });
+    method('clearWatch', function(id) { watches.delete(id); });
   }
   if (window.Notification) {
     Object.defineProperty(Notification, 'permission',
@@ -195,7 +220,8 @@ constexpr char kPermissionScript[] = R"((() => {
       return read();
     });
   }
-})())";
+  return [answer, knowing];
+})();)";
 
 // The cursor the element at (%d, %d) shows, with Chromium's defaults for
 // "auto": a hand over links, an I-beam over text fields.
@@ -217,6 +243,8 @@ constexpr char kCursorScript[] = R"((() => {
 // the page's frames (coordinates in the top frame's, where it can reach it).
 constexpr char kContextMenuBinding[] = "__standinContextMenu";
 constexpr char kContextMenuScript[] = R"((() => {
+  const send = __standinContextMenu;
+  delete window.__standinContextMenu;
   const textTypes = ['text', 'search', 'url', 'tel', 'email', 'password', 'number'];
   const editableOf = e => {
     if (e instanceof HTMLTextAreaElement) return !e.disabled && !e.readOnly;
@@ -277,7 +305,7 @@ constexpr char kContextMenuScript[] = R"((() => {
       }
       const titled = target.closest('[title]');
       const offset = topOffset();
-      __standinContextMenu(JSON.stringify({
+      send(JSON.stringify({
         x: e.clientX + offset.x, y: e.clientY + offset.y,
         frameUrl: window === top ? '' : location.href,
         link: link ? link.href : '', unfilteredLink: link ? link.getAttribute('href') : '',
@@ -294,6 +322,8 @@ constexpr char kContextMenuScript[] = R"((() => {
 // clipboard has it.
 constexpr char kClipboardBinding[] = "__standinCopied";
 constexpr char kClipboardScript[] = R"((() => {
+  const send = __standinCopied;
+  delete window.__standinCopied;
   const selected = () => {
     const e = document.activeElement;
     if ((e instanceof HTMLTextAreaElement || e instanceof HTMLInputElement) && e.selectionStart !== null)
@@ -305,7 +335,7 @@ constexpr char kClipboardScript[] = R"((() => {
   const watch = e => {
     const had = selected();
     setTimeout(() => {
-      if (had || e.defaultPrevented) __standinCopied(e.type);
+      if (had || e.defaultPrevented) send(e.type);
     });
   };
   addEventListener('copy', watch, true);
@@ -313,7 +343,7 @@ constexpr char kClipboardScript[] = R"((() => {
   const clipboard = navigator.clipboard;
   for (const name of clipboard ? ['writeText', 'write'] : []) {
     const write = clipboard[name].bind(clipboard);
-    clipboard[name] = data => write(data).then(done => { __standinCopied(name); return done; });
+    clipboard[name] = data => write(data).then(done => { send(name); return done; });
   }
 })())";
 
@@ -331,7 +361,7 @@ constexpr char kPickerScript[] = R"((() => {
 // active one scrolled to. __standinFind answers with the count, the active
 // match (from 1) and its box; __standinStopFind ends the search, leaving the
 // active match selected when asked.
-constexpr char kFindScript[] = R"((() => {
+constexpr char kFindScript[] = R"(const [__standinFind, __standinStopFind] = (() => {
   let found = null;
   let sheet = null;
   const style = () => {
@@ -394,7 +424,7 @@ constexpr char kFindScript[] = R"((() => {
     CSS.highlights.delete('standin-find');
     CSS.highlights.delete('standin-find-active');
   };
-  Object.defineProperty(window, '__standinFind', {value: (text, forward, matchCase, findNext) => {
+  const find = (text, forward, matchCase, findNext) => {
     const again = findNext && found && found.text === text && found.matchCase === matchCase;
     const previous = again ? found.active : -1;
     found = {text, matchCase, ranges: ranges(text, matchCase), active: -1};
@@ -416,25 +446,28 @@ constexpr char kFindScript[] = R"((() => {
     }
     return {count, active: found.active + 1, x: Math.round(box.left), y: Math.round(box.top),
             width: Math.round(box.width), height: Math.round(box.height)};
-  }});
-  Object.defineProperty(window, '__standinStopFind', {value: keepSelection => {
+  };
+  const stop = keepSelection => {
     unmark();
     if (keepSelection && found && found.active >= 0) {
       getSelection().removeAllRanges();
       getSelection().addRange(found.ranges[found.active]);
     }
     found = null;
-  }});
-})())";
+  };
+  return [find, stop];
+})();)";
 
 // A blob: URL's download is told with the blob's type, which is its
 // response's (Chromium's blob URL loader answers with it): no DevTools event
 // has it, so each blob given an address tells its type as it does.
 constexpr char kBlobBinding[] = "__standinBlob";
 constexpr char kBlobScript[] = R"((() => {
+  const send = __standinBlob;
+  delete window.__standinBlob;
   URL.createObjectURL = new Proxy(URL.createObjectURL, {apply(create, self, args) {
     const url = Reflect.apply(create, self, args);
-    if (args[0] instanceof Blob) __standinBlob(JSON.stringify([url, args[0].type]));
+    if (args[0] instanceof Blob) send(JSON.stringify([url, args[0].type]));
     return url;
   }});
 })())";

@@ -32,6 +32,8 @@ class Client : public CefClient,
   CefRefPtr<CefBrowser> browser;
   bool requests = false;      // Whether CEF gets this request handler.
   std::atomic<int> asked{0};  // Requests it was asked about (IO thread).
+  // Bad certificates it was asked about, each callback kept unanswered.
+  std::vector<CefRefPtr<CefCallback>> certificates;
   // The main frame's loads, as "start URL", "end URL STATUS", "error URL CODE".
   std::vector<std::string> loads;
 
@@ -51,6 +53,15 @@ class Client : public CefClient,
                                                                  bool&) override {
     ++asked;
     return nullptr;
+  }
+
+  bool OnCertificateError(CefRefPtr<CefBrowser>,
+                          cef_errorcode_t,
+                          const CefString&,
+                          CefRefPtr<CefSSLInfo>,
+                          CefRefPtr<CefCallback> callback) override {
+    certificates.push_back(callback);
+    return true;
   }
 
   // CefLifeSpanHandler methods:
@@ -143,6 +154,43 @@ TEST_F(LoadsTest, TheFirstAddressIsOneLoadWhenEverARequestHandlerComes) {
     client->browser->GetHost()->CloseBrowser(true);
     ASSERT_TRUE(pumpUntil([&] { return !client->browser; }));
   }
+}
+
+// A certificate's callback belongs to the navigation that asked: once
+// another page took its place, letting it through trusts nothing, and the
+// certificate is asked about again (Chrome's SSLErrorHandler goes with the
+// navigation).
+TEST_F(LoadsTest, ACertificateLetThroughAfterItsNavigationWentTrustsNothing) {
+  auto pages = [](const HttpTestServer::Request& request) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "text/html"}};
+    response.body = "<title>" + request.path + "</title>";
+    return response;
+  };
+  HttpTestServer untrusted(pages, HttpTestServer::Certificate{});
+  HttpTestServer plain([](const std::string& path) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "text/html"}};
+    response.body = "<title>" + path + "</title>";
+    return response;
+  });
+  client->requests = true;
+  ASSERT_TRUE(standin_test::OpenWindowless(client, "about:blank"));
+  ASSERT_TRUE(waitForLoads(2));
+  const std::string secure = untrusted.url("/");
+  client->browser->GetMainFrame()->LoadURL(secure);
+  ASSERT_TRUE(pumpUntil([&] { return client->certificates.size() == 1; }));
+  const std::string elsewhere = plain.url("/elsewhere");
+  client->browser->GetMainFrame()->LoadURL(elsewhere);
+  ASSERT_TRUE(pumpUntil([&] {
+    return !client->loads.empty() && client->loads.back() == "end " + elsewhere + " 200";
+  }));
+  client->certificates[0]->Continue();
+  client->loads.clear();
+  client->browser->GetMainFrame()->LoadURL(secure);
+  ASSERT_TRUE(pumpUntil([&] { return client->certificates.size() == 2; }))
+      << "let through untold: " << ::testing::PrintToString(client->loads);
+  client->certificates[1]->Cancel();
 }
 
 }  // namespace

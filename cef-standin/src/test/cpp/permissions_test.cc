@@ -45,6 +45,8 @@ class Client : public CefClient,
   std::vector<std::pair<uint64_t, cef_permission_request_result_t>> dismissed;
   // Answers each prompt as it is shown, unless unset: then it waits.
   std::function<void(const Prompt&)> answer;
+  // Camera and microphone requests, kept unanswered.
+  std::vector<CefRefPtr<CefMediaAccessCallback>> media;
 
   // CefClient methods:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
@@ -81,6 +83,14 @@ class Client : public CefClient,
       answer(prompts.back());
     return true;
   }
+  bool OnRequestMediaAccessPermission(CefRefPtr<CefBrowser>,
+                                      CefRefPtr<CefFrame>,
+                                      const CefString&,
+                                      uint32_t,
+                                      CefRefPtr<CefMediaAccessCallback> callback) override {
+    media.push_back(callback);
+    return true;
+  }
   void OnDismissPermissionPrompt(CefRefPtr<CefBrowser>,
                                  uint64_t prompt_id,
                                  cef_permission_request_result_t result) override {
@@ -100,6 +110,15 @@ constexpr char kNotifications[] =
     " Notification.permission)";
 constexpr char kClipboard[] =
     "navigator.clipboard.readText().then(() => document.title = 'read',"
+    " e => document.title = e.name)";
+// Chromium's own geolocation, which a page reaches whatever the stand-in
+// puts in its place.
+constexpr char kChromiumsGeolocation[] =
+    "Geolocation.prototype.getCurrentPosition.call(navigator.geolocation,"
+    " () => document.title = 'located',"
+    " e => document.title = 'its own error ' + e.code)";
+constexpr char kCamera[] =
+    "navigator.mediaDevices.getUserMedia({video: true}).then(() => document.title = 'camera',"
     " e => document.title = e.name)";
 constexpr char kQuery[] =
     "navigator.permissions.query({name: '%s'}).then(s => document.title = 'state ' + s.state)";
@@ -262,4 +281,73 @@ TEST_F(PermissionsTest, OnePromptIsShownAtATimeAndANavigationTakesItAway) {
   EXPECT_EQ(client->dismissed[3].second, CEF_PERMISSION_RESULT_IGNORE);
 }
 
+// Granted, a location fails at once as unavailable, as CEF on Linux has no
+// source of one, however the page asks: Chromium never starts its network
+// location provider, which would ask Google's service.
+TEST_F(PermissionsTest, AGrantedLocationIsUnavailableAtOnceWithoutTheNetwork) {
+  HttpTestServer server(page);
+  load(server.url("/"));
+  client->answer = [](const Client::Prompt& prompt) {
+    prompt.callback->Continue(CEF_PERMISSION_RESULT_ACCEPT);
+  };
+  EXPECT_EQ(run(kGeolocation), "error 2 true");
+  EXPECT_EQ(run(kChromiumsGeolocation), "its own error 2");
+  EXPECT_EQ(run("navigator.geolocation.watchPosition(() => document.title = 'located',"
+                " e => document.title = 'watched ' + e.code)"),
+            "watched 2");
+  EXPECT_EQ(client->prompts.size(), 1u);
+  EXPECT_EQ(ondrel::testing::linesWith(ondrel::testing::readFile(dir.file("debug.log")),
+                                       "services/device/geolocation"),
+            std::vector<std::string>{});
+}
+
+// A camera's request whose document went is CEF's no more: answered late,
+// it grants nothing, to that origin's later documents neither.
+TEST_F(PermissionsTest, ACameraRequestWhoseDocumentWentGrantsNothing) {
+  HttpTestServer server(page);
+  load(server.url("/"));
+  client->browser->GetMainFrame()->ExecuteJavaScript(kCamera, "", 0);
+  ASSERT_TRUE(pumpUntil([&] { return client->media.size() == 1; }));
+  load(server.url("/next"));
+  client->media[0]->Continue(CEF_MEDIA_PERMISSION_DEVICE_VIDEO_CAPTURE);
+  load(server.url("/later"));  // Whatever the answer did is done by now.
+  EXPECT_EQ(run(query("camera")), "state prompt");
+  // Asked again in the new document, as CEF asks every time.
+  client->title.clear();
+  client->browser->GetMainFrame()->ExecuteJavaScript(kCamera, "", 0);
+  ASSERT_TRUE(pumpUntil([&] { return client->media.size() == 2; }));
+  client->media[1]->Cancel();
+  EXPECT_TRUE(pumpUntil([&] { return client->title == "NotAllowedError"; })) << client->title;
+}
+
 }  // namespace
+
+// The stand-in's machinery is none of the page's: it sees no name of it,
+// on the window or in any of its frames, and whatever it calls answers none
+// of its own prompts.
+TEST_F(PermissionsTest, APageSeesNoneOfTheStandInsMachineryAndCannotAnswerItsOwnPrompt) {
+  HttpTestServer server([](const std::string&) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "text/html"}};
+    response.body = "<title>page</title><iframe src=\"about:blank\"></iframe>";
+    return response;
+  });
+  load(server.url("/"));
+  EXPECT_EQ(run("const names = w => Object.getOwnPropertyNames(w).concat("
+                "Object.getOwnPropertyNames(Object.getPrototypeOf(w)));"
+                "const seen = names(window).concat(names(frames[0]))"
+                "  .filter(n => /standin/i.test(n));"
+                "document.title = 'seen [' + seen.join(',') + '] ' + typeof __standinPermission"
+                "  + ' ' + typeof __standinPermissionAnswer"),
+            "seen [] undefined undefined");
+  // The prompt waits for the client, whatever the page tries meanwhile.
+  client->browser->GetMainFrame()->ExecuteJavaScript(kNotifications, "", 0);
+  ASSERT_TRUE(pumpUntil([&] { return client->prompts.size() == 1; }));
+  EXPECT_EQ(run("for (const n of Object.getOwnPropertyNames(window))"
+                "  if (/standin/i.test(n)) try { window[n](1, 'granted'); } catch (e) {}"
+                "document.title = 'tried'"),
+            "tried");
+  client->title.clear();
+  client->prompts[0].callback->Continue(CEF_PERMISSION_RESULT_DENY);
+  EXPECT_TRUE(pumpUntil([&] { return client->title == "denied denied"; })) << client->title;
+}

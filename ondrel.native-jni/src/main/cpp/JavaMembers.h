@@ -106,6 +106,9 @@ inline constexpr JavaMember kOnAuthRequest{
 inline constexpr JavaMember kOnCertificateError{
     "tiberwick/cef/PageEvents", "onCertificateError",
     "(JILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+inline constexpr JavaMember kOnAuthDismissed{"tiberwick/cef/PageEvents", "onAuthDismissed", "(J)V"};
+inline constexpr JavaMember kOnCertificateDismissed{"tiberwick/cef/PageEvents",
+                                                    "onCertificateDismissed", "(J)V"};
 inline constexpr JavaMember kOnPermissionRequest{"tiberwick/cef/PageEvents", "onPermissionRequest",
                                                  "(JLjava/lang/String;Ljava/lang/String;)V"};
 inline constexpr JavaMember kOnPermissionDismissed{"tiberwick/cef/PageEvents",
@@ -165,6 +168,8 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kOnRenderProcessTerminated,
                                  kOnAuthRequest,
                                  kOnCertificateError,
+                                 kOnAuthDismissed,
+                                 kOnCertificateDismissed,
                                  kOnPermissionRequest,
                                  kOnPermissionDismissed,
                                  kOnDownloadStart,

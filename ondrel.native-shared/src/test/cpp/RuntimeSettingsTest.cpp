@@ -2,6 +2,7 @@
 // what reaches CEF, and one runtime per profile.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -199,6 +200,41 @@ TEST(ProfileLock, OneRuntimeAtATimeAndANewProfileIsPrivate) {
 
   writeFile(dir.file("file"), "");
   EXPECT_THROW(ondrel::ProfileLock(dir.file("file")), std::runtime_error);
+}
+
+// A profile others may change is refused, and nothing is written into it:
+// one anybody may write to (as /tmp), or another user's. A folder of the
+// user's group is the user's choice.
+TEST(ProfileLock, AFolderOthersMayChangeIsRefused) {
+  TempDir dir;
+  const std::string shared = dir.file("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string theirs = dir.file("theirs");
+  std::filesystem::create_directory(theirs);
+  const bool asRoot = ::chown(theirs.c_str(), 65534, 65534) == 0;
+  const std::string grouped = dir.file("grouped");
+  std::filesystem::create_directory(grouped);
+  ASSERT_EQ(::chmod(grouped.c_str(), 02775), 0);
+
+  const std::pair<std::string, std::string> refused[] = {
+      {shared, " may be written by others, who could change and replace what it keeps"},
+      {theirs, " belongs to another user, who could read and change what it keeps"},
+  };
+  for (const auto& [folder, why] : refused) {
+    if (folder == theirs && !asRoot)
+      continue;  // Only root can give a folder away.
+    SCOPED_TRACE(folder);
+    try {
+      ondrel::ProfileLock taken(folder);
+      ADD_FAILURE() << "taken";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "the profile folder \"" + folder + "\"" + why);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
+  ondrel::ProfileLock taken(grouped);
+  EXPECT_TRUE(std::filesystem::exists(grouped + "/ondrel.lock"));
 }
 
 }  // namespace

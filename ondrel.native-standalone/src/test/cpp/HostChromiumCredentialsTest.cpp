@@ -173,7 +173,7 @@ TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
   subscribeAfterTheFirstLoad("a", "load,auth");
   struct Case {
     const char* name;
-    int rightAt;          // The try answered with the right password; 0 for none.
+    int rightAt;          // The try answered with the right password; 0 none, -1 cancel, -2 wrong.
     const char* outcome;  // The event the load ends with.
   };
   const Case cases[] = {
@@ -182,12 +182,24 @@ TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
       {"never right", 0, "browser_onLoadError_a"},
       // A load that failed ends the tries: the next load's ask is a first.
       {"cancelled at once", -1, "browser_onLoadEnd_a"},
+      // The tries are the request's, whatever realm and scheme each names.
+      {"a realm of its own each time", -2, "browser_onLoadError_a"},
   };
   HttpTestServer server(guarded);
   HttpTestServer neverRight(guarded);
+  std::atomic<int> challenges{0};
+  HttpTestServer rotating([&](const HttpTestServer::Request&) {
+    HttpTestServer::Response response;
+    response.status = 401;
+    response.headers = {
+        {"Content-Type", "text/html"},
+        {"WWW-Authenticate", "Basic realm=\"ondrel " + std::to_string(++challenges) + "\""}};
+    return response;
+  });
   for (const Case& c : cases) {
-    const std::string url =
-        c.rightAt > 0 ? server.url("/secret?page=2") : neverRight.url("/secret?page=2");
+    const std::string url = c.rightAt > 0    ? server.url("/secret?page=2")
+                            : c.rightAt > -2 ? neverRight.url("/secret?page=2")
+                                             : rotating.url("/secret?page=2");
     peer.command("browser_load-url_a", url);
     std::vector<int> tries;
     std::optional<Request> ended;
@@ -204,15 +216,17 @@ TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
       }
       const std::vector<std::string> fields = fieldsOf(next->payload);
       ASSERT_EQ(fields.size(), 8u) << next->payload;
-      EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.begin() + 6),
+      EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.begin() + 5),
                 (std::vector<std::string>{"f", "127.0.0.1", url.substr(17, url.find('/', 17) - 17),
-                                          "basic", "ondrel"}))
+                                          "basic"}))
+          << c.name;
+      EXPECT_EQ(fields[5], c.rightAt == -2 ? "ondrel " + std::to_string(challenges) : "ondrel")
           << c.name;
       // CEF's origin_url: the whole URL of the request asked.
       EXPECT_EQ(fields[7], url) << c.name;
       tries.push_back(std::stoi(fields[6]));
       const int attempt = static_cast<int>(tries.size());
-      if (c.rightAt < 0)
+      if (c.rightAt == -1)
         peer.command("browser_auth-reply_a", fields[0] + ",f");
       else
         peer.command("browser_auth-reply_a",
@@ -225,7 +239,7 @@ TEST_F(HostCredentialsTest, RefusedCredentialsAreAskedForAgainAsTheNextTry) {
     if (c.rightAt > 0) {
       EXPECT_EQ(tries.size(), static_cast<size_t>(c.rightAt));
       EXPECT_EQ(ended->payload, "200");
-    } else if (c.rightAt == 0) {
+    } else if (c.rightAt == 0 || c.rightAt == -2) {
       EXPECT_GT(tries.size(), 2u);
       EXPECT_EQ(ended->payload, "-375|ERR_TOO_MANY_RETRIES|" + url);
       // Then Chrome's error page, shown in its place, ends its load: an end

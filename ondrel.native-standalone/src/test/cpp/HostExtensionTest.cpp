@@ -156,12 +156,35 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_expose_b", "|*", "expected name|origins, with a name: \"|*\""},
       {"browser_expose_b", "a.b|*",
        "name must be a JavaScript identifier of at most 128 characters: \"a.b\""},
-      {"browser_expose_b", "f|", "origins must be scheme://host[:port] in lower case: \"\""},
+      {"browser_expose_b", "f|",
+       "origins must be scheme://host[:port] in lower case, without a default port: \"\""},
       {"browser_expose_b", "f|*,https://a.b", "origins may hold \"*\" only alone"},
       {"browser_expose_b", "f|https://a.b/path",
-       "origins must be scheme://host[:port] in lower case: \"https://a.b/path\""},
+       "origins must be scheme://host[:port] in lower case, without a default port: "
+       "\"https://a.b/path\""},
       {"browser_expose_b", "f|javascript:alert(1)",
-       "origins must be scheme://host[:port] in lower case: \"javascript:alert(1)\""},
+       "origins must be scheme://host[:port] in lower case, without a default port: "
+       "\"javascript:alert(1)\""},
+      // Chromium writes these "http://a", "https://a": the function would be
+      // defined nowhere.
+      {"browser_expose_b", "f|http://a:80",
+       "origins must be scheme://host[:port] in lower case, without a default port: "
+       "\"http://a:80\""},
+      {"browser_expose_b", "f|https://a:443,https://b",
+       "origins must be scheme://host[:port] in lower case, without a default port: "
+       "\"https://a:443\""},
+      {"browser_expose_b", "f|http://a:080",
+       "origins must be scheme://host[:port] in lower case, without a default port: "
+       "\"http://a:080\""},
+      {"browser_expose_b", "f|http://a:65536",
+       "origins must be scheme://host[:port] in lower case, without a default port: "
+       "\"http://a:65536\""},
+      {"browser_expose_b", "f|http://a:",
+       "origins must be scheme://host[:port] in lower case, without a default port: \"http://a:\""},
+      // No window takes a function by these names.
+      {"browser_expose_b", "__proto__|*", "name is a property of every window: \"__proto__\""},
+      {"browser_expose_b", "undefined|*", "name is a property of every window: \"undefined\""},
+      {"browser_expose_b", "NaN|*", "name is a property of every window: \"NaN\""},
       {"browser_call-reply_b", "1,t", "expected callId,ok|value: \"1,t\""},
       {"browser_call-reply_b", "0,t|1", "callId must be a number from 1: \"0\""},
       {"browser_call-reply_b", "-3,t|1", "callId must be a number from 1: \"-3\""},
@@ -291,8 +314,8 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_expose_b", kilobytes + "|*",
        "name must be a JavaScript identifier of at most 128 characters: " + cut},
       {"browser_expose_b", "f|https://" + kilobytes,
-       "origins must be scheme://host[:port] in lower case: \"https://" + kilobytes.substr(0, 56) +
-           "\"... (5008 bytes)"},
+       "origins must be scheme://host[:port] in lower case, without a default port: \"https://" +
+           kilobytes.substr(0, 56) + "\"... (5008 bytes)"},
       {"browser_serve-folder_b", "https://a.b|/no\\nsuch",
        "folder must be the absolute path of a folder: \"/no\\nsuch\""},
       {"browsercreate", kilobytes + "|/tmp/f|16384|about:blank",

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -135,7 +137,14 @@ TEST(HostLifecycle, RefusedSettingsAreToldByCefStarted) {
   holder.send(":s|cefstarted|");
   ASSERT_EQ(holder.readLine(), ">s|");
 
-  const std::pair<std::string, std::string> cases[] = {
+  // Folders others may change: one anybody may write to, another user's.
+  const std::string shared = profiles.file("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string theirs = profiles.file("theirs");
+  std::filesystem::create_directory(theirs);
+  const bool asRoot = ::chown(theirs.c_str(), 65534, 65534) == 0;
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"log-severity=loud\n",
        ">!s|line 1 of the settings: \"log-severity\" is \"loud\": not one of verbose, info, "
        "warning, error, fatal, disable"},
@@ -147,7 +156,15 @@ TEST(HostLifecycle, RefusedSettingsAreToldByCefStarted) {
       {"profile=" + long_ + "\n", ">!s|cannot make the profile folder \"" + long_.substr(0, 64) +
                                       "\"... (" + std::to_string(long_.size()) +
                                       " bytes): File name too long"},
+      {"profile=" + shared + "\n",
+       ">!s|the profile folder \"" + shared +
+           "\" may be written by others, who could change and replace what it keeps"},
   };
+  if (asRoot) {  // Only root can give a folder away.
+    cases.emplace_back("profile=" + theirs + "\n",
+                       ">!s|the profile folder \"" + theirs +
+                           "\" belongs to another user, who could read and change what it keeps");
+  }
   for (const auto& [settings, answer] : cases) {
     SCOPED_TRACE(settings.substr(0, 80));
     ExtractionDir dir;

@@ -34,6 +34,8 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   onRenderProcessTerminatedMID = method(java::kOnRenderProcessTerminated);
   onAuthRequestMID = method(java::kOnAuthRequest);
   onCertificateErrorMID = method(java::kOnCertificateError);
+  onAuthDismissedMID = method(java::kOnAuthDismissed);
+  onCertificateDismissedMID = method(java::kOnCertificateDismissed);
   onPermissionRequestMID = method(java::kOnPermissionRequest);
   onPermissionDismissedMID = method(java::kOnPermissionDismissed);
   onDownloadStartMID = method(java::kOnDownloadStart);
@@ -183,6 +185,14 @@ void JavaEvents::onCertificateError(int64_t certificateId,
                                     const std::string& issuer) {
   call(onCertificateErrorMID, "onCertificateError", static_cast<jlong>(certificateId),
        static_cast<jint>(error), url, subject, issuer);
+}
+
+void JavaEvents::onAuthDismissed(int64_t authId) {
+  call(onAuthDismissedMID, "onAuthDismissed", static_cast<jlong>(authId));
+}
+
+void JavaEvents::onCertificateDismissed(int64_t certificateId) {
+  call(onCertificateDismissedMID, "onCertificateDismissed", static_cast<jlong>(certificateId));
 }
 
 void JavaEvents::onAuthRequest(int64_t authId,

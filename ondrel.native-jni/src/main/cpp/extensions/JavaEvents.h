@@ -23,6 +23,8 @@
 //                           String issuer)
 //   void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
 //                      String realm, int attempt, String originUrl)
+//   void onAuthDismissed(long authId)
+//   void onCertificateDismissed(long certificateId)
 //   void onDownloadStart(long downloadId, String url, String suggestedName, String mimeType,
 //                        long totalBytes)
 //   void onDownloadUpdated(long downloadId, String state, long receivedBytes, long totalBytes,
@@ -111,6 +113,8 @@ class JavaEvents : public BrowserEvents {
                      const std::string& realm,
                      int attempt,
                      const std::string& originUrl) override;
+  void onAuthDismissed(int64_t authId) override;
+  void onCertificateDismissed(int64_t certificateId) override;
   // Java decides: it subscribed to downloads.
   void onDownloadStart(uint32_t downloadId,
                        const std::string& url,
@@ -162,6 +166,8 @@ class JavaEvents : public BrowserEvents {
   jmethodID onRenderProcessTerminatedMID;
   jmethodID onAuthRequestMID;
   jmethodID onCertificateErrorMID;
+  jmethodID onAuthDismissedMID;
+  jmethodID onCertificateDismissedMID;
   jmethodID onPermissionRequestMID;
   jmethodID onPermissionDismissedMID;
   jmethodID onDownloadStartMID;

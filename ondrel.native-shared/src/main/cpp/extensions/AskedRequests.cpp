@@ -278,13 +278,20 @@ class AskedRequest : public CefResourceRequestHandler {
       headers += line;
       headers += '\n';
     }
-    CefPostTask(TID_UI, base::BindOnce(
-                            [](std::shared_ptr<BrowserEvents> listener, int64_t id,
-                               std::string method, std::string url, std::string headers) {
-                              listener->onRequest(id, method, url, headers);
-                            },
-                            listener, id, request->GetMethod().ToString(),
-                            request->GetURL().ToString(), std::move(headers)));
+    CefPostTask(TID_UI,
+                base::BindOnce(
+                    [](std::shared_ptr<BrowserEvents> listener, std::weak_ptr<AskedRequests> owner,
+                       int64_t id, std::string method, std::string url, std::string headers) {
+                      // No longer asked meanwhile: releaseWaiting may
+                      // have looked before it was numbered.
+                      if (auto requests = owner.lock(); requests && !requests->stillAsking()) {
+                        requests->answer(id, {});
+                        return;
+                      }
+                      listener->onRequest(id, method, url, headers);
+                    },
+                    listener, owner, id, request->GetMethod().ToString(),
+                    request->GetURL().ToString(), std::move(headers)));
     return RV_CONTINUE_ASYNC;
   }
 
@@ -369,11 +376,15 @@ class AskedRequest : public CefResourceRequestHandler {
   IMPLEMENT_REFCOUNTING(AskedRequest);
 };
 
-AskedRequests::AskedRequests() = default;
+AskedRequests::AskedRequests(std::function<bool()> asking) : asking(std::move(asking)) {}
 AskedRequests::~AskedRequests() = default;
 
-std::shared_ptr<AskedRequests> AskedRequests::create() {
-  return std::shared_ptr<AskedRequests>(new AskedRequests());
+std::shared_ptr<AskedRequests> AskedRequests::create(std::function<bool()> asking) {
+  return std::shared_ptr<AskedRequests>(new AskedRequests(std::move(asking)));
+}
+
+bool AskedRequests::stillAsking() const {
+  return !asking || asking();
 }
 
 CefRefPtr<CefResourceRequestHandler> AskedRequests::ask(std::shared_ptr<BrowserEvents> listener) {
@@ -457,6 +468,16 @@ void AskedRequests::clear() {
     request->answer({RequestAnswer::Kind::kBlock, 0, {}}, nullptr);
   for (auto& [id, body] : streaming)
     body->end(false);
+}
+
+void AskedRequests::releaseWaiting() {
+  std::map<int64_t, CefRefPtr<AskedRequest>> waiting;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    waiting.swap(asked);
+  }
+  for (auto& [id, request] : waiting)
+    request->answer({}, nullptr);
 }
 
 }  // namespace ondrel

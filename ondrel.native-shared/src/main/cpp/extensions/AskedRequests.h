@@ -8,6 +8,7 @@
 #define ONDREL_NATIVE_SHARED_EXTENSIONS_ASKEDREQUESTS_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,8 +51,10 @@ class AskedRequests : public std::enable_shared_from_this<AskedRequests> {
   AskedRequests(const AskedRequests&) = delete;
   AskedRequests& operator=(const AskedRequests&) = delete;
 
-  // Made shared: the requests' handlers may outlive it.
-  static std::shared_ptr<AskedRequests> create();
+  // Made shared: the requests' handlers may outlive it. |asking| says
+  // whether the listener still answers requests (any thread); without it,
+  // always.
+  static std::shared_ptr<AskedRequests> create(std::function<bool()> asking = {});
 
   // A handler that tells |listener| of the request and waits for its answer.
   CefRefPtr<CefResourceRequestHandler> ask(std::shared_ptr<BrowserEvents> listener);
@@ -65,17 +68,22 @@ class AskedRequests : public std::enable_shared_from_this<AskedRequests> {
   bool endBody(int64_t id, bool ok);
   // Every request still waiting fails: the browser has gone.
   void clear();
+  // Every request still waiting goes to the network untouched, as without
+  // a handler: the listener no longer answers them.
+  void releaseWaiting();
 
  private:
-  AskedRequests();
+  explicit AskedRequests(std::function<bool()> asking);
   friend class AskedRequest;
   friend class StreamedBody;
   void forget(int64_t id);
+  bool stillAsking() const;
   // Request |id| is over before it was answered.
   void forgetAsked(int64_t id);
   // |request| is told to the listener now: its number.
   int64_t told(AskedRequest* request);
 
+  const std::function<bool()> asking;
   std::mutex lock;
   int64_t nextId = 1;                                 // Guarded by |lock|.
   std::map<int64_t, CefRefPtr<AskedRequest>> asked;   // Told, not answered.

@@ -3,8 +3,7 @@
 namespace ondrel {
 
 int AuthAttempts::asked(int64_t authId, const Challenge& challenge) {
-  Key key{challenge.origin, challenge.originUrl, challenge.isProxy, challenge.host,
-          challenge.port,   challenge.scheme,    challenge.realm};
+  Key key{challenge.origin, challenge.originUrl, challenge.isProxy, challenge.host, challenge.port};
   std::lock_guard<std::mutex> guard(lock);
   const auto found = given.find(key);
   const int attempt = found == given.end() ? 1 : found->second + 1;

@@ -1,11 +1,13 @@
 // Which try a browser's request for credentials is. CEF's
 // GetAuthCredentials tells no retry, yet Chromium asks again when the
-// credentials it was given are refused, until it gives up with
-// ERR_TOO_MANY_RETRIES. So a request for the same credentials (the same
-// URL, server or proxy, scheme and realm), asked after credentials were
-// given for it, is their next try, until it is cancelled or a navigation
-// of the main frame to that origin ends (a document of it committed, or the
-// load failed). CEF asks on its IO thread; answers come from any thread.
+// credentials it was given are refused, until the request has restarted
+// too often and fails with ERR_TOO_MANY_RETRIES, whatever scheme and realm
+// each challenge named. So a request for credentials of the same URL and
+// the same server or proxy, asked after credentials were given for it, is
+// their next try, however its scheme or realm changed, until it is
+// cancelled or a navigation of the main frame to that origin ends (a
+// document of it committed, or the load failed). CEF asks on its IO
+// thread; answers come from any thread.
 #ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_AUTHATTEMPTS_H_
 #define ONDREL_NATIVE_SHARED_EXTENSIONS_AUTHATTEMPTS_H_
 
@@ -25,8 +27,8 @@ class AuthAttempts {
     bool isProxy = false;
     std::string host;
     int port = 0;
-    std::string scheme;
-    std::string realm;
+    std::string scheme;  // Told, not counted by.
+    std::string realm;   // Likewise.
   };
 
   // Request |authId| asks for |challenge|'s credentials: its try, from 1.
@@ -40,11 +42,12 @@ class AuthAttempts {
   void navigationEnded(const std::string& origin);
 
  private:
-  using Key =
-      std::tuple<std::string, std::string, bool, std::string, int, std::string, std::string>;
+  // The request's: its origin, URL, and the server or proxy that asks.
+  // A server that names another realm each time restarts no count.
+  using Key = std::tuple<std::string, std::string, bool, std::string, int>;
 
   std::mutex lock;
-  std::map<Key, int> given;           // Credentials given, by challenge; guarded by |lock|.
+  std::map<Key, int> given;           // Credentials given, by request; guarded by |lock|.
   std::map<int64_t, Key> unanswered;  // Guarded by |lock|.
 };
 

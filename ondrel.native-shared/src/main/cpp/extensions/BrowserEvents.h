@@ -171,6 +171,9 @@ class BrowserEvents {
                              const std::string& /*realm*/,
                              int /*attempt*/,
                              const std::string& /*originUrl*/) {}
+  // Request |authId| of onAuthRequest went with the document that asked (a
+  // new document in the main frame): answers to it are refused now.
+  virtual void onAuthDismissed(int64_t /*authId*/) {}
   // Whether the embedder decides about bad certificates
   // (onCertificateError); otherwise CEF's default, Chrome's own handling,
   // refuses them. Any thread.
@@ -183,6 +186,10 @@ class BrowserEvents {
                                   const std::string& /*url*/,
                                   const std::string& /*subject*/,
                                   const std::string& /*issuer*/) {}
+  // The navigation of certificate |certificateId| went before it was
+  // decided (it failed, or another document took the main frame): answers
+  // to it are refused now.
+  virtual void onCertificateDismissed(int64_t /*certificateId*/) {}
   // Whether the embedder decides what the pages may use (onPermissionRequest);
   // otherwise CEF's own handling refuses them. Any thread.
   virtual bool decidesPermissions() const { return false; }
@@ -192,8 +199,9 @@ class BrowserEvents {
   virtual void onPermissionRequest(int64_t /*permissionId*/,
                                    const std::string& /*origin*/,
                                    const std::string& /*permissions*/) {}
-  // CEF took request |permissionId| of onPermissionRequest away before it
-  // was decided (a navigation): answers to it do nothing now.
+  // Request |permissionId| of onPermissionRequest went before it was
+  // decided: CEF took a prompt away, or the document that asked for a
+  // camera, microphone or screen went. Answers to it are refused now.
   virtual void onPermissionDismissed(int64_t /*permissionId*/) {}
   // Whether the embedder decides where downloads go (onDownloadStart);
   // otherwise they never start (CanDownload refuses them) and nothing is

@@ -227,8 +227,11 @@ void ExtendedBrowserClient::OnLoadStart(CefRefPtr<CefBrowser> loading,
                                         CefRefPtr<CefFrame> frame,
                                         TransitionType transitionType) {
   BrowserClient::OnLoadStart(loading, frame, transitionType);
-  if (frame->IsMain())
-    pageRequests->navigationEnded(frame->GetURL().ToString());
+  if (own.is(loading) && frame->IsMain()) {
+    // What the documents before this one asked goes with them.
+    pageRequests->documentCommitted(frame->GetURL().ToString());
+    pagePermissions->documentCommitted();
+  }
   pageEvents->OnLoadStart(loading, frame, transitionType);
 }
 
@@ -245,8 +248,8 @@ void ExtendedBrowserClient::OnLoadError(CefRefPtr<CefBrowser> failed,
                                         const CefString& errorText,
                                         const CefString& failedUrl) {
   BrowserClient::OnLoadError(failed, frame, errorCode, errorText, failedUrl);
-  if (frame->IsMain())
-    pageRequests->navigationEnded(failedUrl.ToString());
+  if (own.is(failed) && frame->IsMain())
+    pageRequests->navigationFailed(failedUrl.ToString());
   pageEvents->OnLoadError(failed, frame, errorCode, errorText, failedUrl);
 }
 
@@ -363,6 +366,9 @@ void ExtendedBrowserClient::closeUnwanted() {
     pageContextMenus->cancelWaiting();
   if (!pageFileDialogs->wanted())
     pageFileDialogs->cancelWaiting();
+  pageRequests->answerUnwanted();
+  pagePermissions->answerUnwanted();
+  pageDownloads->cancelUnwanted();
 }
 
 std::string ExtendedBrowserClient::exposeFunction(const std::string& name,

@@ -122,9 +122,13 @@ class ExtendedBrowserClient : public BrowserClient {
   // See PageEventHandlers.
   bool replyToDialog(int dialogId, bool accept, const CefString& userInput);
   void dismissDialogs();
-  // After the listener changed what it is told: a context menu or file
-  // dialog open that it no longer shows is cancelled, so that the page, and
-  // CEF's next menu, do not wait on it.
+  // After the listener changed what it is told: what waits for an answer
+  // it no longer gives is answered as CEF does without a handler (a
+  // context menu or file dialog cancelled, credentials cancelled, a
+  // certificate refused, a permission request refused or a prompt ignored,
+  // a download cancelled, a request let go to the network), so that the
+  // page, and CEF's next question, do not wait on it, and a late answer is
+  // refused.
   void closeUnwanted();
   // Functions the page calls (the listener's onPageCall): see PageFunctions.
   std::string exposeFunction(const std::string& name, const std::vector<std::string>& origins);

@@ -1,5 +1,7 @@
 #include "PageDownloads.h"
 
+#include <vector>
+
 #include "include/wrapper/cef_helpers.h"
 
 namespace ondrel {
@@ -135,6 +137,21 @@ bool PageDownloads::control(uint32_t downloadId, DownloadControl control) {
       break;
   }
   return true;
+}
+
+void PageDownloads::cancelUnwanted() {
+  if (auto listener = events->eventListener(); listener && listener->decidesDownloads())
+    return;
+  std::vector<uint32_t> unanswered;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& [id, download] : known) {
+      if (download.before)
+        unanswered.push_back(id);
+    }
+  }
+  for (uint32_t id : unanswered)
+    answer(id, DownloadAnswer::kCancel, CefString());
 }
 
 void PageDownloads::cancelWaiting() {

@@ -43,6 +43,10 @@ class PageDownloads : public CefDownloadHandler {
   // The browser is closing: what still waits for an answer is cancelled
   // where CEF gave a way to.
   void cancelWaiting();
+  // The listener may no longer decide downloads: each still waiting for
+  // its answer is cancelled as answer() cancels, and told as it ends. Any
+  // thread.
+  void cancelUnwanted();
 
   // CefDownloadHandler methods:
   bool CanDownload(CefRefPtr<CefBrowser> browser,

@@ -32,6 +32,53 @@ Json parsePart(std::string_view part) {
   return Json::parse(json::readable(part), nullptr, false);
 }
 
+// What was thrown, as a console shows it: an error's description (with its
+// stack), a string itself, anything else as JSON ("null", {"code":7});
+// |text| ("Uncaught") when DevTools told nothing more.
+std::string thrownText(const Json& exception, const std::string& text) {
+  if (!exception.is_object())
+    return text;
+  const std::string type = exception.value("type", std::string());
+  if (type == "undefined")
+    return "undefined";
+  if (exception.value("subtype", std::string()) != "error" && exception.contains("value")) {
+    const Json& value = exception["value"];
+    if (value.is_string())
+      return value.get<std::string>();
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  if (exception.contains("unserializableValue") && exception["unserializableValue"].is_string())
+    return exception["unserializableValue"].get<std::string>();
+  return exception.value("description", text);
+}
+
+// The page's own: a thrown object as JSON, as a console would show it.
+constexpr char kThrownAsJson[] =
+    "function() { try { const t = JSON.stringify(this); if (t !== undefined) return t; }"
+    " catch (e) {} return String(this); }";
+
+// The DevTools object group of evaluation |evalId|.
+std::string groupOf(const std::string& evalId) {
+  return "ondrel-eval-" + evalId;
+}
+
+// The id of a plain object or array that Runtime.evaluate's |answer| says
+// was thrown; empty for anything else.
+std::string thrownObject(std::string_view answer) {
+  const auto details = json::member(answer, "exceptionDetails");
+  if (!details)
+    return "";
+  const Json parsed = parsePart(*details);
+  if (!parsed.is_object() || !parsed.contains("exception") || !parsed["exception"].is_object())
+    return "";
+  const Json& exception = parsed["exception"];
+  const std::string subtype = exception.value("subtype", std::string());
+  if (exception.value("type", std::string()) != "object" || exception.contains("value") ||
+      !(subtype.empty() || subtype == "array"))
+    return "";
+  return exception.value("objectId", std::string());
+}
+
 // Runtime.evaluate's answer as onEvalResult tells it: the value as JSON, or
 // the text of what was thrown or went wrong. The value, which may be large,
 // is the answer's own text where it can be; |storage| holds any other.
@@ -56,7 +103,7 @@ std::pair<bool, std::string_view> evalOutcome(bool success,
     if (!parsed.is_object())
       return unreadable();
     const Json exception = parsed.value("exception", Json::object());
-    return told(false, exception.value("description", parsed.value("text", std::string("error"))));
+    return told(false, thrownText(exception, parsed.value("text", std::string("error"))));
   }
   const auto result = json::member(answer, "result");
   if (!result)
@@ -163,23 +210,45 @@ void PageEventHandlers::sendEvaluation(CefRefPtr<CefBrowser> browser,
   }
   if (!devToolsRegistration)
     devToolsRegistration = browser->GetHost()->AddDevToolsMessageObserver(this);
-  const int messageId = nextMessageId++;
-  evaluations[messageId] = evalId;
-  const std::string message =
-      Json{
-          {"id", messageId},
-          {"method", "Runtime.evaluate"},
-          {"params", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}}}
-          // Bytes that are not UTF-8 read as U+FFFD, as CEF reads every other text.
-          .dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (!browser->GetHost()->SendDevToolsMessage(message.data(), message.size())) {
-    evaluations.erase(messageId);
+  // A group of its own: a thrown value the page keeps for it is let go.
+  const std::string params = Json{
+      {"expression", expression},
+      {"returnByValue", true},
+      {"awaitPromise", true},
+      {"objectGroup",
+       groupOf(evalId)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (!sendFor(browser, evalId, "Runtime.evaluate", params)) {
     if (auto events = eventListener())
       events->onEvalResult(evalId, false, "DevTools refused the message");
   }
 }
 
-void PageEventHandlers::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
+int PageEventHandlers::sendFor(CefRefPtr<CefBrowser> browser,
+                               const std::string& evalId,
+                               const std::string& method,
+                               const std::string& params) {
+  const int messageId = nextMessageId++;
+  evaluations[messageId] = evalId;
+  // Bytes that are not UTF-8 read as U+FFFD (|params|), as CEF reads every
+  // other text.
+  const std::string message = "{\"id\":" + std::to_string(messageId) +
+                              ",\"method\":" + Json(method).dump() + ",\"params\":" + params + "}";
+  if (browser->GetHost()->SendDevToolsMessage(message.data(), message.size()))
+    return messageId;
+  evaluations.erase(messageId);
+  return 0;
+}
+
+void PageEventHandlers::release(CefRefPtr<CefBrowser> browser, const std::string& group) {
+  const std::string message = Json{
+      {"id", nextMessageId++},
+      {"method", "Runtime.releaseObjectGroup"},
+      {"params",
+       {{"objectGroup", group}}}}.dump();
+  browser->GetHost()->SendDevToolsMessage(message.data(), message.size());
+}
+
+void PageEventHandlers::OnDevToolsMethodResult(CefRefPtr<CefBrowser> browser,
                                                int message_id,
                                                bool success,
                                                const void* result,
@@ -190,9 +259,39 @@ void PageEventHandlers::OnDevToolsMethodResult(CefRefPtr<CefBrowser>,
     return;  // Somebody else's message.
   const std::string evalId = it->second;
   evaluations.erase(it);
+  const std::string_view answer(static_cast<const char*>(result), result_size);
   std::string storage;
-  const auto [ok, value] = evalOutcome(
-      success, std::string_view(static_cast<const char*>(result), result_size), storage);
+  if (auto described = describing.find(message_id); described != describing.end()) {
+    storage = std::move(described->second);
+    describing.erase(described);
+    release(browser, groupOf(evalId));
+    if (success) {
+      const Json text =
+          json::member(answer, "result") ? parsePart(*json::member(answer, "result")) : Json();
+      if (text.is_object() && text.contains("value") && text["value"].is_string())
+        storage = text["value"].get<std::string>();
+    }
+    if (auto events = eventListener())
+      events->onEvalResult(evalId, false, storage);
+    return;
+  }
+  const auto [ok, value] = evalOutcome(success, answer, storage);
+  if (!ok && success && browser) {
+    if (const std::string object = thrownObject(answer); !object.empty()) {
+      // A plain object or array thrown: read as JSON where it lives.
+      const std::string params = Json{
+          {"objectId", object},
+          {"functionDeclaration", kThrownAsJson},
+          {"returnByValue", true}}.dump();
+      const std::string told(value);
+      if (const int asked = sendFor(browser, evalId, "Runtime.callFunctionOn", params)) {
+        describing[asked] = told;
+        return;
+      }
+    }
+    if (json::member(answer, "exceptionDetails"))
+      release(browser, groupOf(evalId));
+  }
   if (auto events = eventListener())
     events->onEvalResult(evalId, ok, value);
 }
@@ -214,6 +313,7 @@ void PageEventHandlers::endEvaluations(const std::string& why) {
   devToolsRegistration = nullptr;
   std::map<int, std::string> ended;
   ended.swap(evaluations);
+  describing.clear();
   auto events = eventListener();
   for (const auto& [messageId, evalId] : ended) {
     if (events)

@@ -149,6 +149,17 @@ class PageEventHandlers : public CefLoadHandler,
 
   // Evaluations in flight, by DevTools message id. UI thread only.
   std::map<int, std::string> evaluations;
+  // Of those, the ones that read a thrown object as JSON, with the text
+  // told should that fail, by message id. UI thread only.
+  std::map<int, std::string> describing;
+  // Sends |method| with |params| (JSON) for evaluation |evalId|, kept in
+  // |evaluations|: its message id, or 0 when DevTools refused it.
+  int sendFor(CefRefPtr<CefBrowser> browser,
+              const std::string& evalId,
+              const std::string& method,
+              const std::string& params);
+  // What the page keeps of an evaluation's thrown value goes.
+  void release(CefRefPtr<CefBrowser> browser, const std::string& group);
   // Why evaluations fail at once, while the page has no renderer. UI thread.
   std::optional<std::string> noRenderer;
   int nextMessageId = 1;

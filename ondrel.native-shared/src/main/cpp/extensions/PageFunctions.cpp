@@ -34,6 +34,8 @@ constexpr char kBootstrap[] = R"js((() => {
   const call = Function.prototype.call.bind(Function.prototype.call);
   const Table = Map, get = Map.prototype.get, set = Map.prototype.set, del = Map.prototype.delete;
   const has = Map.prototype.has;
+  const Promised = Promise, reject = Promise.reject.bind(Promise), Failure = Error;
+  const defineProperty = Object.defineProperty;
   const pending = new Table(), defined = new Table();
   const origin = self.origin;
   let next = 1;
@@ -42,10 +44,10 @@ constexpr char kBootstrap[] = R"js((() => {
     try {
       text = stringify(args);
     } catch (e) {
-      return Promise.reject(e);
+      return reject(e);
     }
     const id = next++;
-    return new Promise((resolve, reject) => {
+    return new Promised((resolve, reject) => {
       call(set, pending, id, { resolve, reject });
       send(stringify({ f: name, id, args: text }));
     });
@@ -54,22 +56,36 @@ constexpr char kBootstrap[] = R"js((() => {
     define(name, origins) {
       if (call(has, defined, name) || (origins !== '*' && !call(includes, origins, origin))) return;
       call(set, defined, name, true);
-      window[name] = (...args) => invoke(name, args);
+      // Defined, not assigned: an accessor of the window (status, crypto)
+      // would keep its own.
+      try {
+        defineProperty(window, name, { value: (...args) => invoke(name, args), writable: true,
+                                       configurable: true, enumerable: true });
+      } catch (unforgeable) {}
     },
     settle(id, ok, value) {
       const waiting = call(get, pending, id);
       if (!waiting) return;
       call(del, pending, id);
-      if (ok) waiting.resolve(parse(value)); else waiting.reject(new Error(value));
+      if (ok) {
+        waiting.resolve(parse(value));
+        return;
+      }
+      // Its stack tells none of the bridge's own frames: they are all it has.
+      const failure = new Failure(value);
+      defineProperty(failure, 'stack', { value: value ? 'Error: ' + value : 'Error',
+                                         writable: true, configurable: true });
+      waiting.reject(failure);
     },
   }) });
 })())js";
 
 // Properties of a window that a function must not replace: assigning some
-// navigates or does nothing.
-constexpr const char* kWindowNames[] = {"window", "self",     "top",      "parent",  "frames",
-                                        "opener", "document", "location", "history", "navigator",
-                                        "name",   "origin",   "closed",   "length"};
+// navigates or does nothing, and __proto__ would set the window's prototype.
+constexpr const char* kWindowNames[] = {"window",    "self",     "top",      "parent",  "frames",
+                                        "opener",    "document", "location", "history", "navigator",
+                                        "name",      "origin",   "closed",   "length",  "__proto__",
+                                        "undefined", "NaN",      "Infinity"};
 
 // Deeper JSON is refused: writing it out again recurses once per level.
 constexpr int kDeepestJson = 256;
@@ -150,7 +166,22 @@ bool isIdentifier(const std::string& name) {
   return true;
 }
 
-// "scheme://host[:port]", in lower case, as Chromium writes an origin.
+// A port as Chromium writes it: 1 to 65535, no leading zero.
+bool isPort(std::string_view port) {
+  if (port.empty() || port.size() > 5 || port[0] == '0')
+    return false;
+  int value = 0;
+  for (const char c : port) {
+    if (!std::isdigit(static_cast<unsigned char>(c)))
+      return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 65535;
+}
+
+// "scheme://host[:port]", in lower case, as Chromium writes an origin: a
+// scheme's default port is left out ("https://a", never "https://a:443"),
+// as an origin written with it would match no document.
 bool isOrigin(const std::string& origin) {
   const size_t separator = origin.find("://");
   if (separator == std::string::npos || separator == 0 || origin.size() > kLongestOrigin ||
@@ -165,7 +196,32 @@ bool isOrigin(const std::string& origin) {
     if (!allowed)
       return false;
   }
-  return true;
+  const std::string_view scheme(origin.data(), separator);
+  std::string_view authority(origin);
+  authority.remove_prefix(separator + 3);
+  size_t hostEnd = 0;
+  if (authority[0] == '[') {
+    hostEnd = authority.find(']');
+    if (hostEnd == std::string_view::npos || hostEnd == 1)
+      return false;
+    ++hostEnd;
+  } else {
+    hostEnd = std::min(authority.find(':'), authority.size());
+    if (hostEnd == 0)
+      return false;
+  }
+  const std::string_view host = authority.substr(0, hostEnd);
+  const std::string_view inside = host[0] == '[' ? host.substr(1, host.size() - 2) : host;
+  if (inside.find_first_of("[]") != std::string_view::npos)
+    return false;
+  if (hostEnd == authority.size())
+    return true;
+  if (authority[hostEnd] != ':')
+    return false;
+  const std::string_view port = authority.substr(hostEnd + 1);
+  if (!isPort(port))
+    return false;
+  return !(scheme == "http" && port == "80") && !(scheme == "https" && port == "443");
 }
 
 // |name| for every new document whose origin |origins| allow.
@@ -209,7 +265,8 @@ std::string PageFunctions::refusal(const std::string& name,
       continue;
     }
     if (!isOrigin(origin))
-      return "origins must be scheme://host[:port] in lower case: " + ondrel::quoted(origin);
+      return "origins must be scheme://host[:port] in lower case, without a default port: " +
+             ondrel::quoted(origin);
   }
   return "";
 }

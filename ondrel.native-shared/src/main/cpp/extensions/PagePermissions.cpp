@@ -95,6 +95,27 @@ void PagePermissions::refuseWaiting() {
     asked->ignore();
 }
 
+bool PagePermissions::decides() const {
+  auto listener = events->eventListener();
+  return listener && listener->decidesPermissions();
+}
+
+void PagePermissions::answerUnwanted() {
+  if (!decides())
+    refuseWaiting();
+}
+
+void PagePermissions::documentCommitted() {
+  CEF_REQUIRE_UI_THREAD();
+  auto gone = waiting.takeIf([](const Waiting& asked) { return asked.isMedia(); });
+  auto listener = events->eventListener();
+  for (auto& [id, asked] : gone) {
+    asked->ignore();  // Does nothing now; let go, it would do the same.
+    if (listener)
+      listener->onPermissionDismissed(id);
+  }
+}
+
 bool PagePermissions::tell(CefRefPtr<Waiting> asked,
                            const CefString& origin,
                            bool media,
@@ -107,6 +128,13 @@ bool PagePermissions::tell(CefRefPtr<Waiting> asked,
   if (promptId) {
     std::lock_guard<std::mutex> guard(lock);
     prompts[*promptId] = permissionId;
+  }
+  // Taken away while it was kept, it is answered as CEF's own handling
+  // would: answerUnwanted may have looked before.
+  if (!decides()) {
+    if (CefRefPtr<Waiting> kept = waiting.take(permissionId))
+      kept->ignore();
+    return true;
   }
   listener->onPermissionRequest(permissionId, origin.ToString(),
                                 permissionNames(media, requestedPermissions));

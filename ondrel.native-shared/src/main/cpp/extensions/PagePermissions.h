@@ -37,6 +37,17 @@ class PagePermissions : public CefPermissionHandler {
   // The browser is closing: media requests still waiting are denied, and
   // prompts ignored, as CEF does with a prompt nobody answered.
   void refuseWaiting();
+  // The listener may no longer decide permissions: what waits is answered
+  // as CEF's own handling does without a handler (media_access_query.cc,
+  // permission_prompt.cc), a media request refused and a prompt ignored.
+  // Any thread.
+  void answerUnwanted();
+  // A new document committed in the main frame (CEF's UI thread): the
+  // camera, microphone and screen requests still waiting are of the
+  // documents before it, whose callbacks do nothing now
+  // (media_access_query.cc); they are let go, and the listener told. CEF
+  // takes the prompts away itself (OnDismissPermissionPrompt).
+  void documentCommitted();
 
   // CefPermissionHandler methods:
   bool OnRequestMediaAccessPermission(CefRefPtr<CefBrowser> browser,
@@ -64,6 +75,7 @@ class PagePermissions : public CefPermissionHandler {
     void answer(bool allow);
     // A prompt nobody answered, as CEF's own handling leaves it.
     void ignore();
+    bool isMedia() const { return media != nullptr; }
 
    private:
     const CefRefPtr<CefMediaAccessCallback> media;
@@ -73,6 +85,7 @@ class PagePermissions : public CefPermissionHandler {
     IMPLEMENT_REFCOUNTING(Waiting);
   };
 
+  bool decides() const;
   // Keeps |asked| and tells the listener; false when it decides nothing.
   // |promptId| is CEF's, for a prompt.
   bool tell(CefRefPtr<Waiting> asked,

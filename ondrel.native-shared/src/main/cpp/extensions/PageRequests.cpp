@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "FolderResource.h"
 #include "NewWindows.h"
@@ -61,7 +62,26 @@ std::string originOf(const std::string& url) {
   return origin;
 }
 
-PageRequests::PageRequests(CefRefPtr<PageEventHandlers> events) : events(std::move(events)) {}
+PageRequests::PageRequests(CefRefPtr<PageEventHandlers> events)
+    : events(std::move(events)), askedRequests(AskedRequests::create([listening = this->events] {
+        auto listener = listening->eventListener();
+        return listener && listener->asksRequests();
+      })) {}
+
+bool PageRequests::asks() const {
+  auto listener = events->eventListener();
+  return listener && listener->asksRequests();
+}
+
+bool PageRequests::answersAuth() const {
+  auto listener = events->eventListener();
+  return listener && listener->answersAuth();
+}
+
+bool PageRequests::decidesCertificates() const {
+  auto listener = events->eventListener();
+  return listener && listener->decidesCertificates();
+}
 
 std::string PageRequests::serveFolder(const std::string& origin, const std::string& folder) {
   if (!isServableOrigin(origin))
@@ -118,6 +138,13 @@ bool PageRequests::GetAuthCredentials(CefRefPtr<CefBrowser>,
                                     scheme.ToString(),
                                     realm.ToString()};
   const int attempt = authAttempts.asked(authId, challenge);
+  // Taken away while it was kept, it is cancelled: answerUnwanted may have
+  // looked before.
+  if (!answersAuth()) {
+    if (CefRefPtr<CefAuthCallback> kept = askedCredentials.take(authId))
+      cancelCredentials({{authId, kept}}, false);
+    return true;
+  }
   listener->onAuthRequest(authId, isProxy, challenge.host, port, challenge.scheme, challenge.realm,
                           attempt, challenge.originUrl);
   return true;
@@ -142,6 +169,17 @@ bool PageRequests::OnCertificateError(CefRefPtr<CefBrowser>,
       issuer = principal->GetDisplayName().ToString();
   }
   const int64_t certificateId = askedCertificates.keep(callback);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    certificateUrls[certificateId] = requestUrl.ToString();
+  }
+  // Taken away while it was kept, it is refused: answerUnwanted may have
+  // looked before.
+  if (!decidesCertificates()) {
+    if (CefRefPtr<CefCallback> kept = askedCertificates.take(certificateId))
+      refuseCertificates({{certificateId, kept}}, false);
+    return true;
+  }
   listener->onCertificateError(certificateId, certError, requestUrl.ToString(), subject, issuer);
   return true;
 }
@@ -165,6 +203,10 @@ bool PageRequests::answerCertificate(int64_t certificateId, bool allow) {
   CefRefPtr<CefCallback> callback = askedCertificates.take(certificateId);
   if (!callback)
     return false;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    certificateUrls.erase(certificateId);
+  }
   if (allow)
     callback->Continue();
   else
@@ -173,12 +215,71 @@ bool PageRequests::answerCertificate(int64_t certificateId, bool allow) {
 }
 
 void PageRequests::cancelWaiting() {
-  for (auto& [id, callback] : askedCredentials.takeAll()) {
+  cancelCredentials(askedCredentials.takeAll(), false);
+  refuseCertificates(askedCertificates.takeAll(), false);
+}
+
+void PageRequests::cancelCredentials(std::map<int64_t, CefRefPtr<CefAuthCallback>> waiting,
+                                     bool dismissed) {
+  auto listener = dismissed ? events->eventListener() : nullptr;
+  for (auto& [id, callback] : waiting) {
     authAttempts.answered(id, false);
-    callback->Cancel();
+    callback->Cancel();  // No lock held.
+    if (listener)
+      listener->onAuthDismissed(id);
   }
-  for (auto& [id, callback] : askedCertificates.takeAll())
+}
+
+void PageRequests::refuseCertificates(std::map<int64_t, CefRefPtr<CefCallback>> waiting,
+                                      bool dismissed) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& [id, callback] : waiting)
+      certificateUrls.erase(id);
+  }
+  auto listener = dismissed ? events->eventListener() : nullptr;
+  for (auto& [id, callback] : waiting) {
     callback->Cancel();
+    if (listener)
+      listener->onCertificateDismissed(id);
+  }
+}
+
+void PageRequests::answerUnwanted() {
+  if (!answersAuth())
+    cancelCredentials(askedCredentials.takeAll(), false);
+  if (!decidesCertificates())
+    refuseCertificates(askedCertificates.takeAll(), false);
+  if (!asks())
+    askedRequests->releaseWaiting();
+}
+
+void PageRequests::documentCommitted(const std::string& url) {
+  CEF_REQUIRE_UI_THREAD();
+  authAttempts.navigationEnded(originOf(url));
+  // The committed navigation's own were answered before it could commit:
+  // what still waits is of the documents before it.
+  cancelCredentials(askedCredentials.takeAll(), true);
+  refuseCertificates(askedCertificates.takeAll(), true);
+}
+
+void PageRequests::navigationFailed(const std::string& url) {
+  CEF_REQUIRE_UI_THREAD();
+  authAttempts.navigationEnded(originOf(url));
+  std::vector<int64_t> failed;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& [id, asked] : certificateUrls) {
+      if (asked == url)
+        failed.push_back(id);
+    }
+  }
+  std::map<int64_t, CefRefPtr<CefCallback>> gone;
+  for (int64_t id : failed) {
+    if (CefRefPtr<CefCallback> callback = askedCertificates.take(id))
+      gone.emplace(id, callback);
+  }
+  refuseCertificates(std::move(gone), true);
 }
 
 void PageRequests::OnRenderProcessTerminated(CefRefPtr<CefBrowser>,

@@ -47,9 +47,19 @@ class PageRequests : public CefRequestHandler {
   bool answerCertificate(int64_t certificateId, bool allow);
   // Cancels what still waits for the listener; the browser is closing.
   void cancelWaiting();
-  // The main frame's navigation to |url| committed or failed (CEF's UI
-  // thread).
-  void navigationEnded(const std::string& url) { authAttempts.navigationEnded(originOf(url)); }
+  // What waits for a listener that no longer answers it is answered as CEF
+  // does without a handler: credentials cancelled, certificates refused,
+  // requests let go to the network. Any thread.
+  void answerUnwanted();
+  // A new document committed in the main frame at |url| (CEF's UI thread):
+  // the credentials and certificates still waiting belong to those before
+  // it, whose callbacks do nothing now (libcef/browser/net_service/
+  // login_delegate.cc, certificate_query.cc). They are let go, and the
+  // listener is told.
+  void documentCommitted(const std::string& url);
+  // The main frame's navigation to |url| failed (CEF's UI thread): a
+  // certificate it waited on goes with it.
+  void navigationFailed(const std::string& url);
 
   // CefRequestHandler methods:
   bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser,
@@ -90,10 +100,20 @@ class PageRequests : public CefRequestHandler {
   const CefRefPtr<PageEventHandlers> events;
   mutable std::mutex lock;
   std::map<std::string, std::string> folders;  // By origin; guarded by |lock|.
-  const std::shared_ptr<AskedRequests> askedRequests = AskedRequests::create();
+  // Whether the listener answers requests, credentials, certificates.
+  bool asks() const;
+  bool answersAuth() const;
+  bool decidesCertificates() const;
+  // Lets the credentials |waiting| go, cancelled; |dismissed| tells the
+  // listener of each.
+  void cancelCredentials(std::map<int64_t, CefRefPtr<CefAuthCallback>> waiting, bool dismissed);
+  void refuseCertificates(std::map<int64_t, CefRefPtr<CefCallback>> waiting, bool dismissed);
+
+  const std::shared_ptr<AskedRequests> askedRequests;
   WaitingCallbacks<CefAuthCallback> askedCredentials;
   AuthAttempts authAttempts;
   WaitingCallbacks<CefCallback> askedCertificates;
+  std::map<int64_t, std::string> certificateUrls;  // Of those asked; guarded by |lock|.
 
   IMPLEMENT_REFCOUNTING(PageRequests);
 };

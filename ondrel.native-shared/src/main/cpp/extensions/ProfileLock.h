@@ -13,8 +13,8 @@ namespace ondrel {
 class ProfileLock {
  public:
   // Makes |folder| (private) when it is missing and takes it. Throws
-  // std::runtime_error saying why it cannot, in particular when another
-  // runtime holds it.
+  // std::runtime_error saying why it cannot: another runtime holds it, or
+  // it is another user's or others may write to it.
   explicit ProfileLock(const std::string& folder);
   ProfileLock(const ProfileLock&) = delete;
   ProfileLock& operator=(const ProfileLock&) = delete;

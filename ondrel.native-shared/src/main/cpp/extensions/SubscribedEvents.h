@@ -101,6 +101,9 @@ class SubscribedEvents : public BrowserEvents {
                      const std::string& originUrl) override {
     writer->onAuthRequest(authId, isProxy, host, port, scheme, realm, attempt, originUrl);
   }
+  // Told whether the group is on or not, as the two below: the request was
+  // told with it.
+  void onAuthDismissed(int64_t authId) override { writer->onAuthDismissed(authId); }
   bool decidesCertificates() const override { return groups->has(EventGroup::kCertificate); }
   void onCertificateError(int64_t certificateId,
                           int error,
@@ -109,13 +112,15 @@ class SubscribedEvents : public BrowserEvents {
                           const std::string& issuer) override {
     writer->onCertificateError(certificateId, error, url, subject, issuer);
   }
+  void onCertificateDismissed(int64_t certificateId) override {
+    writer->onCertificateDismissed(certificateId);
+  }
   bool decidesPermissions() const override { return groups->has(EventGroup::kPermission); }
   void onPermissionRequest(int64_t permissionId,
                            const std::string& origin,
                            const std::string& permissions) override {
     writer->onPermissionRequest(permissionId, origin, permissions);
   }
-  // Told whether the group is on or not: the request was told with it.
   void onPermissionDismissed(int64_t permissionId) override {
     writer->onPermissionDismissed(permissionId);
   }

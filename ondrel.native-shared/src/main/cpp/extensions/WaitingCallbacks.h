@@ -1,6 +1,7 @@
 // CEF callbacks waiting for the embedder's answer (credentials, a bad
-// certificate), each kept by its id until answered, or all answered "no"
-// when their browser closes. CEF hands them over on its threads; the
+// certificate, a permission), each kept by its id until answered, or
+// taken away unanswered (their browser closes, their document goes, the
+// embedder no longer answers them). CEF hands them over on its threads; the
 // embedder answers from any thread. CEF is never called with the lock held.
 #ifndef ONDREL_NATIVE_SHARED_EXTENSIONS_WAITINGCALLBACKS_H_
 #define ONDREL_NATIVE_SHARED_EXTENSIONS_WAITINGCALLBACKS_H_
@@ -41,6 +42,21 @@ class WaitingCallbacks {
     std::lock_guard<std::mutex> guard(lock);
     auto found = waiting.find(id);
     return found == waiting.end() ? nullptr : found->second;
+  }
+
+  // The callbacks that |chosen| picks (called with the lock held: it
+  // looks, and calls nobody), no longer kept.
+  template <class Choice>
+  std::map<int64_t, CefRefPtr<Callback>> takeIf(Choice chosen) {
+    std::lock_guard<std::mutex> guard(lock);
+    std::map<int64_t, CefRefPtr<Callback>> taken;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      if (chosen(*it->second))
+        taken.insert(waiting.extract(it++));
+      else
+        ++it;
+    }
+    return taken;
   }
 
   // Every callback still waiting, no longer kept.

@@ -125,6 +125,14 @@ void BrowserEventWriter::onPermissionDismissed(int64_t permissionId) {
   write("browser_onPermissionDismissed_", std::to_string(permissionId));
 }
 
+void BrowserEventWriter::onCertificateDismissed(int64_t certificateId) {
+  write("browser_onCertificateDismissed_", std::to_string(certificateId));
+}
+
+void BrowserEventWriter::onAuthDismissed(int64_t authId) {
+  write("browser_onAuthDismissed_", std::to_string(authId));
+}
+
 void BrowserEventWriter::onCertificateError(int64_t certificateId,
                                             int error,
                                             const std::string& url,

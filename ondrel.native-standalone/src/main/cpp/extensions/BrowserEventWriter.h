@@ -55,6 +55,7 @@ class BrowserEventWriter : public BrowserEvents {
                           const std::string& url,
                           const std::string& subject,
                           const std::string& issuer) override;
+  void onCertificateDismissed(int64_t certificateId) override;
   void onAuthRequest(int64_t authId,
                      bool isProxy,
                      const std::string& host,
@@ -63,6 +64,7 @@ class BrowserEventWriter : public BrowserEvents {
                      const std::string& realm,
                      int attempt,
                      const std::string& originUrl) override;
+  void onAuthDismissed(int64_t authId) override;
   void onDownloadStart(uint32_t downloadId,
                        const std::string& url,
                        const std::string& suggestedName,

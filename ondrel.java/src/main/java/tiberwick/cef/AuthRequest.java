@@ -8,13 +8,16 @@ import java.util.Objects;
  * request waits meanwhile. Credentials the server refuses make it ask
  * again, a {@linkplain #isRetry() retry}, until they are accepted, the
  * request is cancelled, or Chromium gives up (after about 32 tries the load
- * fails with ERR_TOO_MANY_RETRIES, -375). Its {@link #toString()} never
- * holds a password.
+ * fails with ERR_TOO_MANY_RETRIES, -375). The browser may take the request
+ * away before it is answered, when a new page replaces the one that asked:
+ * {@link #whenDismissed} hears of it, and an answer after that throws, as
+ * it does once the browser's handler was taken away (which cancels what
+ * still waits). Its {@link #toString()} never holds a password.
  */
 public final class AuthRequest {
-    /** How an answer goes to the natives. */
+    /** How an answer goes to the natives; false when the request no longer waits. */
     interface Reply {
-        void reply(long authId, boolean ok, String username, String password);
+        boolean reply(long authId, boolean ok, String username, String password);
     }
 
     private final long authId;
@@ -26,7 +29,7 @@ public final class AuthRequest {
     private final int attempt;
     private final String originUrl;
     private final Reply reply;
-    private final OnceOnly answer = new OnceOnly("the request for credentials");
+    private final OneAnswer answer = new OneAnswer("the request for credentials");
 
     AuthRequest(long authId, boolean proxy, String host, int port, String scheme, String realm,
             int attempt, String originUrl, Reply reply) {
@@ -68,10 +71,11 @@ public final class AuthRequest {
 
     /**
      * Which try this is: 1 for the first request for these credentials,
-     * 2 and up when the ones last given for the same {@link #originUrl()},
-     * server or proxy, scheme and realm were refused, since the page last
-     * began to load. A dialog says the password was wrong; a program gives
-     * up after a few with {@link #cancel()}.
+     * 2 and up when the ones last given for the same {@link #originUrl()}
+     * and the same server or proxy were refused, whatever scheme and realm
+     * each try names, since the page last began to load. A dialog says the
+     * password was wrong; a program gives up after a few with
+     * {@link #cancel()}.
      *
      * @return the try, from 1
      */
@@ -100,7 +104,9 @@ public final class AuthRequest {
      *
      * @param username the user name; not null
      * @param password the password; not null
-     * @throws IllegalStateException when the request was answered already
+     * @throws IllegalStateException when the request was answered already,
+     *         or no longer waits (the browser took it away or closed, or its
+     *         handler was taken away)
      */
     public void continueWith(String username, String password) {
         Objects.requireNonNull(username, "username");
@@ -112,10 +118,39 @@ public final class AuthRequest {
      * Sends no credentials: the request fails as the server answers it
      * (mostly 401 or 407).
      *
-     * @throws IllegalStateException when the request was answered already
+     * @throws IllegalStateException when the request was answered already,
+     *         or no longer waits
      */
     public void cancel() {
         answer(false, "", "");
+    }
+
+    /**
+     * Runs {@code action} once the browser takes this request away before it
+     * was answered, or at once when it has; never when it was answered
+     * first. A program that asks its user closes its dialog with it. The
+     * action runs on the thread that tells the browser's listener, or on
+     * the caller's.
+     *
+     * @param action what to do when the request went
+     * @throws NullPointerException when {@code action} is null
+     */
+    public void whenDismissed(Runnable action) {
+        answer.whenDismissed(action);
+    }
+
+    /**
+     * Whether the browser took this request away before it was answered.
+     *
+     * @return true once it did
+     */
+    public boolean dismissed() {
+        return answer.dismissed();
+    }
+
+    /** The browser took it away: answers throw from now on. */
+    void dismiss() {
+        answer.dismiss();
     }
 
     /** Cancels unless answered; for a handler that failed. */
@@ -127,7 +162,9 @@ public final class AuthRequest {
 
     private void answer(boolean ok, String username, String password) {
         answer.take();
-        reply.reply(authId, ok, username, password);
+        if (!reply.reply(authId, ok, username, password)) {
+            throw answer.noLongerWaits();
+        }
     }
 
     @Override

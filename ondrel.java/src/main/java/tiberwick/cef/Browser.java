@@ -237,7 +237,11 @@ public interface Browser extends AutoCloseable {
      * Evaluates {@code expression} in the main frame, awaiting a promise.
      * The future completes with the result as JSON ({@code "3"},
      * {@code "\"text\""}, {@code "null"} for undefined) or fails with a
-     * {@link CefException} carrying what was thrown.
+     * {@link CefException} carrying what was thrown or rejected with, as a
+     * console shows it: an {@code Error}'s stack ({@code "Error: boom\n
+     * at ..."}, an exposed function's failure {@code "Error: " + its
+     * message}), a string itself, anything else as JSON ({@code "{\"code\":7}"},
+     * {@code "null"}).
      *
      * @param expression JavaScript; not null
      * @return the result as JSON

@@ -4,11 +4,15 @@ package tiberwick.cef;
  * A document whose secure connection has a certificate Chromium does not
  * trust: what the program decides about ({@link Browser#onCertificateError}).
  * Decided once, from any thread, now or later: the load waits meanwhile.
+ * The browser may take it away before it is decided, when that load ends
+ * otherwise (it is stopped, or another page is loaded in its place):
+ * {@link #whenDismissed} hears of it, and a decision after that throws.
+ * Taking the browser's handler away refuses what still waits.
  */
 public final class CertificateError {
-    /** How a decision goes to the natives. */
+    /** How a decision goes to the natives; false when it no longer waits. */
     interface Reply {
-        void reply(long certificateId, boolean allow);
+        boolean reply(long certificateId, boolean allow);
     }
 
     private final long certificateId;
@@ -17,7 +21,7 @@ public final class CertificateError {
     private final String subject;
     private final String issuer;
     private final Reply reply;
-    private final OnceOnly decision = new OnceOnly("the certificate error");
+    private final OneAnswer decision = new OneAnswer("the certificate error");
 
     CertificateError(long certificateId, int errorCode, String url, String subject, String issuer,
             Reply reply) {
@@ -58,7 +62,9 @@ public final class CertificateError {
      * decision: this certificate of this host is trusted, unasked, until
      * the runtime closes.
      *
-     * @throws IllegalStateException when it was answered already
+     * @throws IllegalStateException when it was answered already, or no
+     *         longer waits (the browser took it away or closed, or its
+     *         handler was taken away)
      */
     public void allow() {
         decide(true);
@@ -69,13 +75,41 @@ public final class CertificateError {
      * view shows Chromium's warning page in its place (for errors Chromium
      * lets users override, with a link by which the user may go on).
      *
-     * @throws IllegalStateException when it was answered already
+     * @throws IllegalStateException when it was answered already, or no
+     *         longer waits
      */
     public void refuse() {
         decide(false);
     }
 
-    /** Refuses unless decided; for a handler that failed. */
+    /**
+     * Runs {@code action} once the browser takes this away before it was
+     * decided, or at once when it has; never when it was decided first. The
+     * action runs on the thread that tells the browser's listener, or on
+     * the caller's.
+     *
+     * @param action what to do when it went
+     * @throws NullPointerException when {@code action} is null
+     */
+    public void whenDismissed(Runnable action) {
+        decision.whenDismissed(action);
+    }
+
+    /**
+     * Whether the browser took this away before it was decided.
+     *
+     * @return true once it did
+     */
+    public boolean dismissed() {
+        return decision.dismissed();
+    }
+
+    /** The browser took it away: decisions throw from now on. */
+    void dismiss() {
+        decision.dismiss();
+    }
+
+    /** Refuses unless decided; for a handler that failed, or taken away. */
     void refuseUnlessDecided() {
         if (decision.first()) {
             reply.reply(certificateId, false);
@@ -84,7 +118,9 @@ public final class CertificateError {
 
     private void decide(boolean allow) {
         decision.take();
-        reply.reply(certificateId, allow);
+        if (!reply.reply(certificateId, allow)) {
+            throw decision.noLongerWaits();
+        }
     }
 
     @Override

@@ -44,8 +44,12 @@ final class HostCodec {
         void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
                 String realm, int attempt, String originUrl);
 
+        void onAuthDismissed(long authId);
+
         void onCertificateError(long certificateId, int error, String url, String subject,
                 String issuer);
+
+        void onCertificateDismissed(long certificateId);
 
         void onPermissionRequest(long permissionId, String origin, String permissions);
 
@@ -250,6 +254,9 @@ final class HostCodec {
                             FreeText.unescape(f[4]), FreeText.unescape(f[2]),
                             FreeText.unescape(f[3]));
                 }
+                case "browser_onCertificateDismissed_" ->
+                        sink.onCertificateDismissed(Long.parseLong(payload));
+                case "browser_onAuthDismissed_" -> sink.onAuthDismissed(Long.parseLong(payload));
                 case "browser_onAuthRequest_" -> {
                     String[] f = payload.split("\\|", 8);
                     sink.onAuthRequest(Long.parseLong(f[0]), isTrue(f[1]),

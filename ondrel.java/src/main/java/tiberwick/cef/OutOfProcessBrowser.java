@@ -301,7 +301,8 @@ final class OutOfProcessBrowser extends AbstractBrowser {
         }
         for (String origin : origins) {
             if (origin.indexOf(',') >= 0 || origin.indexOf('\n') >= 0 || origin.indexOf('\r') >= 0) {
-                return "origins must be scheme://host[:port] in lower case: \"" + origin + "\"";
+                return "origins must be scheme://host[:port] in lower case, without a default port: \""
+                        + origin + "\"";
             }
         }
         return refusalOf(() -> call("browser_expose_", name + "|" + String.join(",", origins)));

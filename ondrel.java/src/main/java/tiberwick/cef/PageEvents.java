@@ -88,8 +88,10 @@ final class PageEvents implements HostCodec.EventSink {
             new ConcurrentHashMap<>();
     private final AtomicLong nextPdf = new AtomicLong(1);
     private volatile Futures futures = CompletableFuture::new;
-    private volatile CertificateError.Reply certificateReply = (id, allow) -> { };
-    private volatile AuthRequest.Reply authReply = (authId, ok, username, password) -> { };
+    private volatile CertificateError.Reply certificateReply = (id, allow) -> false;
+    private final Map<Long, CertificateError> certificatesAsked = new ConcurrentHashMap<>();
+    private volatile AuthRequest.Reply authReply = (authId, ok, username, password) -> false;
+    private final Map<Long, AuthRequest> authAsked = new ConcurrentHashMap<>();
     private final Map<String, RequestHandler> servedOrigins = new ConcurrentHashMap<>();
     private volatile RequestReply requestReply = (requestId, response) -> { };
     private final Map<Long, BodyWanted> bodiesWanted = new ConcurrentHashMap<>();
@@ -384,6 +386,9 @@ final class PageEvents implements HostCodec.EventSink {
     /** Sets the handler of permission requests; true while there is one. */
     boolean handlePermissions(PermissionHandler handler) {
         permissions = handler;
+        if (handler == null) {
+            permissionsAsked.clear();  // The natives answer them as without a handler.
+        }
         return handler != null;
     }
 
@@ -410,33 +415,78 @@ final class PageEvents implements HostCodec.EventSink {
         });
     }
 
-    /** Sets the handler of bad certificates: null refuses each. */
+    /**
+     * Sets the handler of bad certificates: null refuses each, and those
+     * still waiting for the one taken away.
+     */
     void handleCertificates(CertificateErrorHandler handler) {
         certificates = handler;
+        if (handler == null) {
+            for (Long id : certificatesAsked.keySet()) {
+                CertificateError waiting = certificatesAsked.remove(id);
+                if (waiting != null) {
+                    waiting.refuseUnlessDecided();
+                }
+            }
+        }
     }
 
     @Override
     public void onCertificateError(long certificateId, int error, String url, String subject,
             String issuer) {
+        CertificateError.Reply reply = certificateReply;
         CertificateError found = new CertificateError(certificateId, error, url, subject, issuer,
-                certificateReply);
-        decide("certificate error", found, certificates,
+                (id, allow) -> {
+                    certificatesAsked.remove(id);
+                    return reply.reply(id, allow);
+                });
+        certificatesAsked.put(certificateId, found);
+        CertificateErrorHandler handler = certificates;
+        decide("certificate error", found, handler,
                 CertificateErrorHandler::onCertificateError, found::refuseUnlessDecided);
+    }
+
+    @Override
+    public void onCertificateDismissed(long certificateId) {
+        lane.execute(() -> {
+            CertificateError found = certificatesAsked.remove(certificateId);
+            if (found != null) {
+                found.dismiss();
+            }
+        });
     }
 
     /** Sets the handler of requests for credentials; true while there is one. */
     boolean handleAuth(AuthHandler handler) {
         authHandler = handler;
+        if (handler == null) {
+            authAsked.clear();  // The natives cancel them.
+        }
         return handler != null;
     }
 
     @Override
     public void onAuthRequest(long authId, boolean isProxy, String host, int port, String scheme,
             String realm, int attempt, String originUrl) {
+        AuthRequest.Reply reply = authReply;
         AuthRequest request = new AuthRequest(authId, isProxy, host, port, scheme, realm,
-                attempt, originUrl, authReply);
+                attempt, originUrl, (id, ok, username, password) -> {
+                    authAsked.remove(id);
+                    return reply.reply(id, ok, username, password);
+                });
+        authAsked.put(authId, request);
         decide("auth", request, authHandler, AuthHandler::onAuthRequest,
                 request::cancelUnlessAnswered);
+    }
+
+    @Override
+    public void onAuthDismissed(long authId) {
+        lane.execute(() -> {
+            AuthRequest request = authAsked.remove(authId);
+            if (request != null) {
+                request.dismiss();
+            }
+        });
     }
 
     /**
@@ -508,6 +558,8 @@ final class PageEvents implements HostCodec.EventSink {
         }
         bodiesWanted.values().forEach(BodyWanted::signal);
         permissionsAsked.clear();
+        authAsked.clear();
+        certificatesAsked.clear();
         run(loads.end(why));
         for (String id : evaluations.keySet()) {
             CompletableFuture<String> future = evaluations.remove(id);

@@ -1,9 +1,6 @@
 package tiberwick.cef;
 
-import java.util.ArrayList;
 import java.util.EnumSet;
-import java.util.List;
-import java.util.Objects;
 import java.util.Set;
 
 /**
@@ -13,8 +10,12 @@ import java.util.Set;
  * request; one about anything else, as a user's in a browser, holds for the
  * origin while the runtime runs: its later requests get the same answer
  * without asking. The browser may take the request away before it is
- * decided (a navigation leaves the page that asked): {@link #whenDismissed}
- * hears of it, and a decision after that throws.
+ * decided (a navigation leaves the page that asked, a prompt and a camera's,
+ * microphone's or screen's request alike): {@link #whenDismissed} hears of
+ * it, and a decision after that throws. Taking the browser's handler away
+ * answers what still waits as the browser does without one: a camera,
+ * microphone or screen is refused, a prompt ignored (notifications stay
+ * "default", a location fails as denied); a decision after that throws too.
  */
 public final class PermissionRequest {
     /** How a decision goes to the natives; false when the request no longer waits. */
@@ -26,10 +27,7 @@ public final class PermissionRequest {
     private final String origin;
     private final Set<Permission> permissions;
     private final Reply reply;
-    private final Object lock = new Object();
-    private boolean decided;                                  // Guarded by lock.
-    private boolean dismissed;                                // Guarded by lock.
-    private final List<Runnable> onDismissed = new ArrayList<>();  // Guarded by lock.
+    private final OneAnswer decision = new OneAnswer("the permission request");
 
     PermissionRequest(long permissionId, String origin, Set<Permission> permissions, Reply reply) {
         this.permissionId = permissionId;
@@ -63,7 +61,8 @@ public final class PermissionRequest {
      * Lets the page use what it asked for.
      *
      * @throws IllegalStateException when it was decided already, or no
-     *         longer waits (the browser took it away, or closed)
+     *         longer waits (the browser took it away, or closed, or the
+     *         browser's permission handler was taken away meanwhile)
      */
     public void grant() {
         decide(true);
@@ -73,7 +72,8 @@ public final class PermissionRequest {
      * Refuses it: the page sees what a user's refusal gives it.
      *
      * @throws IllegalStateException when it was decided already, or no
-     *         longer waits (the browser took it away, or closed)
+     *         longer waits (the browser took it away, or closed, or the
+     *         browser's permission handler was taken away meanwhile)
      */
     public void deny() {
         decide(false);
@@ -90,16 +90,7 @@ public final class PermissionRequest {
      * @throws NullPointerException when {@code action} is null
      */
     public void whenDismissed(Runnable action) {
-        Objects.requireNonNull(action, "action");
-        synchronized (lock) {
-            if (!dismissed) {
-                if (!decided) {
-                    onDismissed.add(action);
-                }
-                return;
-            }
-        }
-        action.run();
+        decision.whenDismissed(action);
     }
 
     /**
@@ -108,54 +99,25 @@ public final class PermissionRequest {
      * @return true once it did
      */
     public boolean dismissed() {
-        synchronized (lock) {
-            return dismissed;
-        }
+        return decision.dismissed();
     }
 
     /** The browser took it away: decisions throw from now on. */
     void dismiss() {
-        List<Runnable> actions;
-        synchronized (lock) {
-            if (decided) {
-                return;
-            }
-            decided = true;
-            dismissed = true;
-            actions = List.copyOf(onDismissed);
-            onDismissed.clear();
-        }
-        actions.forEach(Runnable::run);
+        decision.dismiss();
     }
 
     /** Denies unless decided; for a handler that failed. */
     void denyUnlessDecided() {
-        if (take()) {
+        if (decision.first()) {
             reply.reply(permissionId, false);
         }
     }
 
-    /** True for the one decision; false once decided or dismissed. */
-    private boolean take() {
-        synchronized (lock) {
-            boolean first = !decided;
-            decided = true;
-            onDismissed.clear();
-            return first;
-        }
-    }
-
     private void decide(boolean grant) {
-        if (!take()) {
-            synchronized (lock) {
-                if (dismissed) {
-                    throw new IllegalStateException(this + " no longer waits: the browser took it away");
-                }
-            }
-            throw new IllegalStateException("the permission request was answered already");
-        }
+        decision.take();
         if (!reply.reply(permissionId, grant)) {
-            throw new IllegalStateException(this + " no longer waits");
+            throw decision.noLongerWaits();
         }
     }
 

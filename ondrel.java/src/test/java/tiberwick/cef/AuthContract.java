@@ -1,6 +1,7 @@
 package tiberwick.cef;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
@@ -14,6 +15,7 @@ import java.util.Base64;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.IntStream;
@@ -136,5 +138,74 @@ abstract class AuthContract {
             assertTrue(asked.get(1).toString().endsWith(", realm \"ondrel test\", attempt 2]"),
                     asked.get(1).toString());
         }
+    }
+
+    @Test
+    void aRequestForCredentialsThatNoLongerWaitsRefusesItsAnswer() throws Exception {
+        HttpServer server = guardedServer();
+        server.createContext("/page", exchange -> send(exchange, 200, "<title>page</title>"));
+        String base = "http://127.0.0.1:" + server.getAddress().getPort();
+        try (Browser browser = runtime().newBrowser("about:blank")
+                .view(new SizedView(100, 100)).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            // Its handler taken away: cancelled, as without one.
+            CompletableFuture<AuthRequest> kept = new CompletableFuture<>();
+            browser.onAuthRequest(kept::complete);
+            CompletableFuture<LoadResult> load = browser.loadUrl(base + "/secret");
+            AuthRequest request = kept.get(20, TimeUnit.SECONDS);
+            browser.onAuthRequest(null);
+            assertEquals(401, load.get(20, TimeUnit.SECONDS).httpStatusCode());
+            assertThrows(IllegalStateException.class,
+                    () -> request.continueWith("reader", "s3cret|pw"));
+            assertFalse(request.dismissed());
+
+            // Its page replaced by another: taken away.
+            browser.loadUrl(base + "/page").get(20, TimeUnit.SECONDS);
+            CompletableFuture<AuthRequest> fetched = new CompletableFuture<>();
+            browser.onAuthRequest(fetched::complete);
+            browser.executeJavaScript("fetch('/secret')");
+            AuthRequest asked = fetched.get(20, TimeUnit.SECONDS);
+            CountDownLatch gone = new CountDownLatch(1);
+            asked.whenDismissed(gone::countDown);
+            browser.loadUrl(base + "/page?next").get(20, TimeUnit.SECONDS);
+            assertTrue(gone.await(20, TimeUnit.SECONDS));
+            assertTrue(asked.dismissed());
+            assertThrows(IllegalStateException.class, asked::cancel);
+        } finally {
+            server.stop(0);
+        }
+    }
+
+    @Test
+    void theTriesAreTheRequestsWhateverRealmEachNames() throws Exception {
+        HttpServer server = HttpServer.create(
+                new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+        java.util.concurrent.atomic.AtomicInteger challenges =
+                new java.util.concurrent.atomic.AtomicInteger();
+        server.createContext("/", exchange -> {
+            exchange.getResponseHeaders().set("WWW-Authenticate",
+                    "Basic realm=\"realm " + challenges.incrementAndGet() + "\"");
+            send(exchange, 401, "who are you");
+        });
+        server.start();
+        List<AuthRequest> asked = new CopyOnWriteArrayList<>();
+        try (Browser browser = runtime().newBrowser("about:blank")
+                .view(new SizedView(100, 100)).onAuthRequest(request -> {
+                    asked.add(request);
+                    request.continueWith("reader", "wrong");
+                }).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            ExecutionException failed = assertThrows(ExecutionException.class, () -> browser
+                    .loadUrl("http://127.0.0.1:" + server.getAddress().getPort() + "/")
+                    .get(20, TimeUnit.SECONDS));
+            assertEquals(-375, ((LoadException) failed.getCause()).errorCode());
+        } finally {
+            server.stop(0);
+        }
+        assertTrue(asked.size() > 2, asked.toString());
+        assertEquals(IntStream.rangeClosed(1, asked.size()).boxed().toList(),
+                asked.stream().map(AuthRequest::attempt).toList());
+        // Each try named a realm of its own.
+        assertEquals(asked.size(), asked.stream().map(AuthRequest::realm).distinct().count());
     }
 }

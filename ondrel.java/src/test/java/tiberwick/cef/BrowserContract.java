@@ -587,6 +587,19 @@ abstract class BrowserContract extends RealPageContract {
                     () -> browser.evaluate("throw new Error('boom')").get(20, TimeUnit.SECONDS));
             assertTrue(thrown.getCause().getMessage().startsWith("Error: boom"),
                     thrown.getCause().getMessage());
+            // What was thrown or rejected, as a console shows it.
+            for (String[] c : new String[][] {
+                    {"(() => { throw 'plain' })()", "plain"},
+                    {"Promise.reject('not logged in')", "not logged in"},
+                    {"(() => { throw {code: 7} })()", "{\"code\":7}"},
+                    {"(() => { throw null })()", "null"},
+                    {"(() => { throw 42 })()", "42"},
+                    {"(() => { throw undefined })()", "undefined"}}) {
+                java.util.concurrent.ExecutionException what = assertThrows(
+                        java.util.concurrent.ExecutionException.class,
+                        () -> browser.evaluate(c[0]).get(20, TimeUnit.SECONDS), c[0]);
+                assertEquals(c[1], what.getCause().getMessage(), c[0]);
+            }
 
             browser.mouseMove(50, 50, false);
             listener.await("cursor HAND");

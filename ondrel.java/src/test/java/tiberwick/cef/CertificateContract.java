@@ -169,4 +169,45 @@ abstract class CertificateContract extends PermissionContract {
             server.stop(0);
         }
     }
+
+    @Test
+    void aCertificateErrorNoLongerWaitingRefusesItsDecision() throws Exception {
+        HttpsServer server = selfSignedServer();
+        String url = "https://127.0.0.1:" + server.getAddress().getPort() + "/";
+        com.sun.net.httpserver.HttpServer plain = com.sun.net.httpserver.HttpServer.create(
+                new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+        plain.createContext("/", exchange -> send(exchange, 200, "<title>plain</title>"));
+        plain.start();
+        try (Browser browser = runtime().newBrowser("about:blank")
+                .view(new SizedView(100, 100)).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            // Its handler taken away: refused, as without one.
+            CompletableFuture<CertificateError> kept = new CompletableFuture<>();
+            browser.onCertificateError(kept::complete);
+            CompletableFuture<LoadResult> load = browser.loadUrl(url);
+            CertificateError error = kept.get(20, TimeUnit.SECONDS);
+            browser.onCertificateError(null);
+            ExecutionException failed = assertThrows(ExecutionException.class,
+                    () -> load.get(20, TimeUnit.SECONDS));
+            assertEquals(-202, ((LoadException) failed.getCause()).errorCode());
+            assertThrows(IllegalStateException.class, error::allow);
+
+            // Its load replaced by another: taken away.
+            CompletableFuture<CertificateError> next = new CompletableFuture<>();
+            browser.onCertificateError(next::complete);
+            browser.loadUrl(url);
+            CertificateError asked = next.get(20, TimeUnit.SECONDS);
+            java.util.concurrent.CountDownLatch gone = new java.util.concurrent.CountDownLatch(1);
+            asked.whenDismissed(gone::countDown);
+            String here = "http://127.0.0.1:" + plain.getAddress().getPort() + "/";
+            assertEquals(200, browser.loadUrl(here).get(20, TimeUnit.SECONDS).httpStatusCode());
+            assertTrue(gone.await(20, TimeUnit.SECONDS));
+            assertTrue(asked.dismissed());
+            assertThrows(IllegalStateException.class, asked::allow);
+            assertEquals(0, served.get());
+        } finally {
+            plain.stop(0);
+            server.stop(0);
+        }
+    }
 }

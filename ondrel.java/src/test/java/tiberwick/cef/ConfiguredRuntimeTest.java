@@ -228,6 +228,46 @@ class ConfiguredRuntimeTest {
     }
 
     /**
+     * A profile folder that others may change is refused before CEF starts:
+     * one anybody may write to, or another user's. A group's write is the
+     * user's own choice.
+     */
+    @ParameterizedTest
+    @ValueSource(strings = {"in", "out"})
+    void aProfileThatOthersMayChangeIsRefused(String way, @TempDir Path temp) throws Exception {
+        Path shared = Files.createDirectory(temp.resolve("shared"));
+        Files.setAttribute(shared, "unix:mode", 01777);
+        Path theirs = Files.createDirectory(temp.resolve("theirs"));
+        boolean asRoot = true;
+        try {
+            Files.setAttribute(theirs, "unix:uid", 65534);
+        } catch (IOException notRoot) {
+            asRoot = false;  // Only root can give a folder away.
+        }
+        Path grouped = Files.createDirectory(temp.resolve("grouped"));
+        Files.setAttribute(grouped, "unix:mode", 0775);
+        String refused = "refused CEF did not start " + (way.equals("in") ? "in process"
+                : "in ondrel.native-standalone") + ": the profile folder ";
+        try (Run run = new Run(way, "profile=" + shared)) {
+            assertEquals(List.of(refused + "\"" + shared + "\" may be written by others, who could change"
+                    + " and replace what it keeps"), run.rest());
+        }
+        if (asRoot) {
+            try (Run run = new Run(way, "profile=" + theirs)) {
+                assertEquals(List.of(refused + "\"" + theirs + "\" belongs to another user, who could read"
+                        + " and change what it keeps"), run.rest());
+            }
+        }
+        try (Run run = new Run(way, "profile=" + grouped, site("/where"))) {
+            assertEquals(List.of("started", "page \"direct\""), run.rest().subList(0, 2));
+        }
+        assertTrue(Files.exists(grouped.resolve("ondrel.lock")));
+        try (Stream<Path> written = Files.list(shared)) {
+            assertEquals(List.of(), written.toList(), "nothing lands in the shared folder");
+        }
+    }
+
+    /**
      * Each runtime without a profile has a folder of its own: CEF's default
      * one in the user's home lets one process at a time start.
      */

@@ -110,6 +110,16 @@ class HostCodecTest {
         }
 
         @Override
+        public void onCertificateDismissed(long certificateId) {
+            told.add("certificate dismissed " + certificateId);
+        }
+
+        @Override
+        public void onAuthDismissed(long authId) {
+            told.add("auth dismissed " + authId);
+        }
+
+        @Override
         public void onAuthRequest(long authId, boolean isProxy, String host, int port,
                 String scheme, String realm, int attempt, String originUrl) {
             told.add("auth " + authId + " " + isProxy + " " + host + ":" + port + " " + scheme
@@ -238,6 +248,8 @@ class HostCodecTest {
                 new Line("browser_onPermissionRequest_", "4|camera,microphone|https://a.test",
                         "permission 4 https://a.test camera,microphone"),
                 new Line("browser_onPermissionDismissed_", "4", "permission dismissed 4"),
+                new Line("browser_onAuthDismissed_", "7", "auth dismissed 7"),
+                new Line("browser_onCertificateDismissed_", "3", "certificate dismissed 3"),
                 new Line("browser_onCertificateError_", "3|-202|self\\pname|Issuer|https://a.test/|x",
                         "certificate 3 -202 https://a.test/|x [self|name] [Issuer]"),
                 new Line("browser_onRenderProcessTerminated_", "whatever|-1|",

@@ -12,6 +12,7 @@ import java.util.List;
 import java.util.Set;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
@@ -109,6 +110,10 @@ abstract class PageFunctionsContract extends ServedPagesContract {
             assertEquals(List.of(new PageCall("add", origin, "[2,3]")), calls);
             assertEquals("\"no way\"", await(browser.evaluate("fail().catch(e => e.message)")));
             assertEquals("\"Error\"", await(browser.evaluate("fail().catch(e => e.name)")));
+            // Unhandled, it tells what the page's caller would see: no frame of the bridge's.
+            ExecutionException unhandled = assertThrows(ExecutionException.class,
+                    () -> browser.evaluate("fail()").get(20, TimeUnit.SECONDS));
+            assertEquals("Error: no way", unhandled.getCause().getMessage());
 
             // Answered later, from a thread of the program's own.
             CompletableFuture<String> answer = browser.evaluate("later('x').then(v => v.ok)");
@@ -229,6 +234,33 @@ abstract class PageFunctionsContract extends ServedPagesContract {
     }
 
     @Test
+    void aFunctionNamedAsAPageGlobalTakesItsPlaceAndTheBridgeKeepsItsOwn() throws Exception {
+        try (Browser browser = openOnServer()) {
+            // The bridge's own promises, errors and JSON are not the page's.
+            browser.expose("Promise", Set.of(origin), PageFunction.answering(call -> "\"p\""));
+            browser.expose("Error", Set.of(origin), PageFunction.answering(call -> "\"e\""));
+            browser.expose("JSON", Set.of(origin), PageFunction.answering(call -> "\"j\""));
+            browser.expose("fetch", Set.of(origin), PageFunction.answering(call -> "\"f\""));
+            // Window properties that an assignment would not replace.
+            browser.expose("status", Set.of(origin), PageFunction.answering(call -> "\"s\""));
+            browser.expose("crypto", Set.of(origin), PageFunction.answering(call -> "\"c\""));
+            browser.expose("add", Set.of(origin), adding());
+            browser.expose("fail", Set.of(origin), call -> CompletableFuture.failedFuture(
+                    new IllegalStateException("no")));
+            // In the document there already, then in new ones.
+            for (String page : List.of("/one", "/two", "/three")) {
+                if (!page.equals("/one")) {
+                    browser.loadUrl(origin + page).get(20, TimeUnit.SECONDS);
+                }
+                assertEquals("\"3|p|e|j|f|s|c|no\"", await(browser.evaluate(
+                        "(async () => [await add(1, 2), await Promise(), await Error(),"
+                                + " await JSON(), await fetch(), await status(), await crypto(),"
+                                + " await fail().catch(e => e.message)].join('|'))()")), page);
+            }
+        }
+    }
+
+    @Test
     void javaTellsThePageAndRefusesWhatIsMalformed() throws Exception {
         try (Browser browser = openOnServer()) {
             browser.evaluate("window.addEventListener('changed', e => document.title = e.detail.to)")
@@ -247,10 +279,21 @@ abstract class PageFunctionsContract extends ServedPagesContract {
                 assertThrows(IllegalArgumentException.class,
                         () -> browser.expose("f", origins, any), origins.toString());
             }
-            for (String taken : new String[] {"location", "top", "__ondrel", "__ondrelCall"}) {
+            // Origins as Chromium never writes them: with the scheme's own port.
+            for (Set<String> origins : List.of(Set.of("http://a:80"), Set.of("https://a:443"),
+                    Set.of("http://a:080"), Set.of("http://a:"), Set.of("http://a:65536"))) {
+                IllegalArgumentException refused = assertThrows(IllegalArgumentException.class,
+                        () -> browser.expose("f", origins, any), origins.toString());
+                assertTrue(refused.getMessage().contains("without a default port"),
+                        refused.getMessage());
+            }
+            for (String taken : new String[] {"location", "top", "__ondrel", "__ondrelCall",
+                    "__proto__", "undefined", "NaN", "Infinity"}) {
                 assertThrows(IllegalArgumentException.class,
                         () -> browser.expose(taken, Browser.ANY_ORIGIN, any), taken);
             }
+            browser.expose("ported", Set.of("http://a:8080", "https://[::1]:8443", "http://[::1]"),
+                    any);
             browser.expose("f", Browser.ANY_ORIGIN, any);
             IllegalArgumentException twice = assertThrows(IllegalArgumentException.class,
                     () -> browser.expose("f", Browser.ANY_ORIGIN, any));

@@ -148,4 +148,38 @@ abstract class PermissionContract extends AuthContract {
             server.stop(0);
         }
     }
+
+    @Test
+    void aRequestWhoseHandlerOrPageWentRefusesItsDecision() throws Exception {
+        HttpServer server = pages();
+        String origin = originOf(server);
+        try (Browser browser = runtime().newBrowser("about:blank")
+                .view(new SizedView(100, 100)).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            browser.loadUrl(origin).get(20, TimeUnit.SECONDS);
+            // Its handler taken away: ignored, as without one.
+            CompletableFuture<PermissionRequest> kept = new CompletableFuture<>();
+            browser.onPermissionRequest(kept::complete);
+            CompletableFuture<String> notified = browser.evaluate("Notification.requestPermission()");
+            PermissionRequest request = kept.get(20, TimeUnit.SECONDS);
+            browser.onPermissionRequest(null);
+            assertEquals("\"default\"", notified.get(20, TimeUnit.SECONDS));
+            assertThrows(IllegalStateException.class, request::grant);
+
+            // A camera's request whose page was replaced: taken away.
+            CompletableFuture<PermissionRequest> camera = new CompletableFuture<>();
+            browser.onPermissionRequest(camera::complete);
+            browser.executeJavaScript("navigator.mediaDevices.getUserMedia({video: true})");
+            PermissionRequest asked = camera.get(20, TimeUnit.SECONDS);
+            assertEquals(Set.of(Permission.CAMERA), asked.permissions());
+            CountDownLatch gone = new CountDownLatch(1);
+            asked.whenDismissed(gone::countDown);
+            browser.loadUrl(origin + "next").get(20, TimeUnit.SECONDS);
+            assertTrue(gone.await(20, TimeUnit.SECONDS));
+            assertTrue(asked.dismissed());
+            assertThrows(IllegalStateException.class, asked::grant);
+        } finally {
+            server.stop(0);
+        }
+    }
 }
