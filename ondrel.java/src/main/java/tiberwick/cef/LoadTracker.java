@@ -26,6 +26,13 @@ import java.util.concurrent.CompletableFuture;
  * not even a load asked for as the error was heard. A fragment of the
  * document shown loads nothing: its address ends it.
  *
+ * <p>URLs cannot tell everything: a load replaced after it began may commit
+ * and end before CEF is asked for the next one, told at a URL of its
+ * redirects or spelt as Chromium writes it (a non-ASCII character escaped),
+ * which names neither. So the natives tell, in order with the events, when
+ * CEF is asked for each load ({@link #onAsked}): whatever comes before is of
+ * earlier loads, and only what comes after is matched as above.
+ *
  * <p>Each method returns what it completed as a task to run once the
  * caller may run other code (never under this object's lock), or null.
  */
@@ -36,7 +43,10 @@ final class LoadTracker {
     private static final Map<String, String> DEFAULT_PORTS = Map.of(
             "http", "80", "https", "443", "ws", "80", "wss", "443", "ftp", "21");
 
-    private record Expected(String url, CompletableFuture<LoadResult> future,
+    /** The load the browser opens with, asked for under this id once it is set up. */
+    static final String FIRST_LOAD_ID = "l0";
+
+    private record Expected(String loadId, String url, CompletableFuture<LoadResult> future,
             boolean inDocument) {
     }
 
@@ -47,6 +57,7 @@ final class LoadTracker {
     private final CompletableFuture<LoadResult> firstLoad;
     private final ArrayDeque<Replaced> unstarted = new ArrayDeque<>();  // In the order asked.
     private Expected pending;
+    private boolean asked;  // CEF was asked for the awaited load: what follows may be its.
     private boolean started;
     private Replaced startTakenBy;  // The replaced load a start was taken for, until its address.
     private String address = "";
@@ -57,21 +68,27 @@ final class LoadTracker {
     /**
      * The browser loads {@code firstUrl} first, after {@code before} (URLs
      * loaded and replaced before it); {@code firstLoad} is its future.
+     * Without {@code before} CEF began it as it created the browser; else
+     * it is asked for as {@link #FIRST_LOAD_ID}.
      */
     LoadTracker(String firstUrl, CompletableFuture<LoadResult> firstLoad, String... before) {
         this.firstLoad = firstLoad;
         for (String url : before) {
             unstarted.add(new Replaced(url, true));
         }
-        pending = new Expected(firstUrl, firstLoad, false);
+        pending = new Expected(FIRST_LOAD_ID, firstUrl, firstLoad, false);
+        asked = before.length == 0;
     }
 
     CompletableFuture<LoadResult> firstLoad() {
         return firstLoad;
     }
 
-    /** A load of {@code url} asked for, completing {@code future}; the one waiting is aborted. */
-    synchronized Runnable expect(String url, CompletableFuture<LoadResult> future) {
+    /**
+     * A load of {@code url} wanted, completing {@code future}, which CEF is
+     * asked for as {@code loadId}; the one waiting is aborted.
+     */
+    synchronized Runnable expect(String loadId, String url, CompletableFuture<LoadResult> future) {
         if (ended != null) {
             RuntimeException why = ended;
             return () -> future.completeExceptionally(why);
@@ -80,10 +97,23 @@ final class LoadTracker {
         // Another fragment of the document shown loads nothing.
         boolean inDocument = url.contains("#") && !sameUrl(address, url)
                 && withoutFragment(canonical(url)).equals(withoutFragment(address));
-        pending = new Expected(url, future, inDocument);
+        pending = new Expected(loadId, url, future, inDocument);
+        asked = false;
         started = false;
         stopped = false;
         return aborted;
+    }
+
+    /** CEF is asked now for load {@code loadId}: the events after this may be its. */
+    synchronized void onAsked(String loadId) {
+        if (pending != null && pending.loadId().equals(loadId)) {
+            asked = true;
+        }
+    }
+
+    /** Whether the events told now are of loads before the one awaited. */
+    private boolean beforeAwaited() {
+        return pending != null && !asked;
     }
 
     /** The program stopped loading: an ERR_ABORTED now is the awaited load's. */
@@ -93,7 +123,7 @@ final class LoadTracker {
 
     synchronized void onLoadStart() {
         startTakenBy = unstarted.poll();
-        if (startTakenBy == null && pending != null) {
+        if (startTakenBy == null && pending != null && asked) {
             started = true;
         }
     }
@@ -111,8 +141,16 @@ final class LoadTracker {
     synchronized Runnable onLoadError(int errorCode, String errorText, String failedUrl) {
         boolean names = pending != null && sameUrl(failedUrl, pending.url());
         boolean replacedAbort = errorCode == ERR_ABORTED && !stopped;
-        if (replacedAbort && startTakenBy != null && sameUrl(failedUrl, startTakenBy.url())) {
+        if ((replacedAbort || beforeAwaited()) && startTakenBy != null
+                && sameUrl(failedUrl, startTakenBy.url())) {
             startTakenBy = null;  // The replaced load that started ends here.
+            return null;
+        }
+        if (beforeAwaited()) {
+            // An earlier load's end, by its URL or else in the order asked.
+            if (!removeNamed(failedUrl)) {
+                unstarted.poll();
+            }
             return null;
         }
         if (!unstarted.isEmpty()) {
@@ -148,6 +186,9 @@ final class LoadTracker {
         address = url;
         Replaced takenBy = startTakenBy;
         startTakenBy = null;
+        if (beforeAwaited()) {
+            return null;  // The start was an earlier load's.
+        }
         if (takenBy != null && pending != null && (!sameUrl(url, takenBy.url())
                 || (!takenBy.begun() && sameUrl(url, pending.url())))) {
             // The start was the awaited load's: those before it never began.

@@ -395,13 +395,19 @@ abstract class BrowserContract extends RealPageContract {
 
     @Test
     void aLoadAskedForAtOnceIsNotTakenForTheFirstPagesLoad() throws Exception {
-        // Real pages: the first is cancelled before it ever loads.
-        try (Browser browser = open("data:text/html,<title>first</title>",
-                new SizedView(16, 16), new FrameQueue())) {
-            assertEquals(200, browser.loadUrl("data:text/html,<title>second</title>")
-                    .get(20, TimeUnit.SECONDS).httpStatusCode());
-            assertEquals("\"second\"", browser.evaluate("document.title")
-                    .get(20, TimeUnit.SECONDS));
+        // Real pages: the first is cancelled before it ever loads, or has
+        // loaded before CEF is asked for the second, told at its URL as
+        // Chromium writes it (a non-ASCII letter escaped).
+        for (String first : List.of("data:text/html,<title>first</title>",
+                "data:text/html,<title>premi\u00e8re</title>")) {
+            for (int round = 0; round < 5; round++) {
+                try (Browser browser = open(first, new SizedView(16, 16), new FrameQueue())) {
+                    assertEquals(200, browser.loadUrl("data:text/html,<title>second</title>")
+                            .get(20, TimeUnit.SECONDS).httpStatusCode());
+                    assertEquals("\"second\"", browser.evaluate("document.title")
+                            .get(20, TimeUnit.SECONDS), first);
+                }
+            }
         }
         for (int round = 0; round < 5; round++) {
             try (Browser browser = open("standin:color/0000ff",
