@@ -1,5 +1,6 @@
 package tiberwick.cef;
 
+import java.nio.charset.StandardCharsets;
 import java.util.ArrayDeque;
 import java.util.Iterator;
 import java.util.Locale;
@@ -31,7 +32,9 @@ import java.util.concurrent.CompletableFuture;
  * redirects or spelt as Chromium writes it (a non-ASCII character escaped),
  * which names neither. So the natives tell, in order with the events, when
  * CEF is asked for each load ({@link #onAsked}): whatever comes before is of
- * earlier loads, and only what comes after is matched as above.
+ * earlier loads, and only what comes after is matched as above. After it a
+ * replaced load may still commit (one its renderer was already told to
+ * commit), which its URL, escaped as Chromium escapes it, tells apart.
  *
  * <p>Each method returns what it completed as a task to run once the
  * caller may run other code (never under this object's lock), or null.
@@ -242,7 +245,9 @@ final class LoadTracker {
     /**
      * {@code url} as Chromium writes a URL it was given, in the main: the
      * scheme in lower case and, for the schemes with hosts, the host in
-     * lower case, no default port and "/" for an empty path.
+     * lower case, no default port and "/" for an empty path; control and
+     * non-ASCII characters outside the host escaped as UTF-8, tabs and line
+     * breaks dropped.
      */
     static String canonical(String url) {
         int colon = url.indexOf(':');
@@ -252,7 +257,7 @@ final class LoadTracker {
         String scheme = url.substring(0, colon).toLowerCase(Locale.ROOT);
         String defaultPort = DEFAULT_PORTS.get(scheme);
         if (defaultPort == null || !url.startsWith("//", colon + 1)) {
-            return scheme + url.substring(colon);
+            return scheme + escaped(url.substring(colon));
         }
         int hostStart = colon + 3;
         int hostEnd = hostStart;
@@ -269,8 +274,40 @@ final class LoadTracker {
         if (!rest.startsWith("/")) {
             rest = "/" + rest;
         }
-        return scheme + "://" + authority.substring(0, at + 1) + host + rest;
+        return scheme + "://" + authority.substring(0, at + 1) + host + escaped(rest);
     }
+
+    /**
+     * {@code part} with its control and non-ASCII characters escaped as
+     * UTF-8, as Chromium (GURL) writes every part of a URL but its host.
+     */
+    private static String escaped(String part) {
+        StringBuilder out = null;
+        for (int i = 0; i < part.length(); i++) {
+            char c = part.charAt(i);
+            if (c >= 0x20 && c < 0x7F) {
+                if (out != null) {
+                    out.append(c);
+                }
+                continue;
+            }
+            if (out == null) {
+                out = new StringBuilder(part.length() + 16).append(part, 0, i);
+            }
+            if (c == '\t' || c == '\n' || c == '\r') {
+                continue;  // Dropped wherever they stand.
+            }
+            int end = Character.isHighSurrogate(c) && i + 1 < part.length()
+                    && Character.isLowSurrogate(part.charAt(i + 1)) ? i + 2 : i + 1;
+            for (byte b : part.substring(i, end).getBytes(StandardCharsets.UTF_8)) {
+                out.append('%').append(HEX[(b >> 4) & 0xF]).append(HEX[b & 0xF]);
+            }
+            i = end - 1;
+        }
+        return out == null ? part : out.toString();
+    }
+
+    private static final char[] HEX = "0123456789ABCDEF".toCharArray();
 
     /** Drops the replaced load that {@code failedUrl} names, if one does. */
     private boolean removeNamed(String failedUrl) {

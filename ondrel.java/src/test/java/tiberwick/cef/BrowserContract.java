@@ -310,6 +310,7 @@ abstract class BrowserContract extends RealPageContract {
             assertFalse(browser.canGoBack());
             browser.loadUrl(second).get(20, TimeUnit.SECONDS);
             listener.await("loading false true false");
+            listener.await("title " + second);  // Told after the state changed.
             assertEquals(second, browser.url());
             assertEquals(second, browser.title());
             assertFalse(browser.isLoading());

@@ -285,6 +285,18 @@ class LoadTrackerTest {
             run(opened.onLoadEnd(200));
             assertEquals(200, second.join().httpStatusCode(), told);
         }
+        // After CEF was asked, a replaced load that still commits is told
+        // by its URL as Chromium escapes it.
+        CompletableFuture<LoadResult> late = new CompletableFuture<>();
+        LoadTracker committing = new LoadTracker(asked, late);
+        CompletableFuture<LoadResult> awaited = new CompletableFuture<>();
+        run(committing.expect("l1", "data:text/html,B", awaited));
+        committing.onAsked("l1");
+        loaded(committing, "data:text/html,<title>premi%C3%A8re</title>");
+        assertFalse(awaited.isDone());
+        loaded(committing, "data:text/html,B");
+        assertEquals(200, awaited.join().httpStatusCode());
+
         CompletableFuture<LoadResult> failing = new CompletableFuture<>();
         LoadTracker opened = new LoadTracker("http://nowhere.invalid/", failing);
         CompletableFuture<LoadResult> next = new CompletableFuture<>();
@@ -308,6 +320,10 @@ class LoadTrackerTest {
             {"http://host.test:8080", "http://host.test:8080/"},
             {"custom://Host", "custom://Host"},
             {"about:blank", "about:blank"},
+            {"data:text/html,<b>premi\u00e8re \ud83d\ude00</b>",
+                "data:text/html,<b>premi%C3%A8re %F0%9F%98%80</b>"},
+            {"https://Host.test/caf\u00e9?q=\u00e9\u0001\t#\u00e9",
+                "https://host.test/caf%C3%A9?q=%C3%A9%01#%C3%A9"},
         };
         for (String[] row : table) {
             assertEquals(row[1], LoadTracker.canonical(row[0]), row[0]);
