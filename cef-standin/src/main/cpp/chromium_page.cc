@@ -175,26 +175,21 @@ bool HasScheme(const std::string& url, const char* scheme) {
   return url.rfind(scheme, 0) == 0;
 }
 
-// Chromium takes a data: URL only percent-encoded: a raw "#" would end it.
+// A raw "#" starts a data: URL's fragment, in Chromium as in CEF (GURL),
+// which cuts the page short there. The stand-in alone writes it "%23"; the
+// project's test pages rely on that. Every other character goes as given:
+// Chromium then writes the URL, in the addresses it tells, as CEF's GURL
+// does, which a program compares with the URL it asked for.
 std::string EncodeDataUrl(const std::string& url) {
   if (!HasScheme(url, "data:"))
     return url;
-  const size_t comma = url.find(',');
-  if (comma == std::string::npos)
-    return url;
-  std::string out = url.substr(0, comma + 1);
-  for (size_t i = comma + 1; i < url.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(url[i]);
-    const bool escaped =
-        c == '%' && i + 2 < url.size() && std::isxdigit(url[i + 1]) && std::isxdigit(url[i + 2]);
-    if (escaped || (c > 0x20 && c < 0x7F && c != '#' && c != '%' && c != '"' && c != '<' &&
-                    c != '>' && c != '`')) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof(hex), "%%%02X", c);
-      out += hex;
-    }
+  std::string out;
+  out.reserve(url.size());
+  for (const char c : url) {
+    if (c == '#')
+      out += "%23";
+    else
+      out += c;
   }
   return out;
 }

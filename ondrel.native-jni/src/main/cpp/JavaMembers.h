@@ -69,6 +69,8 @@ inline constexpr JavaMember kBrowserHandle{"tiberwick/cef/jni/JNIBrowser", "nati
 
 // Beyond the core: the events listener object (Java's PageEvents).
 inline constexpr JavaMember kOnLoadingState{"tiberwick/cef/PageEvents", "onLoadingState", "(ZZZ)V"};
+inline constexpr JavaMember kOnLoadAsked{"tiberwick/cef/PageEvents", "onLoadAsked",
+                                         "(Ljava/lang/String;)V"};
 inline constexpr JavaMember kOnLoadStart{"tiberwick/cef/PageEvents", "onLoadStart", "(I)V"};
 inline constexpr JavaMember kOnLoadEnd{"tiberwick/cef/PageEvents", "onLoadEnd", "(I)V"};
 inline constexpr JavaMember kOnLoadError{"tiberwick/cef/PageEvents", "onLoadError",
@@ -151,6 +153,7 @@ inline constexpr std::array kAll{kGetViewRect,
                                  kScreenAvailableRect,
                                  kBrowserHandle,
                                  kOnLoadingState,
+                                 kOnLoadAsked,
                                  kOnLoadStart,
                                  kOnLoadEnd,
                                  kOnLoadError,

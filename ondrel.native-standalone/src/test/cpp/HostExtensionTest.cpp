@@ -144,6 +144,13 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
       {"browser_eval-js_b", "noexpression",
        "expected evalId|expression, with an evalId: \"noexpression\""},
       {"browser_eval-js_b", "a\rb|1+2", "evalId must hold no line break: \"a\\rb\""},
+      {"browser_load-url-told_b", "|standin:color/00ff00",
+       "expected loadId|url, with a loadId: \"|standin:color/00ff00\""},
+      {"browser_load-url-told_b", "nourl", "expected loadId|url, with a loadId: \"nourl\""},
+      {"browser_load-url-told_b", "a\rb|standin:color/00ff00",
+       "loadId must hold no line break: \"a\\rb\""},
+      {"browser_load-url-told_b", "l1|standin:a\\qb",
+       "bad escape at 9 (\\\\, \\n, \\r or \\p) in \"standin:a\\\\qb\""},
       {"browser_js-dialog-reply_b", "1", "expected dialogId,accept[,userInput]: \"1\""},
       {"browser_js-dialog-reply_b", "0,t", "dialogId must be a number from 1 to 2147483647: \"0\""},
       {"browser_js-dialog-reply_b", "x,t", "dialogId must be a number from 1 to 2147483647: \"x\""},
@@ -442,6 +449,40 @@ TEST_F(HostExtensionTest, SubscribedGroupsTellLoadsAddressTitleAndHistory) {
                       "browser_onLoadingState_b f,t,t",
                       "browser_onTitle_b standin:color/00ff00",
                   }));
+}
+
+// A load asked for by "browser_load-url-told_" tells its id as CEF is asked,
+// before any event of its own and after those told earlier, whatever the
+// browser's subscription.
+TEST_F(HostExtensionTest, AToldLoadIsToldAheadOfItsEventsWithOrWithoutTheGroups) {
+  create("b", "standin:color/ff0000");
+  paint("b");
+  // The first page has loaded: what is told from here on is the next load's.
+  ASSERT_TRUE(peer.answerUntil(
+      [&] { return !linesWith(dir.debugLog(), "OnLoadEnd, httpStatusCode = 200").empty(); }));
+  peer.command("browser_subscribe_b", "load");
+  ASSERT_FALSE(peer.command("browser_load-url-told_b", "l1|standin:color/00ff00").error);
+  ASSERT_TRUE(peer.waitFor([](const Request& r) {
+    return r.name == "browser_onLoadingState_b" && r.payload[0] == 'f';
+  }));
+  std::vector<std::string> told = events();
+  told.erase(told.begin(), std::find(told.begin(), told.end(), "browser_onLoadAsked_b l1"));
+  ASSERT_FALSE(told.empty()) << ::testing::PrintToString(events());
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "browser_onLoadAsked_b l1",
+                      "browser_onLoadingState_b t,f,f",
+                      "browser_onLoadStart_b 1",
+                      "browser_onLoadEnd_b 200",
+                      "browser_onLoadingState_b f,t,f",
+                  }));
+  EXPECT_EQ(linesWith(dir.debugLog(), "navigating to new page: standin:color/00ff00").size(), 1u);
+
+  peer.command("browser_subscribe_b", "");
+  ASSERT_FALSE(peer.command("browser_load-url-told_b", "l2|standin:color/0000ff").error);
+  ASSERT_TRUE(peer.waitFor(
+      [](const Request& r) { return r.name == "browser_onLoadAsked_b" && r.payload == "l2"; }));
+  paint("b");
+  EXPECT_EQ(events().back(), "browser_onLoadAsked_b l2");
 }
 
 TEST_F(HostExtensionTest, APeerThatNeverAnswersEventsStillGetsItsFrames) {

@@ -186,6 +186,17 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_executeJavaScript(JNIEnv* env,
     client->executeJavaScript(code);
 }
 
+JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_loadUrlTold(JNIEnv* env,
+                                                                               jclass,
+                                                                               jobject browser,
+                                                                               jstring loadId,
+                                                                               jstring url) {
+  const std::string id = ondrel::cefStringOf(env, loadId).ToString();
+  const CefString address = ondrel::cefStringOf(env, url);
+  if (ExtendedBrowserClient* client = extendedClientFromHandle(env, browser))
+    client->loadURLTold(id, address);
+}
+
 JNIEXPORT void JNICALL Java_tiberwick_cef_jni_JNIBrowserExtensions_invalidate(JNIEnv* env,
                                                                               jclass,
                                                                               jobject browser) {

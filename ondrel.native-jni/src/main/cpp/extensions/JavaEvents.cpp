@@ -17,6 +17,7 @@ JavaEvents::JavaEvents(JNIEnv* env, jobject listener) : listener(env->NewGlobalR
   LocalRef<jclass> clazz(env, env->GetObjectClass(listener));
   const auto method = [&](const JavaMember& member) { return methodOf(env, clazz.get(), member); };
   onLoadingStateMID = method(java::kOnLoadingState);
+  onLoadAskedMID = method(java::kOnLoadAsked);
   onLoadStartMID = method(java::kOnLoadStart);
   onLoadEndMID = method(java::kOnLoadEnd);
   onLoadErrorMID = method(java::kOnLoadError);
@@ -83,6 +84,10 @@ void JavaEvents::call(jmethodID method, const char* name, const Args&... args) {
 void JavaEvents::onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) {
   call(onLoadingStateMID, "onLoadingState", static_cast<jboolean>(isLoading),
        static_cast<jboolean>(canGoBack), static_cast<jboolean>(canGoForward));
+}
+
+void JavaEvents::onLoadAsked(const std::string& loadId) {
+  call(onLoadAskedMID, "onLoadAsked", loadId);
 }
 
 void JavaEvents::onLoadStart(int transitionType) {

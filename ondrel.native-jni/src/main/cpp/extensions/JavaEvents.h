@@ -2,6 +2,7 @@
 // which). The listener's methods, found on its class (JavaMembers.h):
 //
 //   void onLoadingState(boolean isLoading, boolean canGoBack, boolean canGoForward)
+//   void onLoadAsked(String loadId)
 //   void onLoadStart(int transitionType)
 //   void onLoadEnd(int httpStatusCode)
 //   void onLoadError(int errorCode, String errorText, String failedUrl)
@@ -63,6 +64,7 @@ class JavaEvents : public BrowserEvents {
   ~JavaEvents() override;
 
   void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) override;
+  void onLoadAsked(const std::string& loadId) override;
   void onLoadStart(int transitionType) override;
   void onLoadEnd(int httpStatusCode) override;
   void onLoadError(int errorCode,
@@ -149,6 +151,7 @@ class JavaEvents : public BrowserEvents {
 
   jobject listener;  // Global reference.
   jmethodID onLoadingStateMID;
+  jmethodID onLoadAskedMID;
   jmethodID onLoadStartMID;
   jmethodID onLoadEndMID;
   jmethodID onLoadErrorMID;

@@ -97,6 +97,9 @@ class BrowserEvents {
   virtual ~BrowserEvents() = default;
 
   virtual void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) = 0;
+  // CEF is asked now for load |loadId| of ExtendedBrowserClient::loadURLTold:
+  // what is told before this belongs to earlier loads.
+  virtual void onLoadAsked(const std::string& /*loadId*/) {}
   // The main frame's loads only.
   virtual void onLoadStart(int transitionType) = 0;
   virtual void onLoadEnd(int httpStatusCode) = 0;

@@ -72,6 +72,17 @@ void ExtendedBrowserClient::loadURL(const CefString& url) {
       [self = CefRefPtr<ExtendedBrowserClient>(this), url] { self->BrowserClient::loadURL(url); });
 }
 
+void ExtendedBrowserClient::loadURLTold(const std::string& loadId, const CefString& url) {
+  // On the UI thread CEF navigates at once (browser_host_base.cc,
+  // LoadMainFrameURL): a load it replaces is aborted after the telling, and
+  // the page's next events are of this load or of those before it.
+  pageFunctions->whenAppliedOnUi([self = CefRefPtr<ExtendedBrowserClient>(this), loadId, url] {
+    if (auto listener = self->pageEvents->eventListener())
+      listener->onLoadAsked(loadId);
+    self->BrowserClient::loadURL(url);
+  });
+}
+
 bool ExtendedBrowserClient::answerRequest(int64_t requestId, const RequestAnswer& answer) {
   return pageRequests->asked().answer(requestId, answer);
 }

@@ -104,6 +104,10 @@ class ExtendedBrowserClient : public BrowserClient {
   // Once the functions exposed so far are in place for the next document.
   void reload(bool ignoreCache) override;
   void loadURL(const CefString& url) override;
+  // Loads |url| as loadURL does, telling the listener onLoadAsked(|loadId|)
+  // on CEF's UI thread just before CEF is asked for it: in order with the
+  // page's events, so that the embedder knows which are of earlier loads.
+  void loadURLTold(const std::string& loadId, const CefString& url);
   void goBack();
   void goForward();
   void stopLoad();

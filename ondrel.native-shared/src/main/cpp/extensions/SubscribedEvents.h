@@ -24,6 +24,8 @@ class SubscribedEvents : public BrowserEvents {
     if (groups->has(EventGroup::kLoad))
       writer->onLoadingState(isLoading, canGoBack, canGoForward);
   }
+  // Told whatever the groups: the embedder asked for the load this way.
+  void onLoadAsked(const std::string& loadId) override { writer->onLoadAsked(loadId); }
   void onLoadStart(int transitionType) override {
     if (groups->has(EventGroup::kLoad))
       writer->onLoadStart(transitionType);

@@ -24,6 +24,10 @@ void BrowserEventWriter::onLoadingState(bool isLoading, bool canGoBack, bool can
         std::string(flag(isLoading)) + "," + flag(canGoBack) + "," + flag(canGoForward));
 }
 
+void BrowserEventWriter::onLoadAsked(const std::string& loadId) {
+  write("browser_onLoadAsked_", loadId);
+}
+
 void BrowserEventWriter::onLoadStart(int transitionType) {
   write("browser_onLoadStart_", std::to_string(transitionType));
 }

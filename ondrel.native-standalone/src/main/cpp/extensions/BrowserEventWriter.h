@@ -16,6 +16,7 @@ class BrowserEventWriter : public BrowserEvents {
   BrowserEventWriter(IPCHandler& channel, const std::string& browserId);
 
   void onLoadingState(bool isLoading, bool canGoBack, bool canGoForward) override;
+  void onLoadAsked(const std::string& loadId) override;
   void onLoadStart(int transitionType) override;
   void onLoadEnd(int httpStatusCode) override;
   void onLoadError(int errorCode,

@@ -48,6 +48,12 @@ void evaluate(OpenBrowser& browser, const std::string& payload, std::string&) {
   browser.client->evaluate(evaluation.evalId, evaluation.expression);
 }
 
+void loadTold(OpenBrowser& browser, const std::string& payload, std::string&) {
+  const payloads::ToldLoad load = payloads::toldLoad(payload);
+  browser.subscription.listen(*browser.client);
+  browser.client->loadURLTold(load.loadId, CefString(load.url));
+}
+
 void invalidate(OpenBrowser& browser, const std::string&, std::string&) {
   browser.client->invalidate();
 }
@@ -242,6 +248,7 @@ constexpr BrowserCommand kExtensionCommands[] = {
     {"browser_stop-load_", stopLoad},
     {"browser_exec-js_", executeScript},
     {"browser_eval-js_", evaluate},
+    {"browser_load-url-told_", loadTold},
     {"browser_invalidate_", invalidate},
     {"browser_set-frame-rate_", frameRate},
     {"browser_set-zoom_", zoom},

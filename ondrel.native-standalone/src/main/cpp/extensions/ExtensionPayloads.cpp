@@ -83,6 +83,16 @@ Key key(const std::string& payload) {
   return {type, modifiers, code, static_cast<char16_t>(character)};
 }
 
+ToldLoad toldLoad(const std::string& payload) {
+  const auto f = leadingFields(payload, '|', 1);
+  if (f.size() < 2 || f[0].empty())
+    throw std::invalid_argument("expected loadId|url, with a loadId: " + quoted(payload));
+  // It comes back in an event line, where a carriage return would end it.
+  if (f[0].find_first_of("\r\n") != std::string::npos)
+    throw std::invalid_argument("loadId must hold no line break: " + quoted(f[0]));
+  return {f[0], unescapeFreeText(fieldText(f[1]))};
+}
+
 Evaluation evaluation(const std::string& payload) {
   const auto f = leadingFields(payload, '|', 1);
   if (f.size() < 2 || f[0].empty())

@@ -26,6 +26,13 @@ struct Key {
 // type,modifiers,windowsKeyCode,character
 Key key(const std::string& payload);
 
+struct ToldLoad {
+  std::string loadId;
+  std::string url;
+};
+// loadId|url, the URL a free text
+ToldLoad toldLoad(const std::string& payload);
+
 struct Evaluation {
   std::string evalId;
   std::string expression;

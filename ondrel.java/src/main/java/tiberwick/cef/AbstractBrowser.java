@@ -106,7 +106,8 @@ abstract class AbstractBrowser implements Browser {
 
     abstract void sendReload(boolean ignoreCache);
 
-    abstract void sendLoadUrl(String url);
+    /** Loads {@code url}; the natives tell {@code loadId} back as CEF is asked for it. */
+    abstract void sendLoadUrl(String loadId, String url);
 
     abstract void sendExecuteJavaScript(String script);
 
@@ -320,7 +321,7 @@ abstract class AbstractBrowser implements Browser {
 
     /** Loads the first page, whose future {@link #firstLoad()} already is. */
     final void loadFirst(String url) {
-        whenReady(() -> sendLoadUrl(url));
+        whenReady(() -> sendLoadUrl(LoadTracker.FIRST_LOAD_ID, url));
     }
 
     @Override
@@ -334,10 +335,10 @@ abstract class AbstractBrowser implements Browser {
         checkUrl(url);
         checkOpen();
         CompletableFuture<LoadResult> loaded = newFuture();
-        events.expectLoad(url, loaded);
+        String loadId = events.expectLoad(url, loaded);
         whenReady(() -> {
             try {
-                sendLoadUrl(url);
+                sendLoadUrl(loadId, url);
             } catch (RuntimeException e) {
                 loaded.completeExceptionally(e);
                 throw e;

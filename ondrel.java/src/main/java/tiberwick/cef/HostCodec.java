@@ -11,6 +11,8 @@ final class HostCodec {
     interface EventSink {
         void onLoadingState(boolean loading, boolean canGoBack, boolean canGoForward);
 
+        void onLoadAsked(String loadId);
+
         void onLoadStart(int transitionType);
 
         void onLoadEnd(int httpStatusCode);
@@ -108,6 +110,10 @@ final class HostCodec {
         return type.wireName() + "," + modifiers + "," + windowsKeyCode + "," + (int) character;
     }
 
+    static String toldLoad(String loadId, String url) {
+        return loadId + "|" + FreeText.escape(url);
+    }
+
     static String evaluation(String evalId, String expression) {
         return evalId + "|" + FreeText.escape(expression);
     }
@@ -203,6 +209,7 @@ final class HostCodec {
                     String[] f = payload.split(",");
                     sink.onLoadingState(isTrue(f[0]), isTrue(f[1]), isTrue(f[2]));
                 }
+                case "browser_onLoadAsked_" -> sink.onLoadAsked(payload);
                 case "browser_onLoadStart_" -> sink.onLoadStart(Integer.parseInt(payload));
                 case "browser_onLoadEnd_" -> sink.onLoadEnd(Integer.parseInt(payload));
                 case "browser_onLoadError_" -> {

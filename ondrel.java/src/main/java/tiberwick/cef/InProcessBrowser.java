@@ -116,8 +116,8 @@ final class InProcessBrowser extends AbstractBrowser {
     }
 
     @Override
-    synchronized void sendLoadUrl(String url) {
-        natives().loadURL(url);
+    synchronized void sendLoadUrl(String loadId, String url) {
+        JNIBrowserExtensions.loadUrlTold(natives(), loadId, url);
     }
 
     @Override

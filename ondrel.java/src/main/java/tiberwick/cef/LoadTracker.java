@@ -1,5 +1,6 @@
 package tiberwick.cef;
 
+import java.nio.charset.StandardCharsets;
 import java.util.ArrayDeque;
 import java.util.Iterator;
 import java.util.Locale;
@@ -26,6 +27,15 @@ import java.util.concurrent.CompletableFuture;
  * not even a load asked for as the error was heard. A fragment of the
  * document shown loads nothing: its address ends it.
  *
+ * <p>URLs cannot tell everything: a load replaced after it began may commit
+ * and end before CEF is asked for the next one, told at a URL of its
+ * redirects or spelt as Chromium writes it (a non-ASCII character escaped),
+ * which names neither. So the natives tell, in order with the events, when
+ * CEF is asked for each load ({@link #onAsked}): whatever comes before is of
+ * earlier loads, and only what comes after is matched as above. After it a
+ * replaced load may still commit (one its renderer was already told to
+ * commit), which its URL, escaped as Chromium escapes it, tells apart.
+ *
  * <p>Each method returns what it completed as a task to run once the
  * caller may run other code (never under this object's lock), or null.
  */
@@ -36,7 +46,10 @@ final class LoadTracker {
     private static final Map<String, String> DEFAULT_PORTS = Map.of(
             "http", "80", "https", "443", "ws", "80", "wss", "443", "ftp", "21");
 
-    private record Expected(String url, CompletableFuture<LoadResult> future,
+    /** The load the browser opens with, asked for under this id once it is set up. */
+    static final String FIRST_LOAD_ID = "l0";
+
+    private record Expected(String loadId, String url, CompletableFuture<LoadResult> future,
             boolean inDocument) {
     }
 
@@ -47,6 +60,7 @@ final class LoadTracker {
     private final CompletableFuture<LoadResult> firstLoad;
     private final ArrayDeque<Replaced> unstarted = new ArrayDeque<>();  // In the order asked.
     private Expected pending;
+    private boolean asked;  // CEF was asked for the awaited load: what follows may be its.
     private boolean started;
     private Replaced startTakenBy;  // The replaced load a start was taken for, until its address.
     private String address = "";
@@ -57,21 +71,27 @@ final class LoadTracker {
     /**
      * The browser loads {@code firstUrl} first, after {@code before} (URLs
      * loaded and replaced before it); {@code firstLoad} is its future.
+     * Without {@code before} CEF began it as it created the browser; else
+     * it is asked for as {@link #FIRST_LOAD_ID}.
      */
     LoadTracker(String firstUrl, CompletableFuture<LoadResult> firstLoad, String... before) {
         this.firstLoad = firstLoad;
         for (String url : before) {
             unstarted.add(new Replaced(url, true));
         }
-        pending = new Expected(firstUrl, firstLoad, false);
+        pending = new Expected(FIRST_LOAD_ID, firstUrl, firstLoad, false);
+        asked = before.length == 0;
     }
 
     CompletableFuture<LoadResult> firstLoad() {
         return firstLoad;
     }
 
-    /** A load of {@code url} asked for, completing {@code future}; the one waiting is aborted. */
-    synchronized Runnable expect(String url, CompletableFuture<LoadResult> future) {
+    /**
+     * A load of {@code url} wanted, completing {@code future}, which CEF is
+     * asked for as {@code loadId}; the one waiting is aborted.
+     */
+    synchronized Runnable expect(String loadId, String url, CompletableFuture<LoadResult> future) {
         if (ended != null) {
             RuntimeException why = ended;
             return () -> future.completeExceptionally(why);
@@ -80,10 +100,23 @@ final class LoadTracker {
         // Another fragment of the document shown loads nothing.
         boolean inDocument = url.contains("#") && !sameUrl(address, url)
                 && withoutFragment(canonical(url)).equals(withoutFragment(address));
-        pending = new Expected(url, future, inDocument);
+        pending = new Expected(loadId, url, future, inDocument);
+        asked = false;
         started = false;
         stopped = false;
         return aborted;
+    }
+
+    /** CEF is asked now for load {@code loadId}: the events after this may be its. */
+    synchronized void onAsked(String loadId) {
+        if (pending != null && pending.loadId().equals(loadId)) {
+            asked = true;
+        }
+    }
+
+    /** Whether the events told now are of loads before the one awaited. */
+    private boolean beforeAwaited() {
+        return pending != null && !asked;
     }
 
     /** The program stopped loading: an ERR_ABORTED now is the awaited load's. */
@@ -93,7 +126,7 @@ final class LoadTracker {
 
     synchronized void onLoadStart() {
         startTakenBy = unstarted.poll();
-        if (startTakenBy == null && pending != null) {
+        if (startTakenBy == null && pending != null && asked) {
             started = true;
         }
     }
@@ -111,8 +144,16 @@ final class LoadTracker {
     synchronized Runnable onLoadError(int errorCode, String errorText, String failedUrl) {
         boolean names = pending != null && sameUrl(failedUrl, pending.url());
         boolean replacedAbort = errorCode == ERR_ABORTED && !stopped;
-        if (replacedAbort && startTakenBy != null && sameUrl(failedUrl, startTakenBy.url())) {
+        if ((replacedAbort || beforeAwaited()) && startTakenBy != null
+                && sameUrl(failedUrl, startTakenBy.url())) {
             startTakenBy = null;  // The replaced load that started ends here.
+            return null;
+        }
+        if (beforeAwaited()) {
+            // An earlier load's end, by its URL or else in the order asked.
+            if (!removeNamed(failedUrl)) {
+                unstarted.poll();
+            }
             return null;
         }
         if (!unstarted.isEmpty()) {
@@ -148,6 +189,9 @@ final class LoadTracker {
         address = url;
         Replaced takenBy = startTakenBy;
         startTakenBy = null;
+        if (beforeAwaited()) {
+            return null;  // The start was an earlier load's.
+        }
         if (takenBy != null && pending != null && (!sameUrl(url, takenBy.url())
                 || (!takenBy.begun() && sameUrl(url, pending.url())))) {
             // The start was the awaited load's: those before it never began.
@@ -201,7 +245,9 @@ final class LoadTracker {
     /**
      * {@code url} as Chromium writes a URL it was given, in the main: the
      * scheme in lower case and, for the schemes with hosts, the host in
-     * lower case, no default port and "/" for an empty path.
+     * lower case, no default port and "/" for an empty path; control and
+     * non-ASCII characters outside the host escaped as UTF-8, tabs and line
+     * breaks dropped.
      */
     static String canonical(String url) {
         int colon = url.indexOf(':');
@@ -211,7 +257,7 @@ final class LoadTracker {
         String scheme = url.substring(0, colon).toLowerCase(Locale.ROOT);
         String defaultPort = DEFAULT_PORTS.get(scheme);
         if (defaultPort == null || !url.startsWith("//", colon + 1)) {
-            return scheme + url.substring(colon);
+            return scheme + escaped(url.substring(colon));
         }
         int hostStart = colon + 3;
         int hostEnd = hostStart;
@@ -228,8 +274,40 @@ final class LoadTracker {
         if (!rest.startsWith("/")) {
             rest = "/" + rest;
         }
-        return scheme + "://" + authority.substring(0, at + 1) + host + rest;
+        return scheme + "://" + authority.substring(0, at + 1) + host + escaped(rest);
     }
+
+    /**
+     * {@code part} with its control and non-ASCII characters escaped as
+     * UTF-8, as Chromium (GURL) writes every part of a URL but its host.
+     */
+    private static String escaped(String part) {
+        StringBuilder out = null;
+        for (int i = 0; i < part.length(); i++) {
+            char c = part.charAt(i);
+            if (c >= 0x20 && c < 0x7F) {
+                if (out != null) {
+                    out.append(c);
+                }
+                continue;
+            }
+            if (out == null) {
+                out = new StringBuilder(part.length() + 16).append(part, 0, i);
+            }
+            if (c == '\t' || c == '\n' || c == '\r') {
+                continue;  // Dropped wherever they stand.
+            }
+            int end = Character.isHighSurrogate(c) && i + 1 < part.length()
+                    && Character.isLowSurrogate(part.charAt(i + 1)) ? i + 2 : i + 1;
+            for (byte b : part.substring(i, end).getBytes(StandardCharsets.UTF_8)) {
+                out.append('%').append(HEX[(b >> 4) & 0xF]).append(HEX[b & 0xF]);
+            }
+            i = end - 1;
+        }
+        return out == null ? part : out.toString();
+    }
+
+    private static final char[] HEX = "0123456789ABCDEF".toCharArray();
 
     /** Drops the replaced load that {@code failedUrl} names, if one does. */
     private boolean removeNamed(String failedUrl) {

@@ -260,8 +260,8 @@ final class OutOfProcessBrowser extends AbstractBrowser {
     }
 
     @Override
-    void sendLoadUrl(String url) {
-        call("browser_load-url_", url);
+    void sendLoadUrl(String loadId, String url) {
+        call("browser_load-url-told_", HostCodec.toldLoad(loadId, url));
     }
 
     @Override

@@ -55,6 +55,7 @@ final class PageEvents implements HostCodec.EventSink {
     private final Map<String, CompletableFuture<String>> evaluations = new ConcurrentHashMap<>();
     private final Map<Integer, JsDialog> dialogs = new ConcurrentHashMap<>();  // Not answered yet.
     private final AtomicLong nextEvaluation = new AtomicLong(1);
+    private final AtomicLong nextLoad = new AtomicLong(1);  // l0 is the first page's.
     private final Map<String, PageFunction> functions = new ConcurrentHashMap<>();
     private volatile CallReply callReply = (callId, ok, value) -> { };
     private volatile NewWindowHandler newWindows;  // Null: they load in this browser.
@@ -119,9 +120,14 @@ final class PageEvents implements HostCodec.EventSink {
         this.loads = loads;
     }
 
-    /** The future of the next load, of {@code url}; an earlier one waiting is aborted. */
-    void expectLoad(String url, CompletableFuture<LoadResult> future) {
-        run(loads.expect(url, future));
+    /**
+     * The future of the next load, of {@code url}; an earlier one waiting is
+     * aborted. Returns the id to ask CEF for it under.
+     */
+    String expectLoad(String url, CompletableFuture<LoadResult> future) {
+        String id = "l" + nextLoad.getAndIncrement();
+        run(loads.expect(id, url, future));
+        return id;
     }
 
     /** An id for an evaluation, and the future its result completes. */
@@ -647,6 +653,11 @@ final class PageEvents implements HostCodec.EventSink {
                     firstSign.run();
                     return null;
                 });
+    }
+
+    @Override
+    public void onLoadAsked(String loadId) {
+        lane.execute(() -> loads.onAsked(loadId));
     }
 
     @Override

@@ -8,6 +8,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.nio.file.Files;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.function.Executable;
@@ -309,6 +310,7 @@ abstract class BrowserContract extends RealPageContract {
             assertFalse(browser.canGoBack());
             browser.loadUrl(second).get(20, TimeUnit.SECONDS);
             listener.await("loading false true false");
+            listener.await("title " + second);  // Told after the state changed.
             assertEquals(second, browser.url());
             assertEquals(second, browser.title());
             assertFalse(browser.isLoading());
@@ -395,13 +397,19 @@ abstract class BrowserContract extends RealPageContract {
 
     @Test
     void aLoadAskedForAtOnceIsNotTakenForTheFirstPagesLoad() throws Exception {
-        // Real pages: the first is cancelled before it ever loads.
-        try (Browser browser = open("data:text/html,<title>first</title>",
-                new SizedView(16, 16), new FrameQueue())) {
-            assertEquals(200, browser.loadUrl("data:text/html,<title>second</title>")
-                    .get(20, TimeUnit.SECONDS).httpStatusCode());
-            assertEquals("\"second\"", browser.evaluate("document.title")
-                    .get(20, TimeUnit.SECONDS));
+        // Real pages: the first is cancelled before it ever loads, or has
+        // loaded before CEF is asked for the second, told at its URL as
+        // Chromium writes it (a non-ASCII letter escaped).
+        for (String first : List.of("data:text/html,<title>first</title>",
+                "data:text/html,<title>premi\u00e8re</title>")) {
+            for (int round = 0; round < 5; round++) {
+                try (Browser browser = open(first, new SizedView(16, 16), new FrameQueue())) {
+                    assertEquals(200, browser.loadUrl("data:text/html,<title>second</title>")
+                            .get(20, TimeUnit.SECONDS).httpStatusCode());
+                    assertEquals("\"second\"", browser.evaluate("document.title")
+                            .get(20, TimeUnit.SECONDS), first);
+                }
+            }
         }
         for (int round = 0; round < 5; round++) {
             try (Browser browser = open("standin:color/0000ff",
@@ -412,6 +420,57 @@ abstract class BrowserContract extends RealPageContract {
                                 .get(20, TimeUnit.SECONDS));
                 assertEquals(-105, ((LoadException) failed.getCause()).errorCode());
             }
+        }
+    }
+
+    /** Holds the listener's lane as the first page begins to load, until let go. */
+    private static final class HeldAsTheFirstPageLoads extends FrameQueue implements BrowserListener {
+        final CountDownLatch holding = new CountDownLatch(1);
+        final CountDownLatch letGo = new CountDownLatch(1);
+        volatile String address = "";
+
+        @Override
+        public void onLoadingStateChange(boolean loading, boolean canGoBack,
+                boolean canGoForward) {
+            if (holding.getCount() == 0) {
+                return;
+            }
+            holding.countDown();
+            try {
+                letGo.await(20, TimeUnit.SECONDS);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }
+
+        @Override
+        public void onAddressChange(String url) {
+            address = url;
+        }
+    }
+
+    @Test
+    void theFirstPagesEventsHeardAfterTheNextLoadWasAskedForAreNotItsOwn() throws Exception {
+        // The first page loads whole (it paints blue once loaded) while its
+        // start, address (as Chromium writes it, its non-ASCII letter
+        // escaped) and end are still on their way to the library; only
+        // then is the second asked for. The second ends with its own end.
+        HeldAsTheFirstPageLoads held = new HeldAsTheFirstPageLoads();
+        try (Browser browser = open("data:text/html,<title>premi\u00e8re</title>"
+                + "<body onload=\"document.body.style.background='rgb(0,0,255)'\">",
+                new SizedView(16, 16), held)) {
+            assertTrue(held.holding.await(20, TimeUnit.SECONDS));
+            held.next(f -> f.pixel(8, 8) == BLUE);
+            CompletableFuture<String> addressAtEnd = browser
+                    .loadUrl("data:text/html,<title>second</title>")
+                    .thenApply(loaded -> held.address);
+            held.letGo.countDown();
+            assertEquals("data:text/html,<title>second</title>",
+                    addressAtEnd.get(20, TimeUnit.SECONDS));
+            assertEquals("\"second\"", browser.evaluate("document.title")
+                    .get(20, TimeUnit.SECONDS));
+        } finally {
+            held.letGo.countDown();
         }
     }
 

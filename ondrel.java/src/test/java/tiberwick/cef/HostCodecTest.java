@@ -21,6 +21,11 @@ class HostCodecTest {
         }
 
         @Override
+        public void onLoadAsked(String loadId) {
+            told.add("asked " + loadId);
+        }
+
+        @Override
         public void onLoadStart(int transitionType) {
             told.add("start " + transitionType);
         }
@@ -186,6 +191,7 @@ class HostCodecTest {
         assertEquals("char,2,65,233", HostCodec.key(KeyEventType.CHAR, 65, '\u00e9', 2));
         assertEquals("down,0,13,0", HostCodec.key(KeyEventType.DOWN, 13, '\0', 0));
         assertEquals("v7|a\\\\b|c\\nd", HostCodec.evaluation("v7", "a\\b|c\nd"));
+        assertEquals("l2|data:text/html,a\\\\b|c", HostCodec.toldLoad("l2", "data:text/html,a\\b|c"));
         assertEquals("3,t,x,y|z\\r", HostCodec.dialogReply(3, true, "x,y|z\r"));
         assertEquals("f,t,t|a|b\\n", HostCodec.find("a|b\n", false, true, true));
         assertEquals("p1|/tmp/a\\pb.pdf|{\"x\":\"|\"}",
@@ -220,6 +226,7 @@ class HostCodecTest {
         }
         for (Line line : List.of(
                 new Line("browser_onLoadingState_", "t,f,t", "loading true false true"),
+                new Line("browser_onLoadAsked_", "l3", "asked l3"),
                 new Line("browser_onLoadStart_", "1", "start 1"),
                 new Line("browser_onLoadEnd_", "404", "end 404"),
                 new Line("browser_onLoadError_", "-105|ERR\\pX|http://a/?b|c",

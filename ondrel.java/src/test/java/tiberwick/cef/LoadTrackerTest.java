@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.util.List;
 import java.util.concurrent.CompletableFuture;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -25,9 +26,18 @@ class LoadTrackerTest {
         assertTrue(first.isDone() && !first.isCompletedExceptionally());
     }
 
+    private int nextLoad = 1;
+
+    /** A load asked for, which CEF is asked for at once. */
     private CompletableFuture<LoadResult> expect(String url) {
+        return expect(loads, url);
+    }
+
+    private CompletableFuture<LoadResult> expect(LoadTracker tracker, String url) {
+        String loadId = "l" + nextLoad++;
         CompletableFuture<LoadResult> future = new CompletableFuture<>();
-        run(loads.expect(url, future));
+        run(tracker.expect(loadId, url, future));
+        tracker.onAsked(loadId);
         return future;
     }
 
@@ -42,9 +52,13 @@ class LoadTrackerTest {
     }
 
     private void loaded(String url) {
-        loads.onLoadStart();
-        run(loads.onAddress(url));
-        run(loads.onLoadEnd(200));
+        loaded(loads, url);
+    }
+
+    private static void loaded(LoadTracker tracker, String url) {
+        tracker.onLoadStart();
+        run(tracker.onAddress(url));
+        run(tracker.onLoadEnd(200));
     }
 
     @Test
@@ -188,8 +202,7 @@ class LoadTrackerTest {
     void aFirstPageReplacedBeforeItBeganTellsNothingAndTheNextLoadStillEnds() {
         CompletableFuture<LoadResult> firstOfTwo = new CompletableFuture<>();
         LoadTracker opened = new LoadTracker("about:blank", firstOfTwo);
-        CompletableFuture<LoadResult> loaded = new CompletableFuture<>();
-        run(opened.expect("data:text/html,B", loaded));
+        CompletableFuture<LoadResult> loaded = expect(opened, "data:text/html,B");
         opened.onLoadStart();
         run(opened.onAddress("data:text/html,B"));
         run(opened.onLoadEnd(200));
@@ -197,8 +210,7 @@ class LoadTrackerTest {
         assertTrue(firstOfTwo.isCompletedExceptionally());
 
         LoadTracker failing = new LoadTracker("about:blank", new CompletableFuture<>());
-        CompletableFuture<LoadResult> failed = new CompletableFuture<>();
-        run(failing.expect("http://nowhere.invalid/", failed));
+        CompletableFuture<LoadResult> failed = expect(failing, "http://nowhere.invalid/");
         run(failing.onLoadError(ERR_NAME_NOT_RESOLVED, "ERR_NAME_NOT_RESOLVED",
                 "http://nowhere.invalid/"));
         assertTrue(failed.isCompletedExceptionally());
@@ -207,15 +219,18 @@ class LoadTrackerTest {
     /**
      * Opened blank, set up, then sent to about:blank again: the first blank
      * load is replaced before its commit, or commits and ends first, or
-     * commits and is replaced while it loads. Only the last end is the
-     * awaited load's.
+     * commits and is replaced while it loads, each before or after CEF is
+     * asked for the second. Only the last end is the awaited load's.
      */
     @Test
     void aReplacedLoadOfTheSameUrlIsNotTheAwaitedOnesEnd() {
         String[][] table = {
-            {"start", "abort", "start", "address", "end"},
-            {"start", "address", "end", "start", "address", "end"},
-            {"start", "address", "start", "address", "end"},
+            {"start", "asked", "abort", "start", "address", "end"},
+            {"start", "address", "end", "asked", "start", "address", "end"},
+            {"start", "address", "asked", "start", "address", "end"},
+            {"asked", "start", "abort", "start", "address", "end"},
+            {"asked", "start", "address", "end", "start", "address", "end"},
+            {"asked", "start", "address", "start", "address", "end"},
         };
         for (String[] events : table) {
             String name = String.join(", ", events);
@@ -227,20 +242,71 @@ class LoadTrackerTest {
                     case "start" -> opened.onLoadStart();
                     case "address" -> run(opened.onAddress("about:blank"));
                     case "end" -> run(opened.onLoadEnd(200));
+                    case "asked" -> opened.onAsked(LoadTracker.FIRST_LOAD_ID);
                     default -> assertNull(
                             opened.onLoadError(LoadTracker.ERR_ABORTED, "ERR_ABORTED", "about:blank"));
                 }
             }
             assertEquals(200, blank.join().httpStatusCode(), name);
             // What comes next is the next load's.
-            CompletableFuture<LoadResult> next = new CompletableFuture<>();
-            run(opened.expect("data:text/html,B", next));
+            CompletableFuture<LoadResult> next = expect(opened, "data:text/html,B");
             opened.onLoadStart();
             run(opened.onAddress("data:text/html,B"));
             assertFalse(next.isDone(), name);
             run(opened.onLoadEnd(200));
             assertEquals(200, next.join().httpStatusCode(), name);
         }
+    }
+
+    /**
+     * A load asked for while the first page loads may reach CEF only once
+     * that page has loaded, or failed: what the page told before CEF was
+     * asked for the next is its own, whatever its URL (a redirect's, or one
+     * Chromium writes otherwise, with its non-ASCII characters escaped).
+     */
+    @Test
+    void whatIsToldBeforeCefIsAskedForTheLoadIsNotItsOwn() {
+        String asked = "data:text/html,<title>premi\u00e8re</title>";
+        for (String told : List.of("data:text/html,<title>premi%C3%A8re</title>",
+                "https://elsewhere.test/", asked)) {
+            CompletableFuture<LoadResult> first = new CompletableFuture<>();
+            LoadTracker opened = new LoadTracker(asked, first);
+            CompletableFuture<LoadResult> second = new CompletableFuture<>();
+            run(opened.expect("l1", "data:text/html,B", second));
+            opened.onLoadStart();
+            run(opened.onAddress(told));
+            run(opened.onLoadEnd(200));
+            opened.onAsked("l0");  // Another load's word changes nothing.
+            assertFalse(second.isDone(), told);
+            opened.onAsked("l1");
+            opened.onLoadStart();
+            run(opened.onAddress("data:text/html,B"));
+            assertFalse(second.isDone(), told);
+            run(opened.onLoadEnd(200));
+            assertEquals(200, second.join().httpStatusCode(), told);
+        }
+        // After CEF was asked, a replaced load that still commits is told
+        // by its URL as Chromium escapes it.
+        CompletableFuture<LoadResult> late = new CompletableFuture<>();
+        LoadTracker committing = new LoadTracker(asked, late);
+        CompletableFuture<LoadResult> awaited = new CompletableFuture<>();
+        run(committing.expect("l1", "data:text/html,B", awaited));
+        committing.onAsked("l1");
+        loaded(committing, "data:text/html,<title>premi%C3%A8re</title>");
+        assertFalse(awaited.isDone());
+        loaded(committing, "data:text/html,B");
+        assertEquals(200, awaited.join().httpStatusCode());
+
+        CompletableFuture<LoadResult> failing = new CompletableFuture<>();
+        LoadTracker opened = new LoadTracker("http://nowhere.invalid/", failing);
+        CompletableFuture<LoadResult> next = new CompletableFuture<>();
+        run(opened.expect("l1", "data:text/html,B", next));
+        run(opened.onLoadError(ERR_NAME_NOT_RESOLVED, "ERR_NAME_NOT_RESOLVED", "http://gone.test/"));
+        assertNull(opened.onLoadEnd(0));  // Its error page.
+        opened.onAsked("l1");
+        assertFalse(next.isDone());
+        loaded(opened, "data:text/html,B");
+        assertEquals(200, next.join().httpStatusCode());
     }
 
     @Test
@@ -254,6 +320,10 @@ class LoadTrackerTest {
             {"http://host.test:8080", "http://host.test:8080/"},
             {"custom://Host", "custom://Host"},
             {"about:blank", "about:blank"},
+            {"data:text/html,<b>premi\u00e8re \ud83d\ude00</b>",
+                "data:text/html,<b>premi%C3%A8re %F0%9F%98%80</b>"},
+            {"https://Host.test/caf\u00e9?q=\u00e9\u0001\t#\u00e9",
+                "https://host.test/caf%C3%A9?q=%C3%A9%01#%C3%A9"},
         };
         for (String[] row : table) {
             assertEquals(row[1], LoadTracker.canonical(row[0]), row[0]);

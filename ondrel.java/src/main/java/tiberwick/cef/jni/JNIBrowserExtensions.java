@@ -122,6 +122,17 @@ public final class JNIBrowserExtensions {
     public static native void stopLoad(JNIBrowser browser);
 
     /**
+     * Loads {@code url} in the main frame as {@link JNIBrowser#loadURL} does,
+     * and tells the listener {@code onLoadAsked(loadId)} on CEF's thread just
+     * before CEF is asked for it: what it told before belongs to earlier loads.
+     *
+     * @param browser the browser
+     * @param loadId the caller's name for this load, handed back
+     * @param url the URL
+     */
+    public static native void loadUrlTold(JNIBrowser browser, String loadId, String url);
+
+    /**
      * Runs {@code script} in the main frame; its result is dropped.
      *
      * @param browser the browser
