@@ -201,6 +201,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
                           const std::string& scheme,
                           const std::string& realm) override;
   void OnPageFileChooser(const FileChooser& chooser) override;
+  void OnPageFilePicker(const FileChooser& chooser);
   void OnPageContextMenu(const ContextMenuInfo& menu) override;
   void OnPageDownload(DownloadStart start) override;
   // Carries out a context menu's command as CEF's menu manager does

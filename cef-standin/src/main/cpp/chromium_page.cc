@@ -108,7 +108,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr size_t kSetupSteps = 24;
+constexpr size_t kSetupSteps = 25;
 
 std::chrono::steady_clock::duration IntervalOf(int fps) {
   return std::chrono::nanoseconds(1'000'000'000 / std::max(1, fps));
@@ -321,6 +321,7 @@ void ChromiumPage::Attach() {
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kContextMenuScript}}},
                   {"Runtime.addBinding", {{"name", kClipboardBinding}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kClipboardScript}}},
+                  {"Runtime.addBinding", {{"name", kPickerBinding}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPickerScript}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", kFindScript}}},
                   {"Runtime.addBinding", {{"name", kBlobBinding}}},
@@ -1138,6 +1139,9 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
              params.value("name", std::string()) == kPermissionBinding) {
     OnPermissionAsked(params.value("executionContextId", 0),
                       params.value("payload", std::string()));
+  } else if (method == "Runtime.bindingCalled" &&
+             params.value("name", std::string()) == kPickerBinding) {
+    OnPickerAsked(params.value("executionContextId", 0), params.value("payload", std::string()));
   } else if (method == "Runtime.bindingCalled") {
     OnBinding(params.value("name", std::string()), params.value("payload", std::string()));
   } else if (method == "Runtime.executionContextCreated") {

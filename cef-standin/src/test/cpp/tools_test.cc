@@ -479,6 +479,66 @@ TEST_F(ToolsTest, UnansweredCefsOwnFileDialogKeepsThePageWaitingAndRefusesASecon
   EXPECT_EQ(client->events, (std::vector<std::string>{"OnFileDialog 0"}));
 }
 
+TEST_F(ToolsTest, FileSystemPickersAskTheDialogHandlerAsCefsSelectFileDialogDoes) {
+  HttpTestServer server([&](const std::string&) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "text/html"}};
+    response.body =
+        "<script>let n = 0; const pickers = ["
+        "() => showOpenFilePicker({types: [{description: 'Text', accept: {'text/plain': "
+        "['.txt']}}, {description: 'Pictures', accept: {'image/png': ['.png']}}]}),"
+        "() => showOpenFilePicker({multiple: true}),"
+        "() => showSaveFilePicker({suggestedName: 'report.csv'}),"
+        "() => showDirectoryPicker()];"
+        "onclick = () => { const i = n++; pickers[i]().then(() => document.title = i + ' got',"
+        "e => document.title = i + ' ' + e.name); };"
+        "document.title = 'ready'</script>";
+    return response;
+  });
+  load(server.url("/page"));
+  ASSERT_TRUE(titled("ready"));
+  // Without a user's gesture Chromium refuses it itself: nobody is asked.
+  client->browser->GetMainFrame()->ExecuteJavaScript(
+      "showOpenFilePicker().catch(e => document.title = 'refused ' + e.name)", "", 0);
+  ASSERT_TRUE(titled("refused SecurityError"));
+  EXPECT_TRUE(client->events.empty());
+
+  struct Asked {
+    int mode;
+    std::string path;
+    std::vector<std::string> filters, extensions, descriptions;
+    bool operator==(const Asked&) const = default;
+  };
+  std::vector<Asked> asked;
+  const auto texts = [](const std::vector<CefString>& list) {
+    std::vector<std::string> out;
+    for (const CefString& text : list)
+      out.push_back(text.ToString());
+    return out;
+  };
+  client->onFileDialog = [&](auto mode, const auto& f, const auto& e, const auto& d,
+                             const CefString& path, CefRefPtr<CefFileDialogCallback> callback) {
+    asked.push_back({mode, path.ToString(), texts(f), texts(e), texts(d)});
+    // Chosen or not, headless Chromium can hand the page no file: a cancel.
+    if (asked.size() % 2)
+      callback->Continue({dir.file("a.txt")});
+    else
+      callback->Cancel();
+    return true;
+  };
+  for (int i = 0; i < 4; ++i) {
+    click(10, 10);
+    ASSERT_TRUE(titled(std::to_string(i) + " AbortError"));
+  }
+  // A folder's SELECT_FOLDER is not a type CEF maps: an open dialog, nothing else.
+  EXPECT_EQ(asked, (std::vector<Asked>{
+                       {FILE_DIALOG_OPEN, "", {".txt", ".png"}, {".txt", ".png"}, {"Text", "Pictures"}},
+                       {FILE_DIALOG_OPEN_MULTIPLE, "", {}, {}, {}},
+                       {FILE_DIALOG_SAVE, "report.csv", {}, {}, {}},
+                       {FILE_DIALOG_OPEN, "", {}, {}, {}},
+                   }));
+}
+
 TEST_F(ToolsTest, AClosePutsThePagesBeforeUnloadHandlerFirstAndAForcedOneEndsAnyway) {
   const std::string page =
       "data:text/html,<script>onbeforeunload = e => { e.preventDefault(); "
