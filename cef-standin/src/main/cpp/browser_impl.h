@@ -174,7 +174,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void OnPageDialog(const std::string& type,
                     const std::string& message,
                     const std::string& default_prompt,
-                    const std::string& url) override;
+                    const std::string& url,
+                    bool reload) override;
   void OnPageDialogClosed() override;
   void OnPagePopupRequest(const std::string& url,
                           const std::string& name,

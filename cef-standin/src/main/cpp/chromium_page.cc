@@ -1081,6 +1081,15 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   if (!client_)
     return;
   const bool main_frame = params.value("frameId", std::string()) == target_id_;
+  // Whether the next before-unload dialog is a reload's (CEF's is_reload):
+  // Chromium tells the navigation that asks before the dialog, the
+  // program's reload as started, the page's own as requested.
+  if (main_frame && method == "Page.frameStartedNavigating")
+    reloading_ = params.value("navigationType", std::string()).starts_with("reload");
+  else if (main_frame && method == "Page.frameRequestedNavigation")
+    reloading_ = params.value("reason", std::string()) == "reload";
+  else if (method == "Page.frameNavigated")
+    reloading_ = false;
   if (method == "Page.screencastFrame") {
     OnScreencastFrame(params);
   } else if (method == "Runtime.consoleAPICalled") {
@@ -1228,7 +1237,8 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Page.javascriptDialogOpening") {
     client_->OnPageDialog(params.value("type", std::string()),
                           params.value("message", std::string()),
-                          params.value("defaultPrompt", std::string()), params.value("url", url_));
+                          params.value("defaultPrompt", std::string()), params.value("url", url_),
+                          std::exchange(reloading_, false));
   } else if (method == "Page.frameStoppedLoading" && main_frame && loading_) {
     // The refused document stops, and the warning page is still to load.
     if (interstitial_ && interstitial_->stage != Interstitial::Stage::kShown)

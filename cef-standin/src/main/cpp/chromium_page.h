@@ -114,12 +114,14 @@ class PageClient {
                              const std::string& source,
                              int line) = 0;
   virtual void OnPageCursor(cef_cursor_type_t type) = 0;
-  // A dialog opened: |type| "alert", "confirm", "prompt" or "beforeunload".
+  // A dialog opened: |type| "alert", "confirm", "prompt" or "beforeunload"
+  // (|reload| when a reload asks to leave).
   // The client answers it, now or later, with ChromiumPage::AnswerDialog.
   virtual void OnPageDialog(const std::string& type,
                             const std::string& message,
                             const std::string& default_prompt,
-                            const std::string& url) = 0;
+                            const std::string& url,
+                            bool reload) = 0;
   // The dialog is gone: answered, or closed by the page (a navigation).
   virtual void OnPageDialogClosed() = 0;
   // The page asks for a new window on |url| (empty when none), named
@@ -416,6 +418,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   std::optional<std::string> waiting_url_;  // Navigation before that.
   std::string url_;
   bool shown_ = false;
+  bool reloading_ = false;  // See OnEvent.
   bool loading_ = false;
   bool committed_ = false;   // The load's document committed.
   bool failed_ = false;      // The load's failure was told.

@@ -95,14 +95,16 @@ class Client : public CefClient,
     return false;
   }
   bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser>,
-                            const CefString&,
-                            bool,
+                            const CefString& text,
+                            bool is_reload,
                             CefRefPtr<CefJSDialogCallback> callback) override {
     events.push_back("OnBeforeUnloadDialog");
+    leaving_asked.push_back({text.ToString(), is_reload});
     leaving = callback;
     return true;
   }
   CefRefPtr<CefJSDialogCallback> leaving;
+  std::vector<std::pair<std::string, bool>> leaving_asked;  // Text, is_reload.
 
   // CefDisplayHandler methods:
   void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& changed) override {
@@ -587,6 +589,39 @@ TEST_F(ToolsTest, AClosePutsThePagesBeforeUnloadHandlerFirstAndAForcedOneEndsAny
                                        "handle; canceling the JS dialog")
                 .size(),
             1u);
+}
+
+TEST_F(ToolsTest, ABeforeUnloadDialogHasCefsTextAndSaysWhetherAReloadAsks) {
+  client->jsDialogs = true;
+  load(
+      "data:text/html,<script>onbeforeunload = e => { e.preventDefault(); "
+      "e.returnValue = 'unsaved'; }; onclick = () => document.title = 'touched';</script>");
+  CefRefPtr<CefBrowser> browser = client->browser;
+  // Each asks; staying keeps the page for the next.
+  const std::vector<std::pair<std::string, std::function<void()>>> askers = {
+      {"the program's reload", [&] { browser->Reload(); }},
+      {"the program's load", [&] { browser->GetMainFrame()->LoadURL("data:text/html,next"); }},
+      {"the page's reload", [&] { browser->GetMainFrame()->ExecuteJavaScript("location.reload()", "", 0); }},
+      {"the program's reload ignoring the cache", [&] { browser->ReloadIgnoreCache(); }},
+      {"a close", [&] { browser->GetHost()->CloseBrowser(false); }},
+  };
+  for (const auto& [name, ask] : askers) {
+    SCOPED_TRACE(name);
+    // Chromium lets a page ask again only after its user did something more.
+    browser->GetMainFrame()->ExecuteJavaScript("document.title = 'idle'", "", 0);
+    ASSERT_TRUE(titled("idle"));
+    click(10, 10);
+    ASSERT_TRUE(titled("touched"));
+    ask();
+    ASSERT_TRUE(pumpUntil([&] { return client->leaving != nullptr; }));
+    // Staying, but leaving at the close.
+    std::exchange(client->leaving, nullptr)->Continue(name == "a close", "");
+  }
+  ASSERT_TRUE(pumpUntil([&] { return !client->browser; }));
+  const std::string text = "Is it OK to leave/reload this page?";
+  EXPECT_EQ(client->leaving_asked, (std::vector<std::pair<std::string, bool>>{
+                                       {text, true}, {text, false}, {text, true}, {text, true},
+                                       {text, false}}));
 }
 
 TEST_F(ToolsTest, AContextMenuShowsCefsItemsAndCarriesOutTheChosenCommand) {
