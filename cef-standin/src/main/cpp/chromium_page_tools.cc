@@ -275,9 +275,9 @@ void ChromiumPage::OnPickerAsked(int context_id, const std::string& payload) {
 }
 
 void ChromiumPage::AnswerPicker(int context_id, int64_t picker_id) {
-  Send("Runtime.evaluate",
-       {{"expression", std::string("window.") + kPickerAnswer + "(" + std::to_string(picker_id) + ")"},
-        {"contextId", context_id}});
+  Send("Runtime.evaluate", {{"expression", std::string("window.") + kPickerAnswer + "(" +
+                                               std::to_string(picker_id) + ")"},
+                            {"contextId", context_id}});
 }
 
 void ChromiumPage::AnswerFileChooser(int backend_node_id, const std::vector<std::string>& files) {

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -533,12 +534,13 @@ TEST_F(ToolsTest, FileSystemPickersAskTheDialogHandlerAsCefsSelectFileDialogDoes
     ASSERT_TRUE(titled(std::to_string(i) + " AbortError"));
   }
   // A folder's SELECT_FOLDER is not a type CEF maps: an open dialog, nothing else.
-  EXPECT_EQ(asked, (std::vector<Asked>{
-                       {FILE_DIALOG_OPEN, "", {".txt", ".png"}, {".txt", ".png"}, {"Text", "Pictures"}},
-                       {FILE_DIALOG_OPEN_MULTIPLE, "", {}, {}, {}},
-                       {FILE_DIALOG_SAVE, "report.csv", {}, {}, {}},
-                       {FILE_DIALOG_OPEN, "", {}, {}, {}},
-                   }));
+  EXPECT_EQ(asked,
+            (std::vector<Asked>{
+                {FILE_DIALOG_OPEN, "", {".txt", ".png"}, {".txt", ".png"}, {"Text", "Pictures"}},
+                {FILE_DIALOG_OPEN_MULTIPLE, "", {}, {}, {}},
+                {FILE_DIALOG_SAVE, "report.csv", {}, {}, {}},
+                {FILE_DIALOG_OPEN, "", {}, {}, {}},
+            }));
 }
 
 TEST_F(ToolsTest, AClosePutsThePagesBeforeUnloadHandlerFirstAndAForcedOneEndsAnyway) {
@@ -601,7 +603,8 @@ TEST_F(ToolsTest, ABeforeUnloadDialogHasCefsTextAndSaysWhetherAReloadAsks) {
   const std::vector<std::pair<std::string, std::function<void()>>> askers = {
       {"the program's reload", [&] { browser->Reload(); }},
       {"the program's load", [&] { browser->GetMainFrame()->LoadURL("data:text/html,next"); }},
-      {"the page's reload", [&] { browser->GetMainFrame()->ExecuteJavaScript("location.reload()", "", 0); }},
+      {"the page's reload",
+       [&] { browser->GetMainFrame()->ExecuteJavaScript("location.reload()", "", 0); }},
       {"the program's reload ignoring the cache", [&] { browser->ReloadIgnoreCache(); }},
       {"a close", [&] { browser->GetHost()->CloseBrowser(false); }},
   };
@@ -619,9 +622,9 @@ TEST_F(ToolsTest, ABeforeUnloadDialogHasCefsTextAndSaysWhetherAReloadAsks) {
   }
   ASSERT_TRUE(pumpUntil([&] { return !client->browser; }));
   const std::string text = "Is it OK to leave/reload this page?";
-  EXPECT_EQ(client->leaving_asked, (std::vector<std::pair<std::string, bool>>{
-                                       {text, true}, {text, false}, {text, true}, {text, true},
-                                       {text, false}}));
+  EXPECT_EQ(client->leaving_asked,
+            (std::vector<std::pair<std::string, bool>>{
+                {text, true}, {text, false}, {text, true}, {text, true}, {text, false}}));
 }
 
 TEST_F(ToolsTest, AContextMenuShowsCefsItemsAndCarriesOutTheChosenCommand) {
@@ -757,6 +760,77 @@ TEST_F(ToolsTest, ADownloadIsAskedForTellsItsProgressAndLandsWhereTheHandlerSaid
   EXPECT_EQ(cutting.rangesAsked("/cut").size(), 2u);
   EXPECT_FALSE(client->heard("complete " + saved));
   EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
+TEST_F(ToolsTest, AResumedDownloadTheServerSendsWholeAgainRestartsFromNoneAtAPositiveRate) {
+  constexpr int kPieces = 160;
+  constexpr size_t kPiece = 16 * 1024;
+  std::string content;
+  for (int i = 0; i < kPieces; ++i)
+    content += std::string(kPiece, static_cast<char>('a' + i % 26));
+  HttpTestServer server([&](const std::string&) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"data.bin\""}};
+    response.body = content;
+    response.gated_piece = kPiece;  // And no ranges: each answer is the whole file.
+    return response;
+  });
+  const std::string saved = dir.file("saved.bin");
+  client->onBeforeDownload = [&](CefRefPtr<CefDownloadItem>, const CefString&,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
+    callback->Continue(saved, false);
+    return true;
+  };
+  struct Told {
+    int64_t received, speed;
+  };
+  std::vector<Told> told;
+  CefRefPtr<CefDownloadItemCallback> control;
+  // Whatever ends the test, the handler leaves what it writes to before they go.
+  struct Forget {
+    Client& client;
+    ~Forget() { client.onDownloadUpdated = nullptr; }
+  } forget{*client};
+  client->onDownloadUpdated = [&](CefRefPtr<CefDownloadItem> item,
+                                  CefRefPtr<CefDownloadItemCallback> callback) {
+    control = callback;
+    told.push_back({item->GetReceivedBytes(), item->GetCurrentSpeed()});
+  };
+  client->browser->GetMainFrame()->LoadURL(server.url("/file"));
+  constexpr int kBefore = kPieces * 3 / 4;
+  server.release(kBefore - 1);
+  ASSERT_TRUE(
+      pumpUntil([&] { return control && client->last_received >= kBefore * int64_t(kPiece); }));
+  const size_t before_pause = told.size();
+  control->Pause();
+  ASSERT_TRUE(pumpUntil([&] { return told.size() > before_pause; }));
+  const size_t paused_at = told.size();
+  control->Resume();
+  // The whole file comes again: the restart is told, from none.
+  ASSERT_TRUE(pumpUntil([&] {
+    return std::any_of(told.begin() + paused_at, told.end(),
+                       [](const Told& update) { return update.received == 0; });
+  })) << "told after the pause: "
+      << told.size() - paused_at << ", the last " << told.back().received;
+  server.release(2 * kPieces);  // Enough for the paused answer's rest too.
+  ASSERT_TRUE(
+      pumpUntil([&] { return client->heard("complete " + saved); }, std::chrono::seconds(20)));
+  EXPECT_EQ(readFile(saved), content);
+  EXPECT_EQ(server.rangesAsked("/file").size(), 2u);
+  // Never backwards after that, never at a negative rate.
+  bool restarted = false;
+  int64_t last = 0;
+  for (size_t i = 0; i < told.size(); ++i) {
+    EXPECT_GE(told[i].speed, 0) << "update " << i;
+    if (i < paused_at)
+      continue;
+    if (restarted) {
+      EXPECT_GE(told[i].received, last) << "update " << i;
+    }
+    restarted = restarted || told[i].received == 0;
+    last = told[i].received;
+  }
 }
 
 // A home of the test's own: what Chrome saves goes to its Downloads folder.
