@@ -174,7 +174,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
   void OnPageDialog(const std::string& type,
                     const std::string& message,
                     const std::string& default_prompt,
-                    const std::string& url) override;
+                    const std::string& url,
+                    bool reload) override;
   void OnPageDialogClosed() override;
   void OnPagePopupRequest(const std::string& url,
                           const std::string& name,
@@ -201,6 +202,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, private PageClient
                           const std::string& scheme,
                           const std::string& realm) override;
   void OnPageFileChooser(const FileChooser& chooser) override;
+  void OnPageFilePicker(const FileChooser& chooser);
   void OnPageContextMenu(const ContextMenuInfo& menu) override;
   void OnPageDownload(DownloadStart start) override;
   // Carries out a context menu's command as CEF's menu manager does

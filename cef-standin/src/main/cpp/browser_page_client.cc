@@ -335,7 +335,8 @@ void BrowserImpl::OnPageCursor(cef_cursor_type_t type) {
 void BrowserImpl::OnPageDialog(const std::string& type,
                                const std::string& message,
                                const std::string& default_prompt,
-                               const std::string& url) {
+                               const std::string& url,
+                               bool reload) {
   const bool leaving = type == "beforeunload";
   auto dialog = std::make_shared<OpenDialog>();
   dialog_ = dialog;
@@ -360,7 +361,10 @@ void BrowserImpl::OnPageDialog(const std::string& type,
   CefRefPtr<CefJSDialogHandler> handler = client ? client->GetJSDialogHandler() : nullptr;
   bool handled = false;
   if (handler && leaving) {
-    handled = handler->OnBeforeUnloadDialog(this, message, false, callback.get());
+    // CEF's own text, whatever the page set (javascript_dialog_manager.cc
+    // RunBeforeUnloadDialog).
+    handled = handler->OnBeforeUnloadDialog(this, "Is it OK to leave/reload this page?", reload,
+                                            callback.get());
   } else if (handler) {
     bool suppress = false;
     handled = handler->OnJSDialog(this, url, DialogType(type), message, default_prompt,

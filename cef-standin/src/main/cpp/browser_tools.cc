@@ -233,7 +233,57 @@ void BrowserImpl::PrintToPDF(const CefString& path,
   });
 }
 
+void BrowserImpl::OnPageFilePicker(const FileChooser& chooser) {
+  // As CEF's RunSelectFile hands a ui::SelectFileDialog on
+  // (file_dialog_manager.cc SelectFileToFileChooserParams): a folder picker's
+  // SELECT_FOLDER is a type CEF does not map, so the handler gets an open
+  // dialog with nothing else; the filters are the types with one extension,
+  // and the extensions and descriptions are taken by the same index from all
+  // the types, as CEF takes them.
+  std::vector<CefString> filters;
+  std::vector<CefString> extensions;
+  std::vector<CefString> descriptions;
+  cef_file_dialog_mode_t mode = chooser.folder_picker ? FILE_DIALOG_OPEN : chooser.mode;
+  if (!chooser.folder_picker) {
+    for (const std::vector<std::string>& type : chooser.picker_extensions) {
+      if (type.size() == 1)
+        filters.push_back("." + type[0]);
+    }
+    for (size_t i = 0; i < filters.size(); ++i) {
+      std::string joined;
+      for (const std::string& extension : chooser.picker_extensions[i])
+        joined += (joined.empty() ? "." : ";.") + extension;
+      extensions.push_back(joined);
+      descriptions.push_back(chooser.picker_descriptions[i]);
+    }
+  }
+  std::weak_ptr<ChromiumPage> page = chromium_;
+  const int context = chooser.context_id;
+  const int64_t id = chooser.picker_id;
+  const int browser = id_;
+  CefRefPtr<FileDialogCallback> callback =
+      new FileDialogCallback([page, context, id, browser](std::vector<std::string> files) {
+        if (!files.empty())
+          SLOG_WARNING << "browser " << browser
+                       << ": headless Chromium gives a page no handle for a file its picker "
+                          "was given; the page sees the picker cancelled";
+        if (auto alive = page.lock())
+          alive->AnswerPicker(context, id);
+      });
+  CefRefPtr<CefClient> client = GetClient();
+  CefRefPtr<CefDialogHandler> handler = client ? client->GetDialogHandler() : nullptr;
+  if (!handler ||
+      !handler->OnFileDialog(this, mode, CefString(),
+                             chooser.folder_picker ? std::string() : chooser.suggested_name,
+                             filters, extensions, descriptions, callback.get()))
+    RunNativeFileDialog(callback, true);
+}
+
 void BrowserImpl::OnPageFileChooser(const FileChooser& chooser) {
+  if (chooser.picker_id != 0) {
+    OnPageFilePicker(chooser);
+    return;
+  }
   // Blink opens one chooser at a time and queues the others behind it
   // (ChromeClientImpl::OpenFileChooser): behind CEF's own dialog, which
   // nobody answers here, they wait as long.

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -340,7 +341,7 @@ void Download::OnChromium(const std::string& state,
   received_ = received;
   if (now - speed_since_ >= std::chrono::milliseconds(250)) {
     const double seconds = std::chrono::duration<double>(now - speed_since_).count();
-    speed_ = static_cast<int64_t>((received - speed_bytes_) / seconds);
+    speed_ = std::max<int64_t>(0, static_cast<int64_t>((received - speed_bytes_) / seconds));
     speed_bytes_ = received;
     speed_since_ = now;
   }
@@ -637,11 +638,23 @@ void Download::StartTransfer() {
         if (download.total_ < length)
           download.total_ = 0;  // The server's file grew: its length is unknown now.
         const auto now = std::chrono::steady_clock::now();
+        if (length == 0) {
+          // The server ignored the range: Chromium's download restarts, its
+          // bytes counted from none and its rate from now (DownloadItemImpl,
+          // a resumption the response does not continue), and that is told.
+          download.speed_ = 0;
+          download.speed_bytes_ = 0;
+          download.speed_since_ = now;
+          download.Tell();
+          return;
+        }
         if (now - download.told_at_ < kProgressInterval)
           return;
         const double seconds = std::chrono::duration<double>(now - download.speed_since_).count();
         download.speed_ =
-            seconds > 0 ? static_cast<int64_t>((length - download.speed_bytes_) / seconds) : 0;
+            seconds > 0 ? std::max<int64_t>(
+                              0, static_cast<int64_t>((length - download.speed_bytes_) / seconds))
+                        : 0;
         download.speed_bytes_ = length;
         download.speed_since_ = now;
         download.Tell();

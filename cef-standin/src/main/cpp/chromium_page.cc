@@ -109,7 +109,7 @@ cef_cursor_type_t CursorOf(const std::string& css) {
   return CT_POINTER;
 }
 
-constexpr size_t kSetupSteps = 25;
+constexpr size_t kSetupSteps = 26;
 
 std::chrono::steady_clock::duration IntervalOf(int fps) {
   return std::chrono::nanoseconds(1'000'000'000 / std::max(1, fps));
@@ -320,6 +320,7 @@ void ChromiumPage::Attach() {
                    {{"source", Hidden(kContextMenuScript)}}},
                   {"Runtime.addBinding", {{"name", Hidden(kClipboardBinding)}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kClipboardScript)}}},
+                  {"Runtime.addBinding", {{"name", Hidden(kPickerBinding)}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kPickerScript)}}},
                   {"Page.addScriptToEvaluateOnNewDocument", {{"source", Hidden(kFindScript)}}},
                   {"Runtime.addBinding", {{"name", Hidden(kBlobBinding)}}},
@@ -1085,6 +1086,15 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   if (!client_)
     return;
   const bool main_frame = params.value("frameId", std::string()) == target_id_;
+  // Whether the next before-unload dialog is a reload's (CEF's is_reload):
+  // Chromium tells the navigation that asks before the dialog, the
+  // program's reload as started, the page's own as requested.
+  if (main_frame && method == "Page.frameStartedNavigating")
+    reloading_ = params.value("navigationType", std::string()).starts_with("reload");
+  else if (main_frame && method == "Page.frameRequestedNavigation")
+    reloading_ = params.value("reason", std::string()) == "reload";
+  else if (method == "Page.frameNavigated")
+    reloading_ = false;
   if (method == "Page.screencastFrame") {
     OnScreencastFrame(params);
   } else if (method == "Runtime.consoleAPICalled") {
@@ -1143,6 +1153,9 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
              Unhidden(params.value("name", std::string())) == kPermissionBinding) {
     OnPermissionAsked(params.value("executionContextId", 0),
                       params.value("payload", std::string()));
+  } else if (method == "Runtime.bindingCalled" &&
+             Unhidden(params.value("name", std::string())) == kPickerBinding) {
+    OnPickerAsked(params.value("executionContextId", 0), params.value("payload", std::string()));
   } else if (method == "Runtime.bindingCalled") {
     OnBinding(Unhidden(params.value("name", std::string())),
               params.value("payload", std::string()));
@@ -1231,7 +1244,8 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Page.javascriptDialogOpening") {
     client_->OnPageDialog(params.value("type", std::string()),
                           params.value("message", std::string()),
-                          params.value("defaultPrompt", std::string()), params.value("url", url_));
+                          params.value("defaultPrompt", std::string()), params.value("url", url_),
+                          std::exchange(reloading_, false));
   } else if (method == "Page.frameStoppedLoading" && main_frame && loading_) {
     // The refused document stops, and the warning page is still to load.
     if (interstitial_ && interstitial_->stage != Interstitial::Stage::kShown)

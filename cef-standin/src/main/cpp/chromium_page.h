@@ -63,11 +63,19 @@ struct ContextMenuInfo {
 };
 
 // A page's file input asks for files, in one of CEF's dialog modes, with
-// what its accept attribute lists.
+// what its accept attribute lists; or a page's file system picker does
+// (|picker_id| not 0), its types each with its extensions (no dot) and its
+// description, and a save picker's suggested name.
 struct FileChooser {
   int backend_node_id = 0;
   cef_file_dialog_mode_t mode = FILE_DIALOG_OPEN;
   std::vector<std::string> accept;
+  int64_t picker_id = 0;
+  int context_id = 0;
+  bool folder_picker = false;
+  std::string suggested_name;
+  std::vector<std::vector<std::string>> picker_extensions;
+  std::vector<std::string> picker_descriptions;
 };
 
 // What finding found: matches, the active one (from 1), and its box in view
@@ -106,12 +114,14 @@ class PageClient {
                              const std::string& source,
                              int line) = 0;
   virtual void OnPageCursor(cef_cursor_type_t type) = 0;
-  // A dialog opened: |type| "alert", "confirm", "prompt" or "beforeunload".
+  // A dialog opened: |type| "alert", "confirm", "prompt" or "beforeunload"
+  // (|reload| when a reload asks to leave).
   // The client answers it, now or later, with ChromiumPage::AnswerDialog.
   virtual void OnPageDialog(const std::string& type,
                             const std::string& message,
                             const std::string& default_prompt,
-                            const std::string& url) = 0;
+                            const std::string& url,
+                            bool reload) = 0;
   // The dialog is gone: answered, or closed by the page (a navigation).
   virtual void OnPageDialogClosed() = 0;
   // The page asks for a new window on |url| (empty when none), named
@@ -251,6 +261,8 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   void PrintToPdf(Json options, std::function<void(std::string pdf, std::string error)> done);
   // The files of OnPageFileChooser, or none to cancel.
   void AnswerFileChooser(int backend_node_id, const std::vector<std::string>& files);
+  // A file system picker of OnPageFileChooser ends as cancelled.
+  void AnswerPicker(int context_id, int64_t picker_id);
   // Paints the view again, whether or not it changed
   // (CefBrowserHost::Invalidate(PET_VIEW)); the select's list likewise.
   void Invalidate();
@@ -315,6 +327,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   // Whether |url| is the interstitial's, as Chromium writes URLs.
   bool RefusedForItsCertificate(const std::string& url) const;
   void OnPermissionAsked(int context_id, const std::string& payload);
+  void OnPickerAsked(int context_id, const std::string& payload);
   // From now on the page hears of every decision; the script of its
   // documents that asks for permissions, with those decided so far.
   std::string WatchPermissions();
@@ -405,6 +418,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   std::optional<std::string> waiting_url_;  // Navigation before that.
   std::string url_;
   bool shown_ = false;
+  bool reloading_ = false;  // See OnEvent.
   bool loading_ = false;
   bool committed_ = false;   // The load's document committed.
   bool failed_ = false;      // The load's failure was told.

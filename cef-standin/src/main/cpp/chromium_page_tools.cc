@@ -238,6 +238,52 @@ void ChromiumPage::OnFileChooserOpened(const Json& params) {
        }));
 }
 
+void ChromiumPage::OnPickerAsked(int context_id, const std::string& payload) {
+  const Json asked = Json::parse(payload, nullptr, false);
+  if (!asked.is_object() || !asked.contains("id") || !asked["id"].is_number_integer())
+    return;
+  const std::string kind = asked.value("kind", std::string());
+  FileChooser chooser;
+  chooser.picker_id = asked["id"].get<int64_t>();
+  chooser.context_id = context_id;
+  chooser.folder_picker = kind == "folder";
+  chooser.mode = kind == "save"                   ? FILE_DIALOG_SAVE
+                 : kind == "folder"               ? FILE_DIALOG_OPEN_FOLDER
+                 : asked.value("multiple", false) ? FILE_DIALOG_OPEN_MULTIPLE
+                                                  : FILE_DIALOG_OPEN;
+  if (kind == "save")
+    chooser.suggested_name = asked.value("suggestedName", std::string());
+  // Each type's extensions as FileSystemChooser lists them; the ones Chromium
+  // would add for its MIME types the stand-in does not know.
+  const Json types = asked.value("types", Json::array());
+  for (const Json& type : types.is_array() ? types : Json::array()) {
+    if (!type.is_object())
+      continue;
+    std::vector<std::string> extensions;
+    const Json accept = type.value("accept", Json::array());
+    for (const Json& entry : accept.is_array() ? accept : Json::array()) {
+      if (!entry.is_array() || entry.size() != 2 || !entry[1].is_array())
+        continue;
+      for (const Json& extension : entry[1]) {
+        if (extension.is_string() && extension.get<std::string>().size() > 1)
+          extensions.push_back(extension.get<std::string>().substr(1));
+      }
+    }
+    if (extensions.empty())
+      continue;
+    chooser.picker_extensions.push_back(std::move(extensions));
+    chooser.picker_descriptions.push_back(type.value("description", std::string()));
+  }
+  client_->OnPageFileChooser(chooser);
+}
+
+void ChromiumPage::AnswerPicker(int context_id, int64_t picker_id) {
+  Send("Runtime.evaluate", {{"expression", Hidden(std::string("typeof ") + kPickerAnswer +
+                                                  " === 'function' && " + kPickerAnswer + "(") +
+                                               std::to_string(picker_id) + ")"},
+                            {"contextId", context_id}});
+}
+
 void ChromiumPage::AnswerFileChooser(int backend_node_id, const std::vector<std::string>& files) {
   // The page sees exactly these; none keeps what it had, as a cancel does.
   Send("DOM.setFileInputFiles", {{"files", files}, {"backendNodeId", backend_node_id}},

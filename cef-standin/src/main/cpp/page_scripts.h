@@ -347,13 +347,50 @@ constexpr char kClipboardScript[] = R"((() => {
   }
 })())";
 
-// Headless Chromium never answers a file system picker: a page's pickers
-// are refused at once, as a user's cancel is, so that nothing waits on them.
-constexpr char kPickerScript[] = R"((() => {
-  for (const name of ['showOpenFilePicker', 'showSaveFilePicker', 'showDirectoryPicker']) {
-    if (window[name])
-      window[name] = () => Promise.reject(new DOMException('The user aborted a request.', 'AbortError'));
+// A page's file system pickers reach the dialog handler as CEF's do (its
+// ui::SelectFileDialog factory, file_dialog_manager.cc RunSelectFile).
+// Chromium's own checks (a user gesture, the options) run first; intercepted
+// by DevTools, Chromium then aborts the picker, telling DevTools nothing of
+// its kind, so the picker is told here and waits for the stand-in's answer.
+// Headless Chromium can give a page no file system handle for a chosen file:
+// whatever the handler answers, the page sees a cancel (docs/cef.md).
+constexpr char kPickerBinding[] = "__standinPicker";
+constexpr char kPickerAnswer[] = "__standinPickerAnswer";
+constexpr char kPickerScript[] = R"(const __standinPickerAnswer = (() => {
+  const tell = window.__standinPicker;
+  delete window.__standinPicker;
+  const pending = new Map();
+  let next = 1;
+  const kinds = [['showOpenFilePicker', 'open'], ['showSaveFilePicker', 'save'],
+                 ['showDirectoryPicker', 'folder']];
+  for (const [name, kind] of kinds) {
+    const own = window[name];
+    if (!own || !tell) continue;
+    window[name] = function(options) {
+      return own.call(this, options).catch(e => {
+        if (!(e instanceof DOMException) || e.name !== 'AbortError' ||
+            !String(e.message).includes('setInterceptFileChooserDialog'))
+          throw e;
+        const o = options || {};
+        const types = kind === 'folder' ? [] : [...(o.types || [])].map(t => ({
+          description: String(t.description || ''),
+          accept: Object.entries(t.accept || {}).map(([mime, ext]) =>
+              [String(mime), [].concat(ext).map(String)])
+        }));
+        return new Promise((_, reject) => {
+          const id = next++;
+          pending.set(id, reject);
+          tell(JSON.stringify({id, kind, multiple: !!o.multiple,
+                               suggestedName: String(o.suggestedName || ''), types}));
+        });
+      });
+    };
   }
+  return id => {
+    const reject = pending.get(id);
+    pending.delete(id);
+    if (reject) reject(new DOMException('The user aborted a request.', 'AbortError'));
+  };
 })())";
 
 // Headless Chromium finds no text for a browser: the page is searched here,

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -95,14 +96,16 @@ class Client : public CefClient,
     return false;
   }
   bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser>,
-                            const CefString&,
-                            bool,
+                            const CefString& text,
+                            bool is_reload,
                             CefRefPtr<CefJSDialogCallback> callback) override {
     events.push_back("OnBeforeUnloadDialog");
+    leaving_asked.push_back({text.ToString(), is_reload});
     leaving = callback;
     return true;
   }
   CefRefPtr<CefJSDialogCallback> leaving;
+  std::vector<std::pair<std::string, bool>> leaving_asked;  // Text, is_reload.
 
   // CefDisplayHandler methods:
   void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& changed) override {
@@ -479,6 +482,67 @@ TEST_F(ToolsTest, UnansweredCefsOwnFileDialogKeepsThePageWaitingAndRefusesASecon
   EXPECT_EQ(client->events, (std::vector<std::string>{"OnFileDialog 0"}));
 }
 
+TEST_F(ToolsTest, FileSystemPickersAskTheDialogHandlerAsCefsSelectFileDialogDoes) {
+  HttpTestServer server([&](const std::string&) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "text/html"}};
+    response.body =
+        "<script>let n = 0; const pickers = ["
+        "() => showOpenFilePicker({types: [{description: 'Text', accept: {'text/plain': "
+        "['.txt']}}, {description: 'Pictures', accept: {'image/png': ['.png']}}]}),"
+        "() => showOpenFilePicker({multiple: true}),"
+        "() => showSaveFilePicker({suggestedName: 'report.csv'}),"
+        "() => showDirectoryPicker()];"
+        "onclick = () => { const i = n++; pickers[i]().then(() => document.title = i + ' got',"
+        "e => document.title = i + ' ' + e.name); };"
+        "document.title = 'ready'</script>";
+    return response;
+  });
+  load(server.url("/page"));
+  ASSERT_TRUE(titled("ready"));
+  // Without a user's gesture Chromium refuses it itself: nobody is asked.
+  client->browser->GetMainFrame()->ExecuteJavaScript(
+      "showOpenFilePicker().catch(e => document.title = 'refused ' + e.name)", "", 0);
+  ASSERT_TRUE(titled("refused SecurityError"));
+  EXPECT_TRUE(client->events.empty());
+
+  struct Asked {
+    int mode;
+    std::string path;
+    std::vector<std::string> filters, extensions, descriptions;
+    bool operator==(const Asked&) const = default;
+  };
+  std::vector<Asked> asked;
+  const auto texts = [](const std::vector<CefString>& list) {
+    std::vector<std::string> out;
+    for (const CefString& text : list)
+      out.push_back(text.ToString());
+    return out;
+  };
+  client->onFileDialog = [&](auto mode, const auto& f, const auto& e, const auto& d,
+                             const CefString& path, CefRefPtr<CefFileDialogCallback> callback) {
+    asked.push_back({mode, path.ToString(), texts(f), texts(e), texts(d)});
+    // Chosen or not, headless Chromium can hand the page no file: a cancel.
+    if (asked.size() % 2)
+      callback->Continue({dir.file("a.txt")});
+    else
+      callback->Cancel();
+    return true;
+  };
+  for (int i = 0; i < 4; ++i) {
+    click(10, 10);
+    ASSERT_TRUE(titled(std::to_string(i) + " AbortError"));
+  }
+  // A folder's SELECT_FOLDER is not a type CEF maps: an open dialog, nothing else.
+  EXPECT_EQ(asked,
+            (std::vector<Asked>{
+                {FILE_DIALOG_OPEN, "", {".txt", ".png"}, {".txt", ".png"}, {"Text", "Pictures"}},
+                {FILE_DIALOG_OPEN_MULTIPLE, "", {}, {}, {}},
+                {FILE_DIALOG_SAVE, "report.csv", {}, {}, {}},
+                {FILE_DIALOG_OPEN, "", {}, {}, {}},
+            }));
+}
+
 TEST_F(ToolsTest, AClosePutsThePagesBeforeUnloadHandlerFirstAndAForcedOneEndsAnyway) {
   const std::string page =
       "data:text/html,<script>onbeforeunload = e => { e.preventDefault(); "
@@ -527,6 +591,40 @@ TEST_F(ToolsTest, AClosePutsThePagesBeforeUnloadHandlerFirstAndAForcedOneEndsAny
                                        "handle; canceling the JS dialog")
                 .size(),
             1u);
+}
+
+TEST_F(ToolsTest, ABeforeUnloadDialogHasCefsTextAndSaysWhetherAReloadAsks) {
+  client->jsDialogs = true;
+  load(
+      "data:text/html,<script>onbeforeunload = e => { e.preventDefault(); "
+      "e.returnValue = 'unsaved'; }; onclick = () => document.title = 'touched';</script>");
+  CefRefPtr<CefBrowser> browser = client->browser;
+  // Each asks; staying keeps the page for the next.
+  const std::vector<std::pair<std::string, std::function<void()>>> askers = {
+      {"the program's reload", [&] { browser->Reload(); }},
+      {"the program's load", [&] { browser->GetMainFrame()->LoadURL("data:text/html,next"); }},
+      {"the page's reload",
+       [&] { browser->GetMainFrame()->ExecuteJavaScript("location.reload()", "", 0); }},
+      {"the program's reload ignoring the cache", [&] { browser->ReloadIgnoreCache(); }},
+      {"a close", [&] { browser->GetHost()->CloseBrowser(false); }},
+  };
+  for (const auto& [name, ask] : askers) {
+    SCOPED_TRACE(name);
+    // Chromium lets a page ask again only after its user did something more.
+    browser->GetMainFrame()->ExecuteJavaScript("document.title = 'idle'", "", 0);
+    ASSERT_TRUE(titled("idle"));
+    click(10, 10);
+    ASSERT_TRUE(titled("touched"));
+    ask();
+    ASSERT_TRUE(pumpUntil([&] { return client->leaving != nullptr; }));
+    // Staying, but leaving at the close.
+    std::exchange(client->leaving, nullptr)->Continue(name == "a close", "");
+  }
+  ASSERT_TRUE(pumpUntil([&] { return !client->browser; }));
+  const std::string text = "Is it OK to leave/reload this page?";
+  EXPECT_EQ(client->leaving_asked,
+            (std::vector<std::pair<std::string, bool>>{
+                {text, true}, {text, false}, {text, true}, {text, true}, {text, false}}));
 }
 
 TEST_F(ToolsTest, AContextMenuShowsCefsItemsAndCarriesOutTheChosenCommand) {
@@ -662,6 +760,77 @@ TEST_F(ToolsTest, ADownloadIsAskedForTellsItsProgressAndLandsWhereTheHandlerSaid
   EXPECT_EQ(cutting.rangesAsked("/cut").size(), 2u);
   EXPECT_FALSE(client->heard("complete " + saved));
   EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
+TEST_F(ToolsTest, AResumedDownloadTheServerSendsWholeAgainRestartsFromNoneAtAPositiveRate) {
+  constexpr int kPieces = 160;
+  constexpr size_t kPiece = 16 * 1024;
+  std::string content;
+  for (int i = 0; i < kPieces; ++i)
+    content += std::string(kPiece, static_cast<char>('a' + i % 26));
+  HttpTestServer server([&](const std::string&) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"data.bin\""}};
+    response.body = content;
+    response.gated_piece = kPiece;  // And no ranges: each answer is the whole file.
+    return response;
+  });
+  const std::string saved = dir.file("saved.bin");
+  client->onBeforeDownload = [&](CefRefPtr<CefDownloadItem>, const CefString&,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
+    callback->Continue(saved, false);
+    return true;
+  };
+  struct Told {
+    int64_t received, speed;
+  };
+  std::vector<Told> told;
+  CefRefPtr<CefDownloadItemCallback> control;
+  // Whatever ends the test, the handler leaves what it writes to before they go.
+  struct Forget {
+    Client& client;
+    ~Forget() { client.onDownloadUpdated = nullptr; }
+  } forget{*client};
+  client->onDownloadUpdated = [&](CefRefPtr<CefDownloadItem> item,
+                                  CefRefPtr<CefDownloadItemCallback> callback) {
+    control = callback;
+    told.push_back({item->GetReceivedBytes(), item->GetCurrentSpeed()});
+  };
+  client->browser->GetMainFrame()->LoadURL(server.url("/file"));
+  constexpr int kBefore = kPieces * 3 / 4;
+  server.release(kBefore - 1);
+  ASSERT_TRUE(
+      pumpUntil([&] { return control && client->last_received >= kBefore * int64_t(kPiece); }));
+  const size_t before_pause = told.size();
+  control->Pause();
+  ASSERT_TRUE(pumpUntil([&] { return told.size() > before_pause; }));
+  const size_t paused_at = told.size();
+  control->Resume();
+  // The whole file comes again: the restart is told, from none.
+  ASSERT_TRUE(pumpUntil([&] {
+    return std::any_of(told.begin() + paused_at, told.end(),
+                       [](const Told& update) { return update.received == 0; });
+  })) << "told after the pause: "
+      << told.size() - paused_at << ", the last " << told.back().received;
+  server.release(2 * kPieces);  // Enough for the paused answer's rest too.
+  ASSERT_TRUE(
+      pumpUntil([&] { return client->heard("complete " + saved); }, std::chrono::seconds(20)));
+  EXPECT_EQ(readFile(saved), content);
+  EXPECT_EQ(server.rangesAsked("/file").size(), 2u);
+  // Never backwards after that, never at a negative rate.
+  bool restarted = false;
+  int64_t last = 0;
+  for (size_t i = 0; i < told.size(); ++i) {
+    EXPECT_GE(told[i].speed, 0) << "update " << i;
+    if (i < paused_at)
+      continue;
+    if (restarted) {
+      EXPECT_GE(told[i].received, last) << "update " << i;
+    }
+    restarted = restarted || told[i].received == 0;
+    last = told[i].received;
+  }
 }
 
 // A home of the test's own: what Chrome saves goes to its Downloads folder.

@@ -327,6 +327,25 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
        "folder must be the absolute path of a folder: \"/no\\nsuch\""},
       {"browsercreate", kilobytes + "|/tmp/f|16384|about:blank",
        "the browser id must be at most 4069 bytes: " + cut},
+      // Page ranges Chromium would refuse, told with why before it prints.
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"pageRanges\":\"abc\"}",
+       "pageRanges \"abc\": \"abc\" is not a page or a range of pages (pages from 1, such as "
+       "\"1-3,5\" or \"4-\")"},
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"pageRanges\":\"1, 2-x\"}",
+       "pageRanges \"1, 2-x\": \"2-x\" is not a page or a range of pages (pages from 1, such as "
+       "\"1-3,5\" or \"4-\")"},
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"pageRanges\":\"1-2-3\"}",
+       "pageRanges \"1-2-3\": \"1-2-3\" is not a page or a range of pages (pages from 1, such as "
+       "\"1-3,5\" or \"4-\")"},
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"pageRanges\":\"0-2\"}",
+       "pageRanges \"0-2\": pages count from 1"},
+      {"browser_print-pdf_b", "p1|/tmp/a.pdf|{\"pageRanges\":\"9-5\"}",
+       "pageRanges \"9-5\": \"9-5\" ends before it starts"},
+      {"browser_print-pdf_b", "p1|/tmp/ondrel-no-such-folder/a.pdf|{}",
+       "the folder \"/tmp/ondrel-no-such-folder\" for the PDF does not exist"},
+      {"browser_print-pdf_b", "p1|/tmp|{}", "path \"/tmp\" is a folder, not a file"},
+      {"browser_print-pdf_b", "p1|/dev/null/a.pdf|{}",
+       "\"/dev/null\", where the PDF would go, is not a folder"},
       {"browser_download-reply_b", "3", "expected 2 fields (downloadId,answer) but got 1: \"3\""},
       {"browser_download-reply_b", "0,cancel",
        "downloadId must be a number from 1 to 2147483647: \"0\""},

@@ -463,7 +463,10 @@ Java_tiberwick_cef_jni_JNIBrowserExtensions_printToPdf(JNIEnv* env,
   std::string why =
       ondrel::readPdfSettings(ondrel::cefStringOf(env, settingsJson).ToString(), settings);
   const std::string id = ondrel::cefStringOf(env, pdfId).ToString();
-  if (why.empty() && !client->printToPdf(id, ondrel::cefStringOf(env, path), settings))
+  const CefString target = ondrel::cefStringOf(env, path);
+  if (why.empty())
+    why = ondrel::checkPdfFolder(target.ToString());
+  if (why.empty() && !client->printToPdf(id, target, settings))
     why = "PDF " + id + " is printing already";
   return why.empty() ? nullptr : ondrel::javaStringOf(env, why);
 }

@@ -1,5 +1,9 @@
 #include "PdfSettings.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -116,7 +120,79 @@ std::optional<std::string> repeatedName(const std::string& json) {
   return repeated;
 }
 
+std::string trimmed(const std::string& text) {
+  constexpr char kBlanks[] = " \t\n\v\f\r";
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A page number: digits; -1 for anything else.
+long pageOf(const std::string& text) {
+  if (text.empty() || text.size() > 9)
+    return -1;
+  for (const char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c)))
+      return -1;
+  }
+  return std::stol(text);
+}
+
+// Chromium's syntax (print_to_pdf's TextPageRangesToPageRanges): ranges
+// apart by commas, blanks around them ignored, each "N", "N-M", "N-" or
+// "-M", pages counted from 1, none ending before it starts. Chromium fails
+// the PDF on any other with only "Page range syntax error" in its log; which
+// pages the document has is known only once it prints.
+std::string checkPageRanges(const std::string& ranges) {
+  const std::string named = "pageRanges " + ondrel::quoted(ranges) + ": ";
+  const std::string example = " (pages from 1, such as \"1-3,5\" or \"4-\")";
+  size_t start = 0;
+  while (start <= ranges.size()) {
+    size_t end = ranges.find(',', start);
+    if (end == std::string::npos)
+      end = ranges.size();
+    const std::string range = trimmed(ranges.substr(start, end - start));
+    start = end + 1;
+    if (range.empty())
+      continue;
+    const size_t dash = range.find('-');
+    long from = 0;
+    long to = 0;
+    if (dash == std::string::npos) {
+      from = to = pageOf(range);
+    } else if (range.find('-', dash + 1) == std::string::npos && range != "-") {
+      const std::string left = trimmed(range.substr(0, dash));
+      const std::string right = trimmed(range.substr(dash + 1));
+      from = left.empty() ? 1 : pageOf(left);
+      to = right.empty() ? std::numeric_limits<long>::max() : pageOf(right);
+    } else {
+      from = -1;
+    }
+    if (from < 0 || to < 0)
+      return named + ondrel::quoted(range) + " is not a page or a range of pages" + example;
+    if (from == 0 || to == 0)
+      return named + "pages count from 1";
+    if (from > to)
+      return named + ondrel::quoted(range) + " ends before it starts";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string checkPdfFolder(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    return "path " + ondrel::quoted(path) + " is a folder, not a file";
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+  if (::stat(folder.c_str(), &info) != 0)
+    return "the folder " + ondrel::quoted(folder) + " for the PDF does not exist";
+  if (!S_ISDIR(info.st_mode))
+    return ondrel::quoted(folder) + ", where the PDF would go, is not a folder";
+  return {};
+}
 
 std::string readPdfSettings(const std::string& json, CefPdfPrintSettings& settings) {
   const Json parsed = Json::parse(json, nullptr, false);
@@ -176,6 +252,8 @@ std::string readPdfSettings(const std::string& json, CefPdfPrintSettings& settin
   }
   if ((settings.paper_width > 0) != (settings.paper_height > 0))
     return "paperWidth and paperHeight go together";
+  if (std::string why = checkPageRanges(CefString(&settings.page_ranges).ToString()); !why.empty())
+    return why;
   return checkRoomLeft(settings);
 }
 

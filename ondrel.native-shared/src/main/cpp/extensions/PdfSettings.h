@@ -19,6 +19,11 @@ namespace ondrel {
 // Empty once |json| is read into |settings|; else what is wrong with it.
 std::string readPdfSettings(const std::string& json, CefPdfPrintSettings& settings);
 
+// Empty when a PDF can be written at the absolute |path| as far as can be
+// known before it prints (its folder is there); else why not. CEF would
+// print the page and then fail to save it, telling no reason.
+std::string checkPdfFolder(const std::string& path);
+
 }  // namespace ondrel
 
 #endif  // ONDREL_NATIVE_SHARED_EXTENSIONS_PDFSETTINGS_H_

@@ -170,6 +170,8 @@ void printPdf(OpenBrowser& browser, const std::string& payload, std::string&) {
   CefPdfPrintSettings settings;
   if (const std::string why = readPdfSettings(job.settingsJson, settings); !why.empty())
     throw std::invalid_argument(why);
+  if (const std::string why = checkPdfFolder(job.path); !why.empty())
+    throw std::invalid_argument(why);
   browser.subscription.listen(*browser.client);
   if (!browser.client->printToPdf(job.pdfId, CefString(job.path), settings))
     throw std::invalid_argument("PDF " + quoted(job.pdfId) + " is printing already");

@@ -595,7 +595,7 @@ abstract class AbstractBrowser implements Browser {
         String path = DownloadRequest.pathOf(file);
         checkOpen();
         CompletableFuture<java.nio.file.Path> printed = newFuture();
-        String pdfId = events.expectPdf(printed);
+        String pdfId = events.expectPdf(printed, settings.pageRanges());
         whenReady(() -> {
             String why;
             try {

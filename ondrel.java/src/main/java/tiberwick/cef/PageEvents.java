@@ -88,6 +88,8 @@ final class PageEvents implements HostCodec.EventSink {
     private final Map<String, CompletableFuture<java.nio.file.Path>> pdfs =
             new ConcurrentHashMap<>();
     private final AtomicLong nextPdf = new AtomicLong(1);
+    /** The page ranges of a PDF in {@link #pdfs} that has some, for its failure's reason. */
+    private final Map<String, String> pdfRanges = new ConcurrentHashMap<>();
     private volatile Futures futures = CompletableFuture::new;
     private volatile CertificateError.Reply certificateReply = (id, allow) -> false;
     private final Map<Long, CertificateError> certificatesAsked = new ConcurrentHashMap<>();
@@ -355,11 +357,15 @@ final class PageEvents implements HostCodec.EventSink {
     }
 
     /** An id for a PDF, and the future its file completes. */
-    String expectPdf(CompletableFuture<java.nio.file.Path> printed) {
+    String expectPdf(CompletableFuture<java.nio.file.Path> printed, String pageRanges) {
         String id = "p" + nextPdf.getAndIncrement();
+        if (!pageRanges.isBlank()) {
+            pdfRanges.put(id, pageRanges);
+        }
         pdfs.put(id, printed);
         RuntimeException why = ended;
         if (why != null && pdfs.remove(id) != null) {
+            pdfRanges.remove(id);
             printed.completeExceptionally(why);
         }
         return id;
@@ -367,6 +373,7 @@ final class PageEvents implements HostCodec.EventSink {
 
     /** The PDF {@code pdfId} will not come: its future fails with {@code why}. */
     void forgetPdf(String pdfId, RuntimeException why) {
+        pdfRanges.remove(pdfId);
         CompletableFuture<java.nio.file.Path> printed = pdfs.remove(pdfId);
         if (printed != null) {
             printed.completeExceptionally(why);
@@ -376,15 +383,22 @@ final class PageEvents implements HostCodec.EventSink {
     @Override
     public void onPdfResult(String pdfId, boolean ok, String path) {
         lane.execute(() -> {
+            String ranges = pdfRanges.remove(pdfId);
             CompletableFuture<java.nio.file.Path> printed = pdfs.remove(pdfId);
             if (printed == null) {
                 return;
             }
             if (ok) {
                 printed.complete(java.nio.file.Path.of(path));
+            } else if (!path.isEmpty()) {
+                // Printed, but the file could not take it.
+                printed.completeExceptionally(new CefException(
+                        "the page could not be printed to a PDF: " + path + " could not be written"));
             } else {
+                // CEF tells no reason; the ranges' syntax was checked, not the pages they need.
                 printed.completeExceptionally(new CefException("the page could not be printed to a PDF"
-                        + (path.isEmpty() ? "" : " at " + path)));
+                        + (ranges == null ? "" : ": page ranges beyond its last page fail it ("
+                                + JsonText.string(ranges) + ")")));
             }
         });
     }

@@ -52,7 +52,8 @@ public record PdfSettings(boolean landscape, boolean background, double scale, d
      * @param headerTemplate null, or the header's HTML
      * @param footerTemplate null with {@code headerTemplate}, or the footer's HTML
      * @param preferCssPageSize the page's own size first
-     * @throws IllegalArgumentException when a length or the scale is out of range
+     * @throws IllegalArgumentException when a length or the scale is out of range, or the
+     *         page ranges are not such as "1-3,5"
      */
     public PdfSettings {
         if (!(scale >= 0.1 && scale <= 2)) {
@@ -70,7 +71,7 @@ public record PdfSettings(boolean landscape, boolean background, double scale, d
             }
         }
         checkRoomLeft(landscape, paperWidth, paperHeight, margins);
-        Objects.requireNonNull(pageRanges, "pageRanges");
+        checkPageRanges(Objects.requireNonNull(pageRanges, "pageRanges"));
         if ((headerTemplate == null) != (footerTemplate == null)) {
             throw new IllegalArgumentException("a header and a footer go together");
         }
@@ -82,6 +83,59 @@ public record PdfSettings(boolean landscape, boolean background, double scale, d
                     + (paper ? "1/24 (3 points)" : "0") + " or more and at most 200 inches: "
                     + inches);
         }
+    }
+
+    /**
+     * Chromium's syntax: ranges apart by commas, each "N", "N-M", "N-" or "-M",
+     * pages from 1; any other fails the PDF with no reason told. As the
+     * natives check it, in the same words.
+     */
+    private static void checkPageRanges(String ranges) {
+        String named = "pageRanges " + JsonText.string(ranges) + ": ";
+        String example = " (pages from 1, such as \"1-3,5\" or \"4-\")";
+        for (String part : ranges.split(",", -1)) {
+            String range = trimmed(part);
+            if (range.isEmpty()) {
+                continue;
+            }
+            int dash = range.indexOf('-');
+            long from;
+            long to;
+            if (dash < 0) {
+                from = to = pageOf(range);
+            } else if (range.indexOf('-', dash + 1) < 0 && !range.equals("-")) {
+                String left = trimmed(range.substring(0, dash));
+                String right = trimmed(range.substring(dash + 1));
+                from = left.isEmpty() ? 1 : pageOf(left);
+                to = right.isEmpty() ? Long.MAX_VALUE : pageOf(right);
+            } else {
+                from = -1;
+                to = -1;
+            }
+            if (from < 0 || to < 0) {
+                throw new IllegalArgumentException(named + JsonText.string(range)
+                        + " is not a page or a range of pages" + example);
+            }
+            if (from == 0 || to == 0) {
+                throw new IllegalArgumentException(named + "pages count from 1");
+            }
+            if (from > to) {
+                throw new IllegalArgumentException(
+                        named + JsonText.string(range) + " ends before it starts");
+            }
+        }
+    }
+
+    private static String trimmed(String text) {
+        return text.replaceAll("^[ \\t\\n\\x0B\\f\\r]+|[ \\t\\n\\x0B\\f\\r]+$", "");
+    }
+
+    private static long pageOf(String digits) {
+        if (digits.isEmpty() || digits.length() > 9
+                || !digits.chars().allMatch(c -> c >= '0' && c <= '9')) {
+            return -1;
+        }
+        return Long.parseLong(digits);
     }
 
     /** Chromium refuses a page its margins leave no room on; a smaller paper ends it. */

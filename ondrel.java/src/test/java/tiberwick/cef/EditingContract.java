@@ -1,6 +1,7 @@
 package tiberwick.cef;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertInstanceOf;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -177,6 +178,17 @@ abstract class EditingContract {
                     () -> browser.printToPdf(folder.resolve("none.pdf"),
                             PdfSettings.defaults().withPageRanges("50-60")).get(20, TimeUnit.SECONDS));
             assertInstanceOf(CefException.class, failed.getCause());
+            // CEF tells no reason: the ranges asked for are the likely one.
+            assertEquals("the page could not be printed to a PDF: page ranges beyond its last page"
+                    + " fail it (\"50-60\")", failed.getCause().getMessage());
+            // A folder that is not there is told before the page prints.
+            ExecutionException nowhere = assertThrows(ExecutionException.class,
+                    () -> browser.printToPdf(folder.resolve("missing/none.pdf"))
+                            .get(20, TimeUnit.SECONDS));
+            assertInstanceOf(IllegalArgumentException.class, nowhere.getCause());
+            assertEquals("the folder " + JsonText.string(folder.resolve("missing").toString())
+                    + " for the PDF does not exist", nowhere.getCause().getMessage());
+            assertFalse(Files.exists(folder.resolve("missing")));
             assertThrows(IllegalArgumentException.class, () -> PdfSettings.defaults().withScale(3));
             // Paper Chromium cannot print on is refused before Chromium is asked: a paper
             // of 1e-300 inches would end Chromium's browser process, CEF's own.
@@ -189,10 +201,22 @@ abstract class EditingContract {
                     () -> PdfSettings.defaults().withPaperSize(2, 1).withMargins(0.5, 0, 0.5, 0),
                     "the left and right margins leave no room on a page 1.0 inches wide",
                     () -> PdfSettings.defaults().withPaperSize(2, 1).withLandscape(true)
-                            .withMargins(0, 0.5, 0, 0.5));
+                            .withMargins(0, 0.5, 0, 0.5),
+                    // Page ranges Chromium would fail the PDF on, telling nothing.
+                    "pageRanges \"abc\": \"abc\" is not a page or a range of pages (pages from 1,"
+                            + " such as \"1-3,5\" or \"4-\")",
+                    () -> PdfSettings.defaults().withPageRanges("abc"),
+                    "pageRanges \"1,-\": \"-\" is not a page or a range of pages (pages from 1,"
+                            + " such as \"1-3,5\" or \"4-\")",
+                    () -> PdfSettings.defaults().withPageRanges("1,-"),
+                    "pageRanges \"0\": pages count from 1",
+                    () -> PdfSettings.defaults().withPageRanges("0"),
+                    "pageRanges \"2, 7-3\": \"7-3\" ends before it starts",
+                    () -> PdfSettings.defaults().withPageRanges("2, 7-3"));
             refused.forEach((message, settings) -> assertEquals(message,
                     assertThrows(IllegalArgumentException.class, settings).getMessage()));
             PdfSettings.defaults().withMargins(0, 0, 0, 0).withPaperSize(1.0 / 24, 1.0 / 24);
+            PdfSettings.defaults().withPageRanges(" 1-3 , 5,-2, 4- ,");
         }
     }
 }
