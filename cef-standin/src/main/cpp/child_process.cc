@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "log.h"
 
@@ -68,6 +69,17 @@ ChildProcess::~ChildProcess() {
       ::kill(-pid_, SIGKILL);
   }
   reaper_.join();
+  if (options_.own_group)
+    WaitForTheGroupToEnd();
+}
+
+void ChildProcess::WaitForTheGroupToEnd() const {
+  // A killed helper dies, and is reaped by whoever adopted it, a moment
+  // after the signal: until then it may still write into what its owner
+  // removes next (Chromium's profile). No event tells a group's end.
+  const auto deadline = std::chrono::steady_clock::now() + kGroupEndGrace;
+  while (::kill(-pid_, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void ChildProcess::Kill() {

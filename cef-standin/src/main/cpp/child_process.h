@@ -53,9 +53,11 @@ class ChildProcess {
 
  private:
   static constexpr std::chrono::seconds kExitGrace{5};
+  static constexpr std::chrono::seconds kGroupEndGrace{2};
 
   ChildProcess(pid_t pid, std::string path, Options options);
   void Reap();
+  void WaitForTheGroupToEnd() const;
 
   const pid_t pid_;
   const std::string path_;
