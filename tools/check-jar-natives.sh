@@ -3,7 +3,8 @@
 # information; each that had some in the output folder has a debug link to
 # PATH.debug, which ondrel-VERSION-debug.zip holds with that information and
 # the same build id. With BENCHMARKS.md given, the jar's size and its
-# natives' that it states are this build's, within a fifth.
+# natives' that it states are this build's, within a tenth (a figure that
+# lags a growth of the jar by more fails).
 #
 #   check-jar-natives.sh OUTPUT_DIR VERSION [BENCHMARKS.md]
 set -eu
@@ -53,7 +54,7 @@ done < "$work/files"
 echo "ok: the jar's natives carry no debug information; $linked link to theirs in $(basename "$debug_zip")"
 
 [ -n "$benchmarks" ] || exit 0
-# "The jar: 1.5 MB, its natives 3.7 MB once extracted."
+# "The jar: 1.7 MB, its natives 4.2 MB once extracted."
 stated=$(sed -n 's/^The jar: \([0-9.]*\) MB, its natives \([0-9.]*\) MB once extracted.*/\1 \2/p' \
   "$benchmarks")
 [ -n "$stated" ] || { echo "$benchmarks states no jar size" >&2; exit 1; }
@@ -61,7 +62,7 @@ jar_bytes=$(stat -c %s "$jar")
 native_bytes=$(awk '{ sum += $2 } END { print sum }' "$work/files")
 echo "$stated $jar_bytes $native_bytes" | awk -v file="$benchmarks" '{
   jar = $3 / 1e6; natives = $4 / 1e6
-  if ($1 < jar * 0.8 || $1 > jar * 1.2 || $2 < natives * 0.8 || $2 > natives * 1.2) {
+  if ($1 < jar * 0.9 || $1 > jar * 1.1 || $2 < natives * 0.9 || $2 > natives * 1.1) {
     printf "%s says the jar is %s MB with %s MB of natives; this build makes %.1f MB with %.1f MB\n",
       file, $1, $2, jar, natives > "/dev/stderr"
     exit 1

@@ -9,7 +9,9 @@
 # .inProcess()" runs again with it added to its runtime's builder. A window example
 # runs in a virtual display; ReadmeWindowRunner closes its window as a user
 # would, and the program must then end by itself with exit code 0. Nothing
-# may throw. ONDREL_JVM_ENV holds VAR=value words only the JVMs get (a
+# may throw, and an example leaves nothing in its temporary folder. Its home
+# (HOME and user.home, where one keeps its profile) is a fresh private one,
+# removed after it. ONDREL_JVM_ENV holds VAR=value words only the JVMs get (a
 # sanitizer's runtime).
 set -eu
 readme=$1
@@ -38,8 +40,8 @@ awk -v dir="$work/src" '
 classes="$work/run/$(basename "$artifact"):$javafx/*"
 # The examples' temporary files (their folders, a profile) stay in $work,
 # and runs beside this one (another build's) never share them.
-mkdir -p "$work/tmp"
-jvm="env XDG_CACHE_HOME=$work/cache TMPDIR=$work/tmp ${ONDREL_JVM_ENV:-} java -Djava.io.tmpdir=$work/tmp"  # Split into words on purpose.
+mkdir -p "$work/tmp" "$work/home"
+jvm="env XDG_CACHE_HOME=$work/cache TMPDIR=$work/tmp HOME=$work/home ${ONDREL_JVM_ENV:-} java -Djava.io.tmpdir=$work/tmp -Duser.home=$work/home"  # Split into words on purpose.
 examples=$(ls "$work/src")
 [ -n "$examples" ] || { echo "no Java examples in $readme" >&2; exit 1; }
 javac -Xlint:all -Werror -cp "$classes" -d "$work/classes" "$work/src"/*.java
@@ -58,13 +60,20 @@ run() {  # name, command...
     echo "FAILED: $name threw" >&2
     cat "$work/err" >&2
     failed=1
+  elif [ -n "$(ls -A "$work/tmp")" ]; then
+    echo "FAILED: $name left in its temporary folder:" $(ls -A "$work/tmp") >&2
+    failed=1
   else
     echo "ok: $name"
   fi
+  rm -rf "$work/tmp"/* "$work/tmp"/.[!.]* "$work/tmp"/..?*
 }
 
 for file in $examples; do
   name=${file%.java}
+  # A profile an example keeps in its home lasts from its run out of process
+  # to the one in process, and no further.
+  rm -rf "$work/home" && mkdir "$work/home"
   if grep -q -E "JFrame|Stage" "$work/src/$file"; then
     run "$name" xvfb-run -a -s "-screen 0 1280x1024x24" env DBUS_SESSION_BUS_ADDRESS=disabled: \
       $jvm -cp "$classes:$test_jar:$work/classes" tiberwick.cef.ReadmeWindowRunner "$name"

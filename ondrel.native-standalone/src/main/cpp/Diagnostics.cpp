@@ -4,10 +4,13 @@
 
 #include <cerrno>
 
-namespace ondrel {
+#include "include/base/cef_logging.h"
 
-void reportError(const std::string& text) {
-  // The peer's bytes (an id, a command name) may hold line breaks.
+namespace ondrel {
+namespace {
+
+// The peer's bytes (an id, a command name) may hold line breaks.
+std::string oneLine(const std::string& text) {
   std::string line;
   line.reserve(text.size() + 1);
   for (char c : text) {
@@ -18,6 +21,13 @@ void reportError(const std::string& text) {
     else
       line += c;
   }
+  return line;
+}
+
+}  // namespace
+
+void reportError(const std::string& text) {
+  std::string line = oneLine(text);
   line += '\n';
   // One write keeps the line whole among the lines Chromium's children
   // write to the same standard error; a pipe only splits lines larger than
@@ -31,6 +41,10 @@ void reportError(const std::string& text) {
       return;  // Nowhere to report that reporting failed.
     written += static_cast<size_t>(n);
   }
+}
+
+void reportPeerFault(const std::string& text) {
+  LOG(WARNING) << oneLine(text);
 }
 
 }  // namespace ondrel

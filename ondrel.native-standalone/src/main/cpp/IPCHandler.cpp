@@ -369,6 +369,10 @@ void IPCHandler::handleCommand(const std::string& id,
   try {
     handler(payload, response);
     failed = false;
+  } catch (const std::logic_error& e) {
+    // A payload refused: the peer's fault, which the answer tells it.
+    reportPeerFault("command " + name + " failed: " + e.what());
+    response = oneLine(e.what());
   } catch (const std::exception& e) {
     reportError("command " + name + " failed: " + e.what());
     response = oneLine(e.what());

@@ -396,6 +396,14 @@ TEST_F(HostExtensionTest, BadPayloadsAreRefusedWithTheirReasonAndReachNothing) {
   }
   // A password is never written anywhere, not even in an error.
   EXPECT_EQ(host.errors().find("s3cret"), std::string::npos);
+  // A refusal is the peer's fault, told in its answer: a warning in CEF's
+  // log, no error of the host's on standard error.
+  EXPECT_EQ(host.errors().find(" failed: "), std::string::npos) << host.errors();
+  const auto told = linesWith(dir.debugLog(),
+                              "command browser_serve-folder_b failed: folder must not be the file "
+                              "system's root");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("WARNING"), std::string::npos) << told[0];
   // A refused subscription subscribed to nothing.
   peer.command("browser_load-url_b", "standin:color/ff0000");
   paint("b");

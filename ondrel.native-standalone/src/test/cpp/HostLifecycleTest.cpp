@@ -277,12 +277,18 @@ TEST(HostLifecycle, FailingCommandAnswersWithItsErrorAndReadingGoesOn) {
   createFrameFile(dir.file("f"), 64);
   HostProcess host({dir.path().string()});
   Peer peer(host);
+  ASSERT_EQ(peer.command("cefstarted", "").payload, "");
   const Response failed =
       peer.command("browsercreate", "b1|" + dir.file("f") + "|lots|standin:color/ffffff");
   EXPECT_TRUE(failed.error);
   EXPECT_EQ(failed.payload, "stoul");
   EXPECT_EQ(peer.command("cefdomsgloopwork", "").payload, "");
-  EXPECT_NE(host.errors().find("browsercreate"), std::string::npos);
+  // The peer's fault, which its answer told: a warning in CEF's log, no
+  // error of the host's on standard error.
+  EXPECT_EQ(host.errors().find("browsercreate"), std::string::npos) << host.errors();
+  const auto told = linesWith(dir.debugLog(), "command browsercreate failed: stoul");
+  ASSERT_EQ(told.size(), 1u) << dir.debugLog();
+  EXPECT_NE(told[0].find("WARNING"), std::string::npos) << told[0];
   host.closeInput();
   EXPECT_EQ(host.wait(), 0);
 }

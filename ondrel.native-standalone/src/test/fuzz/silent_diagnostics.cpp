@@ -6,4 +6,6 @@ namespace ondrel {
 
 void reportError(const std::string&) {}
 
+void reportPeerFault(const std::string&) {}
+
 }  // namespace ondrel

@@ -432,6 +432,10 @@ abstract class AbstractBrowser implements Browser {
         Objects.requireNonNull(origins, "origins");
         Objects.requireNonNull(function, "function");
         checkOpen();
+        if (origins.isEmpty()) {
+            throw new IllegalArgumentException("origins must name at least one origin, or be"
+                    + " Browser.ANY_ORIGIN for every origin");
+        }
         String[] allowed = origins.toArray(String[]::new);
         synchronized (this) {
             String why = events.addFunction(name, function) ? sendExpose(name, allowed)

@@ -45,8 +45,18 @@ final class RuntimeSettings {
     }
 
     void userAgent(String userAgent) {
-        values.put("user-agent", checked("userAgent", userAgent, PRINTABLE,
-                "a text, not empty, without control characters"));
+        if (userAgent == null) {
+            throw new NullPointerException("userAgent");
+        }
+        if (userAgent.isEmpty()) {
+            throw new IllegalArgumentException("userAgent: must not be empty");
+        }
+        int control = userAgent.codePoints().filter(Character::isISOControl).findFirst().orElse(-1);
+        if (control >= 0) {
+            throw new IllegalArgumentException(String.format("userAgent: \"%s\" holds a control"
+                    + " character, U+%04X", FreeText.escape(userAgent), control));
+        }
+        values.put("user-agent", userAgent);
     }
 
     void locale(String locale) {

@@ -254,6 +254,15 @@ class NativeBundleTest {
                 + file.resolve("natives") + ": "), notAFolder.getMessage());
         assertTrue(notAFolder.getMessage().endsWith(
                 "; CefRuntime.Builder.nativeCache(...) names another folder"), notAFolder.getMessage());
+        // The why is said, not just the path again: where Java gives only the
+        // exception's class (ENOENT making a folder in /proc), its meaning.
+        for (String[] place : new String[][] {{"/proc/ondrel", "/proc/ondrel: no such file or folder"},
+                {file.resolve("natives").toString(), file.resolve("natives") + ": Not a directory"}}) {
+            IOException refused = assertThrows(IOException.class,
+                    () -> new Fixture().bundle().extractUnder(Path.of(place[0])));
+            assertEquals("cannot extract ondrel's natives into " + place[0] + ": " + place[1]
+                    + "; CefRuntime.Builder.nativeCache(...) names another folder", refused.getMessage());
+        }
 
         Fixture damaged = new Fixture();
         damaged.files.get("natives/locales/en.pak")[500] ^= 1;

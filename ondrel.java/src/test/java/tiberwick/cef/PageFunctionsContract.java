@@ -273,7 +273,11 @@ abstract class PageFunctionsContract extends ServedPagesContract {
                 assertThrows(IllegalArgumentException.class,
                         () -> browser.expose(name, Browser.ANY_ORIGIN, any), name);
             }
-            for (Set<String> origins : List.of(Set.<String>of(), Set.of("*", origin),
+            // No origin at all says what is wanted, in both ways the same.
+            assertEquals("origins must name at least one origin, or be Browser.ANY_ORIGIN for"
+                    + " every origin", assertThrows(IllegalArgumentException.class,
+                            () -> browser.expose("f", Set.of(), any)).getMessage());
+            for (Set<String> origins : List.of(Set.of("*", origin),
                     Set.of("HTTP://A"), Set.of("a.local"), Set.of("https://a,b"),
                     Set.of("https://a\nb"))) {
                 assertThrows(IllegalArgumentException.class,

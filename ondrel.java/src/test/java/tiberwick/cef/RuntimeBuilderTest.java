@@ -47,10 +47,11 @@ class RuntimeBuilderTest {
         }
         CefRuntime.Builder b = CefRuntime.builder();
         for (Refused refused : java.util.List.of(
-                new Refused("userAgent: \"\" is not a text, not empty, without control characters",
-                        () -> b.userAgent("")),
-                new Refused("userAgent: \"a\nb\" is not a text, not empty, without control characters",
+                new Refused("userAgent: must not be empty", () -> b.userAgent("")),
+                new Refused("userAgent: \"a\\nb\" holds a control character, U+000A",
                         () -> b.userAgent("a\nb")),
+                new Refused("userAgent: \"a\tb\" holds a control character, U+0009",
+                        () -> b.userAgent("a\tb")),
                 new Refused("locale: \"german!\" is not a language code such as \"en-US\"",
                         () -> b.locale("german!")),
                 new Refused("acceptLanguages: at least one language", () -> b.acceptLanguages()),

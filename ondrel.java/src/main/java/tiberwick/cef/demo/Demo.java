@@ -26,6 +26,9 @@ import tiberwick.cef.swing.FrameImages;
 public final class Demo {
     static final String USAGE = "usage: demo [URL] [--size WIDTHxHEIGHT] [--mode standalone|jni]"
             + " [--out FILE.png] [--window [swing|fx]] [--native OUTPUT_DIR]";
+    private static final java.util.regex.Pattern SIZE =
+            java.util.regex.Pattern.compile("([0-9]{1,9})x([0-9]{1,9})");
+    private static final java.util.regex.Pattern WORD = java.util.regex.Pattern.compile("[A-Za-z]+");
     private static final long LOAD_SECONDS = 30;
     private static final long PAINT_SECONDS = 30;
     /** Settles once the page has rendered twice more: its loaded state is on screen. */
@@ -123,15 +126,20 @@ public final class Demo {
             String arg = rest.remove(0);
             switch (arg) {
                 case "--size" -> {
-                    String[] size = value(rest, arg).split("x");
+                    String size = value(rest, arg);
+                    java.util.regex.Matcher both = SIZE.matcher(size);
                     try {
-                        width = Integer.parseInt(size[0]);
-                        height = Integer.parseInt(size[1]);
-                    } catch (RuntimeException e) {
-                        throw new IllegalArgumentException("--size wants WIDTHxHEIGHT: " + arg);
+                        if (!both.matches()) {
+                            throw new NumberFormatException();
+                        }
+                        width = Integer.parseInt(both.group(1));
+                        height = Integer.parseInt(both.group(2));
+                    } catch (NumberFormatException e) {
+                        throw new IllegalArgumentException(
+                                "--size wants WIDTHxHEIGHT, such as 1280x720: \"" + size + "\"");
                     }
                     if (width <= 0 || height <= 0) {
-                        throw new IllegalArgumentException("--size must be positive");
+                        throw new IllegalArgumentException("--size must be positive: \"" + size + "\"");
                     }
                 }
                 case "--mode" -> {
@@ -143,15 +151,24 @@ public final class Demo {
                 }
                 case "--window" -> {
                     window = "swing";
-                    if (!rest.isEmpty() && (rest.get(0).equals("swing") || rest.get(0).equals("fx"))) {
+                    // A bare word after it is the kind of window; a URL has a dot, colon or slash.
+                    if (!rest.isEmpty() && WORD.matcher(rest.get(0)).matches()) {
                         window = rest.remove(0);
+                        if (!window.equals("swing") && !window.equals("fx")) {
+                            throw new IllegalArgumentException(
+                                    "--window is swing or fx, not \"" + window + "\"");
+                        }
                     }
                 }
                 case "--out" -> out = Path.of(value(rest, arg));
                 case "--native" -> nativeDir = Path.of(value(rest, arg));
                 default -> {
-                    if (arg.startsWith("--") || url != null) {
-                        throw new IllegalArgumentException(USAGE);
+                    if (arg.startsWith("-")) {
+                        throw new IllegalArgumentException("unknown option \"" + arg + "\"; " + USAGE);
+                    }
+                    if (url != null) {
+                        throw new IllegalArgumentException("one URL only, not also \"" + arg + "\"; "
+                                + USAGE);
                     }
                     url = arg;
                 }

@@ -1,28 +1,31 @@
 package tiberwick.cef.demo;
 
 import java.util.concurrent.CountDownLatch;
-import javafx.application.Platform;
-import javafx.scene.Scene;
-import javafx.stage.Stage;
 import javax.swing.JFrame;
 import javax.swing.SwingUtilities;
 import javax.swing.WindowConstants;
 import tiberwick.cef.BrowserListener;
 import tiberwick.cef.CefRuntime;
-import tiberwick.cef.fx.BrowserView;
 import tiberwick.cef.swing.BrowserPanel;
 
-/** The demo's live window: the page in the Swing component or the JavaFX node. */
+/**
+ * The demo's live window: the page in the Swing component or the JavaFX
+ * node. JavaFX is optional: nothing here names its classes.
+ */
 final class DemoWindow {
     private DemoWindow() {
     }
 
     /** Shows the page until the window is closed. */
     static void show(Demo.Options options) throws Exception {
+        boolean fx = options.window().equals("fx");
+        if (fx) {
+            checkJavaFx();
+        }
         CountDownLatch closed = new CountDownLatch(1);
         try (CefRuntime runtime = options.start()) {
-            if (options.window().equals("fx")) {
-                showFx(runtime, options, closed);
+            if (fx) {
+                FxDemoWindow.show(runtime, options, closed);
             } else {
                 showSwing(runtime, options, closed);
             }
@@ -59,19 +62,14 @@ final class DemoWindow {
         });
     }
 
-    private static void showFx(CefRuntime runtime, Demo.Options options, CountDownLatch closed) {
-        Platform.startup(() -> {
-            Stage stage = new Stage();
-            stage.setTitle(windowTitle(options.page()));
-            BrowserView view = new BrowserView(runtime, options.url(), new BrowserListener() {
-                @Override
-                public void onTitleChange(String title) {
-                    Platform.runLater(() -> stage.setTitle(windowTitle(title)));
-                }
-            });
-            stage.setScene(new Scene(view, options.width(), options.height()));
-            stage.setOnHidden(e -> closed.countDown());
-            stage.show();
-        });
+    private static void checkJavaFx() {
+        try {
+            Class.forName("javafx.scene.control.Control", false, DemoWindow.class.getClassLoader());
+        } catch (ClassNotFoundException | LinkageError e) {
+            // java -jar takes no class path: JavaFX comes with -cp and the class's name.
+            throw new IllegalStateException("--window fx needs JavaFX (javafx.controls), which"
+                    + " this JVM does not have: run java -cp JAR:/usr/share/openjfx/lib/*"
+                    + " tiberwick.cef.demo.Demo --window fx (Debian's openjfx)");
+        }
     }
 }

@@ -20,6 +20,9 @@ import tiberwick.cef.FindBarSearch;
  */
 final class FxFindBar extends HBox {
     static final double COUNT_GAP = 6;
+    static final double MIN_TEXT_WIDTH = 40;
+    /** What gives way once the field is at its least: the count and Close never do. */
+    private final Region[] yielding;
     private final FindBarSearch search;
     private final Runnable closed;
     final TextField text = new TextField();
@@ -40,11 +43,11 @@ final class FxFindBar extends HBox {
         text.setPrefColumnCount(16);
         // The count stands apart from the check box and the button beside it.
         status.setPadding(new Insets(0, COUNT_GAP, 0, COUNT_GAP));
-        // Short of room, the text field gives way: every label stays whole.
-        text.setMinWidth(40);
-        for (Region whole : new Region[] {previous, next, matchCase, status, close}) {
+        text.setMinWidth(MIN_TEXT_WIDTH);
+        for (Region whole : new Region[] {status, close}) {
             whole.setMinWidth(Region.USE_PREF_SIZE);
         }
+        yielding = new Region[] {previous, next, matchCase};
         getChildren().addAll(text, previous, next, matchCase, status, close);
         setVisible(false);
         setManaged(false);
@@ -72,6 +75,56 @@ final class FxFindBar extends HBox {
         super.requestLayout();
         if (getParent() != null) {
             getParent().requestLayout();
+        }
+    }
+
+    /**
+     * Short of room, the field gives way first, down to its least; then the
+     * buttons and the check box, in proportion to what each can give, down
+     * to their ellipsis. The count and Close stay whole. (HBox would shrink
+     * every child at once.)
+     */
+    @Override
+    protected void layoutChildren() {
+        java.util.List<javafx.scene.Node> children = getManagedChildren();
+        double[] widths = new double[children.size()];
+        double wanted = 0;
+        for (int i = 0; i < widths.length; i++) {
+            widths[i] = snapSizeX(children.get(i).prefWidth(-1));
+            wanted += widths[i];
+        }
+        Insets insets = getInsets();
+        double room = getWidth() - insets.getLeft() - insets.getRight()
+                - snapSpaceX(getSpacing()) * Math.max(0, widths.length - 1);
+        double over = wanted - room;
+        int field = children.indexOf(text);
+        if (over > 0 && field >= 0) {
+            double give = Math.min(over, widths[field] - snapSizeX(text.minWidth(-1)));
+            widths[field] -= Math.max(0, give);
+            over -= Math.max(0, give);
+        }
+        double canGive = 0;
+        for (Region region : yielding) {
+            int i = children.indexOf(region);
+            canGive += i < 0 ? 0 : Math.max(0, widths[i] - region.minWidth(-1));
+        }
+        if (over > 0 && canGive > 0) {
+            double share = Math.min(1, over / canGive);
+            for (Region region : yielding) {
+                int i = children.indexOf(region);
+                if (i >= 0) {
+                    widths[i] = snapSizeX(widths[i]
+                            - share * Math.max(0, widths[i] - region.minWidth(-1)));
+                }
+            }
+        }
+        double x = insets.getLeft();
+        double y = insets.getTop();
+        double height = getHeight() - y - insets.getBottom();
+        for (int i = 0; i < widths.length; i++) {
+            layoutInArea(children.get(i), x, y, widths[i], height, 0, Insets.EMPTY, true,
+                    isFillHeight(), javafx.geometry.HPos.LEFT, javafx.geometry.VPos.CENTER);
+            x += widths[i] + snapSpaceX(getSpacing());
         }
     }
 

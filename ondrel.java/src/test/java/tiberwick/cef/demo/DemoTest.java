@@ -109,10 +109,32 @@ class DemoTest {
         assertEquals(false, Files.exists(dir.resolve("ondrel-demo.png")));
     }
 
+    /** A bad option fails with one line that quotes what was wrong. */
     @Test
-    void badOptionsFailWithOneLine() {
-        assertEquals(1, Demo.run(new String[] {"--size", "12"}));
-        assertEquals(1, Demo.run(new String[] {"--mode", "rocket"}));
+    void badOptionsFailWithOneLineNamingWhatIsWrong() {
+        String[][] cases = {
+            {"--size 12", "demo failed: --size wants WIDTHxHEIGHT, such as 1280x720: \"12\""},
+            {"--size 10x", "demo failed: --size wants WIDTHxHEIGHT, such as 1280x720: \"10x\""},
+            {"--size 10x20x", "demo failed: --size wants WIDTHxHEIGHT, such as 1280x720: \"10x20x\""},
+            {"--size x20", "demo failed: --size wants WIDTHxHEIGHT, such as 1280x720: \"x20\""},
+            {"--size 0x20", "demo failed: --size must be positive: \"0x20\""},
+            {"--mode rocket", "demo failed: --mode is standalone or jni, not rocket"},
+            {"--window gtk", "demo failed: --window is swing or fx, not \"gtk\""},
+            {"--bogus", "demo failed: unknown option \"--bogus\"; " + Demo.USAGE},
+            {"a:b c:d", "demo failed: one URL only, not also \"c:d\"; " + Demo.USAGE},
+        };
+        for (String[] c : cases) {
+            java.io.ByteArrayOutputStream err = new java.io.ByteArrayOutputStream();
+            java.io.PrintStream stderr = System.err;
+            System.setErr(new java.io.PrintStream(err, true, java.nio.charset.StandardCharsets.UTF_8));
+            try {
+                assertEquals(1, Demo.run(c[0].split(" ")), c[0]);
+            } finally {
+                System.setErr(stderr);
+            }
+            assertEquals(c[1] + System.lineSeparator(),
+                    err.toString(java.nio.charset.StandardCharsets.UTF_8), c[0]);
+        }
         assertEquals(false, Files.exists(dir.resolve("ondrel-demo.png")));
     }
 }

@@ -286,6 +286,57 @@ class BrowserViewToolsTest extends ViewToolsContract {
         }
     }
 
+    /**
+     * In a narrow view the bar stays inside it: the field gives way first,
+     * then the buttons and the check box; the count and Close stay whole.
+     */
+    @Test
+    void theFindBarShrinksInANarrowViewKeepingTheCountAndClose() throws Exception {
+        onFx(() -> {
+            window.setWidth(300);
+            return null;
+        });
+        ScreenCheck.await("the narrow view", () -> onFx(() -> view.getWidth()) == 300);
+        click(150, 250, false);
+        key("F", true, false);
+        ScreenCheck.await("the find bar, ready to type", this::findBarReady);
+        onFx(() -> {
+            view.findBar().text.setText("fox");
+            return null;
+        });
+        ScreenCheck.await("\"fox\" found", () -> findBarStatus().equals("1 of 3"));
+        try {
+            ScreenCheck.await("the bar laid out in the view",
+                    () -> onFx(this::narrowBarFaults).isEmpty());
+        } catch (AssertionError e) {
+            throw new AssertionError(onFx(this::narrowBarFaults).toString(), e);
+        }
+    }
+
+    /** What is wrong with the bar in a narrow view; empty once it is laid out well. */
+    private List<String> narrowBarFaults() {
+        FxFindBar bar = view.findBar();
+        List<String> faults = new ArrayList<>();
+        double right = bar.localToScene(bar.getLayoutBounds()).getMaxX();
+        List<Node> children = bar.getChildrenUnmodifiable();
+        Node close = children.get(children.indexOf(bar.status) + 1);
+        for (Node whole : new Node[] {bar.status, close}) {
+            Labeled labeled = (Labeled) whole;
+            String shown = labeled.lookup(".text") instanceof Text text ? text.getText() : null;
+            if (!labeled.getText().equals(shown)) {
+                faults.add("\"" + labeled.getText() + "\" shown as \"" + shown + "\"");
+            }
+            double end = whole.localToScene(whole.getLayoutBounds()).getMaxX();
+            if (end > right + 0.5 || end > view.getWidth() + 0.5) {
+                faults.add("\"" + labeled.getText() + "\" ends at " + end + ", past " + right);
+            }
+        }
+        if (bar.text.getWidth() > FxFindBar.MIN_TEXT_WIDTH + 0.5) {
+            faults.add("the field kept " + bar.text.getWidth() + " while the bar lacks room");
+        }
+        return faults;
+    }
+
     /** Where the count's text comes closer than the bar's spacing and more to its neighbours. */
     private List<String> crampedCount() {
         FxFindBar bar = view.findBar();
