@@ -406,22 +406,22 @@ std::optional<ByteRange> singleByteRange(std::string_view header) {
     if (std::tolower(static_cast<unsigned char>(text[i])) != unit[i])
       return std::nullopt;
   }
-  std::string_view spec;
+  std::string_view rangeSpec;
   const std::string_view list = text.substr(unit.size());
   for (std::string_view rest = list;;) {
     const size_t comma = rest.find(',');
     const std::string_view element = trimmed(rest.substr(0, comma));
     if (!element.empty()) {
       // The first range follows the "=" at once.
-      if (!spec.empty() || (rest.data() == list.data() && element.data() != list.data()))
+      if (!rangeSpec.empty() || (rest.data() == list.data() && element.data() != list.data()))
         return std::nullopt;
-      spec = element;
+      rangeSpec = element;
     }
     if (comma == std::string_view::npos)
       break;
     rest = rest.substr(comma + 1);
   }
-  const size_t dash = spec.find('-');
+  const size_t dash = rangeSpec.find('-');
   if (dash == std::string_view::npos)
     return std::nullopt;
   // Digits only; a number too large for 64 bits is as large as one can be.
@@ -438,8 +438,8 @@ std::optional<ByteRange> singleByteRange(std::string_view header) {
     }
     return value;
   };
-  const std::string_view firstText = spec.substr(0, dash);
-  const std::string_view lastText = spec.substr(dash + 1);
+  const std::string_view firstText = rangeSpec.substr(0, dash);
+  const std::string_view lastText = rangeSpec.substr(dash + 1);
   if (firstText.empty()) {
     const auto length = number(lastText);
     if (!length)
