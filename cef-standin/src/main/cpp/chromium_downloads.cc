@@ -198,7 +198,10 @@ DownloadFacts Download::Facts() {
   const bool moving = data_ == Data::kChromium || data_ == Data::kResuming;
   facts.speed = end_ == End::kNone && moving ? speed_ : 0;
   facts.total_bytes = total_;
-  facts.received_bytes = received_;
+  // CEF counts what its file took (Chromium writes a download into its
+  // target): the stand-in's copy has that much, whatever came before it.
+  facts.received_bytes =
+      file_ && end_ != End::kInterrupted ? std::min(received_, written_) : received_;
   return facts;
 }
 
@@ -272,8 +275,8 @@ void Download::ChromeChooses() {
     Interrupt(CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED);
     return;
   }
-  Tell();
   OpenFile();
+  Tell();
 }
 
 void Download::Typed(const std::string& mime_type) {
@@ -424,8 +427,9 @@ void Download::Chosen(const std::string& path) {
   }
   target_ = path;
   asked_ = Asked::kChosen;
-  Tell();
+  // Told with what its file holds: nothing yet.
   OpenFile();
+  Tell();
 }
 
 void Download::OpenFile() {
@@ -439,11 +443,26 @@ void Download::OpenFile() {
       [weak, file_number](cef_download_interrupt_reason_t reason) {
         if (auto alive = weak.lock(); alive && alive->files_opened_ == file_number)
           alive->FileFailed(reason);
+      },
+      [weak, file_number](int64_t length) {
+        if (auto alive = weak.lock(); alive && alive->files_opened_ == file_number)
+          alive->FileWritten(length);
       });
+  written_ = 0;
   if (data_ == Data::kHere)
     MoveIfReady();
   else
     file_->CatchUp(Source());
+}
+
+void Download::FileWritten(int64_t length) {
+  if (!file_ || end_ != End::kNone)
+    return;
+  written_ = length;
+  // All of it is in, and its file catches up: that is told as it goes, as
+  // CEF's file tells its bytes.
+  if (!chromium_running_ && std::chrono::steady_clock::now() - told_at_ >= kProgressInterval)
+    Tell();
 }
 
 void Download::FileFailed(cef_download_interrupt_reason_t reason) {

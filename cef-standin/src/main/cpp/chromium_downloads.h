@@ -82,6 +82,7 @@ class Download : public std::enable_shared_from_this<Download> {
   // Where the chosen file is written; its bytes come from Source().
   void OpenFile();
   void FileFailed(cef_download_interrupt_reason_t reason);
+  void FileWritten(int64_t length);
   // What was written goes; |then| once it has.
   void DiscardFile(std::function<void()> then);
   std::string Partial() const;
@@ -123,6 +124,7 @@ class Download : public std::enable_shared_from_this<Download> {
   std::chrono::steady_clock::time_point told_at_{};
   std::shared_ptr<RangeTransfer> transfer_;
   std::unique_ptr<DownloadFile> file_;  // While the chosen file is written.
+  int64_t written_ = 0;                 // What |file_| holds.
   int files_opened_ = 0;                // A failure told is the latest file's.
 };
 

@@ -500,6 +500,10 @@ void ChromiumPage::AnswerAuth(const std::string& request_id,
 }
 
 void ChromiumPage::AnswerRequest(const std::string& request_id, const RequestOutcome& outcome) {
+  if (auto document = paused_documents_.find(request_id); document != paused_documents_.end()) {
+    AnsweredDocument(document->second, outcome);
+    paused_documents_.erase(document);
+  }
   switch (outcome.kind) {
     case RequestOutcome::Kind::kNetwork: {
       Json params = {{"requestId", request_id}};
@@ -1276,6 +1280,8 @@ void ChromiumPage::OnRequestPaused(const Json& params) {
     }
   }
   paused.is_navigation = params.value("resourceType", std::string()) == "Document";
+  if (paused.is_navigation)
+    paused_documents_[paused.id] = request.value("url", std::string());
   client_->OnPageRequest(std::move(paused));
 }
 

@@ -459,6 +459,11 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   };
   std::deque<std::pair<std::string, DocumentSeen>> documents_seen_;
   DocumentSeen& SeenDocument(const std::string& url);
+  // The documents' requests waiting for the client's outcome, by id: one
+  // answered here is a response no Network domain sees, which a download
+  // begun from it tells.
+  std::map<std::string, std::string> paused_documents_;
+  void AnsweredDocument(const std::string& url, const RequestOutcome& outcome);
   // The types of the latest blobs given an address, by address: a download
   // of one tells it.
   std::deque<std::pair<std::string, std::string>> blob_types_;

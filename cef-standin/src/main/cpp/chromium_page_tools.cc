@@ -2,6 +2,7 @@
 // clipboard, finding, printing to PDF, file inputs, context menus and the
 // start of downloads.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "base64.h"
@@ -341,6 +342,27 @@ ChromiumPage::DocumentSeen& ChromiumPage::SeenDocument(const std::string& url) {
     documents_seen_.pop_front();
   documents_seen_.emplace_back(url, DocumentSeen{});
   return documents_seen_.back().second;
+}
+
+void ChromiumPage::AnsweredDocument(const std::string& url, const RequestOutcome& outcome) {
+  if (outcome.kind != RequestOutcome::Kind::kAnswer &&
+      outcome.kind != RequestOutcome::Kind::kStream)
+    return;
+  // CEF's download item has its type from the handler's response
+  // (StreamReaderURLLoader's head, download_item_impl.cc GetMimeType).
+  DocumentSeen& seen = SeenDocument(url);
+  seen.mime_type.clear();
+  seen.content_disposition.clear();
+  for (const auto& [name, value] : outcome.headers) {
+    std::string lower = name;
+    for (char& c : lower)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The last that names a type counts, as in Chromium.
+    if (lower == "content-type" && !MimeTypeOf(value).empty())
+      seen.mime_type = MimeTypeOf(value);
+    else if (lower == "content-disposition")
+      seen.content_disposition = value;
+  }
 }
 
 void ChromiumPage::OnBlobAddress(const std::string& payload) {

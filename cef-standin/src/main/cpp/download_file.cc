@@ -47,8 +47,11 @@ cef_download_interrupt_reason_t FileErrorReason(int error) {
 // The writing itself, in the order it was asked for. IO thread only.
 class DownloadFile::Writer : public std::enable_shared_from_this<Writer> {
  public:
-  Writer(std::string writing, std::string final_path, Failed failed)
-      : writing_(std::move(writing)), final_(std::move(final_path)), failed_(std::move(failed)) {}
+  Writer(std::string writing, std::string final_path, Failed failed, Written written)
+      : writing_(std::move(writing)),
+        final_(std::move(final_path)),
+        failed_(std::move(failed)),
+        written_(std::move(written)) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   ~Writer() { CloseFile(); }
@@ -97,6 +100,16 @@ class DownloadFile::Writer : public std::enable_shared_from_this<Writer> {
 
   // Works on the first op for a step, then lets the thread go if more is left.
   void Step() {
+    StepOps();
+    // What the file holds is told as it changes: CEF counts a download's
+    // bytes as they reach its file (DownloadFileImpl's BytesSoFar).
+    if (!ended_ && offset_ != told_) {
+      told_ = offset_;
+      Runtime::Get().PostUi([written = written_, length = offset_] { written(length); });
+    }
+  }
+
+  void StepOps() {
     while (!ended_ && !ops_.empty()) {
       Op& op = ops_.front();
       if (op.kind == Op::kStartOver) {
@@ -241,20 +254,27 @@ class DownloadFile::Writer : public std::enable_shared_from_this<Writer> {
   const std::string writing_;
   const std::string final_;
   Failed failed_;
+  const Written written_;
   std::deque<Op> ops_;
   std::vector<char> buffer_;
   int fd_ = -1;
   bool regular_ = false;   // The file is a regular one, which may be removed.
   int64_t offset_ = 0;     // Written so far; the source's bytes before it are in.
+  int64_t told_ = 0;       // The length last told.
   bool stepping_ = false;  // A step is on its way.
   bool moved_ = false;     // The source itself became the file.
   bool ended_ = false;
   bool finished_ = false;
 };
 
-DownloadFile::DownloadFile(std::string writing, std::string final_path, Failed failed)
-    : writer_(
-          std::make_shared<Writer>(std::move(writing), std::move(final_path), std::move(failed))) {
+DownloadFile::DownloadFile(std::string writing,
+                           std::string final_path,
+                           Failed failed,
+                           Written written)
+    : writer_(std::make_shared<Writer>(std::move(writing),
+                                       std::move(final_path),
+                                       std::move(failed),
+                                       std::move(written))) {
   Post([](Writer& writer) { writer.Open(); });
 }
 

@@ -28,10 +28,13 @@ class DownloadFile {
   using Failed = std::function<void(cef_download_interrupt_reason_t reason)>;
   // The file is whole under its final name, |length| bytes.
   using Done = std::function<void(int64_t length)>;
+  // The file holds |length| bytes now.
+  using Written = std::function<void(int64_t length)>;
 
   // Makes |writing| (or writes over it), which becomes |final_path| once
-  // whole; |failed| runs on the UI thread, once, if the writing fails.
-  DownloadFile(std::string writing, std::string final_path, Failed failed);
+  // whole; |failed| runs on the UI thread, once, if the writing fails, and
+  // |written| there each time the file grew or started over.
+  DownloadFile(std::string writing, std::string final_path, Failed failed, Written written);
   DownloadFile(const DownloadFile&) = delete;
   DownloadFile& operator=(const DownloadFile&) = delete;
   ~DownloadFile();

@@ -615,6 +615,7 @@ class Interception : public std::enable_shared_from_this<Interception> {
     streaming_ = true;
     RequestOutcome outcome;
     outcome.kind = RequestOutcome::Kind::kStream;
+    outcome.headers = outcome_.headers;
     outcome.stream_url = url;
     outcome.refused = [self = shared_from_this()] { PostIo([self] { self->Abandon(); }); };
     done_(std::move(outcome));

@@ -28,7 +28,7 @@ struct PausedRequest {
 
 // What becomes of the request.
 struct RequestOutcome {
-  // kStream: the body follows from |stream_url|, headers and all.
+  // kStream: the body follows from |stream_url|, |headers| and all.
   enum class Kind { kNetwork, kAnswer, kFail, kStream };
   Kind kind = Kind::kNetwork;
   int status = 0;

@@ -376,9 +376,10 @@ abstract class DownloadContract extends FileDialogContract {
 
     @Test
     void aDownloadToAFullDiskFailsAtOnceForWantOfSpaceAndLeavesNothing() throws Exception {
-        // More than the disk holds comes at once, the rest never: only a
-        // prompt failure ends the download.
-        Site site = new Site(4 * SmallDisk.SIZE);
+        // More than the disk holds: in pieces, the rest never coming (only a
+        // prompt failure ends it), or all of it at once (faster than it is
+        // written, and more than the disk holds).
+        Site site = new Site(3_000_000);
         Downloads downloads = site.downloads;
         try (site; SmallDisk disk = new SmallDisk();
                 Browser browser = site.page(runtime()).onDownload(downloads).open()) {
@@ -392,15 +393,23 @@ abstract class DownloadContract extends FileDialogContract {
             targets.add(Path.of("/dev/full"));  // Takes no byte, and is never removed.
             site.pieces.release(3 * SmallDisk.SIZE / 2 / PIECE);
             for (Path target : targets) {
-                CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
-                downloads.answer = request -> saving.complete(request.saveTo(target));
-                browser.executeJavaScript("location = '/slow?" + target.getFileName() + "'");
-                Download interrupted = downloads.next(d -> d.state() == DownloadState.INTERRUPTED);
-                assertEquals(List.of(3, 0L), List.of(interrupted.interruptReason(),
-                        interrupted.receivedBytes()), interrupted.toString());
-                CefException why = assertInstanceOf(CefException.class,
-                        causeOf(saving.get(20, TimeUnit.SECONDS)));
-                assertTrue(why.getMessage().contains("not enough room"), why.getMessage());
+                for (String path : List.of("/slow", "/file")) {
+                    CompletableFuture<CompletableFuture<Path>> saving = new CompletableFuture<>();
+                    downloads.answer = request -> saving.complete(request.saveTo(target));
+                    browser.executeJavaScript("location = '" + path + "?" + target.getFileName() + "'");
+                    Download interrupted = downloads.next(d -> d.state() == DownloadState.INTERRUPTED);
+                    String seen = path + " to " + target + ": " + downloads.all;
+                    assertEquals(List.of(3, 0L), List.of(interrupted.interruptReason(),
+                            interrupted.receivedBytes()), seen);
+                    // Received is what the file took, never more than it can hold.
+                    long most = target.startsWith(disk.folder) ? SmallDisk.SIZE : 0;
+                    assertTrue(downloads.all.stream().filter(d -> d.id() == interrupted.id())
+                            .allMatch(d -> d.receivedBytes() <= most), seen);
+                    CefException why = assertInstanceOf(CefException.class,
+                            causeOf(saving.get(20, TimeUnit.SECONDS)));
+                    assertTrue(why.getMessage().contains("not enough room"), why.getMessage());
+                    downloads.all.clear();
+                }
             }
             if (disk.mounted()) {
                 try (var left = Files.list(disk.folder)) {
@@ -435,6 +444,46 @@ abstract class DownloadContract extends FileDialogContract {
                 browser.executeJavaScript(c.script());
                 DownloadRequest request = downloads.requests.poll(20, TimeUnit.SECONDS);
                 assertEquals(c.type(), request == null ? "(none)" : request.mimeType(), c.name());
+            }
+        }
+    }
+
+    @Test
+    void aServedFolderDownloadsWithItsResponsesTypeAndLength() throws Exception {
+        Path app = Files.createDirectory(saved.resolve("app"));
+        Files.writeString(app.resolve("index.html"), "<title>app</title>"
+                + "<a id=csv href=table.csv download>csv</a><a id=bin href=data.bin download>bin</a>"
+                + "<a id=big href=big.bin download>big</a>");
+        Files.writeString(app.resolve("table.csv"), "a,b\n1,2\n");
+        Files.write(app.resolve("data.bin"), randomBytes(1000));
+        // Beyond what goes to Chromium in one message: its body streams.
+        int big = 4 * 1024 * 1024;
+        Files.write(app.resolve("big.bin"), randomBytes(big));
+        Downloads downloads = new Downloads();
+        downloads.answer = DownloadRequest::cancel;
+        record Case(String name, java.util.function.Consumer<Browser> start, String type, long total) {
+        }
+        java.util.function.Function<String, java.util.function.Consumer<Browser>> click = id ->
+                browser -> browser.executeJavaScript("document.getElementById('" + id + "').click()");
+        try (Browser browser = runtime().newBrowser("about:blank").view(new SizedView(200, 100))
+                .onDownload(downloads).open()) {
+            browser.firstLoad().get(20, TimeUnit.SECONDS);
+            browser.serveFolder("https://app.local", app);
+            browser.loadUrl("https://app.local/").get(20, TimeUnit.SECONDS);
+            for (Case c : List.of(new Case("csv", click.apply("csv"), "text/csv", 8),
+                    new Case("bin", click.apply("bin"), "application/octet-stream", 1000),
+                    new Case("big", click.apply("big"), "application/octet-stream", big),
+                    new Case("big, gone to", b -> b.executeJavaScript("location = 'big.bin'"),
+                            "application/octet-stream", big),
+                    new Case("big, loaded", b -> b.loadUrl("https://app.local/big.bin"),
+                            "application/octet-stream", big))) {
+                c.start().accept(browser);
+                DownloadRequest request = downloads.requests.poll(20, TimeUnit.SECONDS);
+                assertEquals(List.of(c.type(), c.total()), request == null ? List.of()
+                        : List.of(request.mimeType(), request.totalBytes()), c.name());
+                Download cancelled = downloads.next(d -> d.id() == request.id()
+                        && d.state() == DownloadState.CANCELLED);
+                assertEquals(c.total(), cancelled.totalBytes(), c.name());
             }
         }
     }
