@@ -55,7 +55,8 @@ public final class Download {
     }
 
     /**
-     * @return the bytes it has so far; once interrupted, those kept for a
+     * @return the bytes it has so far, once saving those its file took;
+     *         once interrupted, those kept for a
      *         {@link #resume()} (0 for none), its file being gone
      */
     public long receivedBytes() {
