@@ -957,6 +957,44 @@ TEST_F(ToolsTest, AnUnansweredDownloadWaitsUntoldAndItsSaveDialogCancelledEndsIt
   EXPECT_EQ(client->events.back(), "canceled");
 }
 
+// CEF goes on with a download whose browser has gone, untold
+// (download_manager_delegate_impl.cc OnBrowserDestroyed), and, with no
+// browser to ask, saves it at the path given instead of asking
+// (ChooseDownloadPath): a path nothing can be written to ends it.
+TEST_F(ToolsTest, ADownloadContinuedAfterItsBrowserClosedIsSavedWhereSaidWithoutADialog) {
+  HttpTestServer server([&](const std::string& path) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"late.bin\""}};
+    response.body = "saved after the close of " + path;
+    return response;
+  });
+  CefRefPtr<CefBeforeDownloadCallback> kept;
+  client->onBeforeDownload = [&](CefRefPtr<CefDownloadItem>, const CefString&,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
+    kept = callback;
+    return true;
+  };
+  bool dialog = false;
+  client->onFileDialog = [&](CefDialogHandler::FileDialogMode, const std::vector<CefString>&,
+                             const std::vector<CefString>&, const std::vector<CefString>&,
+                             const CefString&, CefRefPtr<CefFileDialogCallback> callback) {
+    dialog = true;
+    callback->Cancel();
+    return true;
+  };
+  client->browser->GetMainFrame()->LoadURL(server.url("/late"));
+  ASSERT_TRUE(pumpUntil([&] { return kept != nullptr; }));
+  client->browser->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(pumpUntil([&] { return !client->browser; }));
+  client->events.clear();
+  const std::string saved = dir.file("late/saved.bin");
+  kept->Continue(saved, true);
+  ASSERT_TRUE(pumpUntil([&] { return readFile(saved) == "saved after the close of /late"; }));
+  EXPECT_FALSE(dialog);
+  EXPECT_EQ(client->events, std::vector<std::string>{});
+}
+
 // CEF finds the browser of a download as Chromium creates it
 // (download_manager_delegate_impl.cc OnDownloadCreated): one whose browser
 // has gone by then is rejected, untold, and nothing is saved. The stand-in

@@ -297,6 +297,36 @@ TEST_F(HostToolsTest, ADownloadToAFullDiskStopsAtOnceForWantOfSpaceAndLeavesNoth
   EXPECT_EQ(server.rangesAsked("/big-0"), (std::vector<std::string>{"", "", ""}));
 }
 
+// CEF lets a download whose browser has gone run on, untold, until it shuts
+// down: one still waiting for the program's answer is ended as the browser
+// closes. Its bytes, held back after the first piece, are what Chromium has
+// of it meanwhile: kept in the profile until then.
+TEST_F(HostToolsTest, ADownloadUnansweredWhenItsBrowserClosesEndsThenAndLeavesNothing) {
+  const std::string content(256 * 1024, 'w');
+  HttpTestServer server([&](const std::string&) {
+    HttpTestServer::Response response;
+    response.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"waiting.bin\""}};
+    response.body = content;
+    response.gated_piece = 64 * 1024;  // The rest is never let go.
+    return response;
+  });
+  blank("d", "download");
+  const auto started = linesWith(dir.debugLog(), "Chromium started through");
+  ASSERT_EQ(started.size(), 1u);
+  const std::string profile = started[0].substr(started[0].find("profile ") + 8);
+  const std::filesystem::path held = profile.substr(0, profile.size() - 1) + "/standin-downloads";
+  const auto holds = [&] {
+    std::error_code error;
+    return std::filesystem::directory_iterator(held, error) != std::filesystem::directory_iterator();
+  };
+  peer.command("browser_load-url_d", server.url("/waiting"));
+  ASSERT_TRUE(event("browser_onDownloadStart_d"));
+  ASSERT_TRUE(peer.answerUntil(holds, 30s));
+  ASSERT_FALSE(peer.command("browserclose", "d").error);
+  ASSERT_TRUE(peer.answerUntil([&] { return !holds(); }, 30s)) << held;
+}
+
 TEST_F(HostToolsTest, ADownloadsTypeIsItsResponsesHoweverItBegins) {
   HttpTestServer server([](const std::string& path) {
     HttpTestServer::Response response;

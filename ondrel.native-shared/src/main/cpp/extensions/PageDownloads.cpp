@@ -160,12 +160,13 @@ void PageDownloads::cancelWaiting() {
     std::lock_guard<std::mutex> guard(lock);
     all.swap(known);
   }
-  // Without an item callback none can be cancelled now: its dialog would
-  // need the browser. CEF keeps such a download waiting, untold and never
-  // saved, until it shuts down.
+  // CEF cancels none of them itself: each would go on downloading, untold,
+  // until it shuts down (OnBrowserDestroyed, download_manager_delegate_impl.cc).
+  // With no browser left to ask, the cancel's path is taken for the file
+  // (ChooseDownloadPath): nothing can be written there, which ends it.
   for (auto& [id, download] : all) {
-    if (download.before && download.control)
-      download.control->Cancel();
+    if (download.before)
+      cancelNow(id, download.before, download.control);
   }
 }
 

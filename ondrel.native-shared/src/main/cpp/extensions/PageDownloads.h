@@ -40,8 +40,7 @@ class PageDownloads : public CefDownloadHandler {
   bool answer(uint32_t downloadId, DownloadAnswer answer, const CefString& path);
   // False when the download is not running (never told, or ended).
   bool control(uint32_t downloadId, DownloadControl control);
-  // The browser is closing: what still waits for an answer is cancelled
-  // where CEF gave a way to.
+  // The browser is closing: what still waits for an answer is cancelled.
   void cancelWaiting();
   // The listener may no longer decide downloads: each still waiting for
   // its answer is cancelled as answer() cancels, and told as it ends. Any
