@@ -318,7 +318,8 @@ TEST_F(HostToolsTest, ADownloadUnansweredWhenItsBrowserClosesEndsThenAndLeavesNo
   const std::filesystem::path held = profile.substr(0, profile.size() - 1) + "/standin-downloads";
   const auto holds = [&] {
     std::error_code error;
-    return std::filesystem::directory_iterator(held, error) != std::filesystem::directory_iterator();
+    return std::filesystem::directory_iterator(held, error) !=
+           std::filesystem::directory_iterator();
   };
   peer.command("browser_load-url_d", server.url("/waiting"));
   ASSERT_TRUE(event("browser_onDownloadStart_d"));
