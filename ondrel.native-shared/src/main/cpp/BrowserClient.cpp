@@ -74,6 +74,18 @@ void BrowserClient::OnAfterCreated(CefRefPtr<CefBrowser> created) {
   stored->GetHost()->WasResized();
 }
 
+void BrowserClient::OnBeforeClose(CefRefPtr<CefBrowser> closed) {
+  CEF_REQUIRE_UI_THREAD();
+  if (!own.is(closed))
+    return;
+  CefRefPtr<CefBrowser> released;  // Let go of after the lock.
+  {
+    std::lock_guard<std::mutex> lock(browserLock);
+    closeAsked = true;
+    released.swap(browser);
+  }
+}
+
 void BrowserClient::OnLoadingStateChange(CefRefPtr<CefBrowser> changed,
                                          bool isLoading,
                                          bool,

@@ -2,7 +2,7 @@
 // It hands CEF the embedder's render handler, keeps the browser once CEF has
 // created it, logs load events, and forwards resize, input, reload,
 // navigation and close from the embedder. Before the browser exists (and
-// after closeBrowser) the operations do nothing. What the embedders add
+// after closeBrowser or its close) the operations do nothing. What the embedders add
 // beyond this builds on it in extensions/ExtendedBrowserClient.h.
 #ifndef ONDREL_NATIVE_SHARED_BROWSERCLIENT_H_
 #define ONDREL_NATIVE_SHARED_BROWSERCLIENT_H_
@@ -41,6 +41,9 @@ class BrowserClient : public CefClient, public CefLifeSpanHandler, public CefLoa
                      CefRefPtr<CefDictionaryValue>& extra_info,
                      bool* no_javascript_access) override;
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
+  // CEF's last word of the browser: it is let go of, and nothing is called
+  // on it after (cef_life_span_handler.h). Overrides call this first.
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
 
   // CefLoadHandler methods:
   void OnLoadingStateChange(CefRefPtr<CefBrowser> browser,
@@ -93,9 +96,9 @@ class BrowserClient : public CefClient, public CefLifeSpanHandler, public CefLoa
 
   const CefRefPtr<CefRenderHandler> renderHandler;
 
-  // Written on CEF's UI thread (OnAfterCreated) and by closeBrowser on the
-  // embedder's thread; read by every operation. CEF is never called while
-  // the lock is held.
+  // Written on CEF's UI thread (OnAfterCreated, OnBeforeClose) and by
+  // closeBrowser on the embedder's thread; read by every operation. CEF is
+  // never called while the lock is held.
   mutable std::mutex browserLock;
   CefRefPtr<CefBrowser> browser;  // Guarded by |browserLock|.
   bool closeAsked = false;        // Guarded by |browserLock|.

@@ -280,4 +280,40 @@ TEST_F(BrowserClientTest, CloseTwiceClosesOnceAndTheClientGoesWhenAllLetGo) {
   EXPECT_NE(destroyed[0].find(":VERBOSE1:BrowserClient.cpp("), std::string::npos);
 }
 
+// A browser CEF closed itself, not through the client: after OnBeforeClose
+// nothing more reaches it, whoever else still holds it.
+TEST_F(BrowserClientTest, ABrowserClosedByCefIsLetGoAndNothingReachesItAfter) {
+  class KeepingClient : public BrowserClient {
+   public:
+    using BrowserClient::BrowserClient;
+    void OnAfterCreated(CefRefPtr<CefBrowser> created) override {
+      BrowserClient::OnAfterCreated(created);
+      kept = created;
+    }
+    CefRefPtr<CefBrowser> kept;
+  };
+  CefRefPtr<KeepingClient> keeping = new KeepingClient(render);
+  client = keeping;
+  create();
+  ASSERT_TRUE(pumpUntil([&] { return client->isBrowserAvailable() && keeping->kept; }));
+  keeping->kept->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(pumpUntil([&] {
+    const auto calls = standin::probe::Calls(1);
+    return std::count(calls.begin(), calls.end(), "OnBeforeClose") == 1;
+  }));
+  EXPECT_FALSE(client->isBrowserAvailable());
+  const size_t closed = standin::probe::Calls(1).size();
+  client->wasResized();
+  client->sendMouseClickEvent(10, 20, false, 1);
+  client->reload(false);
+  client->loadURL("standin:color/123456");
+  client->closeBrowser();
+  for (int i = 0; i < 5; ++i)
+    ondrel::CefUtil::doMessageLoopWork();
+  EXPECT_EQ(callsAfter(1, closed), std::vector<std::string>{});
+  keeping->kept = nullptr;
+  keeping = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return client->HasOneRef(); }));  // CEF let go.
+}
+
 }  // namespace
