@@ -113,7 +113,7 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
     rect = CefRect(0, 0, 1, 1);  // Another browser's: none of this view.
     return;
   }
-  LOG(INFO) << "GetViewRect";
+  VLOG(1) << "GetViewRect";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getViewRectMID = methodOfObject(env, renderCallback, java::kGetViewRect);
@@ -132,7 +132,7 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& re
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
-  LOG(INFO) << "GetRootScreenRect";
+  VLOG(1) << "GetRootScreenRect";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getRootScreenRectMID =
@@ -153,7 +153,7 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& 
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
-  LOG(INFO) << "GetScreenInfo";
+  VLOG(1) << "GetScreenInfo";
   try {
     JNIEnv* env = JNIHelper::GetJNIEnv(true);
     static const jmethodID getScreenInfoMID =

@@ -47,7 +47,7 @@ void RenderHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
     rect = CefRect(0, 0, 1, 1);  // Another browser's: none of this view.
     return;
   }
-  LOG(INFO) << "GetViewRect";
+  VLOG(1) << "GetViewRect";
   try {
     CefRect answer = parseViewRect(request("browser_getViewRect_", ""));
     if (const char* warning = makeUsable(answer))
@@ -63,7 +63,7 @@ bool RenderHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& re
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
-  LOG(INFO) << "GetRootScreenRect";
+  VLOG(1) << "GetRootScreenRect";
   try {
     const std::optional<CefRect> answer =
         parseRootScreenRect(request("browser_getRootScreenRect_", ""));
@@ -81,7 +81,7 @@ bool RenderHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& 
   CEF_REQUIRE_UI_THREAD();
   if (!own.is(browser))
     return false;
-  LOG(INFO) << "GetScreenInfo";
+  VLOG(1) << "GetScreenInfo";
   try {
     const std::optional<CefScreenInfo> answer =
         parseScreenInfo(request("browser_getScreenInfo_", ""));

@@ -238,6 +238,8 @@ TEST_F(HostBrowserTest, GeometryAnswersAreReadAsTheProtocolSays) {
     }
     peer.command("browserclose", "g");
   }
+  // Asked on every frame: none of it fills the log at CEF's default severity.
+  EXPECT_EQ(linesWith(dir.debugLog(), ":INFO:RenderHandler.cpp("), std::vector<std::string>{});
   const std::string log = dir.debugLog();
   EXPECT_EQ(linesWith(log, ":ERROR:RenderHandler.cpp(").size(), 3u);
   EXPECT_EQ(linesWith(log, "failed to retrieve root screen rect: no root").size(), 1u);

@@ -114,6 +114,8 @@ class JNIBrowserTest {
             assertEquals(c.frameHeight(), callback.lastFrame().height());
             browser.closeBrowser();
         }
+        // Asked on every frame: none of it fills the log at its default severity.
+        assertEquals(List.of(), NativeRuntime.logLinesWith(":INFO:RenderHandler.cpp("));
         assertEquals(3, NativeRuntime.logLinesWith(
                 "WARNING:RenderHandler.cpp").stream()
                 .filter(l -> l.endsWith("zero-sized view rect, enlarging to avoid crash of renderer"))
