@@ -1,5 +1,6 @@
 #include "ProcessTree.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace ondrel::testing {
@@ -20,11 +19,31 @@ struct ProcessState {
   pid_t parent = 0;
 };
 
+// A file of /proc, whole; empty once its process has gone. Read with
+// read(2): libstdc++'s file streams throw on the ESRCH a vanishing
+// process's file gives, whatever their exception mask.
+std::string readProcFile(const std::string& path) {
+  std::string content;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    content.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return content;
+}
+
 // From /proc/PID/stat, whose second field (the name) may hold blanks and
 // parentheses: what follows its last ')' is " STATE PPID ...".
 bool readState(pid_t pid, ProcessState& out) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::string stat = readProcFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t end = stat.rfind(')');
   if (end == std::string::npos || end + 4 >= stat.size())
     return false;
@@ -113,8 +132,7 @@ bool awaitEnd(const std::vector<pid_t>& pids, std::chrono::milliseconds timeout)
 }
 
 std::string commandLineOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
-  std::string line{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string line = readProcFile("/proc/" + std::to_string(pid) + "/cmdline");
   while (!line.empty() && line.back() == '\0')
     line.pop_back();
   std::replace(line.begin(), line.end(), '\0', ' ');
