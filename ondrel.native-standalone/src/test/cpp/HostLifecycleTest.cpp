@@ -306,6 +306,9 @@ TEST(HostLifecycle, PeerThatStopsReadingEndsTheHost) {
 TEST(HostLifecycle, TerminatedWhileItsPeerReadsNothingTheHostStillEnds) {
   ExtractionDir dir;
   HostProcess host({dir.path().string()});
+  // While CEF starts, Chromium has the signals at their defaults.
+  host.send(":s|cefstarted|");
+  ASSERT_EQ(host.readLine(), ">s|");
   // Commands that fit the pipe in, read in one go, whose answers are five
   // times the pipe back: the host waits to write them.
   std::string commands = ":1|n|";
