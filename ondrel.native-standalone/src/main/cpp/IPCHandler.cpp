@@ -155,9 +155,14 @@ void IPCHandler::unregisterCommand(const std::string& name) {
 
 IPCHandler::Written IPCHandler::writeLine(std::initializer_list<std::string_view> pieces) {
   size_t size = 1;
-  for (std::string_view piece : pieces) {
-    // The peer would read the rest as a line of its own.
-    if (piece.find('\n') != std::string_view::npos) {
+  const std::string_view* last = pieces.size() > 0 ? pieces.end() - 1 : nullptr;
+  for (const std::string_view& piece : pieces) {
+    // The peer would read the rest as a line of its own. A reader such as
+    // Java's ends a line at a carriage return too, unless the line feed
+    // follows it at once.
+    const std::string_view inner =
+        &piece == last && piece.ends_with('\r') ? piece.substr(0, piece.size() - 1) : piece;
+    if (inner.find_first_of("\r\n") != std::string_view::npos) {
       std::string start;
       for (std::string_view part : pieces)
         start.append(part.substr(0, 64 - std::min<size_t>(64, start.size())));
@@ -369,8 +374,13 @@ void IPCHandler::handleCommand(const std::string& id,
   try {
     handler(payload, response);
     failed = false;
-  } catch (const std::logic_error& e) {
-    // A payload refused: the peer's fault, which the answer tells it.
+  } catch (const std::invalid_argument& e) {
+    // A payload refused (the parsers' and std::sto*'s): the peer's fault,
+    // which the answer tells it.
+    reportPeerFault("command " + name + " failed: " + e.what());
+    response = oneLine(e.what());
+  } catch (const std::out_of_range& e) {
+    // A number the peer gave beyond its type (std::sto*).
     reportPeerFault("command " + name + " failed: " + e.what());
     response = oneLine(e.what());
   } catch (const std::exception& e) {

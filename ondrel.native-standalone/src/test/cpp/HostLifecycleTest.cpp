@@ -90,6 +90,16 @@ void expectAnswersWithoutCallingCef(HostProcess& host, const std::string& frameF
     }
     EXPECT_EQ(line, answer) << command;
   }
+  // An evaluation has no browser to wait for: it fails at once.
+  ASSERT_TRUE(host.send(":9|browser_eval-js_b|e|1+1"));
+  std::vector<std::string> told;
+  for (int i = 0; i < 2; ++i)
+    told.push_back(host.readLine().value_or(""));
+  std::sort(told.begin(), told.end());
+  ASSERT_EQ(told[0].find(':'), 0u) << told[0];
+  EXPECT_EQ(told[0].substr(told[0].find('|')),
+            "|browser_onEvalResult_b|e|f|the browser does not exist yet");
+  EXPECT_EQ(told[1], ">9|");
   host.closeInput();
   EXPECT_EQ(host.wait(), 0) << host.errors();
   EXPECT_TRUE(linesWith(host.errors(), "context not valid").empty()) << host.errors();

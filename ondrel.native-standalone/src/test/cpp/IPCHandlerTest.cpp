@@ -199,6 +199,18 @@ TEST(IPCHandler, AnIdTooLongDropsItsLineANameTooLongIsUnknownAndPayloadsAreUnbou
   }
 }
 
+// A peer's reader may end a line at a carriage return (Java's does): one
+// is never written either, in an echoed id or in a response.
+TEST(IPCHandler, ALineHoldingACarriageReturnIsNeverWritten) {
+  Channel channel(":a\r>x|echo|p\n:1|broken|\n:2|echo|b\n");
+  channel.channel.registerCommand("broken",
+                                  [](const std::string&, std::string& r) { r = "two\rlines"; });
+  const std::string errors = channel.run();
+  EXPECT_EQ(channel.out.str(), ">!1|the response held a line feed\n>2|got:b\n");
+  EXPECT_EQ(ondrel::testing::linesWith(errors, "held a line feed, not written").size(), 3u)
+      << errors;
+}
+
 TEST(IPCHandler, ALineHoldingALineFeedIsNeverWritten) {
   Channel channel(":1|broken|\n:2|echo|a\n");
   channel.channel.registerCommand("broken",

@@ -358,10 +358,19 @@ void ExtendedBrowserClient::setEventListener(std::shared_ptr<BrowserEvents> list
 }
 
 void ExtendedBrowserClient::evaluate(const std::string& evalId, const std::string& expression) {
+  CefRefPtr<CefBrowser> browser = storedBrowser();
+  if (!browser) {
+    // Answered here: without a browser CEF may not run, and a task posted
+    // to its UI thread would be dropped unanswered.
+    if (auto events = pageEvents->eventListener())
+      events->onEvalResult(evalId, false, "the browser does not exist yet");
+    return;
+  }
   // After the functions exposed before it, which the expression may call.
   // The browser as it is now: one closing meanwhile fails it as closed.
-  pageFunctions->whenAppliedOnUi([events = pageEvents, browser = storedBrowser(), evalId,
-                                  expression] { events->evaluate(browser, evalId, expression); });
+  pageFunctions->whenAppliedOnUi([events = pageEvents, browser, evalId, expression] {
+    events->evaluate(browser, evalId, expression);
+  });
 }
 
 bool ExtendedBrowserClient::replyToDialog(int dialogId, bool accept, const CefString& userInput) {
