@@ -6,6 +6,7 @@ import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.atomic.AtomicLong;
+import java.util.function.Consumer;
 import java.util.function.Supplier;
 
 /**
@@ -403,6 +404,20 @@ final class PageEvents implements HostCodec.EventSink {
         });
     }
 
+    /**
+     * Questions the natives answered as their browser went: each is taken
+     * away, on the lane, so that what waits on it (a view's open dialog)
+     * hears so.
+     */
+    private <T> void dismissWaiting(Map<Long, T> asked, Consumer<T> dismiss) {
+        for (Long id : asked.keySet()) {
+            T waiting = asked.remove(id);
+            if (waiting != null) {
+                lane.execute(() -> dismiss.accept(waiting));
+            }
+        }
+    }
+
     /** Sets the handler of permission requests; true while there is one. */
     boolean handlePermissions(PermissionHandler handler) {
         permissions = handler;
@@ -577,9 +592,10 @@ final class PageEvents implements HostCodec.EventSink {
             ended = why;
         }
         bodiesWanted.values().forEach(BodyWanted::signal);
-        permissionsAsked.clear();
-        authAsked.clear();
-        certificatesAsked.clear();
+        // The natives answered them as the browser went.
+        dismissWaiting(permissionsAsked, PermissionRequest::dismiss);
+        dismissWaiting(authAsked, AuthRequest::dismiss);
+        dismissWaiting(certificatesAsked, CertificateError::dismiss);
         run(loads.end(why));
         for (String id : evaluations.keySet()) {
             CompletableFuture<String> future = evaluations.remove(id);

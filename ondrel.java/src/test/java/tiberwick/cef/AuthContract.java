@@ -171,6 +171,17 @@ abstract class AuthContract {
             assertTrue(gone.await(20, TimeUnit.SECONDS));
             assertTrue(asked.dismissed());
             assertThrows(IllegalStateException.class, asked::cancel);
+
+            // Its browser closed: taken away too.
+            CompletableFuture<AuthRequest> last = new CompletableFuture<>();
+            browser.onAuthRequest(last::complete);
+            browser.executeJavaScript("fetch('/secret')");
+            AuthRequest closing = last.get(20, TimeUnit.SECONDS);
+            CountDownLatch closed = new CountDownLatch(1);
+            closing.whenDismissed(closed::countDown);
+            browser.close();
+            assertTrue(closed.await(20, TimeUnit.SECONDS));
+            assertTrue(closing.dismissed());
         } finally {
             server.stop(0);
         }
