@@ -12,6 +12,10 @@ cmake --build "$build" -j"$(nproc)" > /dev/null
 run() {
   "$build/tests/ondrel_left_behind" sh -c 'exec "$@" 2> /dev/null' run "$@"
 }
+# Written beside, and put in place only once every benchmark has run: a
+# failing one leaves the last whole tables as they were.
+tables=$(mktemp "$root/BENCHMARKS.md.XXXXXX")
+trap 'rm -f "$tables"' EXIT
 {
   echo "# Benchmarks"
   echo
@@ -40,4 +44,6 @@ run() {
   run java -cp "$build/out/ondrel.jar:$build/bench/ondrel_download_bench.jar" \
     tiberwick.cef.bench.DownloadBench "$build/out"
   cat "$root/bench/findings.md"
-} | tee "$root/BENCHMARKS.md"
+} | tee "$tables"
+chmod 644 "$tables"
+mv "$tables" "$root/BENCHMARKS.md"
