@@ -34,13 +34,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ProcessTree.h"
 
 extern char** environ;
 
@@ -53,11 +53,6 @@ volatile sig_atomic_t commandPid = 0;
 void forward(int signal) {
   if (commandPid > 0)
     ::kill(commandPid, signal);
-}
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The numbers in |name| that stand alone ("ondrel-123-x", "123"), as a
@@ -175,7 +170,8 @@ class Watch {
 
   bool ofTheRun(pid_t pid) const {
     const std::string environment =
-        std::string(1, '\0') + contentOf("/proc/" + std::to_string(pid) + "/environ");
+        std::string(1, '\0') +
+        ondrel::testing::readProcFile("/proc/" + std::to_string(pid) + "/environ");
     return environment.find(marker_) != std::string::npos;
   }
 

@@ -19,27 +19,6 @@ struct ProcessState {
   pid_t parent = 0;
 };
 
-// A file of /proc, whole; empty once its process has gone. Read with
-// read(2): libstdc++'s file streams throw on the ESRCH a vanishing
-// process's file gives, whatever their exception mask.
-std::string readProcFile(const std::string& path) {
-  std::string content;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof(buffer));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    content.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return content;
-}
-
 // From /proc/PID/stat, whose second field (the name) may hold blanks and
 // parentheses: what follows its last ')' is " STATE PPID ...".
 bool readState(pid_t pid, ProcessState& out) {
@@ -129,6 +108,27 @@ bool awaitEnd(const std::vector<pid_t>& pids, std::chrono::milliseconds timeout)
   for (const pollfd& fd : waiting)
     ::close(fd.fd);
   return ended;
+}
+
+// A file of /proc, whole; empty once its process has gone. Read with
+// read(2): libstdc++'s file streams throw on the ESRCH a vanishing
+// process's file gives, whatever their exception mask.
+std::string readProcFile(const std::string& path) {
+  std::string content;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    content.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return content;
 }
 
 std::string commandLineOf(pid_t pid) {

@@ -23,6 +23,9 @@ bool awaitEnd(const std::vector<pid_t>& pids, std::chrono::milliseconds timeout)
 // A process's command line, its arguments joined by blanks; empty once it
 // has gone.
 std::string commandLineOf(pid_t pid);
+// A file of /proc, whole; empty once its process has gone (libstdc++'s
+// streams throw on the error such a read gives).
+std::string readProcFile(const std::string& path);
 
 }  // namespace ondrel::testing
 
