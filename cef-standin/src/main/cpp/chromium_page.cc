@@ -1113,6 +1113,7 @@ void ChromiumPage::OnEvent(const std::string& method, const Json& params) {
   } else if (method == "Page.frameNavigated") {
     const Json frame = params.value("frame", Json::object());
     if (frame.value("id", std::string()) == target_id_) {
+      ++documents_;
       ordered_.Settle(OrderedSender::Kind::kInput);
       // A new document may come in another renderer, which a screencast
       // started before it was there does not reach.

@@ -421,6 +421,7 @@ class ChromiumPage : public std::enable_shared_from_this<ChromiumPage>,
   bool reloading_ = false;  // See OnEvent.
   bool loading_ = false;
   bool committed_ = false;   // The load's document committed.
+  uint64_t documents_ = 0;   // The main frame's documents so far.
   bool failed_ = false;      // The load's failure was told.
   bool error_page_ = false;  // What committed is Chrome's page for that failure.
   // The main frame's document request: its DevTools id and URL.

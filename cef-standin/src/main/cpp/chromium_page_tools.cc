@@ -205,38 +205,46 @@ void ChromiumPage::OnFileChooserOpened(const Json& params) {
   if (node == 0)
     return;  // Not a file input: the page's pickers are refused by script.
   const bool multiple = params.value("mode", std::string()) == "selectMultiple";
+  // A chooser whose document went meanwhile goes with it, unasked (its
+  // listener goes with its frame: file_dialog_manager.cc): its input is read
+  // back over two round trips, in which the next document may commit.
+  const uint64_t document = documents_;
   Send("DOM.resolveNode", {{"backendNodeId", node}},
-       Guarded([node, multiple](ChromiumPage& page, const Json& result, const std::string&) {
-         const std::string object =
-             result.value("object", Json::object()).value("objectId", std::string());
-         auto tell = [node, multiple](ChromiumPage& page, const std::string& accept, bool folder) {
-           FileChooser chooser;
-           chooser.backend_node_id = node;
-           chooser.mode = folder     ? FILE_DIALOG_OPEN_FOLDER
-                          : multiple ? FILE_DIALOG_OPEN_MULTIPLE
-                                     : FILE_DIALOG_OPEN;
-           chooser.accept = AcceptList(accept);
-           page.client_->OnPageFileChooser(chooser);
-         };
-         if (object.empty()) {
-           tell(page, "", false);
-           return;
-         }
-         page.Send("Runtime.callFunctionOn",
-                   {{"objectId", object},
-                    {"functionDeclaration",
-                     "function() { return {accept: String(this.accept || ''), "
-                     "folder: !!this.webkitdirectory}; }"},
-                    {"returnByValue", true}},
-                   page.Guarded(
-                       [tell, object](ChromiumPage& page, const Json& result, const std::string&) {
+       Guarded(
+           [node, multiple, document](ChromiumPage& page, const Json& result, const std::string&) {
+             const std::string object =
+                 result.value("object", Json::object()).value("objectId", std::string());
+             auto tell = [node, multiple, document](ChromiumPage& page, const std::string& accept,
+                                                    bool folder) {
+               if (page.documents_ != document)
+                 return;
+               FileChooser chooser;
+               chooser.backend_node_id = node;
+               chooser.mode = folder     ? FILE_DIALOG_OPEN_FOLDER
+                              : multiple ? FILE_DIALOG_OPEN_MULTIPLE
+                                         : FILE_DIALOG_OPEN;
+               chooser.accept = AcceptList(accept);
+               page.client_->OnPageFileChooser(chooser);
+             };
+             if (object.empty()) {
+               tell(page, "", false);
+               return;
+             }
+             page.Send("Runtime.callFunctionOn",
+                       {{"objectId", object},
+                        {"functionDeclaration",
+                         "function() { return {accept: String(this.accept || ''), "
+                         "folder: !!this.webkitdirectory}; }"},
+                        {"returnByValue", true}},
+                       page.Guarded([tell, object](ChromiumPage& page, const Json& result,
+                                                   const std::string&) {
                          const Json value =
                              result.value("result", Json::object()).value("value", Json::object());
                          page.Send("Runtime.releaseObject", {{"objectId", object}});
                          tell(page, value.is_object() ? value.value("accept", std::string()) : "",
                               value.is_object() && value.value("folder", false));
                        }));
-       }));
+           }));
 }
 
 void ChromiumPage::OnPickerAsked(int context_id, const std::string& payload) {
