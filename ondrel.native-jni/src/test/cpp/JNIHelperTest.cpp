@@ -62,6 +62,10 @@ class JvmTest : public ::testing::Test {
       options.push_back({text.data(), nullptr});
     char hook[] = "vfprintf";
     options.push_back({hook, reinterpret_cast<void*>(keepVmOutput)});
+    // The test's process ends with its JVM still up, which would leave the
+    // JVM's perf data file in /tmp.
+    char noPerfData[] = "-XX:-UsePerfData";
+    options.push_back({noPerfData, nullptr});
     JavaVMInitArgs args{JNI_VERSION_1_6, static_cast<jint>(options.size()), options.data(),
                         JNI_FALSE};
     ASSERT_EQ(JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
